@@ -13,7 +13,8 @@
 #define IDS_SAVED_FOR_CONNECTION 17075
 
 #define IDD_ALREADY_CONNECTED 22007
-#define IDD_SETTINGS_FILE_PROMPT 24088
+// The generic explorer-style prompt template: a hidden placeholder that the dialog's buttons move to.
+#define IDD_SETTINGS_FILE_PROMPT 24089
 #define IDD_COMMAND_WINDOW_OPTIONS 22252
 
 #define IDC_CONNECTED_TO 24022

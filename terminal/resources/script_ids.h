@@ -93,7 +93,8 @@
 #define IDC_YCL_INPUT_PROMPT 20296
 #define IDD_RUN_SCRIPT 24097
 #define IDD_EDIT_SCRIPT 24098
-#define IDD_CHOOSE_SCRIPT 24089
+// Its own template, not the generic prompt's, since it adds the argument field.
+#define IDD_CHOOSE_SCRIPT 24088
 #define IDC_SCRIPT_ARGUMENTS 20349
 #define IDC_SCRIPT_NEW 20352
 #define IDS_SCRIPT_FILTER_BOTH 17060

@@ -555,7 +555,10 @@ void OnExecute(int conversation, HGLOBAL commands) {
       if (Server().commandRunning && !IsSettingOn(SettingId::DisableInterrupt)) {
         // A transfer would hold the command until its end; the built-in protocol first tells the host.
         if (IsHostTransferRunning()) CancelHostTransfer();
-        AbortActiveTransfer();
+        if (App().state.Has(AppState::Transfer)) {
+          if (IsOwnTransferActive()) AbortActiveTransfer();
+          if (IsTransferActive()) AbortZmodemTransfer();
+        }
         Scripts().StopAllScripts();
         Server().commandRunning = false;
       }

@@ -25,13 +25,17 @@ namespace {
 constexpr DWORD kHelpSettingsFile = 49;
 constexpr DWORD kHelpAlreadyConnected = 50;
 constexpr DWORD kHelpLinkedConnection = 72;
+// The connection's description is shown in a field of this many characters.
+constexpr size_t kLongestDescription = 80;
 
 class AlreadyConnectedDialog final : public HelpedDialog {
  public:
   AlreadyConnectedDialog() : HelpedDialog(IDD_ALREADY_CONNECTED, kHelpAlreadyConnected) {}
 
  private:
-  void OnInit() override { Item(IDC_CONNECTED_TO).SetText(CurrentConnection().Description()); }
+  void OnInit() override {
+    Item(IDC_CONNECTED_TO).SetText(CurrentConnection().Description().substr(0, kLongestDescription));
+  }
 };
 
 class CommandWindowOptionsDialog final : public HelpedDialog {

@@ -125,16 +125,20 @@ bool CopyFiles(bool report, std::string from, std::string to) {
   if (filk::HasWildcards(to)) return ReportFileError(report, IDS_FILE_READ_ONLY, CommandStatus::CannotCreate, to);
   if (!AskName(ConnectUp().RunOpenFileDialog, from, IDS_COPY_FROM_TITLE, IDS_SELECT_BUTTON)) return false;
   from = filk::CanonicalName(from);
-  to = filk::CanonicalName(to);
-  if (base::FileNameOf(from).empty()) return KeepFileError(report, from, filk::FileError::NotFound);
-  if (const auto attributes = filk::ReadAttributes(to); attributes && attributes->folder) to = base::JoinPath(to, "");
-  const bool toFolder = base::FileNameOf(to).empty();
-  if (filk::HasWildcards(from)) {
-    if (toFolder) return CopyMatchingFiles(report, from, to);
-    App().commandErrorStatus = CommandStatus::CopyNeedsFolder;
-    return false;
+  const bool wildcards = filk::HasWildcards(from);
+  if (!to.empty() || wildcards) {
+    if (base::FileNameOf(from).empty()) return KeepFileError(report, from, filk::FileError::NotFound);
+    // Only a trailing separator makes `to` a folder; a name without one is the file to write, which a set of
+    // files cannot be, and an empty one names neither.
+    if (!to.empty()) to = filk::CanonicalName(to);
+    if (!to.empty() && base::FileNameOf(to).empty()) {
+      to += base::FileNameOf(from);
+    } else if (wildcards) {
+      App().commandErrorStatus = CommandStatus::CopyNeedsFolder;
+      return false;
+    }
   }
-  if (toFolder && !to.empty()) to += base::FileNameOf(from);
+  if (wildcards) return CopyMatchingFiles(report, from, to.substr(0, to.size() - base::FileNameOf(to).size()));
   return AskName(ConnectUp().RunSaveFileDialog, to, IDS_COPY_TO_TITLE, IDS_OK_BUTTON, from) &&
          CopyOneFile(report, from, to);
 }

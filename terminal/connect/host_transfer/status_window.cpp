@@ -22,12 +22,21 @@ using Id = SettingId;
 constexpr int kBarSteps = 256;
 constexpr int kMarginBelowBar = 10;
 constexpr int kSystemCommandMask = 0xFFF0;
+constexpr int kFallbackPoints = 8;
+constexpr int kPointsPerInch = 72;
 
 std::optional<RECT> lastFrame;
 
 bool Sending() { return IsSettingOn(Id::Sending); }
 bool IsOldProtocol() { return GetSettingAs<TransferProtocol>(Id::TransferProtocol) == TransferProtocol::OldZyv; }
 bool IsVmsHost() { return GetSettingAs<HostSystem>(Id::ZyvHostSystem) == HostSystem::Vms; }
+// The lines' font where the user-interface library offers none: 8-point Helv.
+win::Font FallbackFont(HDC dc) {
+  const int height = -(GetDeviceCaps(dc, LOGPIXELSY) * kFallbackPoints / kPointsPerInch);
+  return win::Font{CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Helv")};
+}
+
 bool MayCancel() { return !IsSettingOn(Id::DisableExit) && !IsSettingOn(Id::DisableInterrupt); }
 
 // The number with a comma every three digits, and what it counts.
@@ -185,7 +194,10 @@ void StatusWindow::DrawLine(HDC dc, int control) const {
   const win::Dc memory{CreateCompatibleDC(dc)};
   const win::Bitmap bitmap{CreateCompatibleBitmap(dc, area.right, area.bottom)};
   const win::Selected target{memory, bitmap};
-  const win::Selected font{memory, heading ? GetStockObject(SYSTEM_FONT) : usek::DialogFont()};
+  const HFONT offered = heading ? nullptr : usek::DialogFont();
+  const win::Font fallback = heading || offered ? win::Font{} : FallbackFont(dc);
+  const HGDIOBJ face = heading ? GetStockObject(SYSTEM_FONT) : offered ? offered : fallback.Get();
+  const win::Selected font{memory, face};
   // The flat look of the newer shell has dialogs in the button face; the older one in the window colour.
   const int background = App().mode.Has(AppMode::NewShell) ? COLOR_BTNFACE : COLOR_WINDOW;
   FillRect(memory, &area, GetSysColorBrush(background));

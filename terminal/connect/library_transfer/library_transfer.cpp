@@ -72,6 +72,7 @@ UINT_PTR HostKindOptions(UINT_PTR hostKind) {
 }
 
 LibraryTransfer* active = nullptr;
+LibraryTransfer* zmodemHolder = nullptr;  // the transfer that holds a Zmodem session, from its start to its finish
 POINT windowPosition = usek::ProgressWindow::kCentered;
 
 StatusCodes CodesOf(Status status) {
@@ -110,6 +111,7 @@ LibraryTransfer::LibraryTransfer(TransferProtocol protocol)
 }
 
 LibraryTransfer::~LibraryTransfer() {
+  if (zmodemHolder == this) zmodemHolder = nullptr;
   if (!session_) return;
   switch (protocol_) {
     case TransferProtocol::Zmodem:
@@ -144,6 +146,7 @@ LibraryTransfer::Answer LibraryTransfer::Open() {
   switch (protocol_) {
     case TransferProtocol::Zmodem:
       object = CallTransferExport<X::ZmodemInitialize>(owner, &session_, block);
+      if (session_) zmodemHolder = this;
       break;
     case TransferProtocol::Xmodem:
       object = CallTransferExport<X::XymodemInitialize>(line, owner, &session_, block);
@@ -291,6 +294,7 @@ Status LibraryTransfer::Run(usek::ProgressStyle style, Operation operation, cons
   }
   const bool wasDisabled = window_ ? EnableWindow(owner, false) : true;
   Call(operation, local, remote, logOut);
+  if (whenDone_) whenDone_();
   if (!wasDisabled) EnableWindow(owner, true);
   if (window_) windowPosition = window_->Position();
   window_.reset();
@@ -416,10 +420,18 @@ void LibraryTransfer::PumpMessages() {
   if (App().closePending && !aborted_) Abort();
 }
 
-bool IsTransferActive() { return active != nullptr; }
+bool IsTransferActive() { return zmodemHolder != nullptr; }
+
+bool IsOwnTransferActive() {
+  return active && (active->Protocol() == TransferProtocol::Zyv || active->Protocol() == TransferProtocol::OldZyv);
+}
 
 void AbortActiveTransfer(bool cancel) {
   if (active) active->Abort(cancel);
+}
+
+void AbortZmodemTransfer() {
+  if (zmodemHolder) zmodemHolder->Abort();
 }
 
 CommandStatus TransferStatusCode(Status status) { return CodesOf(status).command; }
@@ -434,7 +446,9 @@ void ReportTransferStatus(const LibraryTransfer& transfer, bool show) {
   SetSettingText(zyv ? Id::ZyvHostErrorMessage : Id::TransferFailureText, hostSaidWhy ? detail : transfer.StatusText());
   SetSetting(Id::TransferMessage, zyv ? kZyvFailed : kLibraryFailed);
   if (!show || transfer.LastStatus() == Status::Cancelled) return;
-  // The box may belong to a library's dialog; the main window waits for it all the same.
+  // The box may belong to a library's dialog or to the progress window; the main window waits for it all the same.
+  const HWND progress = transfer.ProgressWindow();
+  const auto owner = UseDialogOwner(progress ? progress : DialogOwner());
   const HWND main = MainWindow();
   const bool wasDisabled = EnableWindow(main, false);
   const base::ScopeExit enable{[&] { EnableWindow(main, !wasDisabled); }};

@@ -6,6 +6,7 @@
 //   if (transfer.Receive(local, remote) != xfer::Status::Ok) ReportTransferStatus(transfer, showMessages);
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,10 @@ class LibraryTransfer final : xfer::HostLine {
   void RefreshSettings();
   // Shows the progress window, without progress, even while QuietStatus is on.
   void AlwaysShowWindow() { alwaysShowsWindow_ = true; }
+  // Runs at the end of each transfer, while its progress window is still open.
+  void WhenDone(std::function<void()> done) { whenDone_ = std::move(done); }
+  // The progress window while one is open, else null.
+  HWND ProgressWindow() const { return window_ ? window_->Hwnd() : nullptr; }
 
   // The names are explained at xfer::TransferFile. Without its library each of these fails with LibraryMissing.
   xfer::Status Send(const std::string& local, const std::string& remote);
@@ -100,6 +105,7 @@ class LibraryTransfer final : xfer::HostLine {
   std::string detail_;
   std::optional<usek::ProgressWindow> window_;
   bool alwaysShowsWindow_ = false;
+  std::function<void()> whenDone_;
   bool aborted_ = false;
   Stage stage_ = Stage::Idle;
   bool cancelled_ = false;          // a cancel or an abort was asked for during this call
@@ -107,8 +113,12 @@ class LibraryTransfer final : xfer::HostLine {
   UINT_PTR lastProgress_ = 0;       // what the last progress event carried, for the library's own cancel
 };
 
-// Whether a LibraryTransfer is at work, and aborting that one.
+// Whether a Zmodem session is held, from its start to its finish, and aborting its transfer.
 bool IsTransferActive();
+void AbortZmodemTransfer();
+// Whether a transfer of the library protocol is at work.
+bool IsOwnTransferActive();
+// Aborts whichever LibraryTransfer is at work.
 void AbortActiveTransfer(bool cancel = true);
 
 CommandStatus TransferStatusCode(xfer::Status status);

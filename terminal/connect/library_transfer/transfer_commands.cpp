@@ -119,12 +119,20 @@ void RunHostStartedTransfer(bool send, bool automatic) {
   transfer.AlwaysShowWindow();
   const std::string local = GetSettingString(Id::LocalFileName);
   const std::string remote = GetSettingString(Id::HostFileName);
+  const bool show = automatic || Scripts().IsScriptIdle();
+  // The outcome is told while the progress window is still open, so that a failure's message belongs to it.
+  bool concluded = false;
+  transfer.WhenDone([&] {
+    if (transfer.LastStatus() == Status::LibraryMissing) return;
+    Conclude(transfer, show);
+    concluded = true;
+  });
   if (send) {
     SendWithZmodem(transfer, local, remote);
   } else if (transfer.Receive(local, remote) == Status::LibraryMissing && automatic) {
     TurnAwayZmodemSender();
   }
-  Conclude(transfer, automatic || Scripts().IsScriptIdle());
+  if (!concluded) Conclude(transfer, show);
 }
 
 Status RunDialogTransfer(const xfer::TransferServiceBlock& block, Direction direction, const std::string& local,

@@ -140,6 +140,10 @@ TEST_F(Files, CopyRenameAndDelete) {
   EXPECT_EQ(status(CopyFiles(false, "b.txt", ".\\B.TXT")), std::pair(false, 13));
   EXPECT_EQ(status(CopyFiles(false, "*.none", "out\\")), std::pair(true, 12048));
   EXPECT_EQ(status(CopyFiles(false, "*.txt", "one")), std::pair(false, 12398));
+  // Only a trailing backslash makes the destination a folder, even when a folder of that name exists.
+  EXPECT_EQ(status(CopyFiles(false, "*.txt", "out")), std::pair(false, 12398));
+  EXPECT_EQ(status(CopyFiles(false, "*.txt", "")), std::pair(false, 12398));
+  EXPECT_EQ(status(CopyFiles(false, "b.txt", "out")), std::pair(false, 15));
   EXPECT_EQ(status(CopyFiles(false, "*.txt", "nowhere\\")), std::pair(false, 15));
   EXPECT_EQ(status(RenameFilePath(false, "a.txt", "b.txt")), std::pair(false, 18));
   EXPECT_EQ(status(DeleteFilePath(false, "c.txt")), std::pair(false, 10));

@@ -176,9 +176,11 @@ TEST_F(Transfers, ACancelAndThenAnAbortEndALibraryTransfer) {
   for (const Protocol protocol : {Protocol::Zyv, Protocol::Zmodem}) {
     local_.Write("big", RandomBytes(8 << 20));
     static int ticks = 0;
+    static bool zmodemHeld = false;
     ticks = 0;
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
       ++ticks;
+      if (ticks == 1) zmodemHeld = IsTransferActive();
       if (ticks == 1) AbortActiveTransfer(true);
       if (ticks == 20) AbortActiveTransfer(false);
     });
@@ -186,6 +188,9 @@ TEST_F(Transfers, ACancelAndThenAnAbortEndALibraryTransfer) {
     KillTimer(nullptr, timer);
     EXPECT_EQ(status, Status::Cancelled) << base::ToNumber(protocol);
     EXPECT_GE(ticks, 1);
+    // Only a Zmodem transfer counts as active, and only while it holds its session.
+    EXPECT_EQ(zmodemHeld, protocol == Protocol::Zmodem) << base::ToNumber(protocol);
+    EXPECT_FALSE(IsTransferActive());
   }
 }
 

@@ -213,7 +213,7 @@ void Rename(Statement& s) {
 
 void ChangeDirectory(Statement& s) {
   if (s.AtEnd()) {
-    if (!IsSettingOn(SettingId::QuietDisplay)) DisplayThroughEmulator(GetCurrentDirectoryLower() + "\r\n");
+    if (!IsSettingOn(SettingId::QuietDisplay)) DisplayThroughEmulator(GetCurrentDirectoryPath() + "\r\n");
     return;
   }
   const std::string name = s.FileName({.expression = true, .slash = true});

@@ -129,7 +129,7 @@ std::string Language() {
 
 std::optional<std::string> StringFunction(const std::string& name, Statement& s) {
   if (name == "$CODEPAGE") return OemCodePageText();
-  if (name == "$DIR") return GetCurrentDirectoryLower();
+  if (name == "$DIR") return GetCurrentDirectoryPath();
   if (name == "$FILE") return ToHost(currentFile.name);
   if (name == "$FULLFILE") return ToHost(currentFile.fullName);
   if (name == "$SECONDS") return ElapsedSecondsText();
