@@ -6,6 +6,8 @@ namespace xserver::xie {
 
 void InitElements() {
   elementTable = {};
+  // Row 0 holds no element type.
+  elementTable[0].make = MakeInvalidElement;
   AddPhotoElements();
   AddLutElements();
   AddPointElement();

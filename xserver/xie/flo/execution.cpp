@@ -867,7 +867,9 @@ bool ClientDataInput(FloDef& flo, PEDef& element, uint8_t b, std::span<uint8_t> 
     strip->inList = true;
     band.strips.push_back(strip);
   }
-  UpdateReady(band);
+  // Client data always make the band ready: the element is run now, takes whole units as they
+  // arrive, and its release of source lines applies the band's threshold again.
+  receptor.ready |= bit;
   if (final) {
     receptor.active &= ~bit;
     if (receptor.active == 0) --context.activeReceptors;

@@ -116,7 +116,12 @@ XStatus ProcPutClientData(CoreClient& client, std::span<uint8_t> request) {
     }
   }
   // The request's buffer is reused for the next one.
-  if (!KeepHeldClientData(*flo)) FloErrorAt(*flo, phototag, 0, FloErrorCode::Alloc);
+  if (!KeepHeldClientData(*flo)) {
+    if (element)
+      FloError(*flo, *element, FloErrorCode::Alloc);
+    else
+      FloErrorAt(*flo, phototag, 0, FloErrorCode::Alloc);
+  }
   return Finish(*flo);
 }
 

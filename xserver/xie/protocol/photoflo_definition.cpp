@@ -1,5 +1,6 @@
 #include "xserver/xie/protocol/photoflo_definition.h"
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -66,7 +67,7 @@ void LinkPEDef(FloDef& flo, PEDef& start) {
 }
 
 // Reads element `tag` from the list, checking that it lies within it. Records FloLength or
-// FloElement and gives nothing when it does not.
+// FloElement and gives nothing when it does not, or when its type is beyond the table.
 std::optional<RawElement> NextElement(FloDef& flo, uint16_t tag, ByteReader& list, bool swapped) {
   const base::ByteOrder order = swapped ? base::ByteOrder::Big : base::ByteOrder::Little;
   const size_t position = list.Position();
@@ -84,17 +85,24 @@ std::optional<RawElement> NextElement(FloDef& flo, uint16_t tag, ByteReader& lis
   }
   list.Seek(position);
   RawElement element{list.Bytes(uint64_t{length} * kUnit), order};
-  if (type == 0 || type > kLastElementType) {
+  if (type > kLastElementType) {
     FloErrorAt(flo, tag, type, FloErrorCode::Element);
     return std::nullopt;
   }
   return element;
 }
 
+// Type 0, and any row left empty, is refused by MakeInvalidElement. A Make function that runs out
+// of memory in an allocation of its own reports it as its element's FloAlloc.
 PEDef* MakeElement(FloDef& flo, uint16_t tag, const RawElement& element) {
   const uint16_t type = element.Reader().U16();
   const MakeProc make = elementTable[type].make;
-  return make ? make(flo, tag, element) : MakeInvalidElement(flo, tag, element);
+  try {
+    return make ? make(flo, tag, element) : MakeInvalidElement(flo, tag, element);
+  } catch (const std::bad_alloc&) {
+    FloErrorAt(flo, tag, type, FloErrorCode::Alloc);
+    return nullptr;
+  }
 }
 
 // Sends FloAccess for a photoflo that is running, without recording it there: the running
@@ -156,24 +164,26 @@ FloDef* LookupStored(CoreClient& client, uint32_t id) {
 }  // namespace
 
 PEDef* MakePEDef(FloDef& flo, uint16_t phototag, const RawElement& element, int inputCount) {
-  auto* definition = new (std::nothrow) PEDef{};
   const uint16_t type = element.Reader().U16();
-  if (!definition) {
+  std::unique_ptr<PEDef> definition;
+  try {
+    definition = std::make_unique<PEDef>();
+    definition->raw.assign(element.bytes.begin(), element.bytes.end());
+    definition->inputs.resize(static_cast<size_t>(inputCount));
+  } catch (const std::bad_alloc&) {
     FloErrorAt(flo, phototag, type, FloErrorCode::Alloc);
     return nullptr;
   }
   definition->phototag = phototag;
   definition->type = type;
   definition->flags = kModifiedElement;
-  definition->raw.assign(element.bytes.begin(), element.bytes.end());
-  definition->inputs.resize(static_cast<size_t>(inputCount));
   for (int b = 0; b < 3; ++b) definition->format[b].band = static_cast<uint8_t>(b);
   for (int i = 0; i < inputCount; ++i) {
     InputRec& input = definition->inputs[static_cast<size_t>(i)];
     input.index = static_cast<uint16_t>(i);
     for (int b = 0; b < 3; ++b) input.format[b].band = static_cast<uint8_t>(b);
   }
-  return definition;
+  return definition.release();
 }
 
 PEDef* MakeInvalidElement(FloDef& flo, uint16_t phototag, const RawElement& element) {
@@ -181,29 +191,35 @@ PEDef* MakeInvalidElement(FloDef& flo, uint16_t phototag, const RawElement& elem
   return nullptr;
 }
 
+// Null when memory runs out for the photoflo itself (its table, its list or the walk that links
+// it); what was made by then is freed.
 FloDef* MakeFlo(CoreClient& client, uint16_t count, std::span<const uint8_t> list) {
-  auto* flo = new (std::nothrow) FloDef{};
-  if (!flo) return nullptr;
-  flo->current = &client;
-  flo->count = count;
-  flo->flags = kFloModified;
-  const bool swapped = Core().Swapped(client);
-  flo->elements.resize(count);
-  ByteReader in{list, kServerOrder};
-  for (uint32_t tag = 1; tag <= count && !flo->Failed(); ++tag) {
-    const auto element = NextElement(*flo, static_cast<uint16_t>(tag), in, swapped);
-    if (!element) break;
-    flo->elements[tag - 1].reset(MakeElement(*flo, static_cast<uint16_t>(tag), *element));
+  std::unique_ptr<FloDef> flo;
+  try {
+    flo = std::make_unique<FloDef>();
+    flo->current = &client;
+    flo->count = count;
+    flo->flags = kFloModified;
+    flo->elements.resize(count);
+    const bool swapped = Core().Swapped(client);
+    ByteReader in{list, kServerOrder};
+    for (uint32_t tag = 1; tag <= count && !flo->Failed(); ++tag) {
+      const auto element = NextElement(*flo, static_cast<uint16_t>(tag), in, swapped);
+      if (!element) break;
+      flo->elements[tag - 1].reset(MakeElement(*flo, static_cast<uint16_t>(tag), *element));
+    }
+    PEDef* previousExport = nullptr;
+    for (uint32_t tag = 1; tag <= count && !flo->Failed(); ++tag) {
+      PEDef* element = flo->Element(tag);
+      if (!element || !element->Is(kExportElement)) continue;
+      element->chain = previousExport;
+      previousExport = element;
+      LinkPEDef(*flo, *element);
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
-  PEDef* previousExport = nullptr;
-  for (uint32_t tag = 1; tag <= count && !flo->Failed(); ++tag) {
-    PEDef* element = flo->Element(tag);
-    if (!element || !element->Is(kExportElement)) continue;
-    element->chain = previousExport;
-    previousExport = element;
-    LinkPEDef(*flo, *element);
-  }
-  return flo;
+  return flo.release();
 }
 
 bool PrepFlo(FloDef& flo) {

@@ -27,11 +27,13 @@ struct ElementDefinition {
   AnalyzeProc analyze = nullptr;
 };
 
-// Indexed by element type; the element implementations fill their rows when the extension starts.
+// Indexed by element type; the element implementations fill their rows when the extension starts,
+// and row 0 refuses the element.
 inline std::array<ElementDefinition, kLastElementType + 1> elementTable{};
 
 // A zeroed definition with that many inputs, numbered and with their band numbers set.
 PEDef* MakePEDef(FloDef& flo, uint16_t phototag, const RawElement& element, int inputCount);
+// Records FloElement with the phototag and the element's type, and gives null.
 PEDef* MakeInvalidElement(FloDef& flo, uint16_t phototag, const RawElement& element);
 
 // Null only when memory runs out; an error in the list is recorded in the result.

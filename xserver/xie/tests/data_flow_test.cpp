@@ -26,9 +26,10 @@ class DataFlow : public XieTest {
     return Send(client, std::move(out));
   }
   // The bytes of a GetClientData reply, and its state.
-  std::pair<std::vector<uint8_t>, int> Get(CoreClient& client, uint32_t id, uint32_t max) {
+  std::pair<std::vector<uint8_t>, int> Get(CoreClient& client, uint32_t id, uint32_t max, uint16_t tag = 3,
+                                           bool terminate = false) {
     base::ByteWriter out = Request(client, Minor::GetClientData);
-    EXPECT_EQ(Send(client, std::move(out.U32(0).U32(id).U32(max).U16(3).U8(0).U8(0))), XStatus::Success);
+    EXPECT_EQ(Send(client, std::move(out.U32(0).U32(id).U32(max).U16(tag).U8(terminate).U8(0))), XStatus::Success);
     base::ByteReader in = Output(client);
     EXPECT_EQ(in.U8(), 1) << "a reply";
     const int state = in.U8();
@@ -87,6 +88,39 @@ TEST_P(DataFlow, ClientBytesComeBackThroughTheElements) {
   ASSERT_EQ(Send(a_, Request(a_, Minor::ExecutePhotoflo).U32(id).U8(0)), XStatus::Success);
   ASSERT_EQ(Put(b_, id, image, true), XStatus::Success);
   EXPECT_EQ(Get(b_, id, 64).first.size(), 12u) << "a second run";
+}
+
+// A band that the client terminates hands out what it gives in that reply and nothing after it,
+// while the photoflo runs on for its other export; terminating the last band ends the photoflo.
+TEST_P(DataFlow, TerminatedBandsDeliverNothingMore) {
+  const uint32_t id = IdOf(a_, 7);
+  base::ByteWriter out = Request(a_, Minor::CreatePhotoflo);
+  out.U32(id).U16(4).U16(0);
+  for (const auto [type, source] : {std::pair{kFlowImport, 0}, {kFlowInvert, 1}, {kFlowExport, 2}, {kFlowExport, 1}})
+    out.U16(type).U16(2).U16(static_cast<uint16_t>(source)).U16(0);
+  ASSERT_EQ(Send(a_, std::move(out)), XStatus::Success);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::ExecutePhotoflo).U32(id).U8(1)), XStatus::Success);
+  const uint8_t image[kFlowWidth * kFlowHeight] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  ASSERT_EQ(Put(b_, id, image, true), XStatus::Success);
+
+  auto [taken, state] = Get(b_, id, 4, 3, true);
+  EXPECT_EQ(taken, (std::vector<uint8_t>{255, 254, 253, 252}));
+  EXPECT_EQ(state, 1) << "done";
+  auto [after, stillDone] = Get(b_, id, 64, 3);
+  EXPECT_TRUE(after.empty()) << "the rest of the band was dropped";
+  EXPECT_EQ(stillDone, 1);
+  EXPECT_TRUE(a_.output.empty()) << "the other export still holds data";
+
+  auto [first, more] = Get(b_, id, 4, 4);
+  EXPECT_EQ(first, (std::vector<uint8_t>{0, 1, 2, 3}));
+  EXPECT_EQ(more, 2);
+  auto [none, ended] = Get(b_, id, 0, 4, true);
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(ended, 1);
+  base::ByteReader done = Output(a_);
+  EXPECT_EQ(done.U8(), kEventBase + 4);
+  EXPECT_EQ(done.U8(), 1) << "PhotofloDone, normal";
+  EXPECT_EQ(xieStripCount, 0);
 }
 
 int contextsMade = 0;

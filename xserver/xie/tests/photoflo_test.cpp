@@ -1,6 +1,7 @@
 // Photoflo definitions, execution, errors and events, with stand-in elements where the graph needs
 // them: a process element with one input, and a client export with one input.
 #include <limits>
+#include <new>
 
 #include "xserver/xie/flo/execution.h"
 #include "xserver/xie/protocol/photoflo_definition.h"
@@ -125,6 +126,22 @@ TEST_P(Photoflos, MalformedElementListsAreRefused) {
     EXPECT_EQ(packet.type, row.type) << row.what;
     EXPECT_EQ(core_.LookupResource(id, ResourceKind::Photoflo), nullptr) << row.what;
   }
+}
+
+// A Make function whose own allocation fails.
+PEDef* MakeOutOfMemory(FloDef&, uint16_t, const RawElement&) { throw std::bad_alloc{}; }
+
+// Memory that runs out while an element is made is that element's FloAlloc; the request succeeds
+// and nothing that was made stays behind.
+TEST_P(Photoflos, AnElementWithoutMemoryGivesFloAlloc) {
+  elementTable[kProcess].make = MakeOutOfMemory;
+  const uint32_t id = IdOf(a_, 9);
+  ASSERT_EQ(Create(id, {{kImport, 0}, {kProcess, 1}, {kExport, 2}}), XStatus::Success);
+  const FloErrorPacket packet = ReadFloError(a_);
+  EXPECT_EQ(packet.floCode, 2) << "FloAlloc";
+  EXPECT_EQ(packet.phototag, 2);
+  EXPECT_EQ(packet.type, kProcess);
+  EXPECT_EQ(core_.LookupResource(id, ResourceKind::Photoflo), nullptr);
 }
 
 TEST_P(Photoflos, AnEmptyStoredPhotofloCompletesAtOnceAndRunsAgain) {
