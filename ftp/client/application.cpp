@@ -51,12 +51,14 @@ CVFtpCApp& TheApp() { return *theApp; }
 CVFtpCApp::CVFtpCApp() { theApp = this; }
 
 CVFtpCApp::~CVFtpCApp() {
-  frame_.reset();
-  documentOwner_.reset();
+  template_.reset();
   theApp = nullptr;
 }
 
-CMainFrame* CVFtpCApp::MainFrame() const { return frame_ && frame_->Hwnd() ? frame_.get() : nullptr; }
+CMainFrame* CVFtpCApp::MainFrame() const {
+  CMainFrame* frame = template_ ? template_->Frame() : nullptr;
+  return frame && frame->Hwnd() ? frame : nullptr;
+}
 
 bool CVFtpCApp::CreateEngine(REFCLSID classId, REFIID iid, void** out) const {
   return ftp::CreateComObject(nlr::GetResourceInstance(), IDS_NOT_REGISTERED, IDS_NOT_REGISTERED_CAPTION, classId, iid,
@@ -109,12 +111,14 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
   startupDirectory = directory;
 
   const ClientCommandLine line = ParseClientCommandLine(words);
+  if (line.script) scriptFile = line.scriptFile;
+  template_ = std::make_unique<DocumentTemplate>(
+      DocumentTemplate::Resources{IDR_MAINFRAME, IDR_CONTAINER, IDR_EMBEDDED, IDR_IN_PLACE});
   if (line.unregister) {
     // Nothing else runs: the program ends once its registration is gone.
-    UnregisterDocumentServer();
+    UnregisterDocumentServer(*template_);
     return false;
   }
-  if (line.script) scriptFile = line.scriptFile;
 
   if (!CreateEngine(kEngineClassId, __uuidof(IFtpEngine), engine1_.PutVoid())) return false;
   sink_ = com::Make<CEngineEventSink>(kFirstEngine);
@@ -124,30 +128,23 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
 
   // The shell's requests to open documents are heard in every start, also one by a container.
   shellOpen_.Start([this](const std::string& file) { return OpenFromShell(file); });
-  RegisterShellFileTypes();
-  // Started by a container, the program shows its window only when the embedded item asks.
+  RegisterShellFileTypes(*template_);
+  // Started by a container, the program makes its document, hidden, only when the container asks
+  // for an item.
   const bool embedded = line.embedding || line.automation;
   startedEmbedded_ = embedded;
-  if (embedded)
-    documentServer_.Register();
-  else
-    RegisterDocumentServer();
-  documentOwner_ = std::make_unique<CVFtpCDoc>();
-  frame_ = std::make_unique<CMainFrame>(*documentOwner_);
-  const bool printing = !embedded && line.print != PrintCommand::None;
-  if (!frame_->CreateMainFrame(embedded || printing ? SW_HIDE : showCommand)) return false;
-  SetMainWindow(frame_->Hwnd());
+  if (embedded) return documentServer_.Register();
+  RegisterDocumentServer(*template_);
+  const bool printing = line.print != PrintCommand::None;
+  if (!OpenNewDocument(printing ? SW_HIDE : showCommand)) return false;
   // A document printed from the command line ends the program.
   if (printing) {
     PrintFromCommandLine(line);
     return false;
   }
-  frame_->SetTitleText(nullptr);
-  if (shell) shell->SetUiWindow(frame_->Hwnd());
-  // Started by a container, the program does no more until the container asks for its document.
-  if (embedded) return true;
+  CMainFrame* const frame = template_->Frame();
 
-  if (line.log) frame_->StartLog(line.logFile);
+  if (line.log) frame->StartLog(line.logFile);
   if (line.mode == ConnectionMode::ConvertSettings) ConvertSettings(line.settingsFile);
   if (line.mode == ConnectionMode::Address) {
     startupConnection = line.site;
@@ -160,8 +157,26 @@ bool CVFtpCApp::InitInstance(const std::vector<std::string>& words, int showComm
     auto splash = std::make_unique<CSplashWindow>();
     if (splash->CreateSplash()) splash.release();
   }
-  PostMessageA(frame_->Hwnd(), WM_COMMAND, ID_CONNECT, 0);
+  PostMessageA(frame->Hwnd(), WM_COMMAND, ID_CONNECT, 0);
   return true;
+}
+
+bool CVFtpCApp::OpenNewDocument(int showCommand) {
+  if (!template_->OpenNewDocument(showCommand)) return false;
+  CMainFrame* const frame = template_->Frame();
+  SetMainWindow(frame->Hwnd());
+  frame->SetTitleText(nullptr);
+  if (const auto shell = Shell1()) shell->SetUiWindow(frame->Hwnd());
+  return true;
+}
+
+CVFtpCDoc* CVFtpCApp::DocumentForContainer() {
+  if (!template_->Document() && !OpenNewDocument(SW_HIDE)) return nullptr;
+  return template_->Document();
+}
+
+void CVFtpCApp::UnlockApp() {
+  if (--appLocks_ == 0 && !MainWindow()) PostQuitMessage(0);
 }
 
 void CVFtpCApp::StopServing() {
@@ -169,7 +184,7 @@ void CVFtpCApp::StopServing() {
   documentServer_.Revoke();
 }
 
-void CVFtpCApp::OnLastEmbeddedItemGone() const {
+void CVFtpCApp::OnLastEmbeddedItemGone() {
   const HWND main = MainWindow();
   if (startedEmbedded_ && main && !IsWindowVisible(main)) PostMessageA(main, WM_CLOSE, 0, 0);
 }
@@ -227,8 +242,7 @@ int CVFtpCApp::ExitInstance() {
     engine2_.Reset();
   }
   StopServing();
-  frame_.reset();
-  documentOwner_.reset();
+  if (template_) template_->CloseDocument();
   nlr::FreeLanguageResources();
   if (oleStarted_) OleUninitialize();
   return 0;
@@ -247,6 +261,8 @@ void CVFtpCApp::ShowErrorQueue() {
 }
 
 bool CVFtpCApp::OnIdle(int count) {
+  // Its views gone with it, the frame lets its document go too.
+  if (template_ && template_->FrameGone()) template_->CloseDocument();
   if (!errorQueueBusy_ && !errorQueue_.empty()) ShowErrorQueue();
   if (siteRefreshPending) {
     siteRefreshPending = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/com/ptr.h"
+#include "ftp/client/document_template.h"
 #include "ftp/client/server/document_server.h"
 #include "ftp/client/server/shell_open.h"
 #include "ftp/client/text/command_line.h"
@@ -40,8 +41,18 @@ class CVFtpCApp : public Application {
   bool CreateEngine(REFCLSID classId, REFIID iid, void** out) const;
   // Engine 2 is made when first needed; without it, engine 1 serves.
   bool MakeEngine2();
-  // A program that a container started, and whose window the user was never shown, then ends.
-  void OnLastEmbeddedItemGone() const;
+  // A program that a container started, and whose window the user was never shown, closes its
+  // document then.
+  void OnLastEmbeddedItemGone();
+  // The document for a container's new item: the one there is, or a new one with its frame hidden.
+  // Null when the frame cannot be made.
+  CVFtpCDoc* DocumentForContainer();
+  // Each document and each item that a container holds keeps the program from ending. The last
+  // one to go ends a program whose main window is gone.
+  void LockApp() { ++appLocks_; }
+  void UnlockApp();
+  bool CanExit() const override { return appLocks_ == 0; }
+  const DocumentTemplate& Template() const { return *template_; }
   // A program that closes makes no more documents for containers and opens none for the shell.
   void StopServing();
 
@@ -70,6 +81,8 @@ class CVFtpCApp : public Application {
   void ConvertSettings(const std::string& file);
   bool OpenFromShell(const std::string& file) const;
   void PrintFromCommandLine(const ClientCommandLine& line) const;
+  // The new-document command: the template's document and frame, made the program's main window.
+  bool OpenNewDocument(int showCommand);
 
   std::deque<std::string> errorQueue_;
   com::Ptr<IFtpEngine> engine1_;
@@ -79,8 +92,8 @@ class CVFtpCApp : public Application {
   bool errorQueueBusy_ = false;
   bool oleStarted_ = false;
   bool startedEmbedded_ = false;
-  std::unique_ptr<CMainFrame> frame_;
-  std::unique_ptr<CVFtpCDoc> documentOwner_;
+  int appLocks_ = 0;
+  std::unique_ptr<DocumentTemplate> template_;
   DocumentClassFactory documentServer_;
   ShellOpenService shellOpen_;
 };

@@ -22,11 +22,15 @@ constexpr size_t kLongestDocument = 1 << 20;
 
 }  // namespace
 
-CVFtpCDoc::CVFtpCDoc() { TheApp().document = this; }
+CVFtpCDoc::CVFtpCDoc() {
+  TheApp().document = this;
+  TheApp().LockApp();
+}
 
 CVFtpCDoc::~CVFtpCDoc() {
   for (const auto& item : items) item->Close();
   if (TheApp().document == this) TheApp().document = nullptr;
+  TheApp().UnlockApp();
 }
 
 com::Ptr<IStorage> CVFtpCDoc::NewItemStorage() {

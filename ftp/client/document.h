@@ -18,7 +18,7 @@ class CContentView;
 class CSiteContentView;
 class CSiteView;
 
-enum ViewHintKind : LPARAM { kHintOpenFolder = 999, kHintRefill = 1000, kHintPaneStyle = 1001 };
+enum ViewHintKind : LPARAM { kHintRefill = 1000, kHintPaneStyle = 1001 };
 enum Pane : int { kLeftPane = 0, kRightPane = 1 };
 
 struct ViewHint {

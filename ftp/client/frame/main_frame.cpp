@@ -198,6 +198,7 @@ bool CMainFrame::ResetRightPane(bool replace) {
   app.Engine1()->ResetSite();
   if (app.Engine2()) app.Engine2()->ResetSite();
   document_.siteFolder.Free();
+  document_.siteShellFolder.Reset();
   const ViewType mode = document_.viewSettings.viewType;
   if (mode == ViewType::SiteOnly) LoadFrameMenu(IDR_SITE_ONLY_MENU);
   document_.offerConnection = true;

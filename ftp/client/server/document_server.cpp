@@ -13,6 +13,7 @@
 #include "base/win/unicode.h"
 #include "ftp/client/application.h"
 #include "ftp/client/document.h"
+#include "ftp/client/document_template.h"
 #include "ftp/client/server/container_item.h"
 #include "ftp/client/server/document_file.h"
 #include "ftp/client/server/in_place_frame.h"
@@ -26,8 +27,6 @@ namespace {
 
 // HIMETRIC: the picture of the item is 3 by 3 centimetres.
 constexpr LONG kItemExtent = 3000;
-constexpr char kDocumentType[] = "VFtpC Document";
-constexpr char kFileExtension[] = ".VFC";
 
 // In the item's picture of 3000 by 3000 units.
 void DrawFirstEmbedded(HDC dc) {
@@ -49,11 +48,15 @@ class CVFtpCSrvrItem final
     : public com::Object<IOleObject, IDataObject, IPersistStorage, IViewObject2, IOleInPlaceObject,
                          IOleInPlaceActiveObject, EmptyDispatch, IOleDocument, IOleDocumentView> {
  public:
-  CVFtpCSrvrItem() { liveItems.push_back(this); }
+  CVFtpCSrvrItem() {
+    liveItems.push_back(this);
+    TheApp().LockApp();
+  }
   ~CVFtpCSrvrItem() override {
     inPlace_.reset();
     std::erase(liveItems, this);
     if (liveItems.empty()) TheApp().OnLastEmbeddedItemGone();
+    TheApp().UnlockApp();
   }
 
   // IOleObject
@@ -366,11 +369,14 @@ void DeactivateServerInPlaceUi() {
   for (CVFtpCSrvrItem* item : std::vector{liveItems}) item->UIDeactivate();
 }
 
-bool RegisterShellFileTypes() {
+bool RegisterShellFileTypes(const DocumentTemplate& documents) {
+  using Text = DocumentTemplate::Text;
   const std::string program = win::ModulePath(nullptr);
-  const std::string type{kDocumentProgId};
+  const std::string type = documents.GetText(Text::FileTypeId);
+  const std::string extension = documents.GetText(Text::FilterExtension);
+  if (type.empty() || extension.empty()) return false;
   const std::pair<std::string, std::string> values[] = {
-      {type, kDocumentType},
+      {type, documents.GetText(Text::FileTypeName)},
       {type + "\\DefaultIcon", program + ",0"},
       // A running program is asked through its DDE service; the shell starts one first when none runs.
       {type + "\\shell\\open\\command", '"' + program + "\" /dde"},
@@ -378,21 +384,23 @@ bool RegisterShellFileTypes() {
       // Printing starts a copy of its own, which prints the file and ends.
       {type + "\\shell\\print\\command", '"' + program + "\" /p \"%1\""},
       {type + "\\shell\\printto\\command", '"' + program + "\" /pt \"%1\" \"%2\" \"%3\" \"%4\""},
-      {kFileExtension, kDocumentProgId},
+      {extension, type},
   };
   return WriteClassesKeys(values);
 }
 
-bool RegisterDocumentServer() {
+bool RegisterDocumentServer(const DocumentTemplate& documents) {
+  using Text = DocumentTemplate::Text;
   const std::string classKey = "CLSID\\" + com::GuidText(kDocumentClassId);
   const std::string program = win::ModulePath(nullptr);
-  const std::string type{kDocumentProgId};
+  const std::string type = documents.GetText(Text::FileTypeId);
+  if (type.empty()) return false;
   const std::pair<std::string, std::string> values[] = {
-      {classKey, kDocumentType},
+      {classKey, documents.GetText(Text::FileTypeName)},
       {classKey + "\\LocalServer32", program},
       // Containers reach the program through the system's default handler.
       {classKey + "\\InprocHandler32", "ole32.dll"},
-      {classKey + "\\ProgID", kDocumentProgId},
+      {classKey + "\\ProgID", type},
       {classKey + "\\DefaultIcon", program + ",0"},
       {classKey + "\\DocObject", "0"},
       {classKey + "\\Insertable", ""},
@@ -407,24 +415,32 @@ bool RegisterDocumentServer() {
   return SUCCEEDED(RegisterTypeLib(library.Get(), file.data(), nullptr)) && written;
 }
 
-bool UnregisterDocumentServer() {
+bool UnregisterDocumentServer(const DocumentTemplate& documents) {
+  using Text = DocumentTemplate::Text;
+  const std::string type = documents.GetText(Text::FileTypeId);
+  const std::string extension = documents.GetText(Text::FilterExtension);
+  // Without its names the template could point at every class there is.
+  if (type.empty() || extension.empty()) return false;
   // Registered for the program's own width.
   constexpr SYSKIND kSystem = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
   const HRESULT library =
       UnRegisterTypeLib(kTypeLibraryId, kTypeLibraryMajor, kTypeLibraryMinor, LOCALE_NEUTRAL, kSystem);
   bool removed = SUCCEEDED(library) || library == TYPE_E_REGISTRYACCESS;
   removed = com::DeleteClassesKey("CLSID\\" + com::GuidText(kDocumentClassId)) && removed;
-  removed = com::DeleteClassesKey(kDocumentProgId) && removed;
+  removed = com::DeleteClassesKey(type) && removed;
   for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-    const std::string path = std::string{"Software\\Classes\\"} + kFileExtension;
-    const auto type = win::RegistryKey::Open(root, path).ReadText("");
-    if (type && *type == kDocumentProgId) removed = win::DeleteRegistryTree(root, path) && removed;
+    const std::string path = "Software\\Classes\\" + extension;
+    const auto named = win::RegistryKey::Open(root, path).ReadText("");
+    if (named && *named == type) removed = win::DeleteRegistryTree(root, path) && removed;
   }
   return removed;
 }
 
 bool DocumentClassFactory::Register() {
-  const auto factory = com::MakeClassFactory<CVFtpCSrvrItem>();
+  const auto factory = com::Make<com::ClassFactory>([](REFIID iid, void** out) -> HRESULT {
+    if (!TheApp().DocumentForContainer()) return E_OUTOFMEMORY;
+    return com::Make<CVFtpCSrvrItem>()->QueryInterface(iid, out);
+  });
   return SUCCEEDED(
       CoRegisterClassObject(kDocumentClassId, factory->Unknown(), CLSCTX_LOCAL_SERVER, REGCLS_SINGLEUSE, &cookie_));
 }

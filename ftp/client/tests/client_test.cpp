@@ -342,6 +342,8 @@ TEST_F(ClientTest, TypedCommandsShowAndAreRecordedAsAScript) {
   frame.Command(ID_VIEW_COMMAND_WINDOW);
   frame.Command(ID_START_RECORDING);
   const auto output = frame.Child({.id = IDC_COMMAND_OUTPUT});
+  // A first-version rich-edit control, which the system offers.
+  EXPECT_EQ(output.ClassName(), "RICHEDIT");
   const auto field = frame.Child({.id = IDC_COMMAND_HISTORY}).Child({.className = "Edit"});
   testing::WaitFor([&] { return field.Visible(); }, "the command window");
   frame.Activate();
@@ -458,7 +460,8 @@ TEST_F(ClientTest, ThePanesAnswerAnotherProgramThroughTheirDispatchInterfaces) {
         return !frame.FindAll({.id = IDC_SITE_TREE}).empty() && !frame.FindAll({.id = IDC_SITE_CONTENTS}).empty();
       },
       "the site's tree and contents");
-  if (frame.FindAll({.id = IDC_COMMAND_OUTPUT}).empty()) frame.Command(ID_VIEW_COMMAND_WINDOW);
+  // The command window stands hidden in site-only mode; its view answers all the same. Showing it
+  // would race with the end of the mode's change, which hides it.
   const struct {
     int child;
     IID own;
@@ -469,7 +472,7 @@ TEST_F(ClientTest, ThePanesAnswerAnotherProgramThroughTheirDispatchInterfaces) {
       {IDC_COMMAND_OUTPUT, kCommandWindow, kSitePane},
   };
   for (const auto& [child, own, other] : kPanes) {
-    const ViewObject view{frame.Child({.id = child}).Parent()};
+    const ViewObject view{frame.Child({.id = child, .hiddenToo = true}).Parent()};
     ASSERT_TRUE(view.dispatch) << child;
     EXPECT_TRUE(view.Answers(own)) << child;
     EXPECT_FALSE(view.Answers(other)) << child;

@@ -17,6 +17,7 @@
 
 #include "base/com/object.h"
 #include "base/com/ptr.h"
+#include "base/win/handles.h"
 #include "base/win/unicode.h"
 #include "ftp/common/settings.h"
 #include "ftp/resources/client/ids.h"
@@ -435,6 +436,48 @@ TEST(DocumentServerTest, ADocumentContainerShowsTheDocumentsView) {
   item->SetClientSite(nullptr);
   ReleaseAndWaitForTheServerToEnd(item);
   DestroyWindow(window);
+}
+
+// Started by a container, the program makes its document, with its frame hidden, for the
+// container's request. Whatever the user then does with that window, the item stays served: the
+// program ends when the container lets the item go.
+TEST(DocumentServerTest, AServerStartedByAContainerServesItsItemToTheEnd) {
+  const com::Apartment apartment;
+  const testing::Desktop desktop;
+  desktop.Start("vFtpC.exe", "/VFS none.vfs");
+  EXPECT_EQ(testing::Desktop::AnswerMessageBox(), "Error opening script file.");
+  const auto frames = [] { return testing::Desktop::FindAll({.className = "VantorelFtpFrame", .hiddenToo = true}); };
+  testing::WaitFor([&] { return frames().empty(); }, "the copy that ran the script to end");
+  // The class is offered only once the server's start is over.
+  com::Ptr<IClassFactory> factory;
+  ASSERT_EQ(CoGetClassObject(kDocumentClassId, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory, factory.PutVoid()),
+            S_OK);
+  EXPECT_TRUE(frames().empty());
+  com::Ptr<IOleObject> item;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IOleObject, item.PutVoid()), S_OK);
+  factory.Reset();
+  ASSERT_EQ(frames().size(), 1u);
+  const testing::Window shown = frames().front();
+  EXPECT_FALSE(shown.Visible());
+
+  ASSERT_EQ(item->DoVerb(OLEIVERB_OPEN, nullptr, nullptr, 0, nullptr, nullptr), S_OK);
+  testing::WaitFor([&] { return shown.Visible(); }, "the server's window");
+  const win::Handle server{OpenProcess(SYNCHRONIZE, FALSE, shown.ProcessId())};
+  ASSERT_TRUE(server);
+  shown.Close();
+  shown.WaitUntilGone();
+  SIZEL size{};
+  EXPECT_EQ(item->GetExtent(DVASPECT_CONTENT, &size), S_OK);
+  EXPECT_EQ(size.cx, 3000);
+  EXPECT_EQ(WaitForSingleObject(server.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  item->Close(OLECLOSE_NOSAVE);
+  item.Reset();
+  testing::WaitFor(
+      [&] {
+        for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
+        return WaitForSingleObject(server.Get(), 0) == WAIT_OBJECT_0;
+      },
+      "the server to end");
 }
 
 // The client in site-only mode and not connected, with its placeholder pane on the right active.

@@ -22,6 +22,9 @@ enum class ViewAction : int {
   Rename = 6,
   Preview = 7,
   NewFolder = 8,
+  // No command of the frame sends it; the site views answer it, as they answer Copy, by whether
+  // anything is selected.
+  SelectionOnly = 9,
   Properties = 10,
   DeletePermanently = 11,
   UpOneLevel = 12,

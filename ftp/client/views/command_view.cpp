@@ -22,6 +22,16 @@ namespace {
 enum ChildKey : WPARAM { kEnterKey = 1 };
 constexpr int kHistoryRows = 10;
 
+// The output is a first-version rich-edit control; a system without that library gets the later one.
+constexpr char kOutputClass[] = "RICHEDIT";
+
+const char* OutputClass() {
+  static const win::Library first = win::LoadSystemLibrary("riched32.dll");
+  if (first) return kOutputClass;
+  static const win::Library later = win::LoadSystemLibrary("riched20.dll");
+  return RICHEDIT_CLASSA;
+}
+
 struct CommandFonts {
   int users = 0;
   win::Font caption;
@@ -249,8 +259,7 @@ LRESULT CCommandView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
           CreateWindowExA(0, "STATIC", UiText(IDS_COMMAND_WINDOW).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP,
                           28, 3, 100, 12, Hwnd(), win::FromParam<HMENU__>(IDC_CAPTION), win::ThisModule(), nullptr);
       SendMessageA(caption_, WM_SETFONT, reinterpret_cast<WPARAM>(Fonts().caption.Get()), FALSE);
-      static const win::Library richEdit = win::LoadSystemLibrary("riched20.dll");
-      if (!output_.Create(RICHEDIT_CLASSA,
+      if (!output_.Create(OutputClass(),
                           WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOHSCROLL | ES_READONLY | ES_AUTOVSCROLL,
                           {0, 20, 10, 10}, Hwnd(), IDC_COMMAND_OUTPUT))
         return -1;

@@ -104,6 +104,8 @@ bool CContentsPane::CanDoAction(ViewAction action) {
   switch (action) {
     case ViewAction::Copy:
       return selected > 0;
+    case ViewAction::SelectionOnly:
+      return list_.ftpMode && selected > 0;
     case ViewAction::Cut:
       return !list_.ftpMode && selected > 0;
     case ViewAction::Paste:
@@ -127,7 +129,6 @@ bool CContentsPane::CanDoAction(ViewAction action) {
 void CContentsPane::OnUpdate(View*, LPARAM hint, void* object) {
   auto* update = static_cast<ViewHint*>(object);
   if (!update) return;
-  if (hint == kHintOpenFolder) list_.OpenFolder(update->folder.Get(), update->list);
   if (hint == kHintRefill && update->pane == PaneIndex()) {
     if (list_.ftpMode) ShowBusy();
     list_.Refill(update->folder.Get(), update->list);

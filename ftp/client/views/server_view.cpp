@@ -77,8 +77,8 @@ bool PrintDocumentPage(const CVFtpCDoc& document, HDC printer) {
 
 CVFtpCCntrItem* CVFtpCView::Shown() {
   const auto& items = Doc().items;
-  const auto kept = std::ranges::find(items, selection_, &com::Ptr<CVFtpCCntrItem>::Get);
-  if (kept == items.end()) selection_ = items.empty() ? nullptr : items.front().Get();
+  const bool kept = std::ranges::any_of(items, [this](const auto& item) { return IsSelected(item.Get()); });
+  if (!kept) selection_ = items.empty() ? nullptr : items.front().Get();
   return selection_;
 }
 

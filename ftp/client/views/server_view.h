@@ -28,6 +28,7 @@ class CVFtpCView final : public View {
  public:
   using View::View;
   bool OnCommand(UINT id) override;
+  bool IsSelected(const CVFtpCCntrItem* item) const { return item == selection_; }
 
  protected:
   int BackgroundColour() const override { return COLOR_WINDOW; }

@@ -381,6 +381,7 @@ bool CSiteView::CanDoAction(ViewAction action) {
     case ViewAction::Cut:
     case ViewAction::Delete:
     case ViewAction::Rename:
+    case ViewAction::SelectionOnly:
     case ViewAction::Properties:
       return tree_.HasSelection();
     case ViewAction::Paste:

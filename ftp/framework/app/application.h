@@ -40,6 +40,10 @@ class Application : public CommandTarget {
   // Translated by the loop before each message of the main window's thread is dispatched.
   void SetAccelerators(HACCEL accelerators) { accelerators_ = accelerators; }
 
+  // Whether the end of the main window may end the program; a program that still serves other
+  // programs says no, and ends itself when it has served them.
+  virtual bool CanExit() const { return true; }
+
   // Runs until WM_QUIT and gives its code.
   int Run();
   // Dispatches what is waiting, without idle time. False when WM_QUIT was among it.

@@ -215,7 +215,7 @@ LRESULT FrameWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnDestroying();
       if (Application* application = Application::Current(); application && application->MainWindow() == Hwnd()) {
         application->SetMainWindow(nullptr);
-        PostQuitMessage(0);
+        if (application->CanExit()) PostQuitMessage(0);
       }
       return 0;
   }
