@@ -20,6 +20,8 @@ TEST(TextFilter, Writing) {
       {{.dropTrailingSpaces = true}, "a b  \r\nc  ", "a b\r\nc"},
       {{.dropTrailingSpaces = true}, "a  \nb \t\n", "a\nb \t\n"},
       {{.spacesToTabs = true, .dropTrailingSpaces = true}, "a          \nb", "a\nb"},
+      {{.dropTrailingSpaces = true, .onlyCrEndsLine = true}, "a  \nb  \r\n", "a  \nb\r\n"},
+      {{.spacesToTabs = true, .dropTrailingSpaces = true, .onlyCrEndsLine = true}, "a          \nb", "a\t   \nb"},
       {{.writeCtrlZ = true}, "a", "a\x1A"},
   };
   for (const auto& [rules, text, written] : cases) {
