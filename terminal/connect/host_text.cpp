@@ -65,6 +65,11 @@ filk::Conversion HostConversion(Direction direction) {
 std::string ToHostText(std::string_view text) { return filk::ConvertText(HostConversion(Direction::ToHost), text); }
 
 filk::Conversion TextFileConversion(Direction direction, HostSide host) {
+  if (host == HostSide::NationalSetOnly) {
+    filk::Conversion conversion{direction};
+    AddNationalSet(conversion);
+    return conversion;
+  }
   filk::Conversion conversion =
       host == HostSide::Untranslated ? filk::Conversion{direction} : HostConversion(direction);
   if (host == HostSide::WithNationalSet) AddNationalSet(conversion);
@@ -82,7 +87,8 @@ filk::TextRules TransferTextRules() {
           .writeCtrlZ = IsSettingOn(SettingId::WriteCtrlZAsEof),
           .spacesToTabs = IsSettingOn(SettingId::WriteSpacesAsTab),
           .dropTrailingSpaces = IsSettingOn(SettingId::DeleteTrailingSpaces),
-          .tabWidth = GetSetting(SettingId::SpacesPerTab)};
+          .tabWidth = GetSetting(SettingId::SpacesPerTab),
+          .onlyCrEndsLine = true};
 }
 
 }  // namespace terminal

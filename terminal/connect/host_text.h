@@ -10,7 +10,9 @@ namespace terminal {
 filk::Conversion HostConversion(filk::Direction direction);
 std::string ToHostText(std::string_view text);
 
-enum class HostSide { Untranslated, CharacterSet, WithNationalSet };
+// NationalSetOnly is a transfer's text while DisableTranslation is on: the national set still replaces letters, and
+// nothing else is converted.
+enum class HostSide { Untranslated, CharacterSet, WithNationalSet, NationalSetOnly };
 
 // Between a text file, which may be in the DOS character set, and the host. DisableTranslation is the caller's to heed.
 filk::Conversion TextFileConversion(filk::Direction direction, HostSide host);

@@ -182,6 +182,16 @@ void PortRequest::SetWaiting(bool waiting) {
 
 bool IsBusy(PortHandle port) { return RequestsOn(port) != nullptr; }
 
+uint16_t PortState(PortHandle handle) {
+  const Port* port = FindPort(handle);
+  if (!port) return kPortHostGone;
+  uint16_t state = 0;
+  if (port->attached) state |= kPortAttached;
+  if (port->link->ended) state |= kPortHostGone;
+  if (IsBusy(handle)) state |= kPortBusy;
+  return state;
+}
+
 int WaitState(PortHandle port) {
   const Requests* requests = RequestsOn(port);
   return requests && requests->waiting > 0 ? kWaitingState : 0;

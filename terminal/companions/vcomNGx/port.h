@@ -64,6 +64,15 @@ class [[nodiscard]] PortRequest {
 };
 
 bool IsBusy(PortHandle port);
+
+// The bits of a port's state word.
+inline constexpr uint16_t kPortAttached = 0x0001;  // a connection object has the port
+inline constexpr uint16_t kPortHostGone = 0x0004;  // the host has ended the line; only unread bytes are left
+inline constexpr uint16_t kPortBusy = 0x8000;      // a request of the library is under way on it
+// A port in any of these states cannot be taken over by another connection.
+inline constexpr uint16_t kPortUnavailable = kPortAttached | kPortHostGone | kPortBusy;
+// A number that names no port reads as gone.
+uint16_t PortState(PortHandle port);
 inline constexpr int kWaitingState = 32;
 // kWaitingState while a request on the port waits, else 0.
 int WaitState(PortHandle port);

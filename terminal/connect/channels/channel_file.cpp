@@ -62,9 +62,11 @@ void InstallTextConventions(ChannelFile& file) {
     host = translate ? HostSide::CharacterSet : HostSide::Untranslated;
     rules = {.ctrlZEnds = rules.ctrlZEnds, .writeCtrlZ = rules.writeCtrlZ};
   }
+  const bool untranslated = IsSettingOn(SettingId::DisableTranslation);
+  if (untranslated && host == HostSide::WithNationalSet) host = HostSide::NationalSetOnly;
   file.file->SetTextRules(rules);
   file.file->SetConversion(TextFileConversion(file.writing ? filk::Direction::ToLocal : filk::Direction::ToHost, host));
-  file.file->EnableConversion(!IsSettingOn(SettingId::DisableTranslation));
+  file.file->EnableConversion(!untranslated || host == HostSide::NationalSetOnly);
 }
 
 bool OpenForReading(ChannelFile& file) {

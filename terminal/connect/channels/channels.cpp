@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <new>
 
 #include "terminal/common/charsets/glyph_codes.h"
 #include "terminal/common/settings/settings.h"
@@ -151,10 +152,18 @@ bool OpenChannel(int number, ChannelKind kind, ChannelMode mode, OpenFlags flags
   Channel channel{.kind = kind, .mode = mode, .capacity = flags.Has(OpenFlag::Buffered) ? BufferSize(kind, mode) : 0};
   // The older settings loader's buffer is a fixed block of the session, which no other size can replace.
   if (number == kOlderSettingsChannel && channel.capacity != 0 && channel.capacity != kFileBuffer) return false;
-  if (kind >= ChannelKind::TextFile) {
-    const FileSubtype subtype{base::ToNumber(kind) - base::ToNumber(ChannelKind::TextFile)};
-    channel.file = std::make_unique<ChannelFile>(ChannelFile{
-        {name, subtype, DispositionOf(flags), {}, std::move(texts)}, number, flags, mode != ChannelMode::Input});
+  // Out of memory for the ring or the file record fails this open only.
+  try {
+    channel.buffer.reserve(channel.capacity);
+    if (kind >= ChannelKind::TextFile) {
+      const FileSubtype subtype{base::ToNumber(kind) - base::ToNumber(ChannelKind::TextFile)};
+      channel.file = std::make_unique<ChannelFile>(ChannelFile{
+          {name, subtype, DispositionOf(flags), {}, std::move(texts)}, number, flags, mode != ChannelMode::Input});
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (channel.file) {
     if (!OpenChannelFile(*channel.file, folder)) return false;
     channel.file->endOfFile = channel.file->count == 0;
   }

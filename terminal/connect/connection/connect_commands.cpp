@@ -99,6 +99,7 @@ vcom::Interaction InteractionLevel() {
 }
 
 void ConnectSession() {
+  ConnectionNoop();
   vcom::Connection& connection = CurrentConnection();
   BindConnectionToWindow();
   if (Scripts().IsRecording() && !SettleConnectScriptWhileRecording()) return;
@@ -128,6 +129,7 @@ void CloseConnectionCommand() {
 
 void RunConnectionSetup(Kind kind) {
   if (kind != Kind::StartupAction && !ConnectAllowed()) return;
+  ConnectionNoop();
   GoOnline();
   if (Defer(kind)) return;
   if (kind == Kind::StartupAction) return RunStartupAction();
@@ -148,6 +150,7 @@ void RunConnectionSetup(Kind kind) {
   } else {
     connected = result == vcom::DirectoryResult::Connected;
   }
+  // What a cancelled dialog leaves records nothing, and the snapshot ends here either way.
   if (Scripts().IsRecording()) Scripts().RecordConnectionSettings();
   if (connected) {
     // A replay that finds no connection has to set one up, as the user did.
@@ -157,6 +160,7 @@ void RunConnectionSetup(Kind kind) {
   }
   if (CurrentConnection().Text(Property::Type).empty())
     CurrentConnection().SetText(Property::Type, vcom::kNoConnectionType);
+  // Binds anew, re-applies the timers and shows the status, whether or not the dialog changed anything.
   ApplyConnectionSettingChange();
 }
 
@@ -167,7 +171,7 @@ bool PollConnections() {
   const std::vector<vcom::PortHandle> ports = vcom::ListPorts();
   for (size_t tried = 0; tried < ports.size(); ++tried) {
     const vcom::PortHandle port = ports[pollCounter++ % ports.size()];
-    if (port == HostPort() || vcom::IsPortAttached(port)) continue;
+    if (port == HostPort() || (vcom::PortState(port) & vcom::kPortUnavailable)) continue;
     OpenConnection(port);
     return true;
   }
@@ -175,6 +179,7 @@ bool PollConnections() {
 }
 
 Error CheckConnectAllowed(ConnectRequest request) {
+  ConnectionNoop();
   if (App().state.Has(AppState::Resetting)) return Error::None;
   if (!IsSettingOn(SettingId::Online)) SetSettingOn(SettingId::Online);
   const vcom::Connection& connection = CurrentConnection();
@@ -194,6 +199,7 @@ Error ConnectTransport(ConnectRequest request) {
   vcom::Connection& connection = CurrentConnection();
   const BusyCursor busy;
   CloseConnection();
+  ForgetDisconnectAnnouncement();
   BindConnectionToWindow();
   const bool fromTemplate = request == ConnectRequest::CurrentSettings && Startup() == StartupAction::Template &&
                             !App().state.Has(AppState::CommandLineReentry);

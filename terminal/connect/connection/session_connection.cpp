@@ -28,6 +28,7 @@ constexpr char kDirectoryFile[] = "vantor.ini";
 // The communications library keeps its own values here.
 constexpr char kCommunicationsSection[] = "\\Communications";
 constexpr UINT kFlashes = 3;
+constexpr size_t kMostTypeNameShown = 81;
 
 // In the order of TerminalType. Hosts often lack a description of the later VT models, and the VT220's suits them all.
 constexpr std::string_view kHostTerminalNames[] = {"vt52",    "vt102",     "vt220", "vt220", "ansi",
@@ -125,7 +126,10 @@ void MarkTransportReady() {
   NotifyTransportReady(tracingOffKept);
 }
 
+void ForgetDisconnectAnnouncement() { announceDisconnect = false; }
+
 Error OpenConnection(vcom::PortHandle port) {
+  ConnectionNoop();
   vcom::Connection& connection = CurrentConnection();
   CloseConnection();
   connection.port = port;
@@ -145,12 +149,14 @@ Error OpenConnection(vcom::PortHandle port) {
 }
 
 Error CloseConnection(vcom::Connection& connection) {
+  ConnectionNoop();
   const Error error = vcom::Close(connection);
   RefreshConnectionStatus();
   return error;
 }
 
 bool DisconnectSession(const vcom::Connection* connection, vcom::DisconnectMode mode, bool announce) {
+  ConnectionNoop();
   if (!connection) connection = &CurrentConnection();
   if (mode == vcom::DisconnectMode::ThisConnection && connection->port == vcom::kNoPort) return false;
   Error error;
@@ -217,7 +223,8 @@ void ShowConnectMessage() {
 
 void ShowDisconnectMessage() {
   if (IsSettingOn(SettingId::QuietDisplay) || App().state.Has(AppState::Resetting)) return;
-  InsertHostText(LoadLangString(IDS_CONNECTION_ENDED, {base::ToUpper(CurrentConnection().Text(Property::Type))}));
+  const std::string type = CurrentConnection().Text(Property::Type).substr(0, kMostTypeNameShown);
+  InsertHostText(LoadLangString(IDS_CONNECTION_ENDED, {base::ToUpper(type)}));
 }
 
 void ReportConnectionError(Error error) {

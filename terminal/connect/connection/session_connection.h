@@ -20,6 +20,12 @@ void BindConnectionToWindow();
 void NotifyTransportReady(bool tracingOff);
 void MarkTransportReady();
 
+// Called first by every routine that opens, sets up, connects, closes or ends a connection: one place where a
+// debugger or a trace can catch them all. It does nothing.
+inline void ConnectionNoop() {}
+// Connecting forgets a disconnect that was still to be announced.
+void ForgetDisconnectAnnouncement();
+
 // Suspends the current connection and resumes that of the port.
 vcom::Error OpenConnection(vcom::PortHandle port);
 // Suspends: the port stays open.

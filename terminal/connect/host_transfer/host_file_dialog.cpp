@@ -27,10 +27,9 @@ TransferMethod Method() { return GetSettingAs<TransferMethod>(Id::TransferMethod
 bool HostIs(HostSystem system) { return GetSettingAs<HostSystem>(Id::ZyvHostSystem) == system; }
 bool IsBuiltIn() { return Protocol() == TransferProtocol::Zyv || Protocol() == TransferProtocol::OldZyv; }
 
-bool NeedsHostName() {
-  if (Protocol() != TransferProtocol::Zmodem) return Protocol() != TransferProtocol::Xmodem;
-  return !GetSettingString(Id::ZmodemSendStartupCommand).empty();
-}
+TransferTypes transferTypes;
+
+bool NeedsHostName() { return transferTypes.Has(TransferType::HostNameNeeded); }
 
 // Removes the first of the spellings that occurs.
 bool RemoveOption(std::string& name, std::initializer_list<std::string_view> spellings) {
@@ -108,6 +107,7 @@ class HostFileDialog final : public HelpedDialog {
   void OnCommand(int id, int code) override {
     if (id == IDC_HOST_METHOD && code == CBN_SELCHANGE) {
       SetSetting(Id::TransferMethod, List(id).Selection());
+      ComputeTransferTypeFlags();
       std::string name = Item(IDC_HOST_FILE_NAME).Text();
       RemoveOption(name, {";label"});
       Item(IDC_HOST_FILE_NAME).SetText(name);
@@ -146,10 +146,37 @@ class HostFileDialog final : public HelpedDialog {
 
 }  // namespace
 
+TransferTypes ComputeTransferTypeFlags() {
+  constexpr struct {
+    TransferProtocol protocol;
+    TransferType type;
+  } kProtocolTypes[] = {
+      {TransferProtocol::Kermit, TransferType::Kermit}, {TransferProtocol::Xmodem, TransferType::Xmodem},
+      {TransferProtocol::Zmodem, TransferType::Zmodem}, {TransferProtocol::OldZyv, TransferType::OldZyv},
+      {TransferProtocol::Zyv, TransferType::Zyv},
+  };
+  TransferTypes types;
+  types.Set(TransferType::Hp3000Host, HostIs(HostSystem::Hp3000));
+  types.Set(TransferType::VmsHost, HostIs(HostSystem::Vms));
+  for (const auto& [protocol, type] : kProtocolTypes) types.Set(type, Protocol() == protocol);
+  types.Set(TransferType::ImageMethod, Method() == TransferMethod::Image);
+  bool hostNameNeeded = Protocol() != TransferProtocol::Xmodem;
+  if (Protocol() == TransferProtocol::Zmodem) {
+    hostNameNeeded = !GetSettingString(Id::ZmodemSendStartupCommand).empty();
+    if (!hostNameNeeded) SetSettingText(Id::HostFileName, "");
+  }
+  types.Set(TransferType::HostNameNeeded, hostNameNeeded);
+  return transferTypes = types;
+}
+
 bool RunHostFileDialog(bool sending, bool deriveName) {
+  const TransferProtocol protocol = Protocol();
   const TransferMethod method = Method();
+  ComputeTransferTypeFlags();
   if (!HostFileDialog{sending}.Run()) {
+    SetSetting(Id::TransferProtocol, protocol);
     SetSetting(Id::TransferMethod, method);
+    ComputeTransferTypeFlags();
     return false;
   }
   SetSetting(Id::Sending, sending);

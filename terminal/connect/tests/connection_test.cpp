@@ -2,6 +2,7 @@
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/companions/vcomNGx/directory.h"
 #include "terminal/companions/vcomNGx/modem.h"
+#include "terminal/companions/vcomNGx/port.h"
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/national_output.h"
 #include "terminal/connect/tests/session_fixture.h"
@@ -29,6 +30,13 @@ TEST_F(ShellTest, ASuspendedConnectionIsResumedAsItWas) {
   ReadUntil("$ ");
   EXPECT_EQ(Ask("echo $kept"), "\r\n");
   EXPECT_EQ(vcom::FindSuspendedPort("127.0.0.1"), first);
+  {
+    // A port on which the library is still at work is not taken over.
+    const vcom::PortRequest request{first};
+    EXPECT_EQ(vcom::PortState(first), vcom::kPortBusy);
+    EXPECT_FALSE(PollConnections());
+  }
+  EXPECT_EQ(vcom::PortState(HostPort()), vcom::kPortAttached);
 
   ASSERT_TRUE(PollConnections());
   EXPECT_EQ(ReadUntil("]"), "\r\n[Connected to 127.0.0.1]");

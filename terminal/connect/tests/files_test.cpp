@@ -108,20 +108,24 @@ TEST_F(Files, TheOlderSettingsChannelTakesNoOtherBufferSize) {
   EXPECT_EQ(ReadAll(kOlderSettingsChannel), "s");
 }
 
-// Sent text goes through the national set, which spells out as two letters a letter that it has no place for.
+// Sent text goes through the national set, which spells out as two letters a letter that it has no place for. It
+// does so while the translation of character sets is off, too.
 TEST_F(Files, AnUploadSpellsOutTheLettersThatTheNationalSetLacks) {
   local_.Write("up", "\xC6s\xDF\xE9\r\n");  // Windows: AE ligature, s, sharp s, e acute
   SetSetting(Id::TextFileCharacterSet, TextFileCharacterSet::Windows);
   SetSettingOn(Id::ConvertMcsToNrc);
   const struct {
     NationalSet set;
+    bool untranslated;
     std::string sent;
   } cases[] = {
-      {NationalSet::French, "AEsss{\r\n"},
-      {NationalSet::German, "AEs~\xE9\r\n"},
+      {NationalSet::French, false, "AEsss{\r\n"},
+      {NationalSet::German, false, "AEs~\xE9\r\n"},
+      {NationalSet::German, true, "AEs~\xE9\r\n"},
   };
-  for (const auto& [set, sent] : cases) {
+  for (const auto& [set, untranslated, sent] : cases) {
     SetSetting(Id::NationalReplacementSet, set);
+    SetSetting(Id::DisableTranslation, untranslated);
     ASSERT_TRUE(OpenChannel(kTransferChannel, ChannelKind::TextFile, ChannelMode::Input, {}, "up"));
     EXPECT_EQ(ReadAll(kTransferChannel), sent) << base::ToNumber(set);
     CloseChannel(kTransferChannel);

@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "terminal/common/scrambler.h"
+#include "terminal/connect/host_transfer/host_file_dialog.h"
 #include "terminal/connect/host_transfer/host_transfer.h"
 #include "terminal/connect/library_transfer/library_transfer.h"
 #include "terminal/connect/library_transfer/local_file_dialog.h"
@@ -240,6 +241,35 @@ TEST_F(Transfers, TheOlderProtocolRoundTripsAndReports) {
   SetSettingText(Id::HostStartCommand, "sh newer");
   EXPECT_EQ(TransferWithOlderProtocol(peer::Operation::Download, "back", "h"),
             "Incompatible software versions - transfer aborted");
+}
+
+// The dialog learns what to offer from the settings: the host, the protocol, the method, and whether a host file name
+// is needed; a ZMODEM download that starts nothing on the host has none.
+TEST_F(SessionTest, TheTransferTypeFollowsHostProtocolAndMethod) {
+  SetSettingText(Id::HostFileName, "old.txt");
+  const struct {
+    HostSystem host;
+    Protocol protocol;
+    TransferMethod method;
+    const char* remoteSend;
+    unsigned bits;
+    const char* hostName;
+  } cases[] = {
+      {HostSystem::Hp3000, Protocol::Zyv, TransferMethod::Image, "", 0x1C1, "old.txt"},
+      {HostSystem::Vms, Protocol::OldZyv, TransferMethod::Ascii, "", 0x122, "old.txt"},
+      {HostSystem::Unix, Protocol::Kermit, TransferMethod::Binary, "", 0x104, "old.txt"},
+      {HostSystem::Unix, Protocol::Xmodem, TransferMethod::Binary, "", 0x008, "old.txt"},
+      {HostSystem::Unix, Protocol::Zmodem, TransferMethod::Binary, "sz", 0x110, "old.txt"},
+      {HostSystem::Unix, Protocol::Zmodem, TransferMethod::Binary, "", 0x010, ""},
+  };
+  for (const auto& [host, protocol, method, remoteSend, bits, hostName] : cases) {
+    SetSetting(Id::ZyvHostSystem, host);
+    SetSetting(Id::TransferProtocol, protocol);
+    SetSetting(Id::TransferMethod, method);
+    SetSettingText(Id::ZmodemSendStartupCommand, remoteSend);
+    EXPECT_EQ(ComputeTransferTypeFlags().Bits(), bits) << base::ToNumber(protocol);
+    EXPECT_EQ(GetSettingString(Id::HostFileName), hostName);
+  }
 }
 
 TEST_F(SessionTest, FtpMovesFilesBothWays) {

@@ -11,6 +11,15 @@ constexpr uint8_t kLastKatakana = 0xDF;
 
 bool IsJis(CharsetCode code) { return code >= CharsetCode::Jis1990 && code <= CharsetCode::Jis1978; }
 
+// The 1978 set has no supplementary plane, so its upper-half pairs stay two-byte characters.
+bool HasSupplementarySet(CharsetCode code) { return code == CharsetCode::Jis1990 || code == CharsetCode::Jis1983; }
+
+// Every Japanese host set, from Shift-JIS to EUC, takes the katakana of the upper half as single bytes.
+bool TakesKatakana(CharsetCode host, uint8_t byte) {
+  return host >= CharsetCode::ShiftJis && host <= CharsetCode::EucKanji && byte >= kFirstKatakana &&
+         byte <= kLastKatakana;
+}
+
 void Append(std::string& out, int byte) { out += static_cast<char>(byte); }
 
 }  // namespace
@@ -60,7 +69,7 @@ void Converter::ToHost(uint8_t byte, std::string& out) {
       return Append(out, glyph->trail);
     }
     const auto pair = LocalPairToHost(host, {lead, byte});
-    const bool supplementary = pair && IsJis(host) && (pair->lead & kTopBit);
+    const bool supplementary = pair && HasSupplementarySet(host) && (pair->lead & kTopBit);
     ShiftTo(!pair ? Shift::SingleByte : supplementary ? Shift::Supplementary : Shift::TwoByte, out);
     if (!pair) return Append(out, lead);
     Append(out, supplementary ? pair->lead & ~kTopBit : pair->lead);
@@ -70,7 +79,7 @@ void Converter::ToHost(uint8_t byte, std::string& out) {
     lead_ = byte;
     return;
   }
-  const bool katakana = conversion_.local == CharsetCode::ShiftJis && byte >= kFirstKatakana && byte <= kLastKatakana;
+  const bool katakana = TakesKatakana(host, byte);
   ShiftTo(katakana ? Shift::Katakana : Shift::SingleByte, out);
   Append(out, katakana && IsJis(host) ? byte & ~kTopBit : byte);
 }

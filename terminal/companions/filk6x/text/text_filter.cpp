@@ -31,8 +31,8 @@ void TextWriter::Filter(std::string_view text, std::string& out) {
       ++heldSpaces_;
       continue;
     }
-    // A line may end in a bare line feed as well as in CR LF.
-    if (EndsLine(byte) && rules_.dropTrailingSpaces) heldSpaces_ = 0;
+    const bool endsLine = rules_.onlyCrEndsLine ? byte == '\r' : EndsLine(byte);
+    if (endsLine && rules_.dropTrailingSpaces) heldSpaces_ = 0;
     ReleaseSpaces(out);
     Put(byte, out);
   }

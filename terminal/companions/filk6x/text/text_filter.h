@@ -16,6 +16,8 @@ struct TextRules {
   bool spacesToTabs = false;
   bool dropTrailingSpaces = false;
   int tabWidth = 8;
+  // The host's own lines end in CR: spaces before a bare line feed are kept.
+  bool onlyCrEndsLine = false;
 };
 
 class TextReader {

@@ -20,6 +20,8 @@ TEST(TextFilter, Writing) {
       {{.dropTrailingSpaces = true}, "a b  \r\nc  ", "a b\r\nc"},
       {{.dropTrailingSpaces = true}, "a  \nb \t\n", "a\nb \t\n"},
       {{.spacesToTabs = true, .dropTrailingSpaces = true}, "a          \nb", "a\nb"},
+      {{.dropTrailingSpaces = true, .onlyCrEndsLine = true}, "a  \nb  \r\n", "a  \nb\r\n"},
+      {{.spacesToTabs = true, .dropTrailingSpaces = true, .onlyCrEndsLine = true}, "a          \nb", "a\t   \nb"},
       {{.writeCtrlZ = true}, "a", "a\x1A"},
   };
   for (const auto& [rules, text, written] : cases) {
@@ -48,6 +50,25 @@ TEST(Conversion, JapaneseTextRoundTrips) {
     conversion.direction = Direction::ToLocal;
     EXPECT_EQ(ConvertText(conversion, sent), local);
   }
+}
+
+// Katakana go as single bytes to every Japanese host set, whatever the local code page; only the JIS sets take them
+// in the lower half, and only the 1990 and 1983 sets have a supplementary plane for the user-defined area.
+TEST(Conversion, KatakanaAndSupplementaryFollowTheHostSet) {
+  const struct {
+    CharsetCode local;
+    CharsetCode host;
+    const char* text;
+    const char* sent;
+  } cases[] = {
+      {CharsetCode::WindowsLatin1, CharsetCode::Jis1983, "\xB1", "\x1B(I1\x1B(J"},
+      {CharsetCode::WindowsLatin1, CharsetCode::EucKanji, "\xB1", "\x8E\xB1"},
+      {CharsetCode::ShiftJis, CharsetCode::Jis1990, "\xB1", "\x1B(I1\x1B(J"},
+      {CharsetCode::ShiftJis, CharsetCode::Jis1983, "\xF0\x40", "\x1B$(D!!\x1B(J"},
+      {CharsetCode::ShiftJis, CharsetCode::Jis1978, "\xF0\x40", "\xF0"},
+  };
+  for (const auto& [local, host, text, sent] : cases)
+    EXPECT_EQ(ConvertText({.local = local, .host = host}, text), sent) << static_cast<int>(host);
 }
 
 // A character whose glyph the host has downloaded goes back under the host's code for it, and only to the host set
