@@ -142,8 +142,6 @@ bool CMainFrame::OnCreateFrame() {
   if (!statusBar_.Create(Hwnd())) return false;
   statusBar_.SetIndicators(kIndicators);
   statusBar_.SetupStatePane();
-  // Tool tips and fly-by prompts come with the bar itself (the frame shows the prompt of the hot button).
-  toolBar_.SizeDynamically();
   ComputeClockPanes();
   timer_ = SetTimer(Hwnd(), kClockTimer, kClockPeriod, nullptr);
   LoadBarState(kBarState);

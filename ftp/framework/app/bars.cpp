@@ -46,11 +46,6 @@ bool ToolBar::Load(HMODULE module, int bitmapId, const std::vector<UINT>& button
   return true;
 }
 
-void ToolBar::SizeDynamically() const {
-  SetWindowLongPtrA(window_, GWL_STYLE, GetWindowLongPtrA(window_, GWL_STYLE) | TBSTYLE_WRAPABLE);
-  SendMessageA(window_, TB_AUTOSIZE, 0, 0);
-}
-
 int ToolBar::CommandToIndex(UINT command) const {
   return static_cast<int>(SendMessageA(window_, TB_COMMANDTOINDEX, command, 0));
 }

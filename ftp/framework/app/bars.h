@@ -34,8 +34,6 @@ class ToolBar {
   void SetSeparator(int index, int width) const;
   RECT ItemRect(int index) const;
   void SetButtonState(UINT command, bool enabled, bool checked) const;
-  // The bar's size follows the frame: buttons that do not fit its width wrap into further rows.
-  void SizeDynamically() const;
 
  private:
   HWND window_ = nullptr;
