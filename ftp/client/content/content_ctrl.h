@@ -59,7 +59,8 @@ class CContentCtrl final : public SubclassedControl, public DropOwner {
   void UpdateFrame() const;
   void LoadInitialFolder();
   std::string GetFolderTitle() const;
-  void Stop() { stopped_ = true; }
+  // Exit while the list has the keyboard: a listing in progress ends.
+  void OnAppExit() { stopped_ = true; }
   IShellFolder* CurrentFolder() const { return currentFolder_.Get(); }
   LPCITEMIDLIST CurrentFolderId() const { return currentFolderId_; }
 

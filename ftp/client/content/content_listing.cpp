@@ -174,8 +174,7 @@ bool CContentCtrl::Refill(IShellFolder* folder, LPCITEMIDLIST folderId) {
   refilling_ = true;
   com::Ptr<IShellFolder> listed{folder};
   if (!listed) listed = ftpMode ? ftpRoot_ : desktop_;
-  // Both modes list without drawing each row; the result looks the same.
-  Send(WM_SETREDRAW, FALSE);
+  if (!ftpMode) Send(WM_SETREDRAW, FALSE);
   const int lastVisible = static_cast<int>(Send(LVM_GETTOPINDEX)) + static_cast<int>(Send(LVM_GETCOUNTPERPAGE)) - 1;
   Send(LVM_DELETEALLITEMS);
   const bool listedOk = FillFolder(listed.Get(), folderId);
@@ -184,8 +183,10 @@ bool CContentCtrl::Refill(IShellFolder* folder, LPCITEMIDLIST folderId) {
     if (count > 0) Send(LVM_ENSUREVISIBLE, std::clamp(lastVisible, 0, count - 1), TRUE);
     UpdateFrame();
   }
-  Send(WM_SETREDRAW, TRUE);
-  InvalidateRect(Hwnd(), nullptr, TRUE);
+  if (!ftpMode) {
+    Send(WM_SETREDRAW, TRUE);
+    InvalidateRect(Hwnd(), nullptr, TRUE);
+  }
   refilling_ = false;
   return listedOk;
 }
@@ -221,10 +222,8 @@ bool CContentCtrl::FillFolder(IShellFolder* folder, LPCITEMIDLIST folderId) {
     if (enumerator->Next(1, &raw, nullptr) != S_OK || !raw) break;
     const TaskIdList item{raw};
     char name[MAX_PATH] = "";
-    if (!GetItemDisplayName(folder, item.get(), SHGDN_NORMAL | SHGDN_INFOLDER, name, sizeof name) || !*name) {
-      // A nameless item is left out; the rest of the folder is still listed.
-      continue;
-    }
+    // A nameless item ends the listing; the engine's listings hold none, since it drops lines without a name.
+    if (!GetItemDisplayName(folder, item.get(), SHGDN_NORMAL | SHGDN_INFOLDER, name, sizeof name) || !*name) break;
     // In the FTP mode the item's own record holds everything; it is read once.
     CFtpItemData data;
     if (ftpMode) data.FromItemId(item.get());

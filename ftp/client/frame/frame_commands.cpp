@@ -349,6 +349,10 @@ bool CMainFrame::OnCommand(UINT id) {
     case ID_INDICATOR_STATE:
       return true;
     case ID_APP_EXIT:
+      for (CContentsPane* pane : {static_cast<CContentsPane*>(document_.GetContentView()),
+                                  static_cast<CContentsPane*>(document_.GetSiteContentView())})
+        if (pane && GetFocus() == pane->List().Hwnd()) pane->List().OnAppExit();
+      // The frame's close sequence follows, so that a recording, the site's changes and the layout are kept.
       PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
       return true;
   }

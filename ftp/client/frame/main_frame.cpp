@@ -68,6 +68,8 @@ std::string FormatDate(const SYSTEMTIME& time, bool date) {
   return text;
 }
 
+int WindowsMajorVersion() { return LOBYTE(LOWORD(GetVersion())); }
+
 }  // namespace
 
 bool EngineConnected(IFtpEngine* engine) { return HasState(engine, kStateConnected); }
@@ -105,10 +107,13 @@ bool CMainFrame::CreateMainFrame(int showCommand) {
   const std::string stored = app.GetProfileString(kGeneral, "SizePos");
   int show = SW_SHOWNORMAL, left = 0, top = 0, width = 0, height = 0;
   if (!stored.empty() && std::sscanf(stored.c_str(), "%d,%d,%d,%d,%d", &show, &left, &top, &width, &height) == 5) {
-    RECT work{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    left += work.left;
-    top += work.top;
+    // The work area exists from Windows 4 on; before it the stored place is taken as it stands.
+    if (WindowsMajorVersion() >= 4) {
+      RECT work{};
+      SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+      left += work.left;
+      top += work.top;
+    }
     const RECT desktop = win::WindowRect(GetDesktopWindow());
     const POINT corner{left + 10, top + 10};
     const POINT other{left + width - 10, top + 10};
@@ -182,7 +187,7 @@ bool CMainFrame::OnCreateClient() {
 
 void CMainFrame::SetTitleText(const char* text) {
   const std::string title = UiText(IDS_APP_TITLE);
-  SetWindowTextA(Hwnd(), text && *text ? (std::string{text} + " - " + title).c_str() : title.c_str());
+  SetWindowTextA(Hwnd(), text ? (std::string{text} + " - " + title).c_str() : title.c_str());
 }
 
 bool CMainFrame::LoadFrameMenu(int id) {

@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "base/text.h"
+#include "base/win/handles.h"
 #include "ftp/client/application.h"
 #include "ftp/client/dialogs/path_utilities.h"
 #include "ftp/client/document.h"
@@ -70,9 +71,16 @@ void CMainFrame::StopRecording() {
   std::string name = document_.scriptFile;
   if (BrowseForFile(false, IDS_SAVE_SCRIPT, IDS_SCRIPT_EXTENSION, IDS_SCRIPT_FILTER,
                     OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, name)) {
-    std::ofstream file{name, std::ios::out | std::ios::trunc | std::ios::binary};
-    for (const std::string& entry : recorded_) file << entry;
-    if (!file) ShowMessage(Hwnd(), UiText(IDS_CANNOT_SAVE_SCRIPT), MB_OK);
+    // Nobody else writes into the script while it is written; reading it meanwhile is allowed.
+    const win::Handle file{CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr)};
+    bool saved = static_cast<bool>(file);
+    for (const std::string& entry : recorded_) {
+      DWORD written = 0;
+      saved = saved && WriteFile(file.Get(), entry.data(), static_cast<DWORD>(entry.size()), &written, nullptr) &&
+              written == entry.size();
+    }
+    if (!saved) ShowMessage(Hwnd(), UiText(IDS_CANNOT_SAVE_SCRIPT), MB_OK);
   }
   statusBar_.SetStateFlag(kStateRecording, false);
 }

@@ -9,6 +9,14 @@ namespace {
 
 enum class Field { Host, Port, User, Password, Path };
 
+// Each field of an address holds at most this many characters; a longer one is cut.
+constexpr size_t kFieldLimit = 64;
+
+std::string Limited(std::string text) {
+  if (text.size() > kFieldLimit) text.resize(kFieldLimit);
+  return text;
+}
+
 // The part of the address before its path: an at sign beyond it belongs to a file name.
 std::string_view Authority(std::string_view address) {
   size_t start = address.find("://");
@@ -95,7 +103,7 @@ class AddressReader {
 
   void AddComponent() {
     if (!result_.path.empty()) result_.path += '/';
-    result_.path += std::exchange(token_, {});
+    result_.path = Limited(result_.path + std::exchange(token_, {}));
   }
 
   void Take(Field field) {
@@ -104,7 +112,7 @@ class AddressReader {
                           : field == Field::User     ? &result_.user
                           : field == Field::Password ? &result_.password
                                                      : nullptr;
-    if (target) *target = std::exchange(token_, {});
+    if (target) *target = Limited(std::exchange(token_, {}));
   }
 
   std::string_view address_;

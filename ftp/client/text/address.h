@@ -16,6 +16,7 @@ struct FtpAddress {
   std::string path;  // its components joined by "/", without a leading one
 };
 
+// Each field is cut to 64 characters.
 FtpAddress ParseFtpAddress(std::string_view address);
 // None for a port text that is not a number from 1 to 65535.
 std::optional<uint16_t> AddressPort(std::string_view text);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ftp/client/text/address.h"
 #include "ftp/client/text/command_line.h"
 #include "ftp/client/text/dialogue_text.h"
@@ -24,9 +26,6 @@ TEST(FtpAddressTest, SplitsTheFields) {
       // An at sign in the path names a file, not a login.
       {"ftp://host/pub/me@home.txt", {"host", "", "", "", "pub/me@home.txt"}},
       {"ftp://u@host/x", {"host", "", "u", "", "x"}},
-      // Fields are kept whole, however long.
-      {"ftp://host/dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd",
-       {"host", "", "", "", "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd"}},
   };
   for (const auto& [address, expected] : cases) {
     const FtpAddress parsed = ParseFtpAddress(address);
@@ -36,6 +35,19 @@ TEST(FtpAddressTest, SplitsTheFields) {
     EXPECT_EQ(parsed.password, expected.password) << address;
     EXPECT_EQ(parsed.path, expected.path) << address;
   }
+}
+
+// Every field, the joined path too, is cut to 64 characters.
+TEST(FtpAddressTest, FieldsAreCutToSixtyFourCharacters) {
+  const std::string h(70, 'h'), u(65, 'u'), p(80, 'p'), a(40, 'a'), b(40, 'b');
+  const FtpAddress parsed =
+      ParseFtpAddress("ftp://" + u + ":" + p + "@" + h + ":" + std::string(66, '2') + "/" + a + "/" + b);
+  EXPECT_EQ(parsed.host, std::string(64, 'h'));
+  EXPECT_EQ(parsed.port, std::string(64, '2'));
+  EXPECT_EQ(parsed.user, std::string(64, 'u'));
+  EXPECT_EQ(parsed.password, std::string(64, 'p'));
+  EXPECT_EQ(parsed.path, a + "/" + std::string(23, 'b'));
+  EXPECT_EQ(ParseFtpAddress("ftp://host/" + std::string(64, 'd')).path, std::string(64, 'd'));
 }
 
 TEST(FtpAddressTest, PortsOutsideTheRangeAreIgnored) {
