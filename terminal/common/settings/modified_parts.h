@@ -56,6 +56,7 @@ void ClearSettingsModified(SettingsPart part);
 bool IsSettingsPartModified(SettingsPart part);
 // Terminal settings that were changed and changed back do not count.
 bool AnySettingsModified();
+inline bool SettingsUnmodified() { return !AnySettingsModified(); }
 
 // SettingsPart::All for a session document.
 SettingsPart DocumentKindToSettingsPart(DocumentKind kind);

@@ -222,8 +222,10 @@ TEST_F(Settings, TracesAChangeOnlyWhenItHappensInTheSession) {
 TEST_F(Settings, AChangeThatIsUndoneLeavesNothingToSave) {
   SetSetting(Id::DisplayRows, 30);
   EXPECT_TRUE(AnySettingsModified());
+  EXPECT_FALSE(SettingsUnmodified());
   SetSetting(Id::DisplayRows, 24);
   EXPECT_FALSE(AnySettingsModified());
+  EXPECT_TRUE(SettingsUnmodified());
 }
 
 TEST_F(Settings, RegistryKeepsOnlyValidValuesThatDiffer) {
