@@ -228,6 +228,15 @@ TEST_F(Settings, AChangeThatIsUndoneLeavesNothingToSave) {
   EXPECT_TRUE(SettingsUnmodified());
 }
 
+TEST_F(Settings, DocumentListEntriesNameTheirParts) {
+  using enum SettingsPart;
+  const SettingsPart expected[] = {Other, All, KeyMap, Toolbars, Colors, Hotspots, Menus, Connection, Other};
+  for (int index = 0; index < static_cast<int>(std::size(expected)); ++index) {
+    EXPECT_EQ(SettingsPartByIndex(index), expected[index]) << index;
+  }
+  EXPECT_EQ(SettingsPartByIndex(-1), Other);
+}
+
 TEST_F(Settings, RegistryKeepsOnlyValidValuesThatDiffer) {
   registry_.numbers["SaveChanges"] = 7;
   EXPECT_EQ(GetSettingAs<SaveChanges>(Id::SaveChanges), SaveChanges::Ask);
