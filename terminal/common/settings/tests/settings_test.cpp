@@ -140,6 +140,17 @@ TEST_F(Settings, ChecksAndCutsTexts) {
   EXPECT_EQ(GetSettingString(Id::G0), "NRC");
 }
 
+TEST_F(Settings, StoresCountedTextsAsFarAsTheirLength) {
+  SettingsRecord copy = CurrentSettings();
+  EXPECT_EQ(SetSettingCountedIn(Id::Answerback, "\x02okay", copy), SettingError::None);
+  EXPECT_EQ(copy.Text(Id::Answerback), "ok");
+  EXPECT_FALSE(AnySettingsModified());
+  EXPECT_EQ(SetSettingCounted(Id::Answerback, "\x03hi!there"), SettingError::None);
+  EXPECT_EQ(GetSettingString(Id::Answerback), "hi!");
+  EXPECT_TRUE(IsSettingsPartModified(SettingsPart::Terminal));
+  EXPECT_EQ(SetSettingCounted(Id::Answerback, {}), SettingError::BadValue);
+}
+
 TEST_F(Settings, RecordsAChangeButNotItsConsequencesNorARefusal) {
   Scripts().IsRecording = [] { return true; };
   Scripts().RecordSetting = [](SettingId id) { Note("record", id); };
