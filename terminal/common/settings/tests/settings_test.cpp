@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "terminal/common/automation_hooks.h"
 #include "terminal/common/settings/global_store.h"
@@ -256,6 +258,24 @@ TEST_F(Settings, RegistryKeepsOnlyValidValuesThatDiffer) {
   SetSettingOn(Id::ConfirmExit);
   EXPECT_FALSE(registry_.numbers.contains("ConfirmExit"));
   EXPECT_EQ(SetSettingText(Id::CustomHelpFile, "x.hlp"), SettingError::BadValue);
+}
+
+TEST_F(Settings, AGlobalTextKeptNowhereReadsAsItsDefault) {
+  const auto kept = [](SettingId id) {
+    return GetSettingItem(id).flags.Has(SettingFlag::ConnectionItem) || id == Id::HostsFile ||
+           id == Id::ConnectionType || id == Id::ConnectionSettings || id == Id::CustomHelpFile ||
+           id == Id::CustomHelpMenuName || id == Id::ShortcutFolder || id == Id::SiteDefaults;
+  };
+  const std::span<const SettingId> order = SettingOrder();
+  const auto found = std::ranges::find_if(order, [&](SettingId id) {
+    return IsTextSetting(id) && !GetSettingItem(id).flags.Has(SettingFlag::PerSession) && !kept(id);
+  });
+  ASSERT_NE(found, order.end());
+  SettingItem& item = GetSettingItem(*found);
+  const std::string_view saved = std::exchange(item.defaultText, "default");
+  EXPECT_EQ(GetGlobalText(*found), "default");
+  item.defaultText = saved;
+  EXPECT_EQ(GetGlobalText(Id::CustomHelpFile), "");
 }
 
 TEST_F(Settings, ResetCanLeaveLockedSettings) {
