@@ -46,12 +46,17 @@ void ApplyUseNrc(const SettingChange& change) {
   UpdateNationalSet(change);
 }
 
+// The VT and Wyse terminals have national sets, for a host that speaks one of the Latin sets that they replace.
+bool HasNationalSets(TerminalType type) {
+  using enum TerminalType;
+  return type == Vt52 || type == Vt102 || type == Vt400Seven || type == Vt400Eight || type == Wyse50 || type == Wyse60;
+}
+
 void ApplyNationalSet(const SettingChange& change) {
-  const TerminalFamily family = FamilyOf(change.record.As<TerminalType>(Id::TerminalType));
-  const bool allowed = (family == TerminalFamily::Vt || family == TerminalFamily::Wyse) &&
+  const bool allowed = HasNationalSets(change.record.As<TerminalType>(Id::TerminalType)) &&
                        IsLatinHost(change.record.Number(Id::HostCharacterSet));
   if (!change.IsOn() && change.InDecClass()) change.Store(Id::UseNrc, false);
-  if (!allowed) change.Store(Id::NationalReplacementSet, NationalSet::None);
+  if (change.IsOn() && !allowed) change.Store(Id::NationalReplacementSet, NationalSet::None);
   UpdateNationalSet(change);
 }
 
