@@ -104,9 +104,11 @@ int GetGlobalValue(SettingId id) {
 
 std::string GetGlobalText(SettingId id) {
   if (ConnectionSettingStore* connection = ConnectionHolding(id)) return connection->Text(id);
+  const SettingItem& item = GetSettingItem(id);
   const RegistryPlace* place = FindPlace(id);
-  std::string text = place ? ReadText(*place, Scope::User, {}) : std::string();
-  const auto capacity = static_cast<std::size_t>(GetSettingItem(id).size - 1);
+  // A text kept nowhere reads as its default, as a number does.
+  std::string text = place ? ReadText(*place, Scope::User, {}) : std::string(item.defaultText);
+  const auto capacity = static_cast<std::size_t>(item.size - 1);
   if (id == Id::ShortcutFolder && !text.empty() && !text.ends_with('\\')) text += '\\';
   return text.substr(0, capacity);
 }

@@ -88,6 +88,13 @@ SettingsPart DocumentKindToSettingsPart(DocumentKind kind) {
   return found == std::end(kLinkableParts) ? SettingsPart::All : found->part;
 }
 
+SettingsPart SettingsPartByIndex(int index) {
+  constexpr SettingsPart kByIndex[] = {SettingsPart::All,       SettingsPart::KeyMap,   SettingsPart::Toolbars,
+                                       SettingsPart::Colors,    SettingsPart::Hotspots, SettingsPart::Menus,
+                                       SettingsPart::Connection};
+  return index >= 1 && index <= static_cast<int>(std::size(kByIndex)) ? kByIndex[index - 1] : SettingsPart::Other;
+}
+
 SettingId SettingsPartFileSetting(SettingsPart part) {
   const LinkablePart* linkable = FindLinkable(part);
   return linkable ? linkable->file : SettingId::None;

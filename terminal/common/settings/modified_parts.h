@@ -56,7 +56,11 @@ void ClearSettingsModified(SettingsPart part);
 bool IsSettingsPartModified(SettingsPart part);
 // Terminal settings that were changed and changed back do not count.
 bool AnySettingsModified();
+inline bool SettingsUnmodified() { return !AnySettingsModified(); }
 
+// The part of a document list's entry (1 the session, then key map, toolbars, colours, hotspots, menus, connection);
+// SettingsPart::Other for any other index.
+SettingsPart SettingsPartByIndex(int index);
 // SettingsPart::All for a session document.
 SettingsPart DocumentKindToSettingsPart(DocumentKind kind);
 // The setting that names a part's linked document; SettingId::None for a part that cannot have one.

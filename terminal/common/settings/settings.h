@@ -85,7 +85,9 @@ inline SettingError SetSettingText(SettingId id, std::string_view text) {
 inline SettingError SetSettingTextIn(SettingId id, std::string_view text, SettingsRecord& record) {
   return PutSettingText(id, text, record, StoreFlag::Internal);
 }
-// A counted text, whose first byte is the length of what follows; as SetSettingTextIn.
+// A counted text, whose first byte is the length of what follows: into the session as SetSettingText, into a record
+// as SetSettingTextIn.
+SettingError SetSettingCounted(SettingId id, std::string_view counted);
 SettingError SetSettingCountedIn(SettingId id, std::string_view counted, SettingsRecord& record);
 // Runs the change handler of a number again, with the session's value as both the new and the old one.
 void ReapplySetting(SettingId id);

@@ -189,10 +189,20 @@ void SetSettingValueIn(SettingId id, SettingValue value, SettingsRecord& record)
   if (id == Id::HostCharacterSet) SettingStoreHooks().MatchFontToHostCharset(record);
 }
 
-SettingError SetSettingCountedIn(SettingId id, std::string_view counted, SettingsRecord& record) {
+namespace {
+SettingError PutSettingCounted(SettingId id, std::string_view counted, SettingsRecord& record, StoreFlags flags) {
   if (counted.empty()) return SettingError::BadValue;
   const auto length = static_cast<std::uint8_t>(counted.front());
-  return SetSettingTextIn(id, counted.substr(1, length), record);
+  return PutSettingText(id, counted.substr(1, length), record, flags);
+}
+}  // namespace
+
+SettingError SetSettingCounted(SettingId id, std::string_view counted) {
+  return PutSettingCounted(id, counted, CurrentSettings(), {});
+}
+
+SettingError SetSettingCountedIn(SettingId id, std::string_view counted, SettingsRecord& record) {
+  return PutSettingCounted(id, counted, record, StoreFlag::Internal);
 }
 
 void ReapplySetting(SettingId id) {

@@ -29,7 +29,9 @@ void StoreFont(const FoundFont& font, SettingsRecord& record, StoreFlags flags) 
   PutSettingValue(Id::FontItalic, font.italic, record, flags);
 }
 
-void UpdateNationalSet(const SettingChange& change) {
+// The national set is in use while one is chosen and the terminal sends seven bits or national characters. Its
+// translation tables have a fixed size and are rebuilt with the others when the engine next follows the settings.
+void UpdatePrinterTranslation(const SettingChange& change) {
   const SettingsRecord& record = change.record;
   const bool wanted = record.IsOn(Id::SevenBit) || record.IsOn(Id::UseNrc);
   if (change.InSession()) change.Store(Id::NationalSetActive, record.IsOn(Id::NationalReplacementSet) && wanted);
@@ -43,16 +45,21 @@ void ApplyUseNrc(const SettingChange& change) {
       change.Store(Id::UseNrc, true);
     }
   }
-  UpdateNationalSet(change);
+  UpdatePrinterTranslation(change);
+}
+
+// The VT and Wyse terminals have national sets, for a host that speaks one of the Latin sets that they replace.
+bool HasNationalSets(TerminalType type) {
+  using enum TerminalType;
+  return type == Vt52 || type == Vt102 || type == Vt400Seven || type == Vt400Eight || type == Wyse50 || type == Wyse60;
 }
 
 void ApplyNationalSet(const SettingChange& change) {
-  const TerminalFamily family = FamilyOf(change.record.As<TerminalType>(Id::TerminalType));
-  const bool allowed = (family == TerminalFamily::Vt || family == TerminalFamily::Wyse) &&
+  const bool allowed = HasNationalSets(change.record.As<TerminalType>(Id::TerminalType)) &&
                        IsLatinHost(change.record.Number(Id::HostCharacterSet));
   if (!change.IsOn() && change.InDecClass()) change.Store(Id::UseNrc, false);
-  if (!allowed) change.Store(Id::NationalReplacementSet, NationalSet::None);
-  UpdateNationalSet(change);
+  if (change.IsOn() && !allowed) change.Store(Id::NationalReplacementSet, NationalSet::None);
+  UpdatePrinterTranslation(change);
 }
 
 void FollowHostWithFont(const SettingChange& change) {
@@ -114,7 +121,7 @@ void UpdateSevenBit(const SettingChange& change) {
       (type == Vt52 || type == Vt102 || type == AddsVp2 || type == Wyse50) && !IsSettingOn(Id::DoubleByteInUse);
   const bool narrowLine = vcom::ValueName(vcom::ValueClass::Parity, change.record.parityCode).starts_with('7');
   change.Store(Id::SevenBit, narrowTerminal || narrowLine);
-  UpdateNationalSet(change);
+  UpdatePrinterTranslation(change);
 }
 
 void MatchFontToHostCharset(SettingsRecord& record) {
@@ -133,7 +140,7 @@ void ApplyCharsetChange(const SettingChange& change) {
     case Id::NationalReplacementSet:
       return ApplyNationalSet(change);
     case Id::SevenBit:
-      return UpdateNationalSet(change);
+      return UpdatePrinterTranslation(change);
     case Id::NationalSetActive:
       if (change.IsOn() && change.InDecClass()) change.Store(Id::UseNrc, true);
       break;

@@ -105,10 +105,10 @@ void ApplyWindowChange(const SettingChange& change) {
       return InvalidateTerminal();
     case Id::CapsLock:
       SetToggleKeyState(VK_CAPITAL, change.IsOn());
-      break;
+      return LayoutFrame();
     case Id::NumLock:
       SetToggleKeyState(VK_NUMLOCK, change.IsOn());
-      break;
+      return LayoutFrame();
     case Id::HoldScreen:
       Shell().SetToggleButton(ToggleButton::HoldScreen, IsSettingOn(Id::HoldScreen));
       SetToggleKeyState(VK_SCROLL, IsSettingOn(Id::HoldScreen));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "terminal/common/automation_hooks.h"
 #include "terminal/common/settings/global_store.h"
@@ -140,6 +142,17 @@ TEST_F(Settings, ChecksAndCutsTexts) {
   EXPECT_EQ(GetSettingString(Id::G0), "NRC");
 }
 
+TEST_F(Settings, StoresCountedTextsAsFarAsTheirLength) {
+  SettingsRecord copy = CurrentSettings();
+  EXPECT_EQ(SetSettingCountedIn(Id::Answerback, "\x02okay", copy), SettingError::None);
+  EXPECT_EQ(copy.Text(Id::Answerback), "ok");
+  EXPECT_FALSE(AnySettingsModified());
+  EXPECT_EQ(SetSettingCounted(Id::Answerback, "\x03hi!there"), SettingError::None);
+  EXPECT_EQ(GetSettingString(Id::Answerback), "hi!");
+  EXPECT_TRUE(IsSettingsPartModified(SettingsPart::Terminal));
+  EXPECT_EQ(SetSettingCounted(Id::Answerback, {}), SettingError::BadValue);
+}
+
 TEST_F(Settings, RecordsAChangeButNotItsConsequencesNorARefusal) {
   Scripts().IsRecording = [] { return true; };
   Scripts().RecordSetting = [](SettingId id) { Note("record", id); };
@@ -222,8 +235,19 @@ TEST_F(Settings, TracesAChangeOnlyWhenItHappensInTheSession) {
 TEST_F(Settings, AChangeThatIsUndoneLeavesNothingToSave) {
   SetSetting(Id::DisplayRows, 30);
   EXPECT_TRUE(AnySettingsModified());
+  EXPECT_FALSE(SettingsUnmodified());
   SetSetting(Id::DisplayRows, 24);
   EXPECT_FALSE(AnySettingsModified());
+  EXPECT_TRUE(SettingsUnmodified());
+}
+
+TEST_F(Settings, DocumentListEntriesNameTheirParts) {
+  using enum SettingsPart;
+  const SettingsPart expected[] = {Other, All, KeyMap, Toolbars, Colors, Hotspots, Menus, Connection, Other};
+  for (int index = 0; index < static_cast<int>(std::size(expected)); ++index) {
+    EXPECT_EQ(SettingsPartByIndex(index), expected[index]) << index;
+  }
+  EXPECT_EQ(SettingsPartByIndex(-1), Other);
 }
 
 TEST_F(Settings, RegistryKeepsOnlyValidValuesThatDiffer) {
@@ -234,6 +258,24 @@ TEST_F(Settings, RegistryKeepsOnlyValidValuesThatDiffer) {
   SetSettingOn(Id::ConfirmExit);
   EXPECT_FALSE(registry_.numbers.contains("ConfirmExit"));
   EXPECT_EQ(SetSettingText(Id::CustomHelpFile, "x.hlp"), SettingError::BadValue);
+}
+
+TEST_F(Settings, AGlobalTextKeptNowhereReadsAsItsDefault) {
+  const auto kept = [](SettingId id) {
+    return GetSettingItem(id).flags.Has(SettingFlag::ConnectionItem) || id == Id::HostsFile ||
+           id == Id::ConnectionType || id == Id::ConnectionSettings || id == Id::CustomHelpFile ||
+           id == Id::CustomHelpMenuName || id == Id::ShortcutFolder || id == Id::SiteDefaults;
+  };
+  const std::span<const SettingId> order = SettingOrder();
+  const auto found = std::ranges::find_if(order, [&](SettingId id) {
+    return IsTextSetting(id) && !GetSettingItem(id).flags.Has(SettingFlag::PerSession) && !kept(id);
+  });
+  ASSERT_NE(found, order.end());
+  SettingItem& item = GetSettingItem(*found);
+  const std::string_view saved = std::exchange(item.defaultText, "default");
+  EXPECT_EQ(GetGlobalText(*found), "default");
+  item.defaultText = saved;
+  EXPECT_EQ(GetGlobalText(Id::CustomHelpFile), "");
 }
 
 TEST_F(Settings, ResetCanLeaveLockedSettings) {

@@ -46,6 +46,8 @@ TEST_F(TerminalTest, ChangeHandlersKeepRelatedSettingsInStep) {
       {{"DISABLE YCL", "ENABLE YCL"}, {{"HOST-INITIATED-COMMANDS", "NO"}}},
       {{"SET HOST-INITIATED-COMMANDS NO", "DISABLE ENABLE", "SET HOST-INITIATED-COMMANDS YES"},
        {{"HOST-INITIATED-COMMANDS", "NO"}}},
+      {{"SET TERMINAL-TYPE SCO-ANSI", "SET HOST-CHARACTER-SET ISO-Latin-1", "SET NATIONAL-REPLACEMENT-SET German"},
+       {{"HOST-CHARACTER-SET", "ISO-Latin-1"}, {"NATIONAL-REPLACEMENT-SET", "None"}}},
   };
   const TerminalProgram terminal = Start();
   int mark = 0;
