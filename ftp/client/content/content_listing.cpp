@@ -174,7 +174,8 @@ bool CContentCtrl::Refill(IShellFolder* folder, LPCITEMIDLIST folderId) {
   refilling_ = true;
   com::Ptr<IShellFolder> listed{folder};
   if (!listed) listed = ftpMode ? ftpRoot_ : desktop_;
-  if (!ftpMode) Send(WM_SETREDRAW, FALSE);
+  // In both modes: a site folder of 10,000 files drawn again after each row took longer than 20 s to list.
+  Send(WM_SETREDRAW, FALSE);
   const int lastVisible = static_cast<int>(Send(LVM_GETTOPINDEX)) + static_cast<int>(Send(LVM_GETCOUNTPERPAGE)) - 1;
   Send(LVM_DELETEALLITEMS);
   const bool listedOk = FillFolder(listed.Get(), folderId);
@@ -183,10 +184,8 @@ bool CContentCtrl::Refill(IShellFolder* folder, LPCITEMIDLIST folderId) {
     if (count > 0) Send(LVM_ENSUREVISIBLE, std::clamp(lastVisible, 0, count - 1), TRUE);
     UpdateFrame();
   }
-  if (!ftpMode) {
-    Send(WM_SETREDRAW, TRUE);
-    InvalidateRect(Hwnd(), nullptr, TRUE);
-  }
+  Send(WM_SETREDRAW, TRUE);
+  InvalidateRect(Hwnd(), nullptr, TRUE);
   refilling_ = false;
   return listedOk;
 }
