@@ -1,14 +1,16 @@
 #include "xserver/core/os/select_thread.h"
 
+#include <atomic>
+
 #include "base/win/handles.h"
 #include "xserver/core/connection/client_io.h"
 #include "xserver/core/connection/connection.h"
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/report/report.h"
-#include "xserver/core/scheduler/server_time.h"
 #include "xserver/core/scheduler/wait_cycle.h"
 #include "xserver/core/scheduler/wait_handlers.h"
+#include "xserver/core/scheduler/work_queue.h"
 #include "xserver/core/support/nesting.h"
 
 namespace xserver {
@@ -23,7 +25,7 @@ CRITICAL_SECTION& ServerSection() {
   return *section;
 }
 
-// Lets go of the server lock, which the thread holds exactly once, for a scope.
+// Lets go of the server lock, which the select thread holds exactly once, for a scope.
 class Unlocked {
  public:
   Unlocked() { LeaveCriticalSection(&ServerSection()); }
@@ -32,166 +34,212 @@ class Unlocked {
   ~Unlocked() { EnterCriticalSection(&ServerSection()); }
 };
 
-// Guarded by the server lock. The baton is a flag, not a count, so that a surplus message cannot double it.
-struct Turns {
-  bool selectHasBaton = false;
-  bool stop = false;
-  bool selecting = false;
-  bool interrupted = false;  // what is waited for changed after the main thread last looked
-  bool messageLost = false;  // a modal loop took the last message
-  std::optional<SocketWait> wait;
-  HWND window = nullptr;
+// How long a window procedure waits for the select thread to reach its wait for the baton before it suspends it.
+constexpr DWORD kLongestWaitForBatonWaitMillis = 200;
+
+struct SelectThreadState {
+  win::Handle semaphore;  // the baton: one token
+  win::Handle thread;
   DWORD mainThread = 0;
-  CONDITION_VARIABLE changed = CONDITION_VARIABLE_INIT;
+  HWND window = nullptr;
+  // Tells this generation's messages from those that a former one left in the queue.
+  WPARAM turn = 0;
+  // Set by the select thread before it posts; read by the main thread, which then holds the baton.
+  std::optional<SocketWait> found;
+  bool mainHoldsBaton = false;
+  std::atomic<bool> waitingForBaton = false;
+  std::atomic<bool> selectThreadSuspended = false;
 };
 
-Turns turns;
+SelectThreadState state;
 
-void Interrupt() {
-  if (!std::exchange(turns.interrupted, true) && turns.selecting) TransInterruptSelect();
+void ReleaseSelectSemaphore() { ReleaseSemaphore(state.semaphore.Get(), 1, nullptr); }
+
+void TakeSelectSemaphore() {
+  state.waitingForBaton = true;
+  WaitForSingleObject(state.semaphore.Get(), INFINITE);
+  state.waitingForBaton = false;
 }
 
-void WaitForSockets(SocketWait& wait) {
-  const uint32_t timeout = turns.interrupted ? 0 : wait.timeoutMillis;
-  turns.selecting = true;
-  {
-    const Unlocked unlocked;
-    wait.result = TransSelectInterruptible(wait.sets, timeout);
-  }
-  turns.selecting = false;
+// Hands the baton to the main thread.
+void PostToMainThread(UINT message, LPARAM value) {
+  const Unlocked unlocked;  // a window procedure may suspend this thread when a modal loop takes the message
+  if (!state.window || !PostMessageA(state.window, message, state.turn, value))
+    PostThreadMessageA(state.mainThread, message, state.turn, value);
+}
+
+void Select(SocketWait& wait) {
+  const Unlocked unlocked;
+  wait.result = TransSelectInterruptible(wait.sets, wait.timeoutMillis);
   wait.error = TransLastError();
-  wait.interrupted = turns.interrupted;
 }
 
-void TellMainThread() {
-  const SocketSet ready = turns.wait ? turns.wait->sets.read & socketSets.clients : socketSets.Ready();
-  const UINT message = ready.Empty() ? kWakeupMessage : kClientsReadyMessage;
-  const LPARAM count = ready.Empty() && turns.wait ? turns.wait->result : ready.Count();
-  const HWND window = turns.window;
-  const Unlocked unlocked;  // the main thread is about to want the lock
-  if (!window || !PostMessageA(window, message, 0, count)) PostThreadMessageA(turns.mainThread, message, 0, count);
+// The inner loop of a cycle, with the baton held; it ends when the baton was returned or handed over.
+void RunCycle() {
+  while (true) {
+    if (dispatchState.Ending()) return ReleaseSelectSemaphore();
+    state.found = PrepareSelect();
+    if (!state.found) return PostToMainThread(kClientsReadyMessage, socketSets.Ready().Count());
+    if (dispatchState.Ending()) return ReleaseSelectSemaphore();
+    SocketWait& wait = *state.found;
+    Select(wait);
+    if (GrabBroken(wait)) {
+      state.found.reset();
+      return PostToMainThread(kClientsReadyMessage, -1);
+    }
+    if (wait.result > 0) {
+      NoteSelectResult(wait);
+      // The wakeup handlers run before the clients are served, without a turn of their own.
+      if (!socketSets.Ready().Empty()) return PostToMainThread(kClientsReadyMessage, socketSets.Ready().Count());
+    }
+    const SocketWait found = wait;
+    PostToMainThread(kWakeupMessage, found.result);
+    {
+      const Unlocked unlocked;
+      TakeSelectSemaphore();
+    }
+    if (dispatchState.Ending()) return ReleaseSelectSemaphore();
+    if (found.result <= 0) {
+      AfterEmptySelect(found);
+      return ReleaseSelectSemaphore();
+    }
+    // Sockets other than the clients' were ready: new connections are accepted at the top.
+  }
 }
 
 DWORD WINAPI SelectThread(void*) {
-  const ServerLock lock;
-  while (!turns.stop) {
-    if (turns.selectHasBaton) {
-      turns.wait = PlanWait();
-      if (turns.wait) WaitForSockets(*turns.wait);
-      turns.selectHasBaton = false;
-      TellMainThread();
-    } else if (std::exchange(turns.messageLost, false)) {
-      TellMainThread();
-    } else {
-      SleepConditionVariableCS(&turns.changed, &ServerSection(), INFINITE);
-    }
+  while (!dispatchState.Ending()) {
+    TakeSelectSemaphore();
+    const ServerLock lock;
+    RunCycle();
   }
   return 0;
 }
 
 bool IsSelectMessage(const MSG& message) {
   return (message.message == kClientsReadyMessage || message.message == kWakeupMessage) &&
-         (!message.hwnd || message.hwnd == turns.window);
+         (!message.hwnd || message.hwnd == state.window);
 }
 
 void HandleMessage(MSG& message) {
-  if (!IsSelectMessage(message) && !PreFilterMessage(message)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-  if (NewOutputPending()) FlushAllOutput();
-}
-
-// Windows hands out posted messages before input and painting, so busy clients could keep those waiting for ever.
-// Looking into the queue is slow, and therefore done only now and then.
-void CatchUpOnMessages() {
-  constexpr Time kIntervalMillis = 15;
-  constexpr int kMostMessages = 64;
-  static Time lastTime = 0;
-  const Time now = GetTimeInMillis();
-  if (now - lastTime < kIntervalMillis) return;
-  lastTime = now;
-  MSG message;
-  for (int count = 0; count < kMostMessages && !dispatchState.Ending(); ++count) {
-    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) break;
-    HandleMessage(message);
+  if (PreFilterMessage(message)) return;
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
+  if (NewOutputPending()) {
+    const ServerLock lock;
+    FlushAllOutput();
   }
 }
 
-// Hands the baton over and pumps messages until it is back, or the generation is to end. WM_QUIT ends the pump too;
-// false then while the select thread still holds the baton.
-bool WaitForSomething() {
+// The message pump. Gives the number of ready clients, -1 for a server grab to break, or 0; the main thread then
+// holds the baton when the select thread handed it over.
+int WaitForSomething() {
   const Nesting pump{dispatchState.messagePumpDepth};
-  CatchUpOnMessages();
-  const bool handOver = !turns.selectHasBaton;
-  if (handOver) {
-    turns.selectHasBaton = true;
-    turns.messageLost = false;
-  }
-  for (bool first = true; turns.selectHasBaton && !dispatchState.Ending(); first = false) {
+  while (!dispatchState.Ending()) {
     MSG message;
-    BOOL received = FALSE;
-    {
-      const Unlocked unlocked;
-      if (first && handOver) WakeConditionVariable(&turns.changed);
-      received = GetMessageA(&message, nullptr, 0, 0);
+    const BOOL received = GetMessageA(&message, nullptr, 0, 0);
+    if (received == 0) return 0;
+    if (received < 0) continue;
+    ResumeSelectThread();
+    if (!IsSelectMessage(message)) {
+      HandleMessage(message);
+      continue;
     }
-    if (received == 0) return !turns.selectHasBaton;
-    if (received > 0) HandleMessage(message);
+    if (message.wParam != state.turn) continue;
+    state.mainHoldsBaton = true;
+    const auto value = static_cast<int>(message.lParam);
+    if (state.found) RunWakeupHandlers(*state.found);
+    state.found.reset();
+    return message.message == kWakeupMessage ? 0 : value;
   }
+  return 0;
+}
+
+// The baton goes back only from its holder, so that a second token cannot let both threads in.
+void ReturnBaton() {
+  if (std::exchange(state.mainHoldsBaton, false)) ReleaseSelectSemaphore();
+}
+
+bool StartSelectThread() {
+  state.semaphore.Reset(CreateSemaphoreA(nullptr, 1, 1, nullptr));
+  if (!state.semaphore) {
+    ReportErrorMessage(nullptr, Message::SelectSemaphoreFailed);
+    return false;
+  }
+  state.thread.Reset(CreateThread(nullptr, 0, &SelectThread, state.window, CREATE_SUSPENDED, nullptr));
+  if (!state.thread) {
+    state.semaphore.Reset();
+    ReportErrorMessage(nullptr, Message::SelectThreadFailed);
+    return false;
+  }
+  ResumeThread(state.thread.Get());
   return true;
 }
 
-void StopSelectThread(HANDLE thread) {
-  turns.stop = true;
-  Interrupt();
-  WakeConditionVariable(&turns.changed);
-  const Unlocked unlocked;
-  WaitForSingleObject(thread, INFINITE);
+// The generation is ending: a select is cut short, and one token lets a thread that waits for the baton reach the
+// top of its cycle, where it ends.
+void StopSelectThread() {
+  TransInterruptSelect();
+  ResumeSelectThread();
+  state.mainHoldsBaton = false;
+  ReleaseSelectSemaphore();
+  WaitForSingleObject(state.thread.Get(), INFINITE);
+  state.thread.Reset();
+  state.semaphore.Reset();
+  state.found.reset();
 }
 
 }  // namespace
 
 ServerLock::ServerLock() { EnterCriticalSection(&ServerSection()); }
 
-ServerLock::~ServerLock() {
-  // A sent message is handled inside the main thread's wait, which would not notice the output that it caused.
-  const bool outermost = ServerSection().RecursionCount == 1;
-  if (outermost && NewOutputPending()) Interrupt();
-  LeaveCriticalSection(&ServerSection());
+ServerLock::~ServerLock() { LeaveCriticalSection(&ServerSection()); }
+
+void SetSelectMessageWindow(HWND window) { state.window = window; }
+
+HWND SelectMessageWindow() { return state.window; }
+
+void SuspendSelectThread(UINT, WPARAM wParam) {
+  if (wParam != state.turn || !state.thread || state.selectThreadSuspended) return;
+  // Right after its post the thread is on its way to the baton; suspended there it holds nothing.
+  const DWORD start = GetTickCount();
+  while (!state.waitingForBaton && GetTickCount() - start < kLongestWaitForBatonWaitMillis) Sleep(0);
+  if (SuspendThread(state.thread.Get()) == static_cast<DWORD>(-1)) return;
+  state.selectThreadSuspended = true;
+  state.found.reset();
+  ReleaseSelectSemaphore();
 }
 
-void SetSelectMessageWindow(HWND window) { turns.window = window; }
-
-HWND SelectMessageWindow() { return turns.window; }
-
-void DeferSelectMessage(UINT, LPARAM) {
-  // The select thread gets the lock, and posts again, only when the modal loop is over.
-  const ServerLock lock;
-  turns.messageLost = !turns.selectHasBaton;
-  WakeConditionVariable(&turns.changed);
+void ResumeSelectThread() {
+  if (state.selectThreadSuspended.exchange(false)) ResumeThread(state.thread.Get());
 }
 
 void Dispatch() {
-  const ServerLock lock;
-  turns = {.window = turns.window, .mainThread = GetCurrentThreadId()};
+  state.mainThread = GetCurrentThreadId();
+  ++state.turn;
+  state.mainHoldsBaton = false;
   desktopHooks.InitSelectionAtoms();
-  const win::Handle thread{CreateThread(nullptr, 0, &SelectThread, nullptr, 0, nullptr)};
-  if (!thread) {
-    // The generation ends, and the next one tries again.
-    ReportErrorMessage(nullptr, Message::SelectThreadFailed);
-    return;
-  }
-  InterruptWait = &Interrupt;
+  if (!StartSelectThread()) return;
+  // The select waits its full time, but the end of the generation does not wait for it.
+  InterruptWait = [] {
+    if (dispatchState.Ending()) TransInterruptSelect();
+  };
+  OnSelectThread = [] { return GetCurrentThreadId() != state.mainThread; };
   while (!dispatchState.Ending()) {
-    if (!WaitForSomething()) continue;
-    if (dispatchState.Ending()) break;
-    if (turns.wait) FinishWait(*turns.wait);
-    turns.interrupted = false;
-    ServeClientsAndWork();
+    const int ready = WaitForSomething();
+    if (ready < 0) {
+      BreakServerGrab();
+    } else if (ready > 0 && !dispatchState.Ending()) {
+      ServeReadyClients();
+      // Clients passed over for their priority are found again by the next select, along with any higher ones.
+      socketSets.readable = {};
+    }
+    if (state.mainHoldsBaton) ProcessMainThreadWork();
+    ReturnBaton();
   }
-  StopSelectThread(thread);
+  StopSelectThread();
   InterruptWait = nullptr;
+  OnSelectThread = nullptr;
   KillAllClients();
 }
 

@@ -1,4 +1,4 @@
-// Timers. Their callbacks run on the main thread, between requests.
+// Timers. Their callbacks run on the select thread, which holds the baton, before and after each select.
 #pragma once
 
 #include <functional>

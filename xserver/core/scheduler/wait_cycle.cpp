@@ -12,63 +12,76 @@
 namespace xserver {
 namespace {
 
-// How long buffered requests may keep the main thread from its messages.
-constexpr int32_t kServingSliceMillis = 15;
+// A read that fills a client's buffer leaves the client ready, so that the rest is read without a select. Such a
+// client could keep newcomers and the others unheard, so the sockets are looked at this often all the same.
+constexpr int32_t kLookAroundMillis = 15;
 
-Time lastLook = 0;  // when the sockets were last waited for
+Time lastLook = 0;  // when the sockets were last selected on
 
-void ResumeBlockedOutput(SocketSet writable) {
-  writable &= socketSets.writeBlocked;
-  socketSets.writeBlocked -= writable;
-  socketSets.outputPending |= writable;
+// Closing a client may destroy its windows, which the main thread owns, so it is left to that thread.
+void DropBadSockets() {
+  for (const int socket : socketSets.clients) {
+    SelectSets alone{.read = SocketSet::Of(socket)};
+    ClientRec* client = socketSets.ClientOn(socket);
+    if (!client || TransSelect(alone, 0) >= 0) continue;
+    if (!OnSelectThread()) {
+      CloseDownClient(*client);
+      continue;
+    }
+    QueueMainThreadWork([client, socket] {
+      if (socketSets.ClientOn(socket) == client) CloseDownClient(*client);
+    });
+  }
 }
 
 }  // namespace
 
-std::optional<SocketWait> PlanWait() {
-  // Clients with whole requests at hand are served without a wait, but the sockets are looked at
-  // now and then all the same: a client that always has more would keep newcomers and the others unheard.
+std::optional<SocketWait> PrepareSelect() {
+  ProcessWorkQueue();
   const Time now = GetTimeInMillis();
-  const bool lookAround = MillisBetween(lastLook, now) >= kServingSliceMillis;
+  const bool lookAround = MillisBetween(lastLook, now) >= kLookAroundMillis;
   if (!socketSets.Ready().Empty() && !lookAround) return std::nullopt;
   WaitRequest request{socketSets.listeners | socketSets.devices | socketSets.Attended()};
   BlockHandler(request);
-  if (const std::optional<uint32_t> delay = MillisUntilNextTimer()) request.AdjustWaitForDelay(*delay);
+  TimerCheck();
   if (NewOutputPending()) FlushAllOutput();
-  if (!socketSets.Ready().Empty()) {
-    if (!lookAround) return std::nullopt;
-    request.timeoutMillis = 0;
-  }
+  // A timer or the flush may have closed a client or made one ready.
+  const bool ready = !socketSets.Ready().Empty();
+  if (ready && !lookAround) return std::nullopt;
   lastLook = now;
-  const bool fullWait = request.timeoutMillis == WaitRequest{}.timeoutMillis;
   return SocketWait{.sets = {request.read, socketSets.writeBlocked},
-                    .timeoutMillis = request.timeoutMillis,
-                    .grabMayBreak = fullWait && GrabInProgress() != 0 && !socketSets.writeBlocked.Empty()};
+                    .timeoutMillis = ready ? 0 : kSelectTimeoutMillis,
+                    .grabMayBreak = !ready && GrabInProgress() != 0 && !socketSets.writeBlocked.Empty()};
 }
 
-void FinishWait(SocketWait& wait) {
-  if (wait.grabMayBreak && !wait.interrupted && wait.sets.read.Empty() && GrabInProgress() != 0) BreakServerGrab();
-  WakeupHandler(wait.result, wait.sets.read);
+bool GrabBroken(const SocketWait& wait) {
+  return wait.grabMayBreak && wait.result >= 0 && wait.sets.read.Empty() && GrabInProgress() != 0;
+}
+
+void NoteSelectResult(const SocketWait& wait) {
+  SocketSet writable = wait.sets.write & socketSets.writeBlocked;
+  socketSets.writeBlocked -= writable;
+  socketSets.outputPending |= writable;
+  socketSets.readable = wait.sets.read & socketSets.clients;
+  const SocketSet listening = wait.sets.read & socketSets.listeners;
+  if (listening.Empty()) return;
+  QueueWorkProc([listening](ClientRec*) {
+    EstablishNewConnections(listening);
+    return true;
+  });
+}
+
+void AfterEmptySelect(const SocketWait& wait) {
   if (wait.result < 0) {
     ReportSocketError(wait.error, SocketOperation::Select);
-    if (wait.error == SocketError::BadSocket || wait.error == SocketError::NotASocket) CheckConnections();
-    return;
+    if (wait.error == SocketError::BadSocket || wait.error == SocketError::NotASocket) {
+      DropBadSockets();
+      if (socketSets.clients.Empty()) return;
+    }
   }
-  ResumeBlockedOutput(wait.sets.write);
-  socketSets.readable = wait.sets.read & socketSets.clients;
-  EstablishNewConnections(wait.sets.read);
+  TimerCheck();
 }
 
-void ServeClientsAndWork() {
-  const Time start = GetTimeInMillis();
-  do {
-    ServeReadyClients();
-    // Clients that were passed over for their priority are found again by the next wait, along with any higher ones.
-    socketSets.readable = {};
-    TimerCheck();
-    ProcessWorkQueue();
-  } while (!socketSets.Ready().Empty() && !dispatchState.Ending() &&
-           MillisBetween(start, GetTimeInMillis()) < kServingSliceMillis);
-}
+void RunWakeupHandlers(SocketWait& wait) { WakeupHandler(wait.result, wait.sets.read); }
 
 }  // namespace xserver

@@ -1,5 +1,5 @@
 // Procedures that run around the wait for the sockets. Block handlers run before it, on the select
-// thread; wakeup handlers after it, on the main thread. Both hold the server lock.
+// thread; wakeup handlers after it, on the main thread. Both hold the baton.
 #pragma once
 
 #include <functional>
@@ -12,7 +12,7 @@ namespace xserver {
 // What the next wait is for.
 struct WaitRequest {
   SocketSet read;
-  uint32_t timeoutMillis = 1000;
+  uint32_t timeoutMillis = 1000;  // what the handlers ask; the select waits its own time all the same
 
   void AdjustWaitForDelay(uint32_t millis) {
     if (millis < timeoutMillis) timeoutMillis = millis;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <list>
 #include <map>
+#include <vector>
 
 #include "xserver/core/connection/client_io.h"
 #include "xserver/core/dispatch/dispatch.h"
@@ -20,6 +21,7 @@ struct Work {
 
 std::list<Work> queue;
 std::map<const ClientRec*, WorkProc> sleepers;
+std::vector<std::function<void()>> mainThreadWork;
 
 bool IsZombie(const Work& work) { return work.client && work.client->clientGone; }
 
@@ -73,7 +75,21 @@ void ClientWakeup(ClientRec& client) {
   if (!client.clientGone)
     AttendClient(client);
   else if (client.closeOnWakeup && !dispatchState.Ending())
-    CloseDownClient(client);
+    CloseDownClientOnMainThread(client);
+}
+
+void CloseDownClientOnMainThread(ClientRec& client) {
+  if (!OnSelectThread()) return CloseDownClient(client);
+  QueueMainThreadWork([&client, index = client.index] {
+    const bool stillGone = clientTable.slots[index] == &client && client.clientGone && !ClientIsAsleep(client);
+    if (stillGone && !dispatchState.Ending()) CloseDownClient(client);
+  });
+}
+
+void QueueMainThreadWork(std::function<void()> work) { mainThreadWork.push_back(std::move(work)); }
+
+void ProcessMainThreadWork() {
+  for (const std::function<void()>& work : std::exchange(mainThreadWork, {})) work();
 }
 
 bool ClientIsAsleep(const ClientRec& client) { return sleepers.contains(&client); }
@@ -81,6 +97,7 @@ bool ClientIsAsleep(const ClientRec& client) { return sleepers.contains(&client)
 void ResetWorkQueue() {
   queue.clear();
   sleepers.clear();
+  mainThreadWork.clear();
 }
 
 }  // namespace xserver

@@ -1,8 +1,10 @@
-// Work that is put off until the main thread is between requests, and clients that sleep until
+// Work that the select thread runs at the top of each of its cycles, and clients that sleep until
 // such work is done.
 #pragma once
 
 #include <functional>
+
+#include "xserver/core/support/hook.h"
 
 namespace xserver {
 
@@ -24,6 +26,14 @@ bool ClientSignal(ClientRec& client);
 // Reads from the client again, or frees it when it went away meanwhile.
 void ClientWakeup(ClientRec& client);
 bool ClientIsAsleep(const ClientRec& client);
+// CloseDownClient, which the select thread leaves to the main thread.
+void CloseDownClientOnMainThread(ClientRec& client);
+
+// Work procedures run on the select thread, but closing a client may destroy its windows, which belong to the main
+// thread. Such work waits there for the end of the main thread's next pass.
+inline Hook<bool()> OnSelectThread;
+void QueueMainThreadWork(std::function<void()> work);
+void ProcessMainThreadWork();
 
 // Forgets all work and all sleepers, at the end of a generation.
 void ResetWorkQueue();

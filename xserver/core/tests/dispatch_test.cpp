@@ -273,6 +273,25 @@ TEST_F(Dispatch, ASleepingClientIsFreedOnlyWhenItWakes) {
   EXPECT_FALSE(Exists(pixmap));
 }
 
+TEST_F(Dispatch, AGoneClientThatWakesOnTheSelectThreadIsFreedByTheMainThread) {
+  SimulatedClient client = server.Connect();
+  ClientRec& record = client.Record();
+  const int index = record.index;
+  bool finished = false;
+  ClientSleep(record, [&](ClientRec* sleeper) {
+    if (finished) ClientWakeup(*sleeper);
+    return finished;
+  });
+  CloseDownClient(record);
+  finished = true;
+  OnSelectThread = [] { return true; };
+  ProcessWorkQueue();
+  OnSelectThread = nullptr;
+  EXPECT_EQ(clientTable.slots[index], &record);
+  ProcessMainThreadWork();
+  EXPECT_EQ(clientTable.slots[index], nullptr);
+}
+
 TEST_F(Dispatch, OnlyTheLastRunningClientCountsAsTheLast) {
   static int calls;
   calls = 0;

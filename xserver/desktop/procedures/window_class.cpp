@@ -21,9 +21,10 @@ bool SpeaksForServer(HWND hwnd) {
 
 LRESULT CALLBACK ClientWndProc(HWND hwnd, UINT id, WPARAM wParam, LPARAM lParam) noexcept {
   if (id == kClientsReadyMessage || id == kWakeupMessage) {
-    DeferSelectMessage(id, lParam);
+    SuspendSelectThread(id, wParam);
     return TRUE;
   }
+  if (id == WM_EXITMENULOOP) ResumeSelectThread();
   const ServerLock lock;
   const WindowMessage message{hwnd, id, wParam, lParam};
   const auto handled = SpeaksForServer(hwnd) ? HandleServerMessage(message) : std::nullopt;

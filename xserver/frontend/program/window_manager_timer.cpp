@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/scheduler/work_queue.h"
 #include "xserver/desktop/desktop_state.h"
 #include "xserver/frontend/program/local_window_manager.h"
 #include "xserver/gdi/desktop_link.h"
@@ -46,7 +47,13 @@ bool StartWindowManagerTimer() {
 }
 
 void InstallWindowManagerTimer() {
-  frontendHooks.StartWindowManagerTimer = [] { StartWindowManagerTimer(); };
+  // A timer of a window can be set only by the window's thread, and the select thread accepts the clients.
+  frontendHooks.StartWindowManagerTimer = [] {
+    if (OnSelectThread())
+      QueueMainThreadWork([] { StartWindowManagerTimer(); });
+    else
+      StartWindowManagerTimer();
+  };
 }
 
 }  // namespace xserver

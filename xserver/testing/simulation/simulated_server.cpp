@@ -11,6 +11,7 @@
 #include "xserver/core/scheduler/server_time.h"
 #include "xserver/core/scheduler/wait_cycle.h"
 #include "xserver/core/scheduler/wait_handlers.h"
+#include "xserver/core/scheduler/work_queue.h"
 #include "xserver/core/server/generation.h"
 #include "xserver/core/xdmcp/xdmcp.h"
 #include "xserver/testing/simulation/blank_screen.h"
@@ -132,12 +133,20 @@ SimulatedClient SimulatedServer::Connect(base::ByteOrder order) {
 void SimulatedServer::Run() {
   for (bool idle = false; !idle && !dispatchState.Ending();) {
     interrupted = false;
-    if (std::optional<SocketWait> wait = PlanWait()) {
+    if (std::optional<SocketWait> wait = PrepareSelect()) {
       wait->result = TransSelect(wait->sets, 0);
-      FinishWait(*wait);
+      if (GrabBroken(*wait)) {
+        BreakServerGrab();
+      } else {
+        if (wait->result > 0) NoteSelectResult(*wait);
+        RunWakeupHandlers(*wait);
+        if (wait->result <= 0) AfterEmptySelect(*wait);
+      }
       idle = wait->result <= 0;
     }
-    ServeClientsAndWork();
+    ServeReadyClients();
+    socketSets.readable = {};
+    ProcessMainThreadWork();
     idle = idle && !interrupted && socketSets.Ready().Empty() &&
            (socketSets.outputPending - socketSets.writeBlocked).Empty();
   }
