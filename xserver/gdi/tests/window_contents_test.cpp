@@ -51,6 +51,48 @@ TEST(WindowContents, AVirtualStoreReportsWhatItCannotRestore) {
   }
 }
 
+// The contents move right with the bit gravity; what moves under the child is saved before the child covers it.
+TEST(WindowContents, BitGravityKeepsWhatMovesUnderAChild) {
+  const Painter x;
+  const xcb_window_t top = x.Window(140, 120);
+  const xcb_window_t backed = x.client.CreateWindow(top, {0, 0, 100, 100},
+                                                    {{XCB_CW_BACK_PIXEL, 1},
+                                                     {XCB_CW_BIT_GRAVITY, XCB_GRAVITY_SOUTH_EAST},
+                                                     {XCB_CW_EVENT_MASK, kExposure},
+                                                     {XCB_CW_BACKING_STORE, 1}});
+  const xcb_window_t child = x.client.CreateWindow(backed, {40, 0, 20, 100}, {{XCB_CW_BACK_PIXEL, 2}});
+  x.client.MapAndWait(backed);
+  x.client.MapAndWait(child);
+  x.Paint(backed, 100, 100, 24, Noise(1));
+
+  const uint32_t width = 120;
+  xcb_configure_window(x.client, backed, XCB_CONFIG_WINDOW_WIDTH, &width);
+  x.client.TakeEvents();
+  xcb_unmap_window(x.client, child);
+  EXPECT_TRUE(x.Events<xcb_expose_event_t>(XCB_EXPOSE).empty());
+  EXPECT_TRUE(x.Shows(backed, 120, 100, [](int i, int j) { return i < 20 ? 1 : Noise(1)(i - 20, j); }));
+}
+
+// Hidden parts that only show the background reach a copy's destination as the GC would draw them.
+TEST(WindowContents, CopiedBackgroundKeepsToThePlaneMaskAndClip) {
+  const Painter x;
+  const xcb_window_t top = x.Window(120, 120);
+  const xcb_window_t backed =
+      x.client.CreateWindow(top, {0, 0, 100, 100},
+                            {{XCB_CW_BACK_PIXEL, 0x123456}, {XCB_CW_EVENT_MASK, kExposure}, {XCB_CW_BACKING_STORE, 1}});
+  const xcb_window_t cover = x.client.CreateWindow(top, {50, 0, 50, 100}, {{XCB_CW_BACK_PIXEL, 2}});
+  x.client.MapAndWait(backed);
+  x.client.MapAndWait(cover);
+
+  const xcb_pixmap_t copy = x.Pixmap(100, 100, [](int, int) { return 0xFFFFFF; });
+  const xcb_gcontext_t gc = x.client.CreateGC(copy, {{XCB_GC_PLANE_MASK, 0xFF}, {XCB_GC_GRAPHICS_EXPOSURES, 0}});
+  const xcb_rectangle_t upperHalf{0, 0, 100, 50};
+  xcb_set_clip_rectangles(x.client, XCB_CLIP_ORDERING_UNSORTED, gc, 0, 0, 1, &upperHalf);
+  xcb_copy_area(x.client, backed, copy, gc, 0, 0, 0, 0, 100, 100);
+  EXPECT_TRUE(x.Shows(copy, 100, 100, [](int, int j) { return j < 50 ? 0xFFFF56 : 0xFFFFFF; }));
+  xcb_destroy_window(x.client, top);
+}
+
 TEST(WindowContents, ManyRectanglesAreExposedAsOne) {
   const Painter x;
   const xcb_window_t top = x.Window(120, 10, {{XCB_CW_EVENT_MASK, kExposure}});
