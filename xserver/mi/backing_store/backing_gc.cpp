@@ -108,16 +108,6 @@ void miBSValidateGC(GCRec& gc, Mask changes, DrawableRec& drawable) {
   if (!drawsInBackingStore) miBSDestroyGCPrivate(gc);
 }
 
-void miBSChangeGC(GCRec& gc, Mask changes) {
-  const UnwrappedGC unwrapped{gc};
-  gc.funcs->ChangeGC(gc, changes);
-}
-
-void miBSCopyGC(GCRec& source, Mask changes, GCRec& destination) {
-  const UnwrappedGC unwrapped{destination};
-  destination.funcs->CopyGC(source, changes, destination);
-}
-
 void miBSDestroyGC(GCRec& gc) {
   miBSGCRec& wrapper = backingGCKey.Get(gc);
   wrapper.pBackingGC.reset();
@@ -125,21 +115,6 @@ void miBSDestroyGC(GCRec& gc) {
   gc.ops = wrapper.wrapOps;
   backingGCKey.Erase(gc);
   gc.funcs->DestroyGC(gc);
-}
-
-void miBSChangeClip(GCRec& gc, ClientClip clip) {
-  const UnwrappedGC unwrapped{gc};
-  gc.funcs->ChangeClip(gc, std::move(clip));
-}
-
-void miBSDestroyClip(GCRec& gc) {
-  const UnwrappedGC unwrapped{gc};
-  gc.funcs->DestroyClip(gc);
-}
-
-void miBSCopyClip(GCRec& destination, GCRec& source) {
-  const UnwrappedGC unwrapped{destination};
-  destination.funcs->CopyClip(destination, source);
 }
 
 // The cheap GC's funcs: the layer below's, which may change as they run, are kept in the record meanwhile.
@@ -155,6 +130,33 @@ class CheapUnwrappedGC {
   miBSGCRec& private_;
 };
 
+// The entries that hand the call on to the layer below, in either state.
+template <class Unwrapped>
+struct Forwarded {
+  static void ChangeGC(GCRec& gc, Mask changes) {
+    const Unwrapped unwrapped{gc};
+    gc.funcs->ChangeGC(gc, changes);
+  }
+  static void CopyGC(GCRec& source, Mask changes, GCRec& destination) {
+    const Unwrapped unwrapped{destination};
+    destination.funcs->CopyGC(source, changes, destination);
+  }
+  static void ChangeClip(GCRec& gc, ClientClip clip) {
+    const Unwrapped unwrapped{gc};
+    gc.funcs->ChangeClip(gc, std::move(clip));
+  }
+  static void DestroyClip(GCRec& gc) {
+    const Unwrapped unwrapped{gc};
+    gc.funcs->DestroyClip(gc);
+  }
+  static void CopyClip(GCRec& destination, GCRec& source) {
+    const Unwrapped unwrapped{destination};
+    destination.funcs->CopyClip(destination, source);
+  }
+};
+using Cheap = Forwarded<CheapUnwrappedGC>;
+using Full = Forwarded<UnwrappedGC>;
+
 void miBSCheapValidateGC(GCRec& gc, Mask changes, DrawableRec& drawable) {
   if (drawable.IsWindow() && AsWindow(drawable).backStorage) {
     FlushBatchedDrawing();  // what was batched before is drawn on the window alone
@@ -165,43 +167,18 @@ void miBSCheapValidateGC(GCRec& gc, Mask changes, DrawableRec& drawable) {
   gc.funcs->ValidateGC(gc, changes, drawable);
 }
 
-void miBSCheapChangeGC(GCRec& gc, Mask changes) {
-  const CheapUnwrappedGC unwrapped{gc};
-  gc.funcs->ChangeGC(gc, changes);
-}
-
-void miBSCheapCopyGC(GCRec& source, Mask changes, GCRec& destination) {
-  const CheapUnwrappedGC unwrapped{destination};
-  destination.funcs->CopyGC(source, changes, destination);
-}
-
 void miBSCheapDestroyGC(GCRec& gc) {
   gc.funcs = backingGCKey.Get(gc).wrapFuncs;
   backingGCKey.Erase(gc);
   gc.funcs->DestroyGC(gc);
 }
 
-void miBSCheapChangeClip(GCRec& gc, ClientClip clip) {
-  const CheapUnwrappedGC unwrapped{gc};
-  gc.funcs->ChangeClip(gc, std::move(clip));
-}
-
-void miBSCheapDestroyClip(GCRec& gc) {
-  const CheapUnwrappedGC unwrapped{gc};
-  gc.funcs->DestroyClip(gc);
-}
-
-void miBSCheapCopyClip(GCRec& destination, GCRec& source) {
-  const CheapUnwrappedGC unwrapped{destination};
-  destination.funcs->CopyClip(destination, source);
-}
-
 }  // namespace
 
-const GCFuncs miBSCheapGCFuncs{miBSCheapValidateGC, miBSCheapChangeGC,    miBSCheapCopyGC,  miBSCheapDestroyGC,
-                               miBSCheapChangeClip, miBSCheapDestroyClip, miBSCheapCopyClip};
-const GCFuncs miBSGCFuncs{miBSValidateGC, miBSChangeGC,    miBSCopyGC,  miBSDestroyGC,
-                          miBSChangeClip, miBSDestroyClip, miBSCopyClip};
+const GCFuncs miBSCheapGCFuncs{miBSCheapValidateGC, Cheap::ChangeGC,    Cheap::CopyGC,  miBSCheapDestroyGC,
+                               Cheap::ChangeClip,   Cheap::DestroyClip, Cheap::CopyClip};
+const GCFuncs miBSGCFuncs{miBSValidateGC,   Full::ChangeGC,    Full::CopyGC,  miBSDestroyGC,
+                          Full::ChangeClip, Full::DestroyClip, Full::CopyClip};
 
 UnwrappedGC::UnwrappedGC(GCRec& gc) : gc_(gc), private_(backingGCKey.Get(gc)) {
   gc.funcs = private_.wrapFuncs;
