@@ -10,6 +10,7 @@ namespace xserver {
 
 struct PixmapRec : DrawableRec {
   int refcnt = 0;
+  uint8_t* data = nullptr;  // memory of the caller's that a borrowed record describes (ModifyPixmapHeader)
   Privates privates;
 };
 

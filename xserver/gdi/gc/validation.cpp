@@ -13,7 +13,6 @@
 #include "xserver/gdi/gc/warnings.h"
 #include "xserver/gdi/pixmaps/pixmaps.h"
 #include "xserver/gdi/windows/window_private.h"
-#include "xserver/mi/backing_store/backing_store.h"
 
 namespace xserver {
 namespace {
@@ -137,7 +136,6 @@ void gdiReleaseGCClip(GCRec& gc) {
   record.deviceClip.reset();
   record.pens.Clear();
   record.brushes.Clear();
-  if (GCRec* const backing = miBSBackingGC(gc)) gdiReleaseGCClip(*backing);
 }
 
 }  // namespace xserver

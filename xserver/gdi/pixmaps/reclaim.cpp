@@ -8,6 +8,7 @@
 #include "xserver/gdi/pixmaps/bitmap_cache.h"
 #include "xserver/gdi/pixmaps/pixmaps.h"
 #include "xserver/gdi/text/windows_fonts.h"
+#include "xserver/mi/backing_store/backing_store.h"
 
 namespace xserver {
 namespace {
@@ -43,6 +44,12 @@ void ReleasePatterns(const PixmapRec* inUse) {
   gdiFlushBitmapCache();
 }
 
+// The GCs that repeat a client GC's drawing in backing store hold Windows objects of their own.
+void ReleaseClientGC(GCRec& gc) {
+  gdiReleaseGCClip(gc);
+  if (!backingStorePolicy.disableBackingStore) miBSReleaseBackingGCClip(gc, gdiReleaseGCClip);
+}
+
 }  // namespace
 
 bool GdiResourcesAreLow() {
@@ -53,7 +60,7 @@ void gdiReclaimGdiResources(const PixmapRec* inUse, const GCRec* gc) {
   if (!GdiResourcesAreLow()) return;
   ReleaseCaches();
   if (GdiResourcesAreLow()) ReleasePatterns(inUse);
-  if (GdiResourcesAreLow()) RefreshAllClientGCs(gc, gdiReleaseGCClip);
+  if (GdiResourcesAreLow()) RefreshAllClientGCs(gc, ReleaseClientGC);
 
   // The newest pixmap is likely to be needed at once.
   for (PixmapRec* pixmap : AllPixmaps()) {

@@ -1,4 +1,6 @@
 // Clipping, exposures, gravity and backing store.
+#include <xcb/xcbext.h>
+
 #include "xserver/gdi/tests/painter.h"
 
 namespace testing {
@@ -49,6 +51,95 @@ TEST(WindowContents, AVirtualStoreReportsWhatItCannotRestore) {
     EXPECT_EQ(x.Events<xcb_expose_event_t>(XCB_EXPOSE).size(), background == 1 ? 0 : 1);
     EXPECT_EQ(x.client.Pixels(child, {25, 25, 50, 50}).Count(background), 50 * 50);
   }
+}
+
+// The contents move right with the bit gravity; what moves under the child is saved before the child covers it.
+TEST(WindowContents, BitGravityKeepsWhatMovesUnderAChild) {
+  const Painter x;
+  const xcb_window_t top = x.Window(140, 120);
+  const xcb_window_t backed = x.client.CreateWindow(top, {0, 0, 100, 100},
+                                                    {{XCB_CW_BACK_PIXEL, 1},
+                                                     {XCB_CW_BIT_GRAVITY, XCB_GRAVITY_SOUTH_EAST},
+                                                     {XCB_CW_EVENT_MASK, kExposure},
+                                                     {XCB_CW_BACKING_STORE, 1}});
+  const xcb_window_t child = x.client.CreateWindow(backed, {40, 0, 20, 100}, {{XCB_CW_BACK_PIXEL, 2}});
+  x.client.MapAndWait(backed);
+  x.client.MapAndWait(child);
+  x.Paint(backed, 100, 100, 24, Noise(1));
+
+  const uint32_t width = 120;
+  xcb_configure_window(x.client, backed, XCB_CONFIG_WINDOW_WIDTH, &width);
+  x.client.TakeEvents();
+  xcb_unmap_window(x.client, child);
+  EXPECT_TRUE(x.Events<xcb_expose_event_t>(XCB_EXPOSE).empty());
+  EXPECT_TRUE(x.Shows(backed, 120, 100, [](int i, int j) { return i < 20 ? 1 : Noise(1)(i - 20, j); }));
+}
+
+// Hidden parts that only show the background reach a copy's destination as the GC would draw them.
+TEST(WindowContents, CopiedBackgroundKeepsToThePlaneMaskAndClip) {
+  const Painter x;
+  const xcb_window_t top = x.Window(120, 120);
+  const xcb_window_t backed =
+      x.client.CreateWindow(top, {0, 0, 100, 100},
+                            {{XCB_CW_BACK_PIXEL, 0x123456}, {XCB_CW_EVENT_MASK, kExposure}, {XCB_CW_BACKING_STORE, 1}});
+  const xcb_window_t cover = x.client.CreateWindow(top, {50, 0, 50, 100}, {{XCB_CW_BACK_PIXEL, 2}});
+  x.client.MapAndWait(backed);
+  x.client.MapAndWait(cover);
+
+  const xcb_pixmap_t copy = x.Pixmap(100, 100, [](int, int) { return 0xFFFFFF; });
+  const xcb_gcontext_t gc = x.client.CreateGC(copy, {{XCB_GC_PLANE_MASK, 0xFF}, {XCB_GC_GRAPHICS_EXPOSURES, 0}});
+  const xcb_rectangle_t upperHalf{0, 0, 100, 50};
+  xcb_set_clip_rectangles(x.client, XCB_CLIP_ORDERING_UNSORTED, gc, 0, 0, 1, &upperHalf);
+  xcb_copy_area(x.client, backed, copy, gc, 0, 0, 0, 0, 100, 100);
+  EXPECT_TRUE(x.Shows(copy, 100, 100, [](int, int j) { return j < 50 ? 0xFFFF56 : 0xFFFFFF; }));
+  xcb_destroy_window(x.client, top);
+}
+
+// SHAPE's ShapeRectangles, setting the bounding shape.
+void SetBoundingShape(const XClient& client, xcb_window_t window, std::vector<xcb_rectangle_t> rects) {
+  const auto shape = client.Reply(xcb_query_extension_reply, xcb_query_extension(client, 5, "SHAPE"));
+  ASSERT_TRUE(shape->present);
+  constexpr uint8_t kRectangles = 1;
+  const uint16_t units = static_cast<uint16_t>(4 + 2 * rects.size());
+  const uint8_t head[16] = {shape->major_opcode,
+                            kRectangles,
+                            static_cast<uint8_t>(units),
+                            static_cast<uint8_t>(units >> 8),
+                            0,  // set
+                            0,  // bounding
+                            0,  // unsorted
+                            0,
+                            static_cast<uint8_t>(window),
+                            static_cast<uint8_t>(window >> 8),
+                            static_cast<uint8_t>(window >> 16),
+                            static_cast<uint8_t>(window >> 24)};
+  iovec parts[4] = {{}, {}, {const_cast<uint8_t*>(head), sizeof head}, {rects.data(), rects.size() * 8}};
+  const xcb_protocol_request_t request{.count = 2, .ext = nullptr, .opcode = 0, .isvoid = 1};
+  client.Check({xcb_send_request(client, XCB_REQUEST_CHECKED | XCB_REQUEST_RAW, parts + 2, &request)});
+}
+
+// A scroll to the right inside a shaped window: the shape leaves a visible column beside a lower saved box, which the
+// column's copy into backing store overwrites before the saved box itself is copied, unless the source is taken first.
+TEST(WindowContents, AScrollTakesHiddenPartsBeforeAnythingOverwritesThem) {
+  const Painter x;
+  const xcb_window_t top = x.Window(80, 120);
+  const xcb_window_t backed = x.client.CreateWindow(
+      top, {0, 0, 60, 100}, {{XCB_CW_BACK_PIXEL, 1}, {XCB_CW_EVENT_MASK, kExposure}, {XCB_CW_BACKING_STORE, 1}});
+  SetBoundingShape(x.client, backed, {{0, 0, 10, 100}, {20, 50, 10, 10}, {40, 50, 10, 10}});
+  const xcb_window_t cover = x.client.CreateWindow(top, {20, 50, 10, 10}, {{XCB_CW_BACK_PIXEL, 2}});
+  x.client.MapAndWait(backed);
+  x.client.MapAndWait(cover);
+  x.Paint(backed, 60, 100, 24, Noise(1));
+
+  const xcb_gcontext_t gc = x.client.CreateGC(backed, {{XCB_GC_GRAPHICS_EXPOSURES, 0}});
+  xcb_copy_area(x.client, backed, backed, gc, 0, 0, 20, 0, 30, 100);
+  EXPECT_TRUE(
+      Matches(x.client.Pixels(backed, {40, 50, 10, 10}), [](int i, int j) { return Noise(1)(20 + i, 50 + j); }));
+  x.client.TakeEvents();
+  xcb_unmap_window(x.client, cover);
+  EXPECT_TRUE(Matches(x.client.Pixels(backed, {20, 50, 10, 10}), [](int i, int j) { return Noise(1)(i, 50 + j); }));
+  EXPECT_TRUE(x.Events<xcb_expose_event_t>(XCB_EXPOSE).empty());
+  xcb_destroy_window(x.client, top);
 }
 
 TEST(WindowContents, ManyRectanglesAreExposedAsOne) {

@@ -1,9 +1,11 @@
 #include "xserver/mi/backing_store/backing_gc.h"
 
+#include "base/scope_guard.h"
 #include "xserver/core/hooks/graphics_hooks.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/windows/window_geometry.h"
+#include "xserver/mi/backing_store/backing_store.h"
 #include "xserver/mi/backing_store/saved_areas.h"
 #include "xserver/mi/windows/desktop_clip.h"
 
@@ -35,13 +37,13 @@ void NoteVisibleDrawing(const GCRec& gc, WindowRec& window) {
 
 bool CreateBackingGC(miBSGCRec& wrapper, PixmapRec& pixmap) {
   const uint32_t off = 0;
-  wrapper.backingGC = CreateGC(pixmap, GCMask::GraphicsExposures, {&off, 1}).gc;
+  wrapper.pBackingGC = CreateGC(pixmap, GCMask::GraphicsExposures, {&off, 1}).gc;
   wrapper.stateChanges = GCMask::All;
-  return wrapper.backingGC != nullptr;
+  return wrapper.pBackingGC != nullptr;
 }
 
 void UpdateBackingGC(GCRec& gc, miBSGCRec& wrapper, const BackingStoreRec& store, std::optional<RegionRec> clip) {
-  GCRec& backing = *wrapper.backingGC;
+  GCRec& backing = *wrapper.pBackingGC;
   CopyGC(gc, backing, std::exchange(wrapper.stateChanges, 0) & ~kOwnComponents);
   if (SettingOn(Setting::BackingStoreAllPlanes)) ChangeGC(backing, GCMask::PlaneMask, {FullPlaneMask(gc.depth)});
 
@@ -65,7 +67,7 @@ bool PrepareBackingGC(GCRec& gc, miBSGCRec& wrapper, Mask changes, DrawableRec& 
   if (wrapper.guarantee == Guarantee::VisibleBacking || !store.HoldsAnything()) return false;
 
   std::optional<RegionRec> clip;
-  if (!wrapper.backingGC || wrapper.serialNumber != window.serialNumber || (changes & kClipMask)) {
+  if (!wrapper.pBackingGC || wrapper.serialNumber != window.serialNumber || (changes & kClipMask)) {
     clip = BackingClip(gc, window);
     if (clip->Empty()) {
       NoteVisibleDrawing(gc, window);
@@ -74,83 +76,141 @@ bool PrepareBackingGC(GCRec& gc, miBSGCRec& wrapper, Mask changes, DrawableRec& 
   }
 
   if (!store.pixmap) miCreateBSPixmap(window);
-  if (!store.pixmap || (!wrapper.backingGC && !CreateBackingGC(wrapper, *store.pixmap))) return false;
+  if (!store.pixmap || (!wrapper.pBackingGC && !CreateBackingGC(wrapper, *store.pixmap))) return false;
   wrapper.stateChanges |= changes;
   wrapper.serialNumber = window.serialNumber;
   UpdateBackingGC(gc, wrapper, store, std::move(clip));
   return true;
 }
 
+// Back to the cheap state: the GC keeps the operations of the layer below, and loses its backing GC.
+void miBSDestroyGCPrivate(GCRec& gc) {
+  miBSGCRec& wrapper = backingGCKey.Get(gc);
+  gc.funcs = &miBSCheapGCFuncs;
+  gc.ops = wrapper.wrapOps;
+  wrapper = {.wrapFuncs = wrapper.wrapFuncs};
+}
+
+// From the cheap state to the full one; the backing GC comes with the next validation.
+void miBSCreateGCPrivate(GCRec& gc, const GCFuncs* funcs) {
+  backingGCKey.GetOrEmplace(gc) = {.wrapOps = std::exchange(gc.ops, &miBSGCOps), .wrapFuncs = funcs};
+  gc.funcs = &miBSGCFuncs;
+}
+
 void miBSValidateGC(GCRec& gc, Mask changes, DrawableRec& drawable) {
   FlushBatchedDrawing();  // while the GC still draws into backing store too
-  const UnwrappedGC unwrapped{gc};
-  miBSGCRec& wrapper = unwrapped.Private();
-  gc.funcs->ValidateGC(gc, changes, drawable);
-  if (!PrepareBackingGC(gc, wrapper, changes, drawable)) wrapper.backingGC.reset();
-}
-
-void miBSChangeGC(GCRec& gc, Mask changes) {
-  const UnwrappedGC unwrapped{gc};
-  gc.funcs->ChangeGC(gc, changes);
-}
-
-void miBSCopyGC(GCRec& source, Mask changes, GCRec& destination) {
-  const UnwrappedGC unwrapped{destination};
-  destination.funcs->CopyGC(source, changes, destination);
+  bool drawsInBackingStore = false;
+  {
+    const UnwrappedGC unwrapped{gc};
+    gc.funcs->ValidateGC(gc, changes, drawable);
+    drawsInBackingStore = PrepareBackingGC(gc, unwrapped.Private(), changes, drawable);
+  }
+  if (!drawsInBackingStore) miBSDestroyGCPrivate(gc);
 }
 
 void miBSDestroyGC(GCRec& gc) {
-  const UnwrappedGC unwrapped{gc};
-  unwrapped.Private().backingGC.reset();
+  miBSGCRec& wrapper = backingGCKey.Get(gc);
+  wrapper.pBackingGC.reset();
+  gc.funcs = wrapper.wrapFuncs;
+  gc.ops = wrapper.wrapOps;
+  backingGCKey.Erase(gc);
   gc.funcs->DestroyGC(gc);
 }
 
-void miBSChangeClip(GCRec& gc, ClientClip clip) {
-  const UnwrappedGC unwrapped{gc};
-  gc.funcs->ChangeClip(gc, std::move(clip));
+// The cheap GC's funcs: the layer below's, which may change as they run, are kept in the record meanwhile.
+class CheapUnwrappedGC {
+ public:
+  explicit CheapUnwrappedGC(GCRec& gc) : gc_(gc), private_(backingGCKey.Get(gc)) { gc.funcs = private_.wrapFuncs; }
+  CheapUnwrappedGC(const CheapUnwrappedGC&) = delete;
+  CheapUnwrappedGC& operator=(const CheapUnwrappedGC&) = delete;
+  ~CheapUnwrappedGC() { private_.wrapFuncs = std::exchange(gc_.funcs, &miBSCheapGCFuncs); }
+
+ private:
+  GCRec& gc_;
+  miBSGCRec& private_;
+};
+
+// The entries that hand the call on to the layer below, in either state.
+template <class Unwrapped>
+struct Forwarded {
+  static void ChangeGC(GCRec& gc, Mask changes) {
+    const Unwrapped unwrapped{gc};
+    gc.funcs->ChangeGC(gc, changes);
+  }
+  static void CopyGC(GCRec& source, Mask changes, GCRec& destination) {
+    const Unwrapped unwrapped{destination};
+    destination.funcs->CopyGC(source, changes, destination);
+  }
+  static void ChangeClip(GCRec& gc, ClientClip clip) {
+    const Unwrapped unwrapped{gc};
+    gc.funcs->ChangeClip(gc, std::move(clip));
+  }
+  static void DestroyClip(GCRec& gc) {
+    const Unwrapped unwrapped{gc};
+    gc.funcs->DestroyClip(gc);
+  }
+  static void CopyClip(GCRec& destination, GCRec& source) {
+    const Unwrapped unwrapped{destination};
+    destination.funcs->CopyClip(destination, source);
+  }
+};
+using Cheap = Forwarded<CheapUnwrappedGC>;
+using Full = Forwarded<UnwrappedGC>;
+
+void miBSCheapValidateGC(GCRec& gc, Mask changes, DrawableRec& drawable) {
+  if (drawable.IsWindow() && AsWindow(drawable).backStorage) {
+    FlushBatchedDrawing();  // what was batched before is drawn on the window alone
+    miBSCreateGCPrivate(gc, backingGCKey.Get(gc).wrapFuncs);
+    return miBSValidateGC(gc, changes, drawable);
+  }
+  const CheapUnwrappedGC unwrapped{gc};
+  gc.funcs->ValidateGC(gc, changes, drawable);
 }
 
-void miBSDestroyClip(GCRec& gc) {
-  const UnwrappedGC unwrapped{gc};
-  gc.funcs->DestroyClip(gc);
-}
-
-void miBSCopyClip(GCRec& destination, GCRec& source) {
-  const UnwrappedGC unwrapped{destination};
-  destination.funcs->CopyClip(destination, source);
+void miBSCheapDestroyGC(GCRec& gc) {
+  gc.funcs = backingGCKey.Get(gc).wrapFuncs;
+  backingGCKey.Erase(gc);
+  gc.funcs->DestroyGC(gc);
 }
 
 }  // namespace
 
-const GCFuncs miBSGCFuncs{miBSValidateGC, miBSChangeGC,    miBSCopyGC,  miBSDestroyGC,
-                          miBSChangeClip, miBSDestroyClip, miBSCopyClip};
+const GCFuncs miBSCheapGCFuncs{miBSCheapValidateGC, Cheap::ChangeGC,    Cheap::CopyGC,  miBSCheapDestroyGC,
+                               Cheap::ChangeClip,   Cheap::DestroyClip, Cheap::CopyClip};
+const GCFuncs miBSGCFuncs{miBSValidateGC,   Full::ChangeGC,    Full::CopyGC,  miBSDestroyGC,
+                          Full::ChangeClip, Full::DestroyClip, Full::CopyClip};
 
 UnwrappedGC::UnwrappedGC(GCRec& gc) : gc_(gc), private_(backingGCKey.Get(gc)) {
   gc.funcs = private_.wrapFuncs;
-  if (private_.wrapOps) gc.ops = std::exchange(private_.wrapOps, nullptr);
+  gc.ops = private_.wrapOps;
 }
 
 UnwrappedGC::~UnwrappedGC() {
   private_.wrapFuncs = std::exchange(gc_.funcs, &miBSGCFuncs);
-  if (private_.backingGC) private_.wrapOps = std::exchange(gc_.ops, &miBSGCOps);
+  private_.wrapOps = std::exchange(gc_.ops, &miBSGCOps);
 }
 
 bool miBSCreateGC(GCRec& gc) {
-  if (!backingScreenKey.Get(*gc.screen).CreateGC(gc)) return false;
-  backingGCKey.Emplace(gc).wrapFuncs = std::exchange(gc.funcs, &miBSGCFuncs);
+  ScreenRec& screen = *gc.screen;
+  {
+    const base::ScopedValue unwrapped{screen.CreateGC, backingScreenKey.Get(screen).CreateGC};
+    if (!screen.CreateGC(gc)) return false;
+  }
+  backingGCKey.Emplace(gc).wrapFuncs = std::exchange(gc.funcs, &miBSCheapGCFuncs);
   return true;
 }
 
 void miBSDrawGuarantee(WindowRec& window, GCRec& gc, Guarantee guarantee) {
-  miBSGCRec* const wrapper = backingGCKey.Find(gc);
-  if (!window.backStorage || !wrapper) return;
-  wrapper->guarantee = guarantee;
+  if (!window.backStorage) return;
+  if (!backingGCKey.Find(gc)) miBSCreateGCPrivate(gc, gc.funcs);
+  if (gc.funcs != &miBSGCFuncs) return;  // a cheap GC draws on the window alone anyway
+  backingGCKey.Get(gc).guarantee = guarantee;
   gc.serialNumber |= kGCChangedBit;
 }
 
-GCRec* miBSBackingGC(const GCRec& gc) {
+void miBSReleaseBackingGCClip(GCRec& gc, void (*release)(GCRec&)) {
   const miBSGCRec* const wrapper = backingGCKey.Find(gc);
-  return wrapper ? wrapper->backingGC.get() : nullptr;
+  if (gc.funcs == &miBSGCFuncs && wrapper && wrapper->pBackingGC) release(*wrapper->pBackingGC);
 }
 
 }  // namespace xserver

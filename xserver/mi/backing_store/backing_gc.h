@@ -1,5 +1,8 @@
 // While a GC draws on a window with saved areas, its operations are replaced by ones that draw twice: on the window,
 // and through a second GC on the backing pixmap. At other times only its validation is watched.
+//
+// A GC is cheap (funcs `miBSCheapGCFuncs`; the record only keeps the funcs below), full (funcs `miBSGCFuncs`, ops
+// `miBSGCOps`), or, while one of these procedures runs, unwrapped.
 #pragma once
 
 #include "xserver/core/gc/graphics_context.h"
@@ -7,20 +10,21 @@
 namespace xserver {
 
 struct miBSGCRec {
-  const GCFuncs* wrapFuncs = nullptr;
-  const GCOps* wrapOps = nullptr;  // null while the GC has its own operations
-  OwnedGC backingGC;
+  OwnedGC pBackingGC;  // draws on the backing pixmap
   Guarantee guarantee = Guarantee::Nothing;
   uint32_t serialNumber = 0;        // of the window, when the backing GC's clip was computed
   Mask stateChanges = GCMask::All;  // what the backing GC has yet to be given
+  const GCOps* wrapOps = nullptr;
+  const GCFuncs* wrapFuncs = nullptr;
 };
 
 inline const PrivateKey<GCRec, miBSGCRec> backingGCKey;
 
+extern const GCFuncs miBSCheapGCFuncs;
 extern const GCFuncs miBSGCFuncs;
 extern const GCOps miBSGCOps;
 
-// Gives the GC the tables of the layer below for a scope.
+// Gives a full GC the tables of the layer below for a scope.
 class UnwrappedGC {
  public:
   explicit UnwrappedGC(GCRec& gc);

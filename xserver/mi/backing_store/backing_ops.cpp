@@ -8,25 +8,26 @@
 namespace xserver {
 namespace {
 
-// The two targets of one operation. The pixmap is missing when the store went away since the GC was validated.
+// The two targets of one operation. The pixmap is missing when the store went away since the GC was validated, or
+// when the GC has not been validated since it became full.
 class BackedDrawing {
  public:
-  BackedDrawing(DrawableRec& drawable, GCRec& gc) : unwrapped_(gc), backingGC_(*unwrapped_.Private().backingGC) {
+  BackedDrawing(DrawableRec& drawable, GCRec& gc) : unwrapped_(gc), backingGC_(unwrapped_.Private().pBackingGC.get()) {
     const BackingStoreRec* const store = drawable.IsWindow() ? AsWindow(drawable).backStorage.get() : nullptr;
-    if (!store || !store->pixmap) return;
+    if (!store || !store->pixmap || !backingGC_) return;
     pixmap_ = store->pixmap;
     shift_ = -store->offset;
-    if (backingGC_.serialNumber != pixmap_->serialNumber) ValidateGC(*pixmap_, backingGC_);
+    if (backingGC_->serialNumber != pixmap_->serialNumber) ValidateGC(*pixmap_, *backingGC_);
   }
 
   PixmapRec* Pixmap() const { return pixmap_.get(); }
-  GCRec& BackingGC() const { return backingGC_; }
+  GCRec& BackingGC() const { return *backingGC_; }
   // From the window's coordinates to the pixmap's.
   Offset Shift() const { return shift_; }
 
  private:
   UnwrappedGC unwrapped_;
-  GCRec& backingGC_;
+  GCRec* backingGC_;
   PixmapRef pixmap_;
   Offset shift_;
 };

@@ -1,5 +1,6 @@
 #include "xserver/mi/backing_store/backing_store.h"
 
+#include "base/scope_guard.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/windows/window_geometry.h"
 #include "xserver/mi/backing_store/backing_gc.h"
@@ -30,7 +31,8 @@ void miBSAllocate(WindowRec& window) {
   const bool always = window.backingStore == BackingStore::Always;
   const bool wantedNow = always || (window.backingStore == BackingStore::WhenMapped && window.viewable);
   if (store.status != BackingStatus::NoPixmap) {
-    if (!window.viewable && !always) ForgetSavedAreas(window);
+    // Even an Always window starts afresh; the client is told of everything when it is mapped.
+    if (!window.viewable) ForgetSavedAreas(window);
     return;
   }
   if (!wantedNow) return;
@@ -49,7 +51,12 @@ void miBSFree(WindowRec& window) {
 }
 
 bool miBSChangeWindowAttributes(WindowRec& window, Mask changes) {
-  if (!backingScreenKey.Get(*window.screen).ChangeWindowAttributes(window, changes)) return false;
+  ScreenRec& screen = *window.screen;
+  {
+    const base::ScopedValue unwrapped{screen.ChangeWindowAttributes,
+                                      backingScreenKey.Get(screen).ChangeWindowAttributes};
+    if (!screen.ChangeWindowAttributes(window, changes)) return false;
+  }
   if (!(changes & (WindowAttribute::BackingStore | WindowAttribute::EventMask))) return true;
 
   const bool wanted = window.backingStore != BackingStore::NotUseful || window.dixSaveUnder;
@@ -131,16 +138,19 @@ std::optional<RegionRec> miBSClearBackingStore(WindowRec& window, int x, int y, 
   if (!store.HoldsAnything()) return std::nullopt;
   const BoxRec box = BoxAt(x, y, width ? width : window.width - x, height ? height : window.height - y);
   const RegionRec area = miIntersect(RegionRec{box}, store.saved);
-
   const bool whole = box.Contains(BoxAt(0, 0, window.width, window.height));
-  if (whole && window.backgroundState != BackgroundState::None) {
-    if (!window.parent) miDestroyBSPixmap(window);
-    if (store.status != BackingStatus::Contents) miTileVirtualBS(window);
-  } else if (store.status == BackingStatus::Virtual && store.background != Background::Of(window)) {
+  const bool retiled = whole && !area.Empty();
+  if (!retiled && store.status == BackingStatus::Virtual && store.background != Background::Of(window)) {
     store.status = BackingStatus::VDirty;  // the visible part is about to show another background
   }
+  if (area.Empty()) return std::nullopt;
+
+  if (whole) {
+    if (!window.parent) miDestroyBSPixmap(window);
+    if (store.status != BackingStatus::Contents) miTileVirtualBS(window);
+  }
   miBSClearBackingRegion(window, area);
-  if (!exposures || area.Empty()) return std::nullopt;
+  if (!exposures) return std::nullopt;
   return area.Translated(PositionOf(window));
 }
 
@@ -174,13 +184,40 @@ std::optional<RegionRec> miBSTranslateBackingStore(WindowRec& window, int dx, in
   return fresh.Translated(PositionOf(window));
 }
 
+bool miBSDestroyWindow(WindowRec& window) {
+  const bool destroyed = backingScreenKey.Get(*window.screen).DestroyWindow(window);
+  miBSFree(window);
+  return destroyed;
+}
+
+// Backing store ends with the screen: the screen has its own procedures back for good.
+void miBSCloseScreen(ScreenRec& screen) {
+  const miBSScreenRec saved = backingScreenKey.Get(screen);
+  screen.CloseScreen = saved.CloseScreen;
+  screen.GetImage = saved.GetImage;
+  screen.GetSpans = saved.GetSpans;
+  screen.ChangeWindowAttributes = saved.ChangeWindowAttributes;
+  screen.CreateGC = saved.CreateGC;
+  backingScreenKey.Erase(screen);
+  screen.CloseScreen(screen);
+}
+
 }  // namespace
 
 void miInitializeBackingStore(ScreenRec& screen, const miBSFuncRec& funcs) {
-  backingScreenKey.Emplace(screen) = {funcs, screen.GetImage, screen.ChangeWindowAttributes, screen.CreateGC};
+  backingScreenKey.Emplace(screen) = {screen.CloseScreen,
+                                      screen.GetImage,
+                                      screen.GetSpans,
+                                      screen.ChangeWindowAttributes,
+                                      screen.CreateGC,
+                                      screen.DestroyWindow,
+                                      funcs};
+  screen.CloseScreen = miBSCloseScreen;
   screen.GetImage = miBSGetImage;
+  screen.GetSpans = miBSGetSpans;
   screen.ChangeWindowAttributes = miBSChangeWindowAttributes;
   screen.CreateGC = miBSCreateGC;
+  screen.DestroyWindow = miBSDestroyWindow;
   screen.SaveDoomedAreas = miBSSaveDoomedAreas;
   screen.RestoreAreas = miBSRestoreAreas;
   screen.ExposeCopy = miBSExposeCopy;

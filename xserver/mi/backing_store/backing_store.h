@@ -12,6 +12,12 @@ struct miBSFuncRec {
   void (*SaveAreas)(PixmapRec& pixmap, const RegionRec& region, Offset origin, WindowRec& window);
   // The region is in root coordinates.
   void (*RestoreAreas)(PixmapRec& pixmap, const RegionRec& region, Offset origin, WindowRec& window);
+  // The last three are optional, and the GDI layer has none: its validation turns a clip bitmap into a region, and
+  // backing pixmaps are read through the screen's own procedures.
+  void (*SetClipmaskRgn)(GCRec& gc, const RegionRec& region) = nullptr;
+  void (*GetImagePixmap)(DrawableRec& pixmap, Rect area, ImageFormat format, Pixel planeMask,
+                         std::span<uint8_t> out) = nullptr;
+  void (*GetSpansPixmap)(DrawableRec& pixmap, std::span<const Span> spans, std::span<uint8_t> out) = nullptr;
 };
 
 // The procedures that the screen has at this moment are the ones that are wrapped.
@@ -20,7 +26,7 @@ void miInitializeBackingStore(ScreenRec& screen, const miBSFuncRec& funcs);
 // When memory is short: drops what was saved for a window that did not ask for it.
 void miBSFreeForcedBackingStore(WindowRec& window);
 
-// The GC that repeats this one's drawing in backing store, if it has one.
-GCRec* miBSBackingGC(const GCRec& gc);
+// Has `release` give up the Windows objects of the GC that repeats this one's drawing in backing store, if it has one.
+void miBSReleaseBackingGCClip(GCRec& gc, void (*release)(GCRec&));
 
 }  // namespace xserver

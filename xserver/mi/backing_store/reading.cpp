@@ -1,5 +1,6 @@
 #include "xserver/mi/backing_store/reading.h"
 
+#include "base/scope_guard.h"
 #include "xserver/core/gc/scratch_gc.h"
 #include "xserver/core/windows/window_geometry.h"
 #include "xserver/mi/backing_store/saved_areas.h"
@@ -87,14 +88,51 @@ void miBSExposeCopy(WindowRec& source, DrawableRec& destination, GCRec& gc, Regi
 }
 
 void miBSGetImage(DrawableRec& drawable, Rect area, ImageFormat format, Pixel planeMask, std::span<uint8_t> out) {
-  const auto& getImage = backingScreenKey.Get(*drawable.screen).GetImage;
+  ScreenRec& screen = *drawable.screen;
+  const base::ScopedValue unwrapped{screen.GetImage, backingScreenKey.Get(screen).GetImage};
   PixmapRef picture;
   if (drawable.IsWindow() && AsWindow(drawable).visibility != Visibility::Unobscured) {
     picture = ComposeHiddenParts(AsWindow(drawable),
                                  BoxAt(drawable.x + area.x, drawable.y + area.y, area.width, area.height));
   }
-  if (!picture) return getImage(drawable, area, format, planeMask, out);
-  getImage(*picture, {0, 0, area.width, area.height}, format, planeMask, out);
+  if (!picture) return screen.GetImage(drawable, area, format, planeMask, out);
+  screen.GetImage(*picture, {0, 0, area.width, area.height}, format, planeMask, out);
+}
+
+void miBSGetSpans(DrawableRec& drawable, std::span<const Span> spans, std::span<uint8_t> out) {
+  ScreenRec& screen = *drawable.screen;
+  const base::ScopedValue unwrapped{screen.GetSpans, backingScreenKey.Get(screen).GetSpans};
+  if (!drawable.IsWindow() || !AsWindow(drawable).backStorage || spans.empty())
+    return screen.GetSpans(drawable, spans, out);
+  WindowRec& window = AsWindow(drawable);
+  BackingStoreRec& store = *window.backStorage;
+
+  BoxRec box{INT16_MAX, INT16_MAX, INT16_MIN, INT16_MIN};
+  for (const Span& span : spans) {
+    box.x1 = static_cast<int16_t>(std::min<int>(box.x1, span.x));
+    box.x2 = static_cast<int16_t>(std::max<int>(box.x2, ClampCoordinate(span.x + span.width)));
+    box.y1 = static_cast<int16_t>(std::min<int>(box.y1, span.y));
+    box.y2 = static_cast<int16_t>(std::max<int>(box.y2, ClampCoordinate(span.y + 1)));
+  }
+  const RectIn where = miRectIn(store.saved, box);
+  if (where == RectIn::Out) return screen.GetSpans(drawable, spans, out);
+
+  // Without a pixmap no spans are read: the window's own pixels there are not the window's contents.
+  if (!store.pixmap) miCreateBSPixmap(window);
+  if (!store.pixmap) return;
+  if (where == RectIn::Part) {
+    // What shows on the screen joins the saved areas in the pixmap. While it is copied, the copy must not fetch the
+    // saved areas themselves, which are in place already.
+    const BorrowedGC gc = GetScratchGC(window.depth, screen);
+    if (!gc) return;
+    store.status = BackingStatus::NoPixmap;
+    CopyBoxes(window, *store.pixmap, *gc, RegionRec{box}, {}, -store.offset);
+    store.status = BackingStatus::Contents;
+  }
+  std::vector<Span> moved;
+  moved.reserve(spans.size());
+  for (const Span& span : spans) moved.push_back({span.x - store.offset.x, span.y - store.offset.y, span.width});
+  screen.GetSpans(*store.pixmap, moved, out);
 }
 
 }  // namespace xserver

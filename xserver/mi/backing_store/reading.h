@@ -10,5 +10,7 @@ void miBSExposeCopy(WindowRec& source, DrawableRec& destination, GCRec& gc, Regi
                     Pixel plane);
 
 void miBSGetImage(DrawableRec& drawable, Rect area, ImageFormat format, Pixel planeMask, std::span<uint8_t> out);
+// Spans that lie in saved areas are read from the backing pixmap.
+void miBSGetSpans(DrawableRec& drawable, std::span<const Span> spans, std::span<uint8_t> out);
 
 }  // namespace xserver

@@ -9,11 +9,11 @@ namespace xserver {
 inline constexpr int kMaxBackedWindowSize = 16383;
 
 enum class BackingStatus : uint8_t {
-  NoPixmap,  // nothing is saved
-  Virtual,   // the whole window shows the recorded background
-  VDirty,    // the saved areas do, but the visible part has been drawn on
-  BadAlloc,  // no pixmap could be made; there is no new attempt until the window is unmapped
-  Contents,  // the pixmap holds the saved areas
+  NoPixmap = 1,  // nothing is saved
+  Virtual = 2,   // the whole window shows the recorded background
+  VDirty = 3,    // the saved areas do, but the visible part has been drawn on
+  BadAlloc = 4,  // no pixmap could be made; there is no new attempt until the window is unmapped
+  Contents = 5,  // the pixmap holds the saved areas
 };
 
 struct Background {
@@ -36,12 +36,15 @@ struct BackingStoreRec {
   bool HoldsAnything() const { return IsVirtual() || status == BackingStatus::Contents; }
 };
 
-// The procedures that backing store replaced in the screen.
+// The procedures that backing store replaced in the screen, and the copies that the screen layer gave it.
 struct miBSScreenRec {
-  miBSFuncRec funcs{};
+  decltype(ScreenRec::CloseScreen) CloseScreen;
   decltype(ScreenRec::GetImage) GetImage;
+  decltype(ScreenRec::GetSpans) GetSpans;
   decltype(ScreenRec::ChangeWindowAttributes) ChangeWindowAttributes;
   decltype(ScreenRec::CreateGC) CreateGC;
+  decltype(ScreenRec::DestroyWindow) DestroyWindow;
+  miBSFuncRec funcs{};
 };
 
 inline const PrivateKey<ScreenRec, miBSScreenRec> backingScreenKey;

@@ -11,6 +11,7 @@ PixmapRef GetScratchPixmapHeader(ScreenRec& screen, const PixmapLayout& layout) 
 
 void FreeScratchPixmapHeader(PixmapRef pixmap) {
   if (!pixmap) return;
+  pixmap->data = nullptr;  // the memory stays with whoever lent it
   ScreenRec& screen = *pixmap->screen;
   if (!screen.pScratchPixmap) screen.pScratchPixmap = std::move(pixmap);
 }

@@ -132,7 +132,10 @@ TEST_F(Validation, TheScreenKeepsOneSparePixmapRecord) {
   EXPECT_FALSE(GetScratchPixmapHeader(screen_, {}));
   const PixmapRef first = AllocatePixmap(screen_, 1, 1, 1);
   const PixmapRef second = AllocatePixmap(screen_, 1, 1, 1);
+  uint8_t lent[4] = {};
+  first->data = lent;
   FreeScratchPixmapHeader(first);
+  EXPECT_EQ(first->data, nullptr);
   FreeScratchPixmapHeader(second);
   EXPECT_EQ(std::pair(first->refcnt, second->refcnt), std::pair(2, 1));
   EXPECT_FALSE(GetScratchPixmapHeader(screen_, {}));
