@@ -11,11 +11,15 @@ class LoadableSocketLibrary : public SocketLibrary {
   virtual std::optional<Message> Probe(Transport transport) const = 0;
   virtual bool Start(Transport transport) = 0;
   virtual void Stop(Transport transport) = 0;
-  virtual Message Name() const = 0;
 };
 
 LoadableSocketLibrary& WinsockLibrary();
 LoadableSocketLibrary& PathworksLibrary();
+
+// Each gives why the library cannot serve the transport here, or puts the library's operations into the transport's
+// row of the transport table and gives nothing.
+std::optional<Message> ProbeWinsockTransport(Transport transport);
+std::optional<Message> ProbePathworksTransport(Transport transport);
 
 // The DECnet libraries are installed with the network software, anywhere on the search path.
 bool IsOnSearchPath(const char* fileName);

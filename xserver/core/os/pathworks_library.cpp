@@ -8,6 +8,8 @@
 #include "base/win/module.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/os/loadable_library.h"
+#include "xserver/core/transport/socket_table.h"
+#include "xserver/core/transport/transport_table.h"
 
 namespace xserver {
 namespace {
@@ -61,7 +63,6 @@ int Unsupported() {
 class Pathworks final : public LoadableSocketLibrary {
  public:
   std::optional<Message> Probe(Transport) const override {
-    if (frontendHooks.GetWindowsPlatform() != WindowsPlatform::Windows95) return Message::NeedsWindows95;
     if (!IsOnSearchPath(kSocketLibrary)) return Message::PathworksSocketsMissing;
     if (!IsOnSearchPath(kManagementLibrary)) return Message::PathworksManagementMissing;
     return std::nullopt;
@@ -74,7 +75,7 @@ class Pathworks final : public LoadableSocketLibrary {
     const auto bindAll = [&](auto&... entries) { return (entries.Bind(library_) && ...); };
     const bool ready =
         bindAll(installCheck_, socket_, accept_, close_, bind_, listen_, connect_, ioctl_, setOption_, peerName_,
-                socketName_, read_, write_, select_, nodeName_, nodeByName_, nodeByAddress_) &&
+                socketName_, receive_, read_, send_, write_, select_, nodeName_, nodeByName_, nodeByAddress_) &&
         Call(installCheck_, kFamily) != -1;
     if (ready) shutdown_.Bind(library_);
     if (!ready) Stop(transport);
@@ -82,8 +83,6 @@ class Pathworks final : public LoadableSocketLibrary {
   }
 
   void Stop(Transport) override { library_.Reset(); }
-
-  Message Name() const override { return Message::PathworksSockets; }
 
   SocketError LastError() const override { return SocketError{lastError}; }
 
@@ -203,7 +202,10 @@ class Pathworks final : public LoadableSocketLibrary {
   Entry<int, int, int, int, const void*, int> setOption_{"SktSetSockOpt"};
   NameEntry peerName_{"SktGetPeerName"};
   NameEntry socketName_{"SktGetSockName"};
+  // The server reads and writes through SRead and SWrite; a library without Recv and Send is not the one it knows.
+  Entry<int, int, void*, int, int> receive_{"SktRecv"};
   Entry<int, int, void*, int> read_{"SktSRead"};
+  Entry<int, int, const void*, int, int> send_{"SktSend"};
   Entry<int, int, const void*, int> write_{"SktSWrite"};
   Entry<int, int, SocketMask*, SocketMask*, SocketMask*, timeval*> select_{"SktSelect"};
   Entry<const char*> nodeName_{"SktGetNodeName"};
@@ -217,6 +219,48 @@ class Pathworks final : public LoadableSocketLibrary {
 LoadableSocketLibrary& PathworksLibrary() {
   static Pathworks library;
   return library;
+}
+
+namespace {
+
+int InitPathworksSockets(Transport transport) {
+  transportStatus.enabled &= ~TransportBit(transport);
+  if (!PathworksLibrary().Start(transport)) return 1;
+  SetTransportLibrary(transport, &PathworksLibrary());
+  return 0;
+}
+
+int PwCloseTransport(Transport transport) {
+  SetTransportLibrary(transport, nullptr);
+  PathworksLibrary().Stop(transport);
+  return 0;
+}
+
+int PwSocket(SocketKind kind, Transport transport) { return OpenSocket(PathworksLibrary(), kind, transport); }
+
+std::optional<HostEntry> PwGetHostByName(const std::string& name, Transport transport) {
+  return PathworksLibrary().HostByName(name, transport);
+}
+
+std::optional<std::string> PwGetHostName(Transport transport) { return PathworksLibrary().HostName(transport); }
+
+std::optional<HostEntry> PwGetHostByAddr(uint32_t address, Transport transport) {
+  return PathworksLibrary().HostByAddress(address, transport);
+}
+
+}  // namespace
+
+std::optional<Message> ProbePathworksTransport(Transport transport) {
+  if (frontendHooks.GetWindowsPlatform() != WindowsPlatform::Windows95) return Message::NeedsWindows95;
+  if (transport == Transport::None) return std::nullopt;
+  if (const std::optional<Message> reason = PathworksLibrary().Probe(transport)) return reason;
+  transportTable.Row(transport) = {
+      .operations = {InitPathworksSockets, PwCloseTransport, PwSocket, PwGetHostByName, PwGetHostName, PwGetHostByAddr},
+      .displayName = "DNS32 Direct",
+      .kind = LibraryKind::Pathworks,
+      .name = Message::PathworksSockets,
+  };
+  return std::nullopt;
 }
 
 }  // namespace xserver

@@ -23,7 +23,7 @@ TEST(Addresses, AreParsedInEveryNumericForm) {
       {"1..2", Tcp, {}},
       {"host", Tcp, {}},
       {"", Tcp, {}},
-      {"1.1", DECnet, 1025},
+      {"1.1", DECnet, (1025 << 16) + 2},
       {"64.1", DECnet, {}},
       {"1.1024", DECnet, {}},
       {"1", DECnet, {}},
@@ -53,6 +53,16 @@ TEST(SocketErrors, AreReportedSparingly) {
   EXPECT_EQ(server.TimesReported(Message::RepeatedWouldBlock), 1);
   EXPECT_EQ(server.TimesReported(Message::SocketOperationFailed), 19);
   EXPECT_EQ(server.TimesReported(Message::SocketErrorsMuted), 1);
+}
+
+TEST(SocketErrors, AWouldBlockIsAFailureWhereTheOperationDoesNotWait) {
+  SimulatedServer server;
+  ReportSocketError(SocketError::WouldBlock, SocketOperation::Write);
+  ReportSocketError(SocketError::WouldBlock, SocketOperation::Select);
+  EXPECT_EQ(server.TimesReported(Message::SocketOperationFailed), 0);
+  ReportSocketError(SocketError::WouldBlock, SocketOperation::Accept);
+  ReportSocketError(SocketError::WouldBlock, SocketOperation::Connect);
+  EXPECT_EQ(server.TimesReported(Message::SocketOperationFailed), 2);
 }
 
 TEST(Sockets, AFullTableTurnsAwayOnlyTheNewcomer) {

@@ -33,6 +33,8 @@ constexpr bool IsWouldBlock(SocketError error) {
   return error == SocketError::WouldBlock || error == SocketError::TryAgain;
 }
 
+// The operations whose failures are reported. Receive, Send and AsyncSelect keep their reporting state although the
+// server reads and writes through Read and Write, and waits through Select.
 enum class SocketOperation : uint8_t {
   Accept,
   Bind,
@@ -43,8 +45,10 @@ enum class SocketOperation : uint8_t {
   Listen,
   Ioctl,
   Read,
+  Receive,
   ReceiveFrom,
   Select,
+  Send,
   SendTo,
   SetOption,
   Socket,
@@ -52,6 +56,7 @@ enum class SocketOperation : uint8_t {
   GetHostByName,
   GetHostName,
   Shutdown,
+  AsyncSelect,
   Count,
 };
 

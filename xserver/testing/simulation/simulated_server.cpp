@@ -12,6 +12,7 @@
 #include "xserver/core/scheduler/wait_cycle.h"
 #include "xserver/core/scheduler/wait_handlers.h"
 #include "xserver/core/server/generation.h"
+#include "xserver/core/transport/transport_table.h"
 #include "xserver/core/xdmcp/xdmcp.h"
 #include "xserver/testing/simulation/blank_screen.h"
 
@@ -63,6 +64,12 @@ SimulatedServer::SimulatedServer(const SimulationOptions& options) : options_(op
   InstallHooks();
   LoadServerSettings();
   transportStatus = {};
+  TransportOperations operations = kUndefinedOperations;
+  operations.socket = LibrarySocket;
+  operations.hostByName = LibraryHostByName;
+  operations.hostName = LibraryHostName;
+  operations.hostByAddress = LibraryHostByAddress;
+  transportTable.Row(Transport::Tcp) = {operations, "", LibraryKind::WindowsSockets, Message::WindowsSockets};
   SetTransportLibrary(Transport::Tcp, &network);
   ResetSocketErrorCounts();
   ResetAuthorization();
@@ -80,6 +87,7 @@ SimulatedServer::~SimulatedServer() {
   EndRunningGeneration();
   FreeServer();
   SetTransportLibrary(Transport::Tcp, nullptr);
+  ResetTransportTable(Transport::Tcp);
   settingStoreHooks = {};
   reportHooks = {};
 }
