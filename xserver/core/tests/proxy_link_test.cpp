@@ -44,8 +44,12 @@ TEST(ProxyLink, KeepsEachClientsOutputInOrderBehindASwitch) {
 
   CloseDownClient(carried);
   EXPECT_FALSE(wire.IsClosed());
+  // The proxy's connection ends at once; its socket is closed with its client.
   wire.socket->writeError = SocketError::ConnectionReset;
   WriteToClient(wire.Record(), base::AsBytes("p"));
+  EXPECT_EQ(proxy.Flush(), -1);
+  EXPECT_TRUE(wire.socket->shutDownByServer);
+  EXPECT_FALSE(wire.socket->closedByServer);
   EXPECT_TRUE(wire.IsClosed());
 }
 

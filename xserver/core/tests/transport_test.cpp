@@ -1,6 +1,9 @@
 // Addresses, socket error reports, settings and message inserts.
 #include <gtest/gtest.h>
 
+#include "base/enums.h"
+#include "xserver/core/connection/client_io.h"
+#include "xserver/core/connection/connection.h"
 #include "xserver/testing/simulation/simulated_server.h"
 
 namespace testing {
@@ -63,6 +66,38 @@ TEST(SocketErrors, AWouldBlockIsAFailureWhereTheOperationDoesNotWait) {
   ReportSocketError(SocketError::WouldBlock, SocketOperation::Accept);
   ReportSocketError(SocketError::WouldBlock, SocketOperation::Connect);
   EXPECT_EQ(server.TimesReported(Message::SocketOperationFailed), 2);
+}
+
+TEST(Sockets, AVectorIsWrittenInOrderUntilTheSocketIsFull) {
+  SimulatedServer server;
+  SimulatedClient client = server.Connect();
+  const int socket = ClientConnectionNumber(client.Record());
+  client.socket->capacity = client.socket->fromServer.size() + 3;
+  const std::span<const uint8_t> buffers[] = {base::AsBytes("ab"), base::AsBytes("cd"), base::AsBytes("ef")};
+  EXPECT_EQ(WriteVectorToSocket(socket, buffers), 3);
+  EXPECT_TRUE(client.socket->fromServer.ends_with("abc"));
+  EXPECT_EQ(WriteVectorToSocket(socket, buffers), -1);
+  EXPECT_EQ(TransLastError(), SocketError::WouldBlock);
+}
+
+TEST(Sockets, AVectorWriteTellsOnlyAnEndedConnectionFromAFullSocket) {
+  using enum SocketError;
+  const std::pair<SocketError, SocketError> cases[] = {
+      {NoBuffers, WouldBlock},
+      {AccessDenied, WouldBlock},
+      {ConnectionReset, ConnectionReset},
+      {ConnectionAborted, ConnectionAborted},
+      {NetworkDown, NetworkDown},
+      {MessageTooLong, MessageTooLong},
+  };
+  SimulatedServer server;
+  SimulatedClient client = server.Connect();
+  const std::span<const uint8_t> buffers[] = {base::AsBytes("ab")};
+  for (const auto& [error, told] : cases) {
+    client.socket->writeError = error;
+    EXPECT_EQ(WriteVectorToSocket(ClientConnectionNumber(client.Record()), buffers), -1);
+    EXPECT_EQ(TransLastError(), told) << base::ToNumber(error);
+  }
 }
 
 TEST(Sockets, AFullTableTurnsAwayOnlyTheNewcomer) {

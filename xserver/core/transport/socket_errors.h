@@ -20,12 +20,17 @@ enum class SocketError : int {
   AddressInUse = 10048,
   AddressNotAvailable = 10049,
   NetworkDown = 10050,
+  NetworkUnreachable = 10051,
+  NetworkReset = 10052,
   ConnectionAborted = 10053,
   ConnectionReset = 10054,
   NoBuffers = 10055,
+  NotConnected = 10057,
   ShutDown = 10058,
+  TimedOut = 10060,
   ConnectionRefused = 10061,
   HostDown = 10064,
+  HostUnreachable = 10065,
   HostNotFound = 11001,
 };
 

@@ -37,7 +37,6 @@ struct SocketTable {
 
 inline SocketTable socketTable;
 
-void SetTransLastError(SocketError error);
 // Enters a new socket of the library into the table; kNoSocket, with the error NoBuffers, when it is full.
 int OpenSocket(SocketLibrary& library, SocketKind kind, Transport transport);
 // Sets the error and reports it.

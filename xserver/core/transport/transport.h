@@ -51,6 +51,7 @@ struct TransportStatus {
 inline TransportStatus transportStatus;
 
 SocketError TransLastError();
+void SetTransLastError(SocketError error);
 
 // The index of a new socket, or kNoSocket.
 int TransSocket(SocketKind kind, Transport transport);
