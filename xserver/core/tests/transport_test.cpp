@@ -4,6 +4,7 @@
 #include "base/enums.h"
 #include "xserver/core/connection/client_io.h"
 #include "xserver/core/connection/connection.h"
+#include "xserver/core/transport/transport_table.h"
 #include "xserver/testing/simulation/simulated_server.h"
 
 namespace testing {
@@ -38,6 +39,17 @@ TEST(Addresses, AreParsedInEveryNumericForm) {
 TEST(Addresses, AreNotParsedWhileNoTransportIsUp) {
   EXPECT_EQ(TransParseAddress("10.1", Transport::Tcp), std::nullopt);
   EXPECT_EQ(TransLastError(), SocketError::NetworkDown);
+}
+
+TEST(Transports, ATransportThatIsDownFailsWithoutReachingItsUndefinedOperations) {
+  SimulatedServer server;
+  ASSERT_EQ(transportTable.Row(Transport::DECnet).kind, LibraryKind::None);
+  EXPECT_EQ(TransSocket(SocketKind::Stream, Transport::DECnet), kNoSocket);
+  EXPECT_EQ(TransLastError(), SocketError::NetworkDown);
+  EXPECT_EQ(TransGetHostByName("node", Transport::DECnet), std::nullopt);
+  EXPECT_EQ(TransGetHostName(Transport::DECnet), std::nullopt);
+  EXPECT_EQ(TransLastError(), SocketError::NetworkDown);
+  EXPECT_EQ(server.TimesReported(Message::UndefinedFunction), 0);
 }
 
 TEST(Sockets, AConnectionIsShutDownBeforeItIsClosed) {

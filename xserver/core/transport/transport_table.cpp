@@ -4,33 +4,14 @@
 #include "xserver/core/transport/socket_table.h"
 
 namespace xserver {
-namespace {
-
-// Stands in for any operation; the value is that of TransUndefined.
-template <class Result, class... Parameters>
-Result Undefined(Parameters...) {
-  TransUndefined();
-  return Result{};
-}
-
-}  // namespace
 
 int TransUndefined() { ReportServerFatalError(Message::UndefinedFunction); }
-
-const TransportOperations kUndefinedOperations = {
-    Undefined<int, Transport>,
-    Undefined<int, Transport>,
-    Undefined<int, SocketKind, Transport>,
-    Undefined<std::optional<HostEntry>, const std::string&, Transport>,
-    Undefined<std::optional<std::string>, Transport>,
-    Undefined<std::optional<HostEntry>, uint32_t, Transport>,
-};
 
 void ResetTransportTable(Transport transport) {
   for (int type = 0; type < kTransportTypes; ++type) {
     const Transport reset{static_cast<uint8_t>(type)};
     if (transport != Transport::None && reset != transport) continue;
-    transportTable.rows[type] = {kUndefinedOperations};
+    transportTable.rows[type] = {};
     socketTable.LibraryOf(reset) = nullptr;
     transportStatus.libraryName[type] = Message::NoSocketLibrary;
     transportStatus.enabled &= ~TransportBit(reset);

@@ -23,12 +23,31 @@ struct TransportOperations {
   std::optional<HostEntry> (*hostByAddress)(uint32_t address, Transport);
 };
 
+// Fatal: an operation of a transport whose library was never chosen. Gives 0 should the report return.
+int TransUndefined();
+
+// Stands in for any operation; the value is that of TransUndefined.
+template <class Result, class... Parameters>
+Result UndefinedOperation(Parameters...) {
+  TransUndefined();
+  return Result{};
+}
+
+inline constexpr TransportOperations kUndefinedOperations = {
+    UndefinedOperation<int, Transport>,
+    UndefinedOperation<int, Transport>,
+    UndefinedOperation<int, SocketKind, Transport>,
+    UndefinedOperation<std::optional<HostEntry>, const std::string&, Transport>,
+    UndefinedOperation<std::optional<std::string>, Transport>,
+    UndefinedOperation<std::optional<HostEntry>, uint32_t, Transport>,
+};
+
 // What TransportAvailable remembers of a type: unknown, available, or the message that says why it is not.
 inline constexpr int kAvailabilityUnknown = -1;
 inline constexpr int kAvailable = 0;
 
 struct TransportRow {
-  TransportOperations operations;
+  TransportOperations operations = kUndefinedOperations;
   const char* displayName = "";
   LibraryKind kind = LibraryKind::None;
   Message name = Message::NoSocketLibrary;
@@ -44,12 +63,6 @@ struct TransportTable {
 };
 
 inline TransportTable transportTable;
-
-// Fatal: an operation of a transport whose library was never chosen. Gives 0 should the report return.
-int TransUndefined();
-
-// Every slot TransUndefined.
-extern const TransportOperations kUndefinedOperations;
 
 // The socket and host operations of the library that SetTransportLibrary brought the transport up on, for a library
 // that needs nothing more of them.
