@@ -8,8 +8,6 @@
 #include "base/win/module.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/os/loadable_library.h"
-#include "xserver/core/transport/socket_table.h"
-#include "xserver/core/transport/transport_table.h"
 
 namespace xserver {
 namespace {
@@ -221,41 +219,14 @@ LoadableSocketLibrary& PathworksLibrary() {
   return library;
 }
 
-namespace {
-
-int InitPathworksSockets(Transport transport) {
-  transportStatus.enabled &= ~TransportBit(transport);
-  if (!PathworksLibrary().Start(transport)) return 1;
-  SetTransportLibrary(transport, &PathworksLibrary());
-  return 0;
-}
-
-int PwCloseTransport(Transport transport) {
-  SetTransportLibrary(transport, nullptr);
-  PathworksLibrary().Stop(transport);
-  return 0;
-}
-
-int PwSocket(SocketKind kind, Transport transport) { return OpenSocket(PathworksLibrary(), kind, transport); }
-
-std::optional<HostEntry> PwGetHostByName(const std::string& name, Transport transport) {
-  return PathworksLibrary().HostByName(name, transport);
-}
-
-std::optional<std::string> PwGetHostName(Transport transport) { return PathworksLibrary().HostName(transport); }
-
-std::optional<HostEntry> PwGetHostByAddr(uint32_t address, Transport transport) {
-  return PathworksLibrary().HostByAddress(address, transport);
-}
-
-}  // namespace
-
 std::optional<Message> ProbePathworksTransport(Transport transport) {
+  using Pw = TableOperations<PathworksLibrary>;
   if (frontendHooks.GetWindowsPlatform() != WindowsPlatform::Windows95) return Message::NeedsWindows95;
   if (transport == Transport::None) return std::nullopt;
   if (const std::optional<Message> reason = PathworksLibrary().Probe(transport)) return reason;
   transportTable.Row(transport) = {
-      .operations = {InitPathworksSockets, PwCloseTransport, PwSocket, PwGetHostByName, PwGetHostName, PwGetHostByAddr},
+      // InitPathworksSockets, PwCloseTransport, PwSocket, PwGetHostByName, PwGetHostName, PwGetHostByAddr.
+      .operations = {Pw::Initialise, Pw::Close, Pw::Socket, Pw::HostByName, Pw::HostName, Pw::HostByAddress},
       .displayName = "DNS32 Direct",
       .kind = LibraryKind::Pathworks,
       .name = Message::PathworksSockets,

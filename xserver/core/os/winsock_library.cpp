@@ -9,8 +9,6 @@
 #include "base/win/socket.h"
 #include "xserver/core/os/loadable_library.h"
 #include "xserver/core/settings/settings.h"
-#include "xserver/core/transport/socket_table.h"
-#include "xserver/core/transport/transport_table.h"
 
 namespace xserver {
 namespace {
@@ -250,36 +248,13 @@ LoadableSocketLibrary& WinsockLibrary() {
   return library;
 }
 
-namespace {
-
-int InitWinsock(Transport transport) {
-  transportStatus.enabled &= ~TransportBit(transport);
-  if (!WinsockLibrary().Start(transport)) return 1;
-  SetTransportLibrary(transport, &WinsockLibrary());
-  return 0;
-}
-
-int WsCloseTransport(Transport transport) {
-  SetTransportLibrary(transport, nullptr);
-  WinsockLibrary().Stop(transport);
-  return 0;
-}
-
-int WsSocket(SocketKind kind, Transport transport) { return OpenSocket(WinsockLibrary(), kind, transport); }
-
-std::optional<HostEntry> WsGetHostByName(const std::string& name, Transport transport) {
-  return WinsockLibrary().HostByName(name, transport);
-}
-
-std::optional<std::string> WsGetHostName(Transport transport) { return WinsockLibrary().HostName(transport); }
-
-}  // namespace
-
 std::optional<Message> ProbeWinsockTransport(Transport transport) {
+  using Ws = TableOperations<WinsockLibrary>;
   if (transport == Transport::None) return std::nullopt;
   if (const std::optional<Message> reason = WinsockLibrary().Probe(transport)) return reason;
   transportTable.Row(transport) = {
-      .operations = {InitWinsock, WsCloseTransport, WsSocket, WsGetHostByName, WsGetHostName, TransReturnZero},
+      // InitWinsock, WsCloseTransport, WsSocket, WsGetHostByName, WsGetHostName, and no lookup by address.
+      .operations = {Ws::Initialise, Ws::Close, Ws::Socket, Ws::HostByName, Ws::HostName, TransReturnZero},
       .displayName = "NT Winsock",
       .kind = LibraryKind::WindowsSockets,
       .name = Message::WindowsSockets,
