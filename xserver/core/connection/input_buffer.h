@@ -26,8 +26,6 @@ class InputBuffer {
   // Room behind the unread bytes, enough to bring them to `total`. Commit counts what was put there.
   std::span<uint8_t> RoomFor(size_t total);
   void Commit(size_t count) { end_ += count; }
-  // Whether any bytes were ever put in.
-  bool Allocated() const { return !storage_.empty(); }
 
   // `bytes` must be whole units; they may be consumed bytes of this buffer.
   void Prepend(std::span<const uint8_t> bytes);

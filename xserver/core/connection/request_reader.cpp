@@ -188,8 +188,8 @@ void UnreadCurrentRequest(ClientRec& client) {
   const bool big = client.bigRequests && ListOf<RequestHeader>(request).front().length == 0;
   if (big) wire.U32(static_cast<uint32_t>(UnitsOf(request.size()) + 1));
   wire.Bytes(request.subspan(kHeaderSize));
-  // A client whose requests have all come through its proxy's large-request buffer has read nothing of its own.
-  if (!connection.input.Allocated()) return AppendFakeRequest(client, wire.View());
+  // A client behind a proxy that holds no input, as after a request that came in pieces, queues it again and goes on.
+  if (connection.proxy && connection.input.Unread().empty()) return AppendFakeRequest(client, wire.View());
   InsertFakeRequest(client, wire.View());
   EndTurn();
 }
