@@ -26,6 +26,8 @@ class InputBuffer {
   // Room behind the unread bytes, enough to bring them to `total`. Commit counts what was put there.
   std::span<uint8_t> RoomFor(size_t total);
   void Commit(size_t count) { end_ += count; }
+  // Whether the last bytes put in reached the end of the room, so that the source may well hold more.
+  bool Filled() const { return !storage_.empty() && end_ == storage_.size(); }
 
   // `bytes` must be whole units; they may be consumed bytes of this buffer.
   void Prepend(std::span<const uint8_t> bytes);

@@ -138,8 +138,15 @@ int ReadRequest(ClientRec& client) {
   ShareTime(client);
   // What a proxy's decoder holds is input already read, as if it were in the buffer.
   const bool proxyHasMore = client.osPrivate->proxy && client.osPrivate->proxy->HasBufferedInput();
+  // A read that filled the buffer probably left more behind, which is read at once rather than after a select: a
+  // select costs as much as several large requests.
+  const bool socketHasMore = client.osPrivate->input.Filled();
   const bool unlimited = client.requestQuota == kUnlimitedQuota;
-  NoteInput(client, unlimited || proxyHasMore || HasWholeRequest(client));
+  const bool whole = HasWholeRequest(client);
+  NoteInput(client, unlimited || proxyHasMore || socketHasMore || whole);
+  // But not in this turn: a client that keeps its socket full would otherwise be served for ever, before it has a
+  // rival to count its quota against.
+  if (!whole && !unlimited && !proxyHasMore) EndTurn();
   return static_cast<int>(framing.size);
 }
 
