@@ -48,7 +48,8 @@ TEST(ProxyLink, KeepsEachClientsOutputInOrderBehindASwitch) {
   EXPECT_FALSE(wire.IsClosed());
   // The proxy's connection ends at once; its socket is closed with its client.
   wire.socket->writeError = SocketError::ConnectionReset;
-  WriteToClient(wire.Record(), base::AsBytes("p"));
+  EXPECT_EQ(WriteToClient(wire.Record(), base::AsBytes("p")), 1);
+  EXPECT_EQ(WriteToClient(wire.Record(), {}), 0);
   EXPECT_EQ(proxy.Flush(), -1);
   EXPECT_TRUE(wire.socket->shutDownByServer);
   EXPECT_FALSE(wire.socket->closedByServer);
