@@ -10,11 +10,11 @@
 
 namespace xserver {
 
-// Queues the bytes as they are, padded to a whole unit. Replies and events go through reply.h.
-// False when the connection has failed; the client is then marked for closing.
-bool WriteToClient(ClientRec& client, std::span<const uint8_t> data);
-// Sends what is queued for the client.
-void FlushClient(ClientRec& client);
+// Queues the bytes as they are, padded to a whole unit, and gives their count. Replies and events go through reply.h.
+// -1 when the connection has failed; the client is then marked for closing.
+int WriteToClient(ClientRec& client, std::span<const uint8_t> data);
+// Sends what is queued for the client, as far as its socket takes it: 0, or -1 when the connection has failed.
+int FlushClient(ClientRec& client);
 // Whether the client's socket has stopped taking its output. Who writes a long series of replies waits then, so that
 // a client that reads slowly does not make the server hold the whole series.
 bool ClientOutputBlocked(const ClientRec& client);
@@ -46,16 +46,10 @@ void MakeClientGrabPervious(ClientRec& client);
 // client is impervious.
 bool AnyClientsGrabImpervious();
 
-// Sockets that end the wait without being clients, for a wakeup handler to read.
-void AddEnabledDevice(int socket);
-void RemoveEnabledDevice(int socket);
-
 // The index of the client's socket in the socket table, or kNoSocket.
 int ClientConnectionNumber(const ClientRec& client);
 // The dotted address of a TCP/IP or loopback peer.
 std::optional<std::string> ClientPeerAddress(const ClientRec& client);
-// The client that connected last, or null.
-ClientRec* NewestClient();
 // This host's own Internet address as dotted text, as the front end found it; empty until then.
 std::string GetServerHostAddress();
 

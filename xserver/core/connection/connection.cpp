@@ -124,13 +124,6 @@ bool AnyClientsGrabImpervious() {
   return (others | socketSets.impervious).Empty();
 }
 
-void AddEnabledDevice(int socket) {
-  socketSets.devices.Add(socket);
-  InterruptWait();
-}
-
-void RemoveEnabledDevice(int socket) { socketSets.devices.Remove(socket); }
-
 int ClientConnectionNumber(const ClientRec& client) { return client.osPrivate ? client.osPrivate->fd : kNoSocket; }
 
 std::optional<std::string> ClientPeerAddress(const ClientRec& client) {
@@ -160,13 +153,5 @@ void MarkConnectionClosed(ClientRec& client) {
 }
 
 std::span<const int> ClosedConnections() { return std::span(closedConnections.sockets).first(closedConnections.count); }
-
-ClientRec* NewestClient() {
-  ClientRec* newest = nullptr;
-  ForEachClient([&](ClientRec& client) {
-    if (!newest || MillisBetween(newest->connectTime, client.connectTime) >= 0) newest = &client;
-  });
-  return newest;
-}
 
 }  // namespace xserver

@@ -31,6 +31,7 @@ struct OsCommRec {
   std::vector<uint8_t> output;
   size_t outputSent = 0;
   bool signalWhenDrained = false;  // by SignalWhenOutputDrained
+  bool disconnected = false;       // its output could not be kept; nothing more is sent before it is closed
 };
 
 struct SocketSets {
@@ -73,8 +74,9 @@ void CloseDownConnection(ClientRec& client);
 void CloseDownFileDescriptor(ClientRec& client);
 // Gets the client a turn, in which the dispatcher closes it.
 void MarkConnectionBroken(ClientRec& client);
-// Writes as much as the socket takes now, and gives the count; nothing when the connection has failed.
-std::optional<size_t> WriteToSocket(int socket, std::span<const uint8_t> data);
+// Writes the buffers in order, as far as the socket takes them now, and gives the count. -1 when it took nothing: the
+// error then says how the connection ended, or MessageTooLong, or else it is WouldBlock.
+int WriteVectorToSocket(int socket, std::span<const std::span<const uint8_t>> buffers);
 // A blocked socket is flushed again when it becomes writable.
 void SetWriteBlocked(int socket, bool blocked);
 // Closes the clients whose sockets have become invalid.

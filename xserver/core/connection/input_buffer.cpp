@@ -20,6 +20,7 @@ std::span<uint8_t> InputBuffer::RoomFor(size_t total) {
   // A run of large requests keeps its buffer; the first read that ends short of it gives it up.
   const bool keepLarge = storage_.size() > kStreamSize && (wasFilled || total > kFirstSize);
   const size_t size = std::max(total, keepLarge ? storage_.size() : usual);
+  if (start_ != 0 && !unread.empty()) inputStatistics.bytesMoved += unread.size();
   if (size != storage_.size()) {
     std::vector<uint8_t> resized(size);
     std::ranges::copy(unread, resized.begin());

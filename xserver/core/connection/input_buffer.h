@@ -8,6 +8,14 @@
 
 namespace xserver {
 
+// Of all connections, since the server started.
+struct InputStatistics {
+  uint64_t bytesRead = 0;
+  uint64_t bytesMoved = 0;  // unread bytes moved to the start of a buffer to make room behind them
+};
+
+inline InputStatistics inputStatistics;
+
 class InputBuffer {
  public:
   std::span<uint8_t> Unread() { return std::span(storage_).subspan(start_, end_ - start_); }

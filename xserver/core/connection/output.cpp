@@ -42,6 +42,15 @@ void KeepUnsentOutput(OsCommRec& connection) {
   connection.output.erase(connection.output.begin(), connection.output.begin() + sent);
 }
 
+// After these the socket takes no more output. Any other failure passes for a full socket, which is tried again when
+// it is writable; those past reset and aborted would keep it writable and failing for as long as nobody reads it.
+constexpr SocketError kEndedConnection[] = {
+    SocketError::ConnectionReset,    SocketError::ConnectionAborted, SocketError::NetworkDown,
+    SocketError::NetworkUnreachable, SocketError::NetworkReset,      SocketError::NotConnected,
+    SocketError::ShutDown,           SocketError::TimedOut,          SocketError::HostUnreachable,
+    SocketError::BadSocket,          SocketError::NotASocket,
+};
+
 bool criticalOutputPending = false;
 
 size_t UnsentOutput(const OsCommRec& connection) { return connection.output.size() - connection.outputSent; }
@@ -60,40 +69,68 @@ void ResumeIfDrained(const OsCommRec& connection) {
   InterruptWait();
 }
 
-void FlushOwnSocket(ClientRec& client) {
+// Ends a connection whose output cannot be kept: its peer sees it closed at once. The socket's index stays the
+// client's until the client is closed, so that no newcomer can be given it meanwhile.
+void EndConnectionAtOnce(ClientRec& client) {
   OsCommRec& connection = *client.osPrivate;
-  const std::optional<size_t> sent =
-      WriteToSocket(connection.fd, std::span(connection.output).subspan(connection.outputSent));
-  if (!sent) MarkClientException(client);
-  connection.outputSent += sent.value_or(0);
-  const bool blocked = sent && connection.outputSent < connection.output.size();
-  SetWriteBlocked(connection.fd, blocked);
-  if (blocked) KeepUnsentOutput(connection);
+  if (!connection.disconnected) TransShutdown(connection.fd, ShutdownHow::Both);
+  connection.disconnected = true;
+}
+
+int FlushOwnSocket(ClientRec& client) {
+  OsCommRec& connection = *client.osPrivate;
+  if (connection.disconnected) {
+    DropOutput(connection);
+    return -1;
+  }
+  size_t attempt = UnsentOutput(connection);
+  while (UnsentOutput(connection) != 0) {
+    const std::span<const uint8_t> rest = std::span(connection.output).subspan(connection.outputSent);
+    const std::span<const uint8_t> buffers[] = {rest.first(std::min(attempt, rest.size()))};
+    const int written = WriteVectorToSocket(connection.fd, buffers);
+    if (written > 0) {
+      connection.outputSent += static_cast<size_t>(written);
+      continue;
+    }
+    const SocketError error = TransLastError();
+    const bool tooLong = error == SocketError::MessageTooLong;
+    if (IsWouldBlock(error) || (tooLong && buffers[0].size() == 1)) {
+      SetWriteBlocked(connection.fd, true);
+      KeepUnsentOutput(connection);
+      return 0;
+    }
+    if (!tooLong) {
+      MarkClientException(client);
+      DropOutput(connection);
+      SetWriteBlocked(connection.fd, false);
+      ResumeIfDrained(connection);
+      return -1;
+    }
+    attempt = buffers[0].size() / 2;
+  }
+  SetWriteBlocked(connection.fd, false);
   ResumeIfDrained(connection);
-  if (blocked) return;
   DropOutput(connection);
   if (std::exchange(connection.signalWhenDrained, false)) ClientSignal(client);
+  return 0;
 }
 
 }  // namespace
 
-std::optional<size_t> WriteToSocket(int socket, std::span<const uint8_t> data) {
-  size_t sent = 0;
-  size_t limit = data.size();
-  while (sent < data.size()) {
-    const size_t attempt = std::min(limit, data.size() - sent);
-    const int written = TransWrite(socket, data.subspan(sent, attempt));
-    if (written > 0) {
-      sent += static_cast<size_t>(written);
-      continue;
-    }
-    const SocketError error = TransLastError();
-    const bool tooLong = error == SocketError::MessageTooLong || error == SocketError::NoBuffers;
-    if (written == 0 || IsWouldBlock(error) || (tooLong && attempt == 1)) break;
-    if (!tooLong) return std::nullopt;
-    limit = attempt / 2;
+int WriteVectorToSocket(int socket, std::span<const std::span<const uint8_t>> buffers) {
+  size_t written = 0;
+  for (const std::span<const uint8_t> buffer : buffers) {
+    if (buffer.empty()) continue;
+    const int count = TransWrite(socket, buffer);
+    if (count > 0) written += static_cast<size_t>(count);
+    if (count < 0 || static_cast<size_t>(count) < buffer.size()) break;
   }
-  return sent;
+  if (written > 0) return static_cast<int>(written);
+  // A message too long is kept too, for the writer to try less.
+  const SocketError error = TransLastError();
+  if (error != SocketError::MessageTooLong && std::ranges::find(kEndedConnection, error) == std::end(kEndedConnection))
+    SetTransLastError(SocketError::WouldBlock);
+  return -1;
 }
 
 void SetWriteBlocked(int socket, bool blocked) {
@@ -101,35 +138,35 @@ void SetWriteBlocked(int socket, bool blocked) {
   socketSets.writeBlocked.Set(socket, blocked);
 }
 
-bool WriteToClient(ClientRec& client, std::span<const uint8_t> data) {
-  if (!client.osPrivate || client.noClientException != Success) return false;
+int WriteToClient(ClientRec& client, std::span<const uint8_t> data) {
+  if (!client.osPrivate) return -1;
   RestoreQuota(client);
-  if (data.empty()) return true;
+  if (data.empty()) return 0;
   OsCommRec& connection = *client.osPrivate;
   try {
     connection.output.insert(connection.output.end(), data.begin(), data.end());
     connection.output.resize(connection.output.size() + PadToUnit(data.size()) - data.size());
   } catch (const std::bad_alloc&) {
     DropOutput(connection);
+    if (!connection.proxy) EndConnectionAtOnce(client);
     MarkClientException(client);
-    return false;
+    return -1;
   }
   socketSets.outputPending.Add(connection.fd);
   // A proxy re-encodes whole packets, so its clients' output is never cut in the middle of a reply.
   const bool canFlush = !connection.proxy || client.replyBytesRemaining == 0;
-  if (connection.output.size() >= kFlushThreshold && canFlush && !socketSets.writeBlocked.Has(connection.fd))
-    FlushClient(client);
+  if (connection.output.size() >= kFlushThreshold && canFlush && !socketSets.writeBlocked.Has(connection.fd) &&
+      FlushClient(client) < 0)
+    return -1;
   if (client.osPrivate) HoldBackIfFlooded(client);
-  return client.noClientException == Success;
+  return static_cast<int>(data.size());
 }
 
-void FlushClient(ClientRec& client) {
-  if (!client.osPrivate) return;
+int FlushClient(ClientRec& client) {
+  if (!client.osPrivate) return 0;
   socketSets.outputPending.Remove(client.osPrivate->fd);
-  if (client.osPrivate->proxy)
-    client.osPrivate->proxy->Flush();
-  else
-    FlushOwnSocket(client);
+  if (client.osPrivate->proxy) return client.osPrivate->proxy->Flush();
+  return FlushOwnSocket(client);
 }
 
 void FlushAllOutput() {

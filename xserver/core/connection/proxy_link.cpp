@@ -62,23 +62,32 @@ void ProxyLink::UncompressedWriteToClient(ClientRec& client, std::span<const uin
   socketSets.outputPending.Add(socket_);
 }
 
-void ProxyLink::Flush() {
+int ProxyLink::Flush() {
   ForceOutput();
   Enqueue(FinishPacking());
+  OsCommRec& connection = *proxyClient_.osPrivate;
+  if (connection.disconnected) queue_.clear();
   while (!queue_.empty()) {
-    const std::optional<size_t> sent = WriteToSocket(socket_, std::span(queue_.front()).subspan(frontSent_));
-    if (!sent) {
+    const std::span<const uint8_t> buffers[] = {std::span(queue_.front()).subspan(frontSent_)};
+    const int sent = WriteVectorToSocket(socket_, buffers);
+    if (sent < 0 && IsWouldBlock(TransLastError())) break;
+    if (sent < 0) {
+      // The proxy's clients all go with its socket, which is ended at once; its index stays the proxy's until the
+      // proxy's own client is closed.
       queue_.clear();
+      TransShutdown(socket_, ShutdownHow::Both);
+      connection.disconnected = true;
       MarkClientException(proxyClient_);
       break;
     }
-    frontSent_ += *sent;
+    frontSent_ += static_cast<size_t>(sent);
     if (frontSent_ < queue_.front().size()) break;
     queue_.pop_front();
     frontSent_ = 0;
   }
   if (queue_.empty()) frontSent_ = 0;
   SetWriteBlocked(socket_, !queue_.empty());
+  return connection.disconnected ? -1 : 0;
 }
 
 void ProxyLink::ReturnConnection() {

@@ -32,8 +32,8 @@ class ProxyLink {
   void ForceOutput();
   // Queues data behind the client's pending output, to bypass stream compression.
   void UncompressedWriteToClient(ClientRec& client, std::span<const uint8_t> data);
-  // Sends all that is pending, as far as the socket takes it.
-  void Flush();
+  // Sends all that is pending, as far as the socket takes it: 0, or -1 when the socket has failed, which ends it.
+  int Flush();
   // Gives the socket back to the proxy's own client as a connection of its own; what is still queued goes out first.
   // The carried clients must be gone.
   void ReturnConnection();

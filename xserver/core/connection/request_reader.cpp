@@ -88,8 +88,10 @@ bool Receive(OsCommRec& connection, size_t total) {
   for (const size_t size : kRetryReadSizes) {
     if (count < 0 && !IsEndOfStream(count) && room.size() >= size) count = ReadSome(connection, room.first(size));
   }
-  if (count > 0) connection.input.Commit(static_cast<size_t>(count));
-  return count > 0;
+  if (count <= 0) return false;
+  connection.input.Commit(static_cast<size_t>(count));
+  inputStatistics.bytesRead += static_cast<size_t>(count);
+  return true;
 }
 
 void TakeRequest(ClientRec& client, const Framing& framing) {
@@ -134,14 +136,16 @@ int ReadRequest(ClientRec& client) {
   TakeRequest(client, framing);
   PrefetchNextResource(client);
   ShareTime(client);
+  // What a proxy's decoder holds is input already read, as if it were in the buffer.
   const bool proxyHasMore = client.osPrivate->proxy && client.osPrivate->proxy->HasBufferedInput();
-  // A read that filled the buffer probably left more behind, which is read at once rather than after a select.
+  // A read that filled the buffer probably left more behind, which is read at once rather than after a select: a
+  // select costs as much as several large requests.
   const bool socketHasMore = client.osPrivate->input.Filled();
   const bool unlimited = client.requestQuota == kUnlimitedQuota;
   const bool whole = HasWholeRequest(client);
   NoteInput(client, unlimited || proxyHasMore || socketHasMore || whole);
-  // But not in this turn: a client that keeps its socket full would otherwise be served for ever,
-  // before it has a rival to count its quota against. What a proxy holds is already read, and ends.
+  // But not in this turn: a client that keeps its socket full would otherwise be served for ever, before it has a
+  // rival to count its quota against.
   if (!whole && !unlimited && !proxyHasMore) EndTurn();
   return static_cast<int>(framing.size);
 }
@@ -165,15 +169,14 @@ bool InsertFakeRequest(ClientRec& client, std::span<const uint8_t> bytes) {
   } catch (const std::bad_alloc&) {
     return false;  // the input is as it was
   }
-  // The proxy's socket may hold more for others, so only a direct client's input decides alone.
-  if (client.osPrivate->direct) NoteInput(client, HasWholeRequest(client));
+  NoteInput(client, HasWholeRequest(client));
   return true;
 }
 
 void AppendFakeRequest(ClientRec& client, std::span<const uint8_t> bytes) {
   FlushBatchedDrawing();
   client.osPrivate->input.Append(bytes);
-  if (client.osPrivate->direct) NoteInput(client, HasWholeRequest(client));
+  NoteInput(client, HasWholeRequest(client));
 }
 
 void RememberCurrentRequest(ClientRec& client) {
@@ -184,13 +187,16 @@ void RememberCurrentRequest(ClientRec& client) {
 }
 
 void UnreadCurrentRequest(ClientRec& client) {
-  if (client.osPrivate->proxy) lbxHooks.NotePendingRequest(client);
-  const std::span<const uint8_t> request = client.osPrivate->currentRequest;
+  OsCommRec& connection = *client.osPrivate;
+  if (connection.proxy) lbxHooks.NotePendingRequest(client);
+  const std::span<const uint8_t> request = connection.currentRequest;
   base::ByteWriter wire{OrderOf(client)};
   wire.Bytes(request.first(kHeaderSize));
   const bool big = client.bigRequests && ListOf<RequestHeader>(request).front().length == 0;
   if (big) wire.U32(static_cast<uint32_t>(UnitsOf(request.size()) + 1));
   wire.Bytes(request.subspan(kHeaderSize));
+  // A client behind a proxy that holds no input, as after a request that came in pieces, queues it again and goes on.
+  if (connection.proxy && connection.input.Unread().empty()) return AppendFakeRequest(client, wire.View());
   InsertFakeRequest(client, wire.View());
   EndTurn();
 }

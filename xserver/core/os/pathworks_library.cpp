@@ -61,7 +61,6 @@ int Unsupported() {
 class Pathworks final : public LoadableSocketLibrary {
  public:
   std::optional<Message> Probe(Transport) const override {
-    if (frontendHooks.GetWindowsPlatform() != WindowsPlatform::Windows95) return Message::NeedsWindows95;
     if (!IsOnSearchPath(kSocketLibrary)) return Message::PathworksSocketsMissing;
     if (!IsOnSearchPath(kManagementLibrary)) return Message::PathworksManagementMissing;
     return std::nullopt;
@@ -74,7 +73,7 @@ class Pathworks final : public LoadableSocketLibrary {
     const auto bindAll = [&](auto&... entries) { return (entries.Bind(library_) && ...); };
     const bool ready =
         bindAll(installCheck_, socket_, accept_, close_, bind_, listen_, connect_, ioctl_, setOption_, peerName_,
-                socketName_, read_, write_, select_, nodeName_, nodeByName_, nodeByAddress_) &&
+                socketName_, receive_, read_, send_, write_, select_, nodeName_, nodeByName_, nodeByAddress_) &&
         Call(installCheck_, kFamily) != -1;
     if (ready) shutdown_.Bind(library_);
     if (!ready) Stop(transport);
@@ -82,8 +81,6 @@ class Pathworks final : public LoadableSocketLibrary {
   }
 
   void Stop(Transport) override { library_.Reset(); }
-
-  Message Name() const override { return Message::PathworksSockets; }
 
   SocketError LastError() const override { return SocketError{lastError}; }
 
@@ -203,7 +200,10 @@ class Pathworks final : public LoadableSocketLibrary {
   Entry<int, int, int, int, const void*, int> setOption_{"SktSetSockOpt"};
   NameEntry peerName_{"SktGetPeerName"};
   NameEntry socketName_{"SktGetSockName"};
+  // The server reads and writes through SRead and SWrite; a library without Recv and Send is not the one it knows.
+  Entry<int, int, void*, int, int> receive_{"SktRecv"};
   Entry<int, int, void*, int> read_{"SktSRead"};
+  Entry<int, int, const void*, int, int> send_{"SktSend"};
   Entry<int, int, const void*, int> write_{"SktSWrite"};
   Entry<int, int, SocketMask*, SocketMask*, SocketMask*, timeval*> select_{"SktSelect"};
   Entry<const char*> nodeName_{"SktGetNodeName"};
@@ -217,6 +217,21 @@ class Pathworks final : public LoadableSocketLibrary {
 LoadableSocketLibrary& PathworksLibrary() {
   static Pathworks library;
   return library;
+}
+
+std::optional<Message> ProbePathworksTransport(Transport transport) {
+  using Pw = TableOperations<PathworksLibrary>;
+  if (frontendHooks.GetWindowsPlatform() != WindowsPlatform::Windows95) return Message::NeedsWindows95;
+  if (transport == Transport::None) return std::nullopt;
+  if (const std::optional<Message> reason = PathworksLibrary().Probe(transport)) return reason;
+  transportTable.Row(transport) = {
+      // InitPathworksSockets, PwCloseTransport, PwSocket, PwGetHostByName, PwGetHostName, PwGetHostByAddr.
+      .operations = {Pw::Initialise, Pw::Close, Pw::Socket, Pw::HostByName, Pw::HostName, Pw::HostByAddress},
+      .displayName = "DNS32 Direct",
+      .kind = LibraryKind::Pathworks,
+      .name = Message::PathworksSockets,
+  };
+  return std::nullopt;
 }
 
 }  // namespace xserver

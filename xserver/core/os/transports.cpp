@@ -2,26 +2,59 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "base/enums.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/os/loadable_library.h"
 #include "xserver/core/settings/settings.h"
+#include "xserver/core/transport/socket_table.h"
+#include "xserver/core/transport/transport_table.h"
 
 namespace xserver {
 namespace {
 
-// Each with the setting that tells the helper programs whether it is available.
+// Each with the setting that tells the helper programs whether it is available, in the order in which they are
+// probed.
 constexpr std::pair<Transport, Setting> kTransports[] = {
+    {Transport::Tcp, Setting::TcpAvailable},
     {Transport::Loopback, Setting::LoopbackAvailable},
     {Transport::DECnet, Setting::DecnetAvailable},
-    {Transport::Tcp, Setting::TcpAvailable},
 };
 
-unsigned started = 0;
+constexpr int kHighestType = kTransportTypes - 1;
 
-LoadableSocketLibrary& LibraryFor(Transport transport) {
-  const bool onNT = frontendHooks.GetWindowsPlatform() == WindowsPlatform::NT;
-  return transport == Transport::DECnet && !onNT ? PathworksLibrary() : WinsockLibrary();
+bool InMask(Transport transport, unsigned transports) { return (TransportBit(transport) & transports) != 0; }
+
+std::optional<Message> Probe(Transport transport) {
+  switch (transport) {
+    case Transport::Type4:
+      return Message::Type4Unavailable;
+    case Transport::Type5:
+      return Message::Type5Unavailable;
+    case Transport::DECnet:
+      if (frontendHooks.GetWindowsPlatform() != WindowsPlatform::NT) return ProbePathworksTransport(transport);
+      return ProbeWinsockTransport(transport);
+    default:
+      return ProbeWinsockTransport(transport);
+  }
+}
+
+// The layer starts afresh: nothing is available, no socket is open, and no library is chosen.
+void InitialiseLayer() {
+  transportStatus.enabled = 0;
+  ResetSocketErrorCounts();
+  socketTable.entries = {};
+  socketTable.openSockets.clear();
+  ResetTransportTable();
+  transportTable.initialised = true;
+}
+
+void NoteLibraryKinds() {
+  transportStatus.libraryKinds = 0;
+  for (const TransportRow& row : transportTable.rows) {
+    if (row.open) transportStatus.libraryKinds |= 1u << base::ToNumber(row.kind);
+  }
 }
 
 }  // namespace
@@ -34,9 +67,15 @@ std::optional<HostEntry> HostEntryOf(const NodeEntry* node) {
 }
 
 std::optional<Message> TransportUnavailable(Transport transport) {
-  if (transport == Transport::Type4) return Message::Type4Unavailable;
-  if (transport == Transport::Type5) return Message::Type5Unavailable;
-  return LibraryFor(transport).Probe(transport);
+  if (!transportTable.initialised) InitTransports(0);
+  TransportRow& row = transportTable.Row(transport);
+  if (row.availability == kAvailabilityUnknown) {
+    const std::optional<Message> reason = Probe(transport);
+    // The probe may have filled the row in.
+    transportTable.Row(transport).availability = reason ? base::ToNumber(*reason) : kAvailable;
+  }
+  if (row.availability == kAvailable) return std::nullopt;
+  return Message{row.availability};
 }
 
 bool InitTransports(unsigned transports) {
@@ -44,32 +83,39 @@ bool InitTransports(unsigned transports) {
     LogMessageToFile(Message::AllTransportsDisabled);
     return false;
   }
-  if (started == 0) {
-    ResetSocketErrorCounts();
-    ResetTransportTable();
-  }
+  if (!transportTable.initialised) InitialiseLayer();
   for (const auto& [transport, availability] : kTransports) {
-    const unsigned bit = TransportBit(transport) & transports & ~started;
-    if (bit == 0) continue;
+    if (!InMask(transport, transports)) continue;
     const bool available = !TransportUnavailable(transport);
     StoreSetting(availability, available);
-    if (available && (transportStatus.disabled & bit)) ResetTransportTable(transport);
-    LoadableSocketLibrary& library = LibraryFor(transport);
-    if (!available || (transportStatus.disabled & bit) || !library.Start(transport)) continue;
-    started |= bit;
-    transportStatus.libraryName[base::ToNumber(transport)] = library.Name();
-    SetTransportLibrary(transport, &library);
+    if (available && (transportStatus.disabled & TransportBit(transport))) ResetTransportTable(transport);
   }
+  for (int type = kHighestType; type > 0; --type) {
+    const Transport transport{static_cast<uint8_t>(type)};
+    TransportRow& row = transportTable.Row(transport);
+    if (!InMask(transport, transports) || row.open) continue;
+    if (row.kind == LibraryKind::None || row.operations.initialise(transport) != 0) {
+      transportStatus.enabled &= ~TransportBit(transport);
+      continue;
+    }
+    row.open = true;
+    transportStatus.libraryName[type] = row.name;
+  }
+  NoteLibraryKinds();
   return true;
 }
 
 void CloseTransports(unsigned transports) {
-  for (const auto& [transport, availability] : kTransports) {
-    if (!(TransportBit(transport) & transports & started)) continue;
-    SetTransportLibrary(transport, nullptr);
-    LibraryFor(transport).Stop(transport);
-    started &= ~TransportBit(transport);
+  for (int type = kHighestType; type > 0; --type) {
+    const Transport transport{static_cast<uint8_t>(type)};
+    TransportRow& row = transportTable.Row(transport);
+    if (!InMask(transport, transports) || !row.open) continue;
+    row.operations.close(transport);
+    row.open = false;
   }
+  NoteLibraryKinds();
+  const bool anyOpen = std::ranges::any_of(transportTable.rows, &TransportRow::open);
+  if (!anyOpen) transportTable.initialised = false;
 }
 
 }  // namespace xserver

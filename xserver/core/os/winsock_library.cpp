@@ -96,8 +96,6 @@ class Winsock final : public LoadableSocketLibrary {
     nodeNames_.Reset();
   }
 
-  Message Name() const override { return Message::WindowsSockets; }
-
   SocketError LastError() const override { return SocketError{WSAGetLastError()}; }
 
   std::optional<Handle> Socket(SocketKind kind, Transport transport) override {
@@ -248,6 +246,20 @@ class Winsock final : public LoadableSocketLibrary {
 LoadableSocketLibrary& WinsockLibrary() {
   static Winsock library;
   return library;
+}
+
+std::optional<Message> ProbeWinsockTransport(Transport transport) {
+  using Ws = TableOperations<WinsockLibrary>;
+  if (transport == Transport::None) return std::nullopt;
+  if (const std::optional<Message> reason = WinsockLibrary().Probe(transport)) return reason;
+  transportTable.Row(transport) = {
+      // InitWinsock, WsCloseTransport, WsSocket, WsGetHostByName, WsGetHostName, and no lookup by address.
+      .operations = {Ws::Initialise, Ws::Close, Ws::Socket, Ws::HostByName, Ws::HostName, TransReturnZero},
+      .displayName = "NT Winsock",
+      .kind = LibraryKind::WindowsSockets,
+      .name = Message::WindowsSockets,
+  };
+  return std::nullopt;
 }
 
 }  // namespace xserver

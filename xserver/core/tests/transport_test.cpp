@@ -1,6 +1,10 @@
 // Addresses, socket error reports, settings and message inserts.
 #include <gtest/gtest.h>
 
+#include "base/enums.h"
+#include "xserver/core/connection/client_io.h"
+#include "xserver/core/connection/connection.h"
+#include "xserver/core/transport/transport_table.h"
 #include "xserver/testing/simulation/simulated_server.h"
 
 namespace testing {
@@ -23,7 +27,7 @@ TEST(Addresses, AreParsedInEveryNumericForm) {
       {"1..2", Tcp, {}},
       {"host", Tcp, {}},
       {"", Tcp, {}},
-      {"1.1", DECnet, 1025},
+      {"1.1", DECnet, (1025 << 16) + 2},
       {"64.1", DECnet, {}},
       {"1.1024", DECnet, {}},
       {"1", DECnet, {}},
@@ -35,6 +39,17 @@ TEST(Addresses, AreParsedInEveryNumericForm) {
 TEST(Addresses, AreNotParsedWhileNoTransportIsUp) {
   EXPECT_EQ(TransParseAddress("10.1", Transport::Tcp), std::nullopt);
   EXPECT_EQ(TransLastError(), SocketError::NetworkDown);
+}
+
+TEST(Transports, ATransportThatIsDownFailsWithoutReachingItsUndefinedOperations) {
+  SimulatedServer server;
+  ASSERT_EQ(transportTable.Row(Transport::DECnet).kind, LibraryKind::None);
+  EXPECT_EQ(TransSocket(SocketKind::Stream, Transport::DECnet), kNoSocket);
+  EXPECT_EQ(TransLastError(), SocketError::NetworkDown);
+  EXPECT_EQ(TransGetHostByName("node", Transport::DECnet), std::nullopt);
+  EXPECT_EQ(TransGetHostName(Transport::DECnet), std::nullopt);
+  EXPECT_EQ(TransLastError(), SocketError::NetworkDown);
+  EXPECT_EQ(server.TimesReported(Message::UndefinedFunction), 0);
 }
 
 TEST(Sockets, AConnectionIsShutDownBeforeItIsClosed) {
@@ -53,6 +68,48 @@ TEST(SocketErrors, AreReportedSparingly) {
   EXPECT_EQ(server.TimesReported(Message::RepeatedWouldBlock), 1);
   EXPECT_EQ(server.TimesReported(Message::SocketOperationFailed), 19);
   EXPECT_EQ(server.TimesReported(Message::SocketErrorsMuted), 1);
+}
+
+TEST(SocketErrors, AWouldBlockIsAFailureWhereTheOperationDoesNotWait) {
+  SimulatedServer server;
+  ReportSocketError(SocketError::WouldBlock, SocketOperation::Write);
+  ReportSocketError(SocketError::WouldBlock, SocketOperation::Select);
+  EXPECT_EQ(server.TimesReported(Message::SocketOperationFailed), 0);
+  ReportSocketError(SocketError::WouldBlock, SocketOperation::Accept);
+  ReportSocketError(SocketError::WouldBlock, SocketOperation::Connect);
+  EXPECT_EQ(server.TimesReported(Message::SocketOperationFailed), 2);
+}
+
+TEST(Sockets, AVectorIsWrittenInOrderUntilTheSocketIsFull) {
+  SimulatedServer server;
+  SimulatedClient client = server.Connect();
+  const int socket = ClientConnectionNumber(client.Record());
+  client.socket->capacity = client.socket->fromServer.size() + 3;
+  const std::span<const uint8_t> buffers[] = {base::AsBytes("ab"), base::AsBytes("cd"), base::AsBytes("ef")};
+  EXPECT_EQ(WriteVectorToSocket(socket, buffers), 3);
+  EXPECT_TRUE(client.socket->fromServer.ends_with("abc"));
+  EXPECT_EQ(WriteVectorToSocket(socket, buffers), -1);
+  EXPECT_EQ(TransLastError(), SocketError::WouldBlock);
+}
+
+TEST(Sockets, AVectorWriteTellsOnlyAnEndedConnectionFromAFullSocket) {
+  using enum SocketError;
+  const std::pair<SocketError, SocketError> cases[] = {
+      {NoBuffers, WouldBlock},
+      {AccessDenied, WouldBlock},
+      {ConnectionReset, ConnectionReset},
+      {ConnectionAborted, ConnectionAborted},
+      {NetworkDown, NetworkDown},
+      {MessageTooLong, MessageTooLong},
+  };
+  SimulatedServer server;
+  SimulatedClient client = server.Connect();
+  const std::span<const uint8_t> buffers[] = {base::AsBytes("ab")};
+  for (const auto& [error, told] : cases) {
+    client.socket->writeError = error;
+    EXPECT_EQ(WriteVectorToSocket(ClientConnectionNumber(client.Record()), buffers), -1);
+    EXPECT_EQ(TransLastError(), told) << base::ToNumber(error);
+  }
 }
 
 TEST(Sockets, AFullTableTurnsAwayOnlyTheNewcomer) {

@@ -95,7 +95,7 @@ std::optional<uint32_t> TransParseAddress(std::string_view text, Transport trans
   if (parts.empty()) return std::nullopt;
   if (transport != Transport::DECnet) return JoinInternetParts(parts);
   if (parts.size() != 2 || parts[0] > kLastDecnetArea || parts[1] >> kDecnetNodeBits != 0) return std::nullopt;
-  return parts[0] << kDecnetNodeBits | parts[1];
+  return (parts[0] << kDecnetNodeBits | parts[1]) << kDecnetLengthBits | kNodeLength;
 }
 
 }  // namespace xserver

@@ -47,7 +47,10 @@ struct SocketAddress {
 std::string DottedAddress(uint32_t internetAddress);
 
 // Reads the numeric form of an address: one to four dotted numbers, or DECnet's area.node. Nothing, with the error
-// NetworkDown, while no transport is up.
+// NetworkDown, while no transport is up. A DECnet address comes with its length, 2, in the low half.
 std::optional<uint32_t> TransParseAddress(std::string_view text, Transport transport);
+
+inline constexpr int kDecnetLengthBits = 16;
+constexpr uint32_t DecnetAddressOf(uint32_t parsed) { return parsed >> kDecnetLengthBits; }
 
 }  // namespace xserver

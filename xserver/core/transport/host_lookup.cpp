@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/transport/socket_table.h"
+#include "xserver/core/transport/transport_table.h"
 
 namespace xserver {
 namespace {
@@ -26,46 +27,53 @@ std::string ConfiguredOwnAddress(Transport transport) {
   return address == "0.0.0.0" || address == "0.0" ? "" : address;
 }
 
-std::optional<HostEntry> AskLibrary(SocketLibrary& library, const std::string& name, Transport transport) {
+std::optional<HostEntry> AskLibrary(const std::string& name, Transport transport) {
+  const auto hostByName = transportTable.Row(transport).operations.hostByName;
   const std::lock_guard lock{hostLookupMutex};
-  std::optional<HostEntry> host = library.HostByName(name, transport);
+  std::optional<HostEntry> host = hostByName(name, transport);
   const size_t dot = name.find('.');
   if (!host && transport == Transport::Tcp && dot != std::string::npos && dot != 0)
-    host = library.HostByName(name.substr(0, dot), transport);
+    host = hostByName(name.substr(0, dot), transport);
   return host;
+}
+
+// A transport that is down has no library to ask; its callers need not know whether it is up.
+SocketLibrary* LibraryIfUp(Transport transport) {
+  SocketLibrary* library = socketTable.LibraryOf(transport);
+  if (!library) SetTransLastError(SocketError::NetworkDown);
+  return library;
 }
 
 }  // namespace
 
 std::optional<HostEntry> TransGetHostByName(const std::string& name, Transport transport) {
-  SocketLibrary* library = socketTable.LibraryOf(transport);
-  if (!library) {
-    SetTransLastError(SocketError::NetworkDown);
-    return std::nullopt;
-  }
+  SocketLibrary* library = LibraryIfUp(transport);
+  if (!library) return std::nullopt;
   const std::string configured = name == OwnName(transport) ? ConfiguredOwnAddress(transport) : "";
   const std::string& wanted = configured.empty() ? name : configured;
   // This host's own name is a name even when it looks like a number.
   if (wanted != OwnName(Transport::Tcp)) {
-    if (const auto address = TransParseAddress(wanted, transport)) return HostEntry{wanted, {*address}};
+    if (const auto address = TransParseAddress(wanted, transport)) {
+      const bool decnet = transport == Transport::DECnet;
+      return HostEntry{wanted, {decnet ? DecnetAddressOf(*address) : *address}};
+    }
   }
-  if (std::optional<HostEntry> host = AskLibrary(*library, wanted, transport)) return host;
+  if (std::optional<HostEntry> host = AskLibrary(wanted, transport)) return host;
   const SocketError error = library->LastError();
   FailSocketOperation(error == SocketError::None ? SocketError::HostNotFound : error, SocketOperation::GetHostByName);
   return std::nullopt;
 }
 
 std::optional<HostEntry> TransGetHostByAddr(uint32_t address, Transport transport) {
-  SocketLibrary* library = socketTable.LibraryOf(transport);
-  if (!library) return std::nullopt;
+  if (!LibraryIfUp(transport)) return std::nullopt;
   const std::lock_guard lock{hostLookupMutex};
-  return library->HostByAddress(address, transport);
+  return transportTable.Row(transport).operations.hostByAddress(address, transport);
 }
 
 std::optional<std::string> TransGetHostName(Transport transport) {
-  SocketLibrary* library = socketTable.LibraryOf(transport);
+  SocketLibrary* library = LibraryIfUp(transport);
   if (!library) return std::nullopt;
-  const std::optional<std::string> name = library->HostName(transport);
+  const std::optional<std::string> name = transportTable.Row(transport).operations.hostName(transport);
   if (name)
     OwnName(transport) = *name;
   else

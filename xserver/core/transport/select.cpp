@@ -66,41 +66,57 @@ Wait Translate(const SelectSets& sets) {
   return wait;
 }
 
-// After a close an index may mean another socket, so the results are of no use.
-bool IsStale(const Wait& wait) {
-  const std::scoped_lock lock{socketTable.mutex};
-  return socketTable.changeCount != wait.changeCount;
-}
+// After an open or a close an index may mean another socket, so the results are of no use. The table is locked.
+bool IsStale(const Wait& wait) { return socketTable.changeCount != wait.changeCount; }
 
-bool SelectGroup(const Wait& wait, const Group& group, std::optional<uint32_t> timeout, bool interruptible,
-                 SelectSets& ready) {
-  HandleSets result = group.handles;
-  if (!group.library->Select(result, timeout, interruptible)) {
-    SetTransLastError(group.library->LastError());
-    return false;
-  }
+// Puts the group's ready sockets into the sets, walking the open sockets. The table is locked.
+void NoteReady(const Wait& wait, const Group& group, const HandleSets& result, SelectSets& ready) {
   for (const auto& [sockets, handles] : kKinds) {
     if ((result.*handles).empty()) continue;
-    for (const int socket : group.sockets)
-      (ready.*sockets).Set(socket, std::ranges::count(result.*handles, wait.handleOf[socket]) != 0);
+    for (const int socket : socketTable.openSockets) {
+      if (group.sockets.Has(socket))
+        (ready.*sockets).Set(socket, std::ranges::count(result.*handles, wait.handleOf[socket]) != 0);
+    }
   }
+}
+
+bool SelectGroup(const Group& group, std::optional<uint32_t> timeout, bool interruptible, HandleSets& result) {
+  result = group.handles;
+  if (group.library->Select(result, timeout, interruptible)) return true;
+  SetTransLastError(group.library->LastError());
+  return false;
+}
+
+// One library waits by itself, outside the lock.
+bool SelectOne(const Wait& wait, std::optional<uint32_t> timeout, bool interruptible, SelectSets& ready) {
+  HandleSets result;
+  if (!SelectGroup(wait.groups[0], timeout, interruptible, result)) return false;
+  const std::scoped_lock lock{socketTable.mutex};
+  if (!IsStale(wait)) NoteReady(wait, wait.groups[0], result, ready);
   return true;
 }
 
+// Several libraries are polled in turn, under the lock, which is left only to sleep between the rounds.
 bool Poll(const Wait& wait, std::optional<uint32_t> timeout, bool interruptible, SelectSets& ready) {
   const uint32_t start = SystemTickCount();
   const bool idle = std::exchange(lastPollTimedOut, false);
-  while (true) {
+  std::unique_lock lock{socketTable.mutex};
+  while (!IsStale(wait)) {
     for (const Group& group : wait.groups) {
-      if (!SelectGroup(wait, group, 0, false, ready)) return false;
+      HandleSets result;
+      if (!SelectGroup(group, 0, false, result)) return false;
+      NoteReady(wait, group, result, ready);
     }
-    if (ready.Count() != 0 || timeout == 0u || IsStale(wait) || (interruptible && interrupted)) return true;
+    if (ready.Count() != 0 || timeout == 0u || (interruptible && interrupted)) return true;
     const uint32_t waited = SystemTickCount() - start;
     lastPollTimedOut = timeout && waited >= *timeout;
     if (lastPollTimedOut) return true;
     const bool slow = idle || waited >= kIdleAfterMillis;
+    lock.unlock();
     SleepMillis(slow ? kIdlePollMillis : kEagerPollMillis, !slow && waited >= kLowerPriorityAfterMillis);
+    lock.lock();
   }
+  return true;
 }
 
 int Select(SelectSets& sets, std::optional<uint32_t> timeout, bool interruptible) {
@@ -110,12 +126,8 @@ int Select(SelectSets& sets, std::optional<uint32_t> timeout, bool interruptible
     return -1;
   }
   const bool oneCall = wait.groups.size() == 1 && (!interruptible || wait.groups[0].library->CanInterruptSelect());
-  const bool succeeded = oneCall ? SelectGroup(wait, wait.groups[0], timeout, interruptible, sets)
-                                 : Poll(wait, timeout, interruptible, sets);
-  if (IsStale(wait)) {
-    sets = {};
-    return 0;
-  }
+  const bool succeeded =
+      oneCall ? SelectOne(wait, timeout, interruptible, sets) : Poll(wait, timeout, interruptible, sets);
   return succeeded ? sets.Count() : -1;
 }
 

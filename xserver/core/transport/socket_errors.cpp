@@ -18,6 +18,7 @@ struct OperationInfo {
   const char* name;
   bool frequent;  // so that its failures are counted, and muted at last
   SocketError expected = SocketError::None;
+  bool waits = false;  // a would-block result is no failure, and only a long run of them is told
 };
 
 // In the order of SocketOperation.
@@ -30,16 +31,19 @@ constexpr OperationInfo kOperations[] = {
     {"getsockname", false},
     {"listen", false},
     {"ioctl", false},
-    {"read", true},
-    {"recvfrom", true},
-    {"select", true, SocketError::Interrupted},
-    {"sendto", true},
+    {"read", true, {}, true},
+    {"recv", true, {}, true},
+    {"recvfrom", true, {}, true},
+    {"select", true, SocketError::Interrupted, true},
+    {"send", true, {}, true},
+    {"sendto", true, {}, true},
     {"setsockopt", false, SocketError::NotSupported},
     {"socket", false, SocketError::HostDown},
-    {"write", true},
+    {"write", true, {}, true},
     {"gethostbyname", false},
     {"gethostname", false},
     {"shutdown", true},
+    {"WSAAsyncSelect", true},
 };
 static_assert(std::size(kOperations) == base::ToNumber(SocketOperation::Count));
 
@@ -83,7 +87,7 @@ bool CountFailure(const OperationInfo& info, Counts& count) {
 void ReportSocketError(SocketError error, SocketOperation operation) {
   const OperationInfo& info = kOperations[base::ToNumber(operation)];
   Counts& count = counts[base::ToNumber(operation)];
-  if (IsWouldBlock(error)) {
+  if (info.waits && error == SocketError::WouldBlock) {
     if (++count.wouldBlocksInARow == kWouldBlocksToReport)
       LogInformationMessage(Message::RepeatedWouldBlock, info.name);
     return;

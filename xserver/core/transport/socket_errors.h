@@ -20,12 +20,17 @@ enum class SocketError : int {
   AddressInUse = 10048,
   AddressNotAvailable = 10049,
   NetworkDown = 10050,
+  NetworkUnreachable = 10051,
+  NetworkReset = 10052,
   ConnectionAborted = 10053,
   ConnectionReset = 10054,
   NoBuffers = 10055,
+  NotConnected = 10057,
   ShutDown = 10058,
+  TimedOut = 10060,
   ConnectionRefused = 10061,
   HostDown = 10064,
+  HostUnreachable = 10065,
   HostNotFound = 11001,
 };
 
@@ -33,6 +38,8 @@ constexpr bool IsWouldBlock(SocketError error) {
   return error == SocketError::WouldBlock || error == SocketError::TryAgain;
 }
 
+// The operations whose failures are reported. Receive, Send and AsyncSelect keep their reporting state although the
+// server reads and writes through Read and Write, and waits through Select.
 enum class SocketOperation : uint8_t {
   Accept,
   Bind,
@@ -43,8 +50,10 @@ enum class SocketOperation : uint8_t {
   Listen,
   Ioctl,
   Read,
+  Receive,
   ReceiveFrom,
   Select,
+  Send,
   SendTo,
   SetOption,
   Socket,
@@ -52,6 +61,7 @@ enum class SocketOperation : uint8_t {
   GetHostByName,
   GetHostName,
   Shutdown,
+  AsyncSelect,
   Count,
 };
 

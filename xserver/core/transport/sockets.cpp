@@ -3,6 +3,7 @@
 
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/transport/socket_table.h"
+#include "xserver/core/transport/transport_table.h"
 
 namespace xserver {
 namespace {
@@ -51,9 +52,12 @@ int Enter(const SocketEntry& entry, SocketError errorWhenFull) {
     return kNoSocket;
   }
   *free = entry;
+  const auto socket = static_cast<int>(free - socketTable.entries.begin());
+  socketTable.openSockets.push_back(socket);
+  ++socketTable.changeCount;
   lock.unlock();
   CountSocket(entry.transport, +1);
-  return static_cast<int>(free - socketTable.entries.begin());
+  return socket;
 }
 
 void CountConnection(Transport transport, int change) {
@@ -86,20 +90,31 @@ void SetTransportLibrary(Transport transport, SocketLibrary* library) {
   if (library) transportStatus.enabled |= TransportBit(transport);
 }
 
-int TransSocket(SocketKind kind, Transport transport) {
-  SocketLibrary* library = socketTable.LibraryOf(transport);
-  const std::optional<Handle> handle = library ? library->Socket(kind, transport) : std::nullopt;
-  if (handle) return Enter({library, *handle, transport}, SocketError::NoBuffers);
-  FailSocketOperation(library ? library->LastError() : SocketError::NetworkDown, SocketOperation::Socket);
+int OpenSocket(SocketLibrary& library, SocketKind kind, Transport transport) {
+  const std::optional<Handle> handle = library.Socket(kind, transport);
+  if (handle) return Enter({&library, *handle, transport}, SocketError::NoBuffers);
+  FailSocketOperation(library.LastError(), SocketOperation::Socket);
   return kNoSocket;
 }
 
+int TransSocket(SocketKind kind, Transport transport) {
+  // A transport that is down has no library to ask; its callers need not know whether it is up.
+  if (!socketTable.LibraryOf(transport)) {
+    FailSocketOperation(SocketError::NetworkDown, SocketOperation::Socket);
+    return kNoSocket;
+  }
+  return transportTable.Row(transport).operations.socket(kind, transport);
+}
+
 int TransAccept(int socket) {
+  if (const SocketEntry* entry = EntryOf(socket)) {
+    ++transportStatus.Counters(entry->transport).accepted;
+    frontendHooks.TransportCountersChanged();
+  }
   SocketAddress peer;
   const std::optional<Handle> handle = Call(socket, SocketOperation::Accept, &SocketLibrary::Accept, peer);
   if (!handle) return kNoSocket;
   const SocketEntry& listener = socketTable.entries[socket];
-  ++transportStatus.Counters(listener.transport).accepted;
   return Enter({.library = listener.library,
                 .handle = *handle,
                 .transport = listener.transport,
@@ -113,6 +128,7 @@ void TransClose(int socket) {
   if (!entry) return;
   std::unique_lock lock{socketTable.mutex};
   const SocketEntry closed = std::exchange(*entry, {});
+  std::erase(socketTable.openSockets, socket);
   ++socketTable.changeCount;
   lock.unlock();
   // A peer that has gone already makes the shutdown fail, which the close does not mind.
@@ -125,16 +141,6 @@ bool TransShutdown(int socket, ShutdownHow how) {
   const bool done = Call(socket, SocketOperation::Shutdown, &SocketLibrary::Shutdown, how);
   if (done && how == ShutdownHow::Both) socketTable.entries[socket].shutdownNeeded = false;
   return done;
-}
-
-void ResetTransportTable(Transport transport) {
-  for (int type = 1; type < kTransportTypes; ++type) {
-    const Transport reset{static_cast<uint8_t>(type)};
-    if (transport != Transport::None && reset != transport) continue;
-    socketTable.LibraryOf(reset) = nullptr;
-    transportStatus.libraryName[type] = Message::NoSocketLibrary;
-    transportStatus.enabled &= ~TransportBit(reset);
-  }
 }
 
 bool TransBind(int socket, const SocketAddress& address) {

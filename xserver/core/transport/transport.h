@@ -29,7 +29,7 @@ struct HostEntry {
 struct TransportCounters {
   int openSockets = 0;
   int openConnections = 0;
-  int accepted = 0;
+  int accepted = 0;  // attempts, whether or not they gave a connection
 };
 
 struct TransportStatus {
@@ -41,6 +41,7 @@ struct TransportStatus {
   std::string socketsDescription;  // what Windows Sockets says of itself
   int maxSockets = 0;
   std::array<Message, kTransportTypes> libraryName{};  // by Transport
+  unsigned libraryKinds = 0;                           // bits by LibraryKind of the libraries that serve a transport
   std::array<TransportCounters, kTransportTypes> counters{};
 
   bool Enabled(Transport transport) const { return (enabled & TransportBit(transport)) != 0; }
@@ -50,6 +51,7 @@ struct TransportStatus {
 inline TransportStatus transportStatus;
 
 SocketError TransLastError();
+void SetTransLastError(SocketError error);
 
 // The index of a new socket, or kNoSocket.
 int TransSocket(SocketKind kind, Transport transport);

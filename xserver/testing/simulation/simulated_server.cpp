@@ -13,6 +13,7 @@
 #include "xserver/core/scheduler/wait_handlers.h"
 #include "xserver/core/scheduler/work_queue.h"
 #include "xserver/core/server/generation.h"
+#include "xserver/core/transport/transport_table.h"
 #include "xserver/core/xdmcp/xdmcp.h"
 #include "xserver/testing/simulation/blank_screen.h"
 
@@ -64,6 +65,12 @@ SimulatedServer::SimulatedServer(const SimulationOptions& options) : options_(op
   InstallHooks();
   LoadServerSettings();
   transportStatus = {};
+  TransportOperations operations = kUndefinedOperations;
+  operations.socket = LibrarySocket;
+  operations.hostByName = LibraryHostByName;
+  operations.hostName = LibraryHostName;
+  operations.hostByAddress = LibraryHostByAddress;
+  transportTable.Row(Transport::Tcp) = {operations, "", LibraryKind::WindowsSockets, Message::WindowsSockets};
   SetTransportLibrary(Transport::Tcp, &network);
   ResetSocketErrorCounts();
   ResetAuthorization();
@@ -81,6 +88,7 @@ SimulatedServer::~SimulatedServer() {
   EndRunningGeneration();
   FreeServer();
   SetTransportLibrary(Transport::Tcp, nullptr);
+  ResetTransportTable(Transport::Tcp);
   settingStoreHooks = {};
   reportHooks = {};
 }
