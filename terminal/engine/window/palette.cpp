@@ -115,4 +115,11 @@ bool SelectAppPalette(HDC dc) {
   return RealizePalette(dc) != GDI_ERROR;
 }
 
+COLORREF GetNearestPaletteColor(COLORREF color) {
+  color &= 0x00FFFFFF;
+  if (!GetAppPalette() || !DisplayWindow()) return color;
+  const win::WindowDc dc{DisplayWindow()};
+  return GetNearestColor(dc, color);
+}
+
 }  // namespace terminal

@@ -55,5 +55,8 @@ CellColors ColorsOfCell(CellAttributes attributes, bool blinkedOut = false);
 HPALETTE GetAppPalette();
 // Selects and realises it; false when there is none.
 bool SelectAppPalette(HDC dc);
+// The colour the display will show for this one: the nearest in the program's palette where it has one. The
+// palette-relative flag is cleared in any case.
+COLORREF GetNearestPaletteColor(COLORREF color);
 
 }  // namespace terminal

@@ -758,13 +758,6 @@ void SetTerminalColorHls(int index, const HlsColor& color) { SetTerminalColor(in
 
 HlsColor GetCellColorHls(int index) { return RgbToHls(ToRgb(GetPaletteColor(index))); }
 
-COLORREF GetNearestPaletteColor(COLORREF color) {
-  color &= 0x00FFFFFF;
-  if (!GetAppPalette() || !DisplayWindow()) return color;
-  const win::WindowDc dc{DisplayWindow()};
-  return GetNearestColor(dc, color);
-}
-
 void SetAppPaletteEntry(int index, COLORREF color) {
   const HPALETTE palette = GetAppPalette();
   if (!palette) return;
