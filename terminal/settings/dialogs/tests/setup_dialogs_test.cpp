@@ -19,7 +19,7 @@ Window OpenSheet(const TerminalProgram& terminal, const std::string& menu, const
                  const std::string& page) {
   terminal.Main().Choose(menu);
   const Window sheet = Desktop::WaitForDialog(title);
-  sheet.Child({.className = "SysTabControl32"}).Select(page);
+  sheet.Item(IDC_SHEET_TABS).Select(page);
   return sheet;
 }
 
@@ -267,7 +267,7 @@ TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
   Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal Type");
   WaitFor([&] { return sheet.Item(IDC_TYPE_DG215).Exists(); });
   sheet.Item(IDC_TYPE_DG215).Click();
-  sheet.Child({.className = "SysTabControl32"}).Select("Keyboard");
+  sheet.Child({.className = "CustomTab"}).Select("Keyboard");
   WaitFor([&] { return sheet.Item(IDC_KEYBOARD_CURSOR_NORMAL).Exists(); });
   EXPECT_FALSE(sheet.Item(IDC_KEYBOARD_CURSOR_NORMAL).Enabled());
   Close(sheet, kIdOk);
@@ -276,7 +276,7 @@ TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
   WaitFor([&] { return sheet.Item(IDC_TYPE_DG215).Exists(); });
   EXPECT_TRUE(sheet.Item(IDC_TYPE_DG215).Checked());
   // The host set that the type brought is among those offered, and chosen.
-  sheet.Child({.className = "SysTabControl32"}).Select("Terminal");
+  sheet.Child({.className = "CustomTab"}).Select("Terminal");
   WaitFor([&] { return sheet.Item(IDC_TERMINAL_HOST_CHARSET).Exists(); });
   const Window hostSets = sheet.Item(IDC_TERMINAL_HOST_CHARSET);
   EXPECT_FALSE(hostSets.Text().empty());
