@@ -115,6 +115,13 @@ TEST_F(TerminalTest, TabStopsChosenOnTheTabsPageReachTheTerminalOnOkOnly) {
 TEST_F(TerminalTest, TabStopsChangedOnTheTabsPageAreOfferedForSavingBeforeAnotherDocumentIsOpened) {
   const TerminalProgram terminal = Start(WithSettings({{SettingId::DisplayRows, 30}}));
   terminal.SaveAs("tabs");
+  // A setting changed and changed back leaves a mark of the terminal settings, which no longer counts; the tab
+  // stops are marked all the same.
+  for (const bool echo : {true, false}) {
+    const Window keyboard = OpenKeyboardPage(terminal);
+    keyboard.Item(IDC_KEYBOARD_LOCAL_ECHO).SetChecked(echo);
+    Close(keyboard, kIdOk);
+  }
   Window sheet = OpenTabsPage(terminal);
   sheet.Item(IDC_TABS_SPACING).SetText("4");
   sheet.Item(IDC_TABS_SET_EVERY).Click();
