@@ -32,8 +32,17 @@ TerminalColors& Colors();
 const ColorPalette& DefaultSessionPalette();
 const ColorPalette& StandardAnsiColors();
 
+// A colour as the palette gives it out, blue first.
+struct RgbTriple {
+  BYTE blue = 0;
+  BYTE green = 0;
+  BYTE red = 0;
+  bool operator==(const RgbTriple&) const = default;
+};
+constexpr COLORREF ToColorRef(RgbTriple color) { return RGB(color.red, color.green, color.blue); }
+
 // These work on the palette of the colour model in use. A number out of range reads as black.
-COLORREF GetPaletteColor(int number);
+RgbTriple GetPaletteColor(int number);
 void SetPaletteEntry(int number, COLORREF color);
 void ResetPalette();
 

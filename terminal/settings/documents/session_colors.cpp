@@ -64,7 +64,7 @@ ColorContents TakeColors() {
   StoredPalette palette;
   StoredAttributeColors attributes;
   for (size_t index = 0; index < kStoredColorCount; ++index) {
-    palette[index] = GetPaletteColor(static_cast<int>(index));
+    palette[index] = ToColorRef(GetPaletteColor(static_cast<int>(index)));
     attributes[index] = {Colors().attributeColors[index].background, Colors().attributeColors[index].foreground};
   }
   return {GetSettingString(Id::ColorSchemeName), palette, attributes,
