@@ -269,6 +269,23 @@ TEST_F(TerminalTest, TheFontPreviewShowsTheLettersOfEachNationalFace) {
   Close(sheet, kIdCancel);
 }
 
+// A Cyrillic terminal in a Cyrillic font is offered its own sets and those of the national replacement sets.
+TEST_F(TerminalTest, TheHostSetsOfferedFollowTheTerminalTheFontAndTheNationalSets) {
+  constexpr int kIsoCyrillic = 15;
+  constexpr int kRussianFont = 204;
+  const TerminalProgram terminal =
+      Start(WithSettings({{SettingId::HostCharacterSet, kIsoCyrillic}, {SettingId::FontCharSet, kRussianFont}}));
+  const Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal");
+  WaitFor([&] { return sheet.Item(IDC_TERMINAL_HOST_CHARSET).Exists(); });
+  const auto offered = sheet.Item(IDC_TERMINAL_HOST_CHARSET).Items();
+  const auto has = [&](const std::string& name) { return std::ranges::find(offered, name) != offered.end(); };
+  EXPECT_EQ(offered.front(), "PC Cyrillic (855)");
+  EXPECT_TRUE(has("ISO Cyrillic"));
+  EXPECT_TRUE(has("PC English (437)"));
+  EXPECT_FALSE(has("ISO Greek"));
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
   const TerminalProgram terminal = Start();
   Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal Type");
