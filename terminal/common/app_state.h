@@ -86,11 +86,12 @@ struct Application {
   AppStateFlags state;
   AppModeFlags mode;
 
-  bool closePending = false;     // the idle step is to post WM_CLOSE; waits stop
-  bool closeRequested = false;   // it has been posted
-  bool endSession = false;       // Windows is to be shut down once the program has closed
-  bool askBeforeClosing = true;  // while connected
-  int yieldSkipCount = 0;        // this many calls of ShouldYield answer no
+  bool closePending = false;       // the idle step is to post WM_CLOSE; waits stop
+  bool closeRequested = false;     // it has been posted
+  bool endSession = false;         // Windows is to be shut down once the program has closed
+  bool askBeforeClosing = true;    // while connected
+  int yieldSkipCount = 0;          // this many calls of ShouldYield answer no
+  bool terminalSheetOpen = false;  // the terminal setup sheet runs
 
   bool connectAfterOpen = true;          // a loaded document may connect
   bool connectionOnCommandLine = false;  // documents then leave the connection alone

@@ -22,6 +22,8 @@
 #define IDS_WEIGHT_BOLD 15079
 
 // Terminal type page.
+// The terminal setup sheet; its tab strip is of the class "CustomTab".
+#define IDD_TERMINAL_SHEET 20173
 #define IDD_TERMINAL_TYPE_PAGE 22278
 #define IDC_TYPE_VT52 24004
 #define IDC_TYPE_VT102 24005
@@ -164,6 +166,12 @@
 #define IDC_DDE_TIMEOUT 20305
 #define IDC_DDE_NAME 20304
 #define IDC_DDE_ENABLED 20303
+
+// The connection's password, and the one-field connection dialog.
+#define IDS_CONNECTION_PASSWORD_PROMPT 12165
+#define IDS_CONNECTION_PASSWORD_TEXT 12166
+#define IDD_CONNECTION_TEXT 22271
+#define IDC_CONNECTION_TEXT 20363
 
 // The notice shown when the menu bar is hidden.
 #define IDD_HIDE_MENU_BAR 22290

@@ -57,6 +57,10 @@ class FileDialog {
   virtual bool OnMessage(UINT, WPARAM, LPARAM) { return false; }
 
   HWND Dialog() const { return explorer_ ? GetParent(hooked_) : hooked_; }
+  bool Explorer() const { return explorer_; }
+  // In the explorer style: OK, Cancel and Help move into the column of the template's hidden placeholder, level with
+  // the top of the file list.
+  void StandButtonsAt(int placeholder) const;
   // A control of the template.
   win::Control Item(int id) const { return win::Control{GetDlgItem(hooked_, id)}; }
   // The name that is typed or selected now, with its folder.

@@ -66,8 +66,18 @@ void AddTreeItems(HWND tree, HTREEITEM parent, const std::string& path, std::vec
   }
 }
 
+// A class that a program made from a common control under a name of its own works as that control.
+std::string ControlKind(HWND control) {
+  const auto procedure = reinterpret_cast<WNDPROC>(GetClassLongPtrA(control, GCLP_WNDPROC));
+  for (const char* common : {WC_LISTVIEWA, WC_TREEVIEWA, WC_TABCONTROLA}) {
+    WNDCLASSEXA info{.cbSize = sizeof info};
+    if (GetClassInfoExA(nullptr, common, &info) && info.lpfnWndProc == procedure) return common;
+  }
+  return win::WindowClassName(control);
+}
+
 std::vector<Item> ReadItems(win::Control control) {
-  const std::string kind = win::WindowClassName(control);
+  const std::string kind = ControlKind(control);
   std::vector<Item> items;
   TextBuffer text = "";
   if (kind == WC_LISTVIEWA) {
@@ -90,7 +100,7 @@ std::vector<Item> ReadItems(win::Control control) {
 }
 
 void SelectItem(win::Control control, LPARAM key) {
-  const std::string kind = win::WindowClassName(control);
+  const std::string kind = ControlKind(control);
   if (kind == WC_LISTVIEWA) {
     ListView_SetItemState(control, -1, 0, LVIS_SELECTED);
     ListView_SetItemState(control, key, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

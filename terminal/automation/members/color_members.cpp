@@ -81,10 +81,8 @@ void GetRgb(Call& call, bool ansi) {
     call.Raise(AutomationError::InvalidArgument);
     return call.ReturnInteger(-1);
   }
-  const COLORREF value = GetPaletteColor(ansi ? color : kColorToPaletteIndex[color]);
-  call.ReturnInteger(which == Component::Red     ? GetRValue(value)
-                     : which == Component::Green ? GetGValue(value)
-                                                 : GetBValue(value));
+  const RgbTriple value = GetPaletteColor(ansi ? color : kColorToPaletteIndex[color]);
+  call.ReturnInteger(which == Component::Red ? value.red : which == Component::Green ? value.green : value.blue);
 }
 
 void SetColorRGB(Call& call) { SetRgb(call, false); }

@@ -43,6 +43,10 @@ class DefaultsQuestion : public win::Dialog {
 
 }  // namespace
 
+DialogLookHook OlderSystemLook() {
+  return win::FindExport<BOOL WINAPI(HWND, DWORD)>(GetModuleHandleA("ctl3d32.dll"), "Ctl3dSubclassDlgEx");
+}
+
 Panel::Panel(int templateId) : Dialog(LanguageLibrary(), templateId) {}
 
 bool Panel::OpenOver(HWND frame) { return Open(GetParent(frame), RectInParent(frame), frame); }
@@ -81,7 +85,8 @@ std::optional<LRESULT> Page::OnMessage(UINT message, WPARAM, LPARAM) {
   }
 }
 
-TabbedSheet::TabbedSheet(std::string title) : Dialog(LanguageLibrary(), IDD_PROPERTY_SHEET), title_(std::move(title)) {}
+TabbedSheet::TabbedSheet(std::string title, int templateId)
+    : Dialog(LanguageLibrary(), templateId), title_(std::move(title)) {}
 
 void TabbedSheet::Add(Page& page) {
   page.sheet_ = this;
@@ -113,6 +118,8 @@ Page* TabbedSheet::FindPage(int number) const {
 }
 
 void TabbedSheet::OnInit() {
+  constexpr DWORD kAllControls = 0xFFFF;
+  if (lookHook_) lookHook_(Hwnd(), kAllControls);
   SetWindowTextA(Hwnd(), title_.c_str());
   const win::Control tabs = Item(IDC_SHEET_TABS);
   for (size_t index = 0; index < pages_.size(); ++index) {

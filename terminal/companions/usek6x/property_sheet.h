@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/win/dialog.h"
+#include "terminal/resources/usek6x_ids.h"
 
 namespace terminal::usek {
 
@@ -69,9 +70,18 @@ class Page : public Panel {
   TabbedSheet* sheet_ = nullptr;
 };
 
+// What gives a dialog the 3-D look of the older systems (the 3-D controls library's subclassing of a dialog).
+using DialogLookHook = BOOL(WINAPI*)(HWND dialog, DWORD controls);
+// The hook of the 3-D controls library, only where that library is loaded already; else null.
+DialogLookHook OlderSystemLook();
+
 class TabbedSheet : public win::Dialog {
  public:
-  explicit TabbedSheet(std::string title);
+  // The template holds the tab control, Defaults, OK, Cancel, Apply and Help under their usual ids.
+  explicit TabbedSheet(std::string title, int templateId = IDD_PROPERTY_SHEET);
+
+  // Runs over the sheet once its controls exist.
+  void SetLookHook(DialogLookHook hook) { lookHook_ = hook; }
 
   // The page must outlive the run.
   void Add(Page& page);
@@ -108,6 +118,7 @@ class TabbedSheet : public win::Dialog {
   Page* FindPage(int number) const;
 
   std::string title_;
+  DialogLookHook lookHook_ = nullptr;
   std::vector<Page*> pages_;
   Page* current_ = nullptr;
 };

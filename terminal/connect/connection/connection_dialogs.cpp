@@ -89,34 +89,7 @@ class SettingsFileDialog final : public FileDialog {
   SettingsFileDialog() { explorerTemplate = IDD_SETTINGS_FILE_PROMPT; }
 
  private:
-  void OnReady() override {
-    const win::Control place = Item(IDC_PROMPT_BUTTONS_PLACE);
-    const HWND dialog = Dialog();
-    const HWND ok = GetDlgItem(dialog, IDOK);
-    const HWND files = GetDlgItem(dialog, lst1);
-    if (!place || !ok || !files) return;
-    place.Show(false);
-    const int right = win::WindowRect(place).left - win::WindowRect(ok).left;
-    const int down = win::WindowRect(files).top - win::WindowRect(ok).top;
-    LONG reach = 0;
-    for (const int id : {IDOK, IDCANCEL, pshHelp}) {
-      const HWND button = GetDlgItem(dialog, id);
-      if (!button) continue;
-      const RECT was = win::WindowRect(button);
-      POINT corner{was.left + right, was.top + down};
-      ScreenToClient(dialog, &corner);
-      SetWindowPos(button, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      reach = std::max<LONG>(reach, corner.x + win::Width(was));
-    }
-    // A system whose dialog does not grow with the template gets it wider here, so that the column is seen.
-    RECT client{};
-    GetClientRect(dialog, &client);
-    const int margin = win::Height(win::WindowRect(place));
-    if (reach + margin <= client.right) return;
-    const RECT frame = win::WindowRect(dialog);
-    SetWindowPos(dialog, nullptr, 0, 0, win::Width(frame) + reach + margin - client.right, win::Height(frame),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  void OnReady() override { StandButtonsAt(IDC_PROMPT_BUTTONS_PLACE); }
 };
 
 bool AskSettingsFile(HWND owner, vcom::SettingsFileRequest& request) {

@@ -24,6 +24,31 @@ TEST(PcAnsi, ColorsAndFonts) {
   EXPECT_EQ(ColorsOf(terminal.At(0, 79).attributes).background, 2);
 }
 
+// Switching ANSI colours on and every reset build the standard ANSI palette again; the text colour follows the
+// screen colour, so that text on a white screen stays readable.
+int paletteBuilds = 0;
+
+TEST(PcAnsi, ColorsAfterSwitchingOnAndAfterAReset) {
+  TestTerminal terminal{TerminalType::Vt400Seven};
+  paletteBuilds = 0;
+  terminal->hooks.ResetAnsiPalette = [] { ++paletteBuilds; };
+  SetSettingInternal(SettingId::AnsiScreenColor, kAnsiWhite);
+  SetSettingInternal(SettingId::UseAnsiColor, true);
+  terminal->Synchronize();
+  EXPECT_EQ(paletteBuilds, 1);
+  EXPECT_EQ(terminal->colors.normal, (ColorPair{kAnsiBlack, kAnsiWhite}));
+  terminal.Send("\033[34;41m\033[!p");
+  EXPECT_EQ(paletteBuilds, 2);
+  EXPECT_EQ(terminal->colors.normal, (ColorPair{kAnsiBlack, kAnsiWhite}));
+
+  TestTerminal ansi{TerminalType::BbsAnsi};
+  paletteBuilds = 0;
+  ansi->hooks.ResetAnsiPalette = [] { ++paletteBuilds; };
+  ansi.Send("\033[44m\033c");
+  EXPECT_GE(paletteBuilds, 1);
+  EXPECT_EQ(ansi->colors.normal, (ColorPair{kAnsiWhite, kAnsiBlack}));
+}
+
 TEST(Adds, Screens) {
   ExpectScreens(TerminalType::AddsVp2,
                 {

@@ -266,7 +266,7 @@ void TerminalWindow::OnPaint() {
   ExcludeClipRect(dc, text.left, text.top, text.right, text.bottom);
   const bool framed = IsSettingOn(SettingId::ShowTerminalFrame);
   FillSolid(dc, win::ClientRect(Hwnd()),
-            framed ? GetPaletteColor(GetSetting(SettingId::FrameColorIndex)) : ColorsOfCell(0).background);
+            framed ? ToColorRef(GetPaletteColor(GetSetting(SettingId::FrameColorIndex))) : ColorsOfCell(0).background);
   if (!framed) return;
   InflateRect(&text, GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE));
   DrawEdge(dc, &text, EDGE_SUNKEN, BF_RECT);

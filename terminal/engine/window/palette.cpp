@@ -28,6 +28,8 @@ ColorPalette& ActivePalette() {
 
 bool IsColorNumber(int number) { return number >= 0 && number < kPaletteSize; }
 
+COLORREF EntryOf(int number) { return IsColorNumber(number) ? ActivePalette()[number] : RGB(0, 0, 0); }
+
 COLORREF Halfway(COLORREF a, COLORREF b) {
   return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
 }
@@ -36,12 +38,12 @@ COLORREF Halfway(COLORREF a, COLORREF b) {
 CellColors AnsiColors(CellAttributes attributes) {
   ColorPair pair = HasDefaultColors(attributes) ? Engine().colors.screen : ColorsOf(attributes);
   if ((attributes & attribute::kBlink) && IsSettingOn(SettingId::BlinkCharacters)) pair.background &= ~kBrightColor;
-  return {GetPaletteColor(pair.foreground), GetPaletteColor(pair.background)};
+  return {EntryOf(pair.foreground), EntryOf(pair.background)};
 }
 
 CellColors AttributeColors(CellAttributes attributes) {
   const AttributeColorEntry entry = Colors().attributeColors[attributes & attribute::kVideo];
-  return {GetPaletteColor(entry.foreground), GetPaletteColor(entry.background)};
+  return {EntryOf(entry.foreground), EntryOf(entry.background)};
 }
 
 }  // namespace
@@ -54,7 +56,10 @@ TerminalColors& Colors() {
 const ColorPalette& DefaultSessionPalette() { return kSessionPalette; }
 const ColorPalette& StandardAnsiColors() { return kAnsiPalette; }
 
-COLORREF GetPaletteColor(int number) { return IsColorNumber(number) ? ActivePalette()[number] : RGB(0, 0, 0); }
+RgbTriple GetPaletteColor(int number) {
+  const COLORREF color = EntryOf(number);
+  return {GetBValue(color), GetGValue(color), GetRValue(color)};
+}
 
 void SetPaletteEntry(int number, COLORREF color) {
   if (!IsColorNumber(number)) return;
@@ -113,6 +118,13 @@ bool SelectAppPalette(HDC dc) {
   if (!GetAppPalette()) return false;
   SelectPalette(dc, GetAppPalette(), FALSE);
   return RealizePalette(dc) != GDI_ERROR;
+}
+
+COLORREF GetNearestPaletteColor(COLORREF color) {
+  color &= 0x00FFFFFF;
+  if (!GetAppPalette() || !DisplayWindow()) return color;
+  const win::WindowDc dc{DisplayWindow()};
+  return GetNearestColor(dc, color);
 }
 
 }  // namespace terminal

@@ -32,8 +32,17 @@ TerminalColors& Colors();
 const ColorPalette& DefaultSessionPalette();
 const ColorPalette& StandardAnsiColors();
 
+// A colour as the palette gives it out, blue first.
+struct RgbTriple {
+  BYTE blue = 0;
+  BYTE green = 0;
+  BYTE red = 0;
+  bool operator==(const RgbTriple&) const = default;
+};
+constexpr COLORREF ToColorRef(RgbTriple color) { return RGB(color.red, color.green, color.blue); }
+
 // These work on the palette of the colour model in use. A number out of range reads as black.
-COLORREF GetPaletteColor(int number);
+RgbTriple GetPaletteColor(int number);
 void SetPaletteEntry(int number, COLORREF color);
 void ResetPalette();
 
@@ -55,5 +64,8 @@ CellColors ColorsOfCell(CellAttributes attributes, bool blinkedOut = false);
 HPALETTE GetAppPalette();
 // Selects and realises it; false when there is none.
 bool SelectAppPalette(HDC dc);
+// The colour the display will show for this one: the nearest in the program's palette where it has one. The
+// palette-relative flag is cleared in any case.
+COLORREF GetNearestPaletteColor(COLORREF color);
 
 }  // namespace terminal

@@ -16,7 +16,8 @@
 namespace {
 
 // Classes of the program's own controls; a template names them, the program registers them.
-constexpr const char* kProgramClasses[] = {"ColorPicker", "KmpKeyboardPicture", "ModifierButton", "SampleScreen"};
+constexpr const char* kProgramClasses[] = {"ColorPicker", "CustomTab", "KmpKeyboardPicture", "ModifierButton",
+                                           "SampleScreen"};
 
 // Its Telnet and serial options share one place, and only the set of the chosen connection type is shown.
 const std::set<WORD> kAlternativeSets = {IDD_CONNECTION_SETUP};

@@ -13,6 +13,7 @@
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/script/script_up.h"
+#include "terminal/settings/dialogs/small_dialogs.h"
 
 namespace terminal::ycl {
 namespace {
@@ -33,11 +34,24 @@ struct ConnectTerms {
   std::optional<std::string> host, transport, baud, parity, password, session, port, node, destination;
   bool binary = false;
   bool sendBreak = false;
+  bool askPassword = false;  // the password was written "{}"
 };
 
 std::optional<int> Digits(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   return base::ParseNumber(*text);
+}
+
+// The session takes the settings at once; the password is asked for until the host takes it.
+void ConnectAskingPassword(const vcom::ConnectionSettings& settings) {
+  CurrentConnection().AdoptSettings(settings);
+  vcom::Error result = vcom::Error::BadPassword;
+  while (result == vcom::Error::BadPassword) {
+    if (!AskConnectionText()) return LeaveStatus(vcom::Error::Cancelled);
+    const ScopedFlags reentry{App().state, AppState::CommandLineReentry};
+    result = CheckConnectAllowed();
+  }
+  LeaveStatus(result);
 }
 
 void Connect(Statement& s) {
@@ -56,6 +70,7 @@ void Connect(Statement& s) {
       if (taken || !s.AcceptAlone(word)) continue;
       taken = true;
       s.Require(s.More());
+      if (slot == &ConnectTerms::password) terms.askPassword = s.Rest().starts_with("{}");
       s.Once(terms.*slot, s.WordValue());
     }
     if (taken) continue;
@@ -101,7 +116,8 @@ void Connect(Statement& s) {
   if (terms.binary) settings.SetNumber(Property::TelnetBinary, 1);
   if (terms.sendBreak) settings.SetNumber(Property::TelnetBreak, 1);
   if (session) settings.SetNumber(Property::SessionNumber, *session);
-  settings.SetText(Property::Password, terms.password.value_or(""));
+  settings.SetText(Property::Password, terms.askPassword ? "" : terms.password.value_or(""));
+  if (terms.askPassword) return ConnectAskingPassword(settings);
   // The same connection as the one open before is taken up again rather than made anew.
   const vcom::PortHandle previous = HostPort();
   if (IsConnected() && settings.SameSettings(CurrentConnection())) {

@@ -9,6 +9,7 @@
 #include "terminal/resources/connection_ids.h"
 #include "terminal/resources/host_transfer_ids.h"
 #include "terminal/resources/script_ids.h"
+#include "terminal/resources/usek6x_ids.h"
 #include "terminal/testing/terminal_test.h"
 
 namespace terminal {
@@ -792,6 +793,34 @@ std::string TransmittedText(const std::string& script) {
     if (withReturn) sent += '\r';
   }
   return sent;
+}
+
+// A password written "{}" is asked for, concealed as it is typed, before the connection is made; a cancel leaves
+// the connection's cancelled status.
+TEST_F(ScriptTest, APasswordWrittenAsBracesIsAskedForBeforeConnecting) {
+  constexpr int kEmGetPasswordChar = 0x00D2;
+  const TelnetServer server;
+  const TerminalProgram terminal = Start();
+  const std::string connect = "CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) + " PASSWORD {}";
+  terminal.RunCommandLine(connect);
+  Window box = Desktop::WaitForDialog("Kesta");
+  EXPECT_TRUE(Contains(box.Item(IDC_BOX_TEXT).Text(), "Password for the connection"));
+  EXPECT_EQ(box.Item(IDC_BOX_ANSWER).Send(kEmGetPasswordChar), '*');
+  box.Item(IDC_BOX_ANSWER).SetText("secret");
+  box.Command(testing::kIdOk);
+  box.WaitUntilGone();
+  terminal.WaitForText("$");
+
+  terminal.RunCommandLine("CLOSE-CONNECTION");
+  UserFolder().Write(
+      "ask.ycl",
+      "CONTINUE\r\n" + connect + "\r\nLET V1 = ERROR-CODE\r\nOPEN status.txt AS 1 OUTPUT\r\nWRITE 1 V1\r\nCLOSE 1\r\n");
+  terminal.RunCommandLine("CALL " + UserFolder().WindowsPath("ask.ycl"));
+  box = Desktop::WaitForDialog("Kesta");
+  box.Command(testing::kIdCancel);
+  box.WaitUntilGone();
+  WaitFor([&] { return UserFolder().Read("status.txt").has_value(); }, "the status");
+  EXPECT_EQ(UserFolder().Read("status.txt"), "294");
 }
 
 TEST_F(ScriptTest, RecordsATypedLoginWithoutItsPassword) {

@@ -97,7 +97,7 @@ constexpr std::pair<int, unsigned> kOptionBoxes[] = {{IDC_ATTRIBUTE_BLINK, kBlin
 constexpr SettingId kOptionSettings[] = {Id::BlinkCharacters, Id::UnderlineCharacters, Id::BoldCharacters,
                                          Id::InverseVideo};
 
-COLORREF ColorOf(int number) { return GetPaletteColor(number) & 0x00FFFFFF; }
+COLORREF ColorOf(int number) { return ToColorRef(GetPaletteColor(number)); }
 
 struct ItemColors {
   COLORREF text;

@@ -88,7 +88,7 @@ ColorDisplayMode GetModeOfScreen() {
 // `color` is `value` in the chooser's model, for the display that shows only the 16 VGA colours.
 void SetTerminalColor(int index, COLORREF value, const HlsColor& color) {
   if (index < 0 || index >= kPaletteSize) return;
-  const bool wasBlack = (GetPaletteColor(0) & 0x00FFFFFF) == 0;
+  const bool wasBlack = ToColorRef(GetPaletteColor(0)) == 0;
   SetPaletteEntry(index, value);
   if (!IsSettingOn(SettingId::UseAnsiColor))
     SetAppPaletteEntry(index,
@@ -200,7 +200,7 @@ ChooserCore::ChooserCore(HWND host, int cell, const std::optional<ColorPalette>&
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
   for (int cell = 0; cell < kPaletteSize; ++cell) {
-    openingColors_[cell] = liveColors_[cell] = GetPaletteColor(cell);
+    openingColors_[cell] = liveColors_[cell] = ToColorRef(GetPaletteColor(cell));
     current_[cell] = GetCellColorHls(cell);
     startingRgb_[cell] = starting ? (*starting)[cell] : openingColors_[cell];
     startingColors_[cell] = RgbToHls(ToRgb(startingRgb_[cell]));
@@ -663,7 +663,7 @@ void ChooserCore::Revert() {
 // The palette was changed from outside: the cells, the areas and the fields follow it.
 void ChooserCore::Reload() {
   for (int cell = 0; cell < kPaletteSize; ++cell) {
-    liveColors_[cell] = GetPaletteColor(cell);
+    liveColors_[cell] = ToColorRef(GetPaletteColor(cell));
     current_[cell] = GetCellColorHls(cell);
     InvalidateRect(Item(IDC_CHOOSER_FIRST_CELL + cell), nullptr, FALSE);
   }
@@ -756,14 +756,7 @@ bool ShowColorDialog(HWND owner, int cell) {
 
 void SetTerminalColorHls(int index, const HlsColor& color) { SetTerminalColor(index, HlsRef(color), color); }
 
-HlsColor GetCellColorHls(int index) { return RgbToHls(ToRgb(GetPaletteColor(index))); }
-
-COLORREF GetNearestPaletteColor(COLORREF color) {
-  color &= 0x00FFFFFF;
-  if (!GetAppPalette() || !DisplayWindow()) return color;
-  const win::WindowDc dc{DisplayWindow()};
-  return GetNearestColor(dc, color);
-}
+HlsColor GetCellColorHls(int index) { return RgbToHls(ToRgb(ToColorRef(GetPaletteColor(index)))); }
 
 void SetAppPaletteEntry(int index, COLORREF color) {
   const HPALETTE palette = GetAppPalette();

@@ -49,8 +49,6 @@ class ColorChooserPanel {
 void SetTerminalColorHls(int index, const HlsColor& color);
 HlsColor GetCellColorHls(int index);
 
-// The colour the display will show for this one: the nearest in the program's palette where it has one.
-COLORREF GetNearestPaletteColor(COLORREF color);
 // Changes an entry of the program's palette, where it has one.
 void SetAppPaletteEntry(int index, COLORREF color);
 

@@ -41,7 +41,7 @@ void PaintColorPicker(HWND picker) {
   for (int color = 0; color < kPaletteSize; ++color) {
     const RECT cell = GetColorCellRect(picker, color);
     const RECT swatch = DeflateRect(cell, kCellGap);
-    const win::Brush brush{CreateSolidBrush(GetPaletteColor(color))};
+    const win::Brush brush{CreateSolidBrush(ToColorRef(GetPaletteColor(color)))};
     FillRect(dc, &swatch, brush);
     FrameRect(dc, &swatch, GetSysColorBrush(COLOR_BTNSHADOW));
     if (color != chosen) continue;

@@ -4,7 +4,9 @@
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/palette.h"
+#include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/color_setup_ids.h"
+#include "terminal/resources/connection_ids.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/services/file_dialog.h"
@@ -20,10 +22,13 @@ namespace {
 constexpr DWORD kSaveColorsHelp = 353;
 constexpr DWORD kOpenColorsHelp = 354;
 
+// The explorer style adds the prompts' template, whose placeholder shows where the buttons stand; the older style
+// names its OK button for what it does.
 class ColorFileDialog : public FileDialog {
  public:
   explicit ColorFileDialog(bool saving) {
     save = saving;
+    explorerTemplate = IDD_SETTINGS_FILE_PROMPT;
     filterId = FilterForShell(IDS_COLOR_FILTER);
     title = LoadLangString(saving ? IDS_SAVE_FILE_TITLE : IDS_OPEN_FILE_TITLE);
     helpContext = saving ? kSaveColorsHelp : kOpenColorsHelp;
@@ -31,6 +36,12 @@ class ColorFileDialog : public FileDialog {
     const std::string& last = SheetColors().documentPath;
     folder = last.empty() ? GetUserDirectory() : std::string(base::FolderOf(last));
     if (saving && !last.empty()) name = std::string(base::FileNameOf(last));
+  }
+
+ private:
+  void OnReady() override {
+    if (Explorer()) return StandButtonsAt(IDC_PROMPT_BUTTONS_PLACE);
+    SetDlgItemTextA(Dialog(), IDOK, LoadLangString(save ? IDS_OK_BUTTON : IDS_SELECT_BUTTON).c_str());
   }
 };
 

@@ -40,7 +40,7 @@ ColorSnapshot SaveColorState() {
                          GetSettingString(Id::ColorSchemeName),
                          GetSettingString(Id::LinkedColors),
                          0};
-  for (int number = 0; number < kPaletteSize; ++number) snapshot.palette[number] = GetPaletteColor(number);
+  for (int number = 0; number < kPaletteSize; ++number) snapshot.palette[number] = ToColorRef(GetPaletteColor(number));
   // A colour document opened on the ANSI page brings attribute colours and options too.
   snapshot.flags = AttributeFlagsFromSettings() | (IsSettingOn(Id::InverseVideo) ? unsigned{kLightScreenFlag} : 0u);
   if (!IsSettingOn(Id::UseAnsiColor)) {

@@ -13,7 +13,7 @@ namespace terminal {
 std::optional<WinCharset> HostSetWinCharset(int hostSet);
 
 // The sets that the terminal's font can show: those of the present set's Windows character set, then those of the
-// font's, and three Western ones when neither is Western.
+// font's, then those of the twelve national replacement sets, and three Western ones when none of these is Western.
 std::vector<int> OfferedHostSets(const SettingsRecord& record);
 
 }  // namespace terminal

@@ -1,7 +1,13 @@
 #include "terminal/settings/dialogs/small_dialogs.h"
 
+#include "terminal/companions/usek6x/appearance.h"
+#include "terminal/companions/usek6x/language.h"
 #include "terminal/companions/usek6x/message_box.h"
+#include "terminal/connect/connection/connection_items.h"
+#include "terminal/connect/connection/session_connection.h"
+#include "terminal/resources/common_ids.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/services/app_windows.h"
 #include "terminal/services/help.h"
 #include "terminal/services/messages.h"
 #include "terminal/services/setting_controls.h"
@@ -13,6 +19,7 @@ using Id = SettingId;
 
 constexpr DWORD kPreferencesHelp = 310;
 constexpr DWORD kDdeHelp = 389;
+constexpr size_t kConnectionTextLength = 63;  // and the terminator
 
 constexpr std::pair<int, SettingId> kPreferenceBoxes[] = {{IDC_PREFERENCES_SAVE_PASSWORDS, Id::SavePasswords},
                                                           {IDC_PREFERENCES_SAVE_WINDOW, Id::SaveWindowPosition},
@@ -62,6 +69,8 @@ class DdeSetupDialog : public HelpedDialog {
     const SettingControls bound = Controls();
     bound.EditFromSetting(IDC_DDE_TIMEOUT, Id::DdeTimeout);
     bound.EditFromSetting(IDC_DDE_NAME, Id::DdeServerName);
+    // The server name is typed by the user, so it takes the font of typed texts.
+    Item(IDC_DDE_NAME).Send(WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()), TRUE);
     bound.CheckBoxFromSetting(IDC_DDE_ENABLED, Id::DdeServerEnable);
     for (const auto& [control, id] : {std::pair{IDC_DDE_TIMEOUT, Id::DdeTimeout},
                                       {IDC_DDE_NAME, Id::DdeServerName},
@@ -81,7 +90,36 @@ class DdeSetupDialog : public HelpedDialog {
   }
 };
 
+// One field for the text of the connection.
+class ConnectionTextDialog : public win::Dialog {
+ public:
+  ConnectionTextDialog() : Dialog(usek::LanguageLibrary(), IDD_CONNECTION_TEXT) {}
+
+ private:
+  void OnInit() override {
+    Item(IDC_CONNECTION_TEXT).LimitText(kConnectionTextLength);
+    Item(IDC_CONNECTION_TEXT).Send(WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()), TRUE);
+  }
+
+  bool OnOk() override {
+    CurrentConnection().SetText(vcom::Property::Host, Item(IDC_CONNECTION_TEXT).Text());
+    return true;
+  }
+};
+
 }  // namespace
+
+bool AskConnectionText() {
+  const usek::InputRequest request{
+      .title = LoadLangString(IDS_PROGRAM_NAME),
+      .prompt = LoadLangString(IDS_CONNECTION_PASSWORD_PROMPT) + "\n" + LoadLangString(IDS_CONNECTION_PASSWORD_TEXT),
+      .maxLength = kConnectionTextLength,
+      .password = true};
+  const auto answer = usek::InputBox(DialogOwner(), request);
+  return answer && SetConnectionSettingText(CurrentConnection(), Id::ConnectionPassword, *answer);
+}
+
+bool ShowConnectionTextDialog() { return ConnectionTextDialog().RunModal(DialogOwner()) == IDOK; }
 
 void ShowPreferencesDialog() { PreferencesDialog().Run(); }
 

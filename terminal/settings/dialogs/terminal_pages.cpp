@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "base/win/window.h"
 #include "terminal/companions/usek6x/language.h"
+#include "terminal/companions/usek6x/placement.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/services/help.h"
 #include "terminal/services/messages.h"
@@ -232,6 +234,13 @@ bool RunAdvancedTerminalDialog(HWND owner, SettingsRecord& record) {
 
 TerminalTypePage::TerminalTypePage(int number, SettingsRecord& record)
     : RecordPage(number, IDD_TERMINAL_TYPE_PAGE, IDS_TERMINAL_TYPE_PAGE, kTerminalTypeHelp, record) {}
+
+// The page is made anew each time it is shown; the type group leaves a tenth of its height to the page below it.
+void TerminalTypePage::OnInit() {
+  constexpr int kShortenedBy = 10;
+  const win::Control group = Item(IDC_TYPE_GROUP);
+  usek::GrowBy(group, 0, -win::Height(usek::RectInParent(group)) / kShortenedBy);
+}
 
 void TerminalTypePage::OnStart() {
   const Type type = TypeOf(record_);

@@ -13,6 +13,7 @@ class TerminalTypePage : public RecordPage {
   TerminalTypePage(int number, SettingsRecord& record);
 
  private:
+  void OnInit() override;
   void OnStart() override;
   void OnCommand(int id, int code) override;
   void OnDefaults(usek::DefaultsScope) override;

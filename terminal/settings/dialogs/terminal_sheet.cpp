@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "terminal/common/app_state.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/services/app_windows.h"
+#include "terminal/services/custom_tab.h"
 #include "terminal/services/help.h"
 #include "terminal/services/messages.h"
 #include "terminal/settings/dialogs/copy_back.h"
@@ -62,7 +64,7 @@ constexpr PageCommand kPageCommands[] = {{TerminalSheetPage::TerminalType, Comma
 
 class TerminalSheet : public SetupSheet {
  public:
-  TerminalSheet() : SetupSheet(LoadLangString(IDS_TERMINAL_SETUP_TITLE)) {
+  TerminalSheet() : SetupSheet(LoadLangString(IDS_TERMINAL_SETUP_TITLE), IDD_TERMINAL_SHEET) {
     Add(type_);
     Add(terminal_);
     Add(keyboard_);
@@ -112,6 +114,8 @@ class TerminalSheet : public SetupSheet {
 }  // namespace
 
 void ShowSetupSheet(TerminalSheetPage page) {
+  // A second sheet over the same settings would undo the first one's edits, or have them undone.
+  if (App().terminalSheetOpen) return;
   TerminalSheet sheet;
   bool any = false;
   for (const auto& [each, command] : kPageCommands) {
@@ -120,7 +124,13 @@ void ShowSetupSheet(TerminalSheetPage page) {
     any = any || available;
   }
   if (!any) return;
+  // The sheet's template has its tab strip in a class of the program's own.
+  if (!RegisterCustomTabClass()) return;
+  sheet.SetLookHook(usek::OlderSystemLook());
+  App().terminalSheetOpen = true;
   sheet.Run(DialogOwner(), static_cast<int>(page));
+  App().terminalSheetOpen = false;
+  UnregisterCustomTabClass();
 }
 
 }  // namespace terminal

@@ -31,21 +31,30 @@ void PutOptions(const StoredAttributeOptions& options) {
   PutSettingValue(Id::BoldCharacters, options.bold, CurrentSettings(), kDocumentStore);
 }
 
-// The scheme of the profile that ColorSchemeName names; false when it has none or it is incomplete.
+// The scheme of the profile that ColorSchemeName names; false when it has none or it is incomplete. The entries that
+// an incomplete scheme did hold stay stored: the caller loads the session's own colours over them.
 bool LoadColorScheme() {
   const std::string name = GetSettingString(Id::ColorSchemeName);
   StoredPalette defaults;
   std::ranges::copy(DefaultSessionPalette(), defaults.begin());
-  const auto scheme = ReadColorScheme(
+  const ColorScheme scheme = ReadColorScheme(
       [&](const char* section) { return GetProductProfileString(IDS_COLOR_SCHEME_FILE, section, name); }, defaults);
-  if (!scheme) return false;
-  StoredAttributeOptions options = scheme->options;
+  for (size_t index = 0; index < scheme.attributes.size(); ++index)
+    Colors().attributeColors[index] = {scheme.attributes[index].foreground, scheme.attributes[index].background};
+  const bool deep = !scheme.palette.empty() && IsDeepDisplay();
+  for (size_t index = 0; index < scheme.palette.size(); ++index) {
+    const COLORREF color = deep && scheme.palette[index] == kGrey ? kDeepGrey : scheme.palette[index];
+    SetPaletteEntry(static_cast<int>(index), GetNearestPaletteColor(color));
+  }
+  if (!scheme.complete) return false;
+  StoredAttributeOptions options = scheme.options;
   // Once the program runs, the site's locks keep blinking and bold as they are.
   if (!App().state.Has(AppState::Starting)) {
     if (!IsSettingModifiable(Id::BlinkCharacters)) options.blink = IsSettingOn(Id::BlinkCharacters);
     if (!IsSettingModifiable(Id::BoldCharacters)) options.bold = IsSettingOn(Id::BoldCharacters);
   }
-  PutColors({name, scheme->palette, scheme->attributes, options});
+  PutOptions(options);
+  InvalidateTerminal();
   return true;
 }
 
@@ -55,7 +64,7 @@ ColorContents TakeColors() {
   StoredPalette palette;
   StoredAttributeColors attributes;
   for (size_t index = 0; index < kStoredColorCount; ++index) {
-    palette[index] = GetPaletteColor(static_cast<int>(index));
+    palette[index] = ToColorRef(GetPaletteColor(static_cast<int>(index)));
     attributes[index] = {Colors().attributeColors[index].background, Colors().attributeColors[index].foreground};
   }
   return {GetSettingString(Id::ColorSchemeName), palette, attributes,

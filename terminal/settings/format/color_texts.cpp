@@ -1,5 +1,7 @@
 #include "terminal/settings/format/color_texts.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "terminal/common/text.h"
 
@@ -38,22 +40,39 @@ std::string AttributeOptionsText(const StoredAttributeOptions& options) {
   return base::Format("%d,%d,%d,%d", kOptionsVersion, options.blink, options.underline, options.bold);
 }
 
-std::optional<StoredPalette> ParsePalette(std::string_view text) {
+std::vector<std::uint32_t> ParsePaletteValues(std::string_view text) {
+  std::vector<std::uint32_t> values;
+  for (const int number : ParseNumbers(text)) {
+    if (values.size() == kStoredColorCount) break;
+    values.push_back(static_cast<std::uint32_t>(number) & kColorBits);
+  }
+  return values;
+}
+
+std::vector<StoredColorPair> ParseAttributePairs(std::string_view text) {
   const std::vector<int> numbers = ParseNumbers(text);
-  if (numbers.size() < kStoredColorCount) return std::nullopt;
+  std::vector<StoredColorPair> pairs;
+  for (size_t at = 1; at + 1 < numbers.size() && pairs.size() < kStoredColorCount; at += 2) {
+    const StoredColorPair pair{numbers[at], numbers[at + 1]};
+    if (!IsColorNumber(pair.background) || !IsColorNumber(pair.foreground)) break;
+    pairs.push_back(pair);
+  }
+  return pairs;
+}
+
+std::optional<StoredPalette> ParsePalette(std::string_view text) {
+  const std::vector<std::uint32_t> values = ParsePaletteValues(text);
+  if (values.size() < kStoredColorCount) return std::nullopt;
   StoredPalette palette;
-  for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint32_t>(numbers[i]) & kColorBits;
+  std::ranges::copy(values, palette.begin());
   return palette;
 }
 
 std::optional<StoredAttributeColors> ParseAttributeColors(std::string_view text) {
-  const std::vector<int> numbers = ParseNumbers(text);
-  if (numbers.size() < 1 + 2 * kStoredColorCount) return std::nullopt;
+  const std::vector<StoredColorPair> pairs = ParseAttributePairs(text);
+  if (pairs.size() < kStoredColorCount) return std::nullopt;
   StoredAttributeColors colors;
-  for (size_t i = 0; i < colors.size(); ++i) {
-    colors[i] = {numbers[1 + 2 * i], numbers[2 + 2 * i]};
-    if (!IsColorNumber(colors[i].background) || !IsColorNumber(colors[i].foreground)) return std::nullopt;
-  }
+  std::ranges::copy(pairs, colors.begin());
   return colors;
 }
 
@@ -82,22 +101,24 @@ std::string RemapColorIndexText(std::string_view text) {
   return today;
 }
 
-std::optional<ColorScheme> ReadColorScheme(const std::function<std::string(const char* section)>& read,
-                                           const StoredPalette& defaultPalette) {
+ColorScheme ReadColorScheme(const std::function<std::string(const char* section)>& read,
+                            const StoredPalette& defaultPalette) {
+  ColorScheme scheme;
   std::string attributeText = read(kSchemeAttributesSection);
   if (attributeText.empty()) attributeText = RemapColorIndexText(read(kOlderSchemeAttributesSection));
-  const auto attributes = ParseAttributeColors(attributeText);
-  if (!attributes) return std::nullopt;
+  scheme.attributes = ParseAttributePairs(attributeText);
+  if (scheme.attributes.size() < kStoredColorCount) return scheme;
   const std::string paletteText = read(kSchemePalettesSection);
-  std::optional<StoredPalette> palette;
   if (!paletteText.empty())
-    palette = ParsePalette(paletteText);
+    scheme.palette = ParsePaletteValues(paletteText);
   else if (!read(kOlderSchemePalettesSection).empty())
-    palette = defaultPalette;
-  if (!palette) return std::nullopt;
+    scheme.palette.assign(defaultPalette.begin(), defaultPalette.end());
+  if (scheme.palette.size() < kStoredColorCount) return scheme;
   std::string options = read(kSchemeOptionsSection);
   if (options.empty()) options = kSchemeDefaultOptions;
-  return ColorScheme{*attributes, *palette, ParseAttributeOptions(options)};
+  scheme.options = ParseAttributeOptions(options);
+  scheme.complete = true;
+  return scheme;
 }
 
 }  // namespace terminal

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace terminal {
 
@@ -36,6 +37,9 @@ std::string AttributeOptionsText(const StoredAttributeOptions& options);
 
 std::optional<StoredPalette> ParsePalette(std::string_view text);
 std::optional<StoredAttributeColors> ParseAttributeColors(std::string_view text);
+// As many values as the text holds, up to 16; the pairs stop before one that names no colour.
+std::vector<std::uint32_t> ParsePaletteValues(std::string_view text);
+std::vector<StoredColorPair> ParseAttributePairs(std::string_view text);
 StoredAttributeOptions ParseAttributeOptions(std::string_view text);
 
 // Attribute texts of the older colour schemes numbered the colours 3 to 8 otherwise: 3 is today's 4, 4 is 5, 5 is 6,
@@ -52,13 +56,16 @@ inline constexpr char kSchemeOptionsSection[] = "COLOR_SETTINGS";
 inline constexpr char kSchemeDefaultOptions[] = "1,1,1";
 
 struct ColorScheme {
-  StoredAttributeColors attributes;
-  StoredPalette palette;
+  // As far as the texts hold them: the palette is read only once the 16 attribute pairs are complete, the options
+  // only once the 16 palette values are.
+  std::vector<StoredColorPair> attributes;
+  std::vector<std::uint32_t> palette;
   StoredAttributeOptions options;
+  bool complete = false;
 };
 // `read` gives the scheme's text of a section, empty when it has none. An older scheme's palette is not used: it has
-// `defaultPalette` instead. Nothing when the scheme's colours are missing or incomplete.
-std::optional<ColorScheme> ReadColorScheme(const std::function<std::string(const char* section)>& read,
-                                           const StoredPalette& defaultPalette);
+// `defaultPalette` instead.
+ColorScheme ReadColorScheme(const std::function<std::string(const char* section)>& read,
+                            const StoredPalette& defaultPalette);
 
 }  // namespace terminal

@@ -16,7 +16,9 @@
 #include "terminal/common/settings/setting_keywords.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
+#include "terminal/companions/usek6x/appearance.h"
 #include "terminal/companions/usek6x/message_box.h"
+#include "terminal/companions/vcomNGx/directory.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/executor.h"
@@ -74,6 +76,18 @@ constexpr std::pair<SettingsPart, UINT> kPartTexts[] = {
 };
 
 bool Has(const SettingItem& item, SettingFlag flag) { return item.flags.Has(flag); }
+
+// On a double-byte system the list leaves out the number that heads a line ("#1234").
+std::string ShownLine(std::string line) {
+  constexpr size_t kNumberLength = 5;
+  const bool numbered = line.size() >= kNumberLength && line[0] == '#' &&
+                        std::all_of(line.begin() + 1, line.begin() + kNumberLength,
+                                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+  if (numbered && usek::IsDoubleByteSystem()) line.erase(0, kNumberLength);
+  return line;
+}
+
+void AddLine(const win::ListControl& list, const std::string& line, LPARAM data) { list.Add(ShownLine(line), data); }
 
 bool IsTextType(SettingType type) {
   switch (type) {
@@ -321,7 +335,7 @@ class SettingsViewer : public HelpedDialog {
       const SettingItem& item = GetSettingItem(static_cast<Id>(n));
       if (!IsInGroup(item)) continue;
       const std::string name = ListName(item);
-      if (!name.empty()) list.Add(name, n);
+      if (!name.empty()) AddLine(list, name, n);
     }
     AddModeLines(list);
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
@@ -350,7 +364,7 @@ class SettingsViewer : public HelpedDialog {
     if (modes.unsaved) {
       for (const auto& [part, text] : kPartTexts) {
         if (part == SettingsPart::WindowPlacement && !IsSettingOn(Id::SaveWindowPosition)) continue;
-        if (IsSettingsPartModified(part)) list.Add(">> " + LoadLangString(text), 0);
+        if (IsSettingsPartModified(part)) AddLine(list, ">> " + LoadLangString(text), 0);
       }
     }
     AddConnectionLines(list);
@@ -359,8 +373,9 @@ class SettingsViewer : public HelpedDialog {
     for (const CommandDescriptor& command : CommandTable().subspan(1)) {
       const std::string_view name = command.names.substr(0, command.names.find(' '));
       if (name.empty() || (command.switchedOn && !all)) continue;
-      list.Add(LoadLangString(command.switchedOn ? IDS_VIEWER_COMMAND_ON : IDS_VIEWER_COMMAND_OFF, {std::string(name)}),
-               0);
+      AddLine(list,
+              LoadLangString(command.switchedOn ? IDS_VIEWER_COMMAND_ON : IDS_VIEWER_COMMAND_OFF, {std::string(name)}),
+              0);
     }
   }
 
@@ -372,9 +387,10 @@ class SettingsViewer : public HelpedDialog {
       const vcom::SettingInfo& info = settings[n];
       if (info.keyword.empty() || info.property == vcom::Property::Password || !info.AppliesTo(transport)) continue;
       const std::string keyword(info.keyword);
-      list.Add(ScriptView() ? std::string(kConnectionLine) + keyword
-                            : LoadLangString(IDS_VIEWER_CONNECTION_SETTING, {keyword}),
-               kFirstConnectionLine - static_cast<LPARAM>(n));
+      AddLine(list,
+              ScriptView() ? std::string(kConnectionLine) + keyword
+                           : LoadLangString(IDS_VIEWER_CONNECTION_SETTING, {keyword}),
+              kFirstConnectionLine - static_cast<LPARAM>(n));
     }
   }
 
@@ -489,6 +505,8 @@ class SettingsViewer : public HelpedDialog {
       std::string name = GetSettingText(NameForm::Script, id, value);
       if (!name.empty()) return name;
     }
+    // A setting whose keyword says the opposite of its name is shown by the sense of its name.
+    if (item.type == SettingType::Boolean && Has(item, SettingFlag::InverseKeyword)) value = value ? 0 : 1;
     return FormatSettingValueIn(NameForm::Display, id, value, *edited_);
   }
 
@@ -622,7 +640,8 @@ class SettingsViewer : public HelpedDialog {
     std::optional<std::string> chosen;
     if (shown_ == Id::HostsFile) {
       FileDialog dialog;
-      dialog.name = path.Text();
+      // The chooser starts from the hosts file that the communications library uses, whatever the field holds.
+      dialog.name = vcom::HostsFile();
       dialog.filterId = FilterForShell(IDS_ALL_FILES_FILTER_PLAIN);
       if (dialog.Run(Hwnd())) chosen = base::ToLower(dialog.name);
     } else {

@@ -5,6 +5,7 @@
 
 #include "terminal/resources/color_setup_ids.h"
 #include "terminal/resources/common_ids.h"
+#include "terminal/resources/connection_ids.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/services_ids.h"
 #include "terminal/resources/setup_ids.h"
@@ -193,6 +194,26 @@ TEST_F(TerminalTest, ColoursSavedAsADocumentComeBackFromItAfterDefaultsAndCancel
   EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_SCHEME).Text(), "bluebold");
   Close(sheet, kIdCancel);
   WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) == 0; }, "the colours of the session before");
+}
+
+// The explorer-style colour dialogs take the prompts' template: OK and Cancel stand in its column, level with the
+// file list.
+TEST_F(TerminalTest, TheColourDocumentDialogStandsItsButtonsBesideTheFileList) {
+  constexpr int kFileList = 0x460;
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenColorPage(terminal);
+  sheet.Item(IDC_ATTRIBUTE_SAVE).Click();
+  const Window dialog = Desktop::WaitForDialog("Save As");
+  const testing::Rect ok = dialog.Child({.className = "Button", .id = kIdOk}).Frame();
+  const Window placeholder = dialog.Child({.id = IDC_PROMPT_BUTTONS_PLACE, .hiddenToo = true});
+  EXPECT_FALSE(placeholder.Visible());
+  EXPECT_EQ(ok.x, placeholder.Frame().x);
+  EXPECT_EQ(ok.y, dialog.Child({.id = kFileList, .hiddenToo = true}).Frame().y);
+  EXPECT_EQ(dialog.Child({.className = "Button", .id = kIdCancel}).Frame().x, ok.x);
+  Photograph("color-save-dialog.png");
+  dialog.Command(kIdCancel);
+  dialog.WaitUntilGone();
+  Close(sheet, kIdCancel);
 }
 
 TEST_F(TerminalTest, ColoursLinkedToADocumentNameItInTheCaptionAndOkAsksWhetherTheChangeGoesThere) {

@@ -19,7 +19,7 @@ Window OpenSheet(const TerminalProgram& terminal, const std::string& menu, const
                  const std::string& page) {
   terminal.Main().Choose(menu);
   const Window sheet = Desktop::WaitForDialog(title);
-  sheet.Child({.className = "SysTabControl32"}).Select(page);
+  sheet.Item(IDC_SHEET_TABS).Select(page);
   return sheet;
 }
 
@@ -115,6 +115,13 @@ TEST_F(TerminalTest, TabStopsChosenOnTheTabsPageReachTheTerminalOnOkOnly) {
 TEST_F(TerminalTest, TabStopsChangedOnTheTabsPageAreOfferedForSavingBeforeAnotherDocumentIsOpened) {
   const TerminalProgram terminal = Start(WithSettings({{SettingId::DisplayRows, 30}}));
   terminal.SaveAs("tabs");
+  // A setting changed and changed back leaves a mark of the terminal settings, which no longer counts; the tab
+  // stops are marked all the same.
+  for (const bool echo : {true, false}) {
+    const Window keyboard = OpenKeyboardPage(terminal);
+    keyboard.Item(IDC_KEYBOARD_LOCAL_ECHO).SetChecked(echo);
+    Close(keyboard, kIdOk);
+  }
   Window sheet = OpenTabsPage(terminal);
   sheet.Item(IDC_TABS_SPACING).SetText("4");
   sheet.Item(IDC_TABS_SET_EVERY).Click();
@@ -262,12 +269,29 @@ TEST_F(TerminalTest, TheFontPreviewShowsTheLettersOfEachNationalFace) {
   Close(sheet, kIdCancel);
 }
 
+// A Cyrillic terminal in a Cyrillic font is offered its own sets and those of the national replacement sets.
+TEST_F(TerminalTest, TheHostSetsOfferedFollowTheTerminalTheFontAndTheNationalSets) {
+  constexpr int kIsoCyrillic = 15;
+  constexpr int kRussianFont = 204;
+  const TerminalProgram terminal =
+      Start(WithSettings({{SettingId::HostCharacterSet, kIsoCyrillic}, {SettingId::FontCharSet, kRussianFont}}));
+  const Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal");
+  WaitFor([&] { return sheet.Item(IDC_TERMINAL_HOST_CHARSET).Exists(); });
+  const auto offered = sheet.Item(IDC_TERMINAL_HOST_CHARSET).Items();
+  const auto has = [&](const std::string& name) { return std::ranges::find(offered, name) != offered.end(); };
+  EXPECT_EQ(offered.front(), "PC Cyrillic (855)");
+  EXPECT_TRUE(has("ISO Cyrillic"));
+  EXPECT_TRUE(has("PC English (437)"));
+  EXPECT_FALSE(has("ISO Greek"));
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
   const TerminalProgram terminal = Start();
   Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal Type");
   WaitFor([&] { return sheet.Item(IDC_TYPE_DG215).Exists(); });
   sheet.Item(IDC_TYPE_DG215).Click();
-  sheet.Child({.className = "SysTabControl32"}).Select("Keyboard");
+  sheet.Child({.className = "CustomTab"}).Select("Keyboard");
   WaitFor([&] { return sheet.Item(IDC_KEYBOARD_CURSOR_NORMAL).Exists(); });
   EXPECT_FALSE(sheet.Item(IDC_KEYBOARD_CURSOR_NORMAL).Enabled());
   Close(sheet, kIdOk);
@@ -276,7 +300,7 @@ TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
   WaitFor([&] { return sheet.Item(IDC_TYPE_DG215).Exists(); });
   EXPECT_TRUE(sheet.Item(IDC_TYPE_DG215).Checked());
   // The host set that the type brought is among those offered, and chosen.
-  sheet.Child({.className = "SysTabControl32"}).Select("Terminal");
+  sheet.Child({.className = "CustomTab"}).Select("Terminal");
   WaitFor([&] { return sheet.Item(IDC_TERMINAL_HOST_CHARSET).Exists(); });
   const Window hostSets = sheet.Item(IDC_TERMINAL_HOST_CHARSET);
   EXPECT_FALSE(hostSets.Text().empty());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <numeric>
 
@@ -199,28 +200,36 @@ TEST(ColorScheme, ReadsTheCurrentSectionsOrTheOlderOnes) {
     return ReadColorScheme([&](const char* section) { return texts[section]; }, defaults);
   };
 
-  const auto current = scheme({{kSchemeAttributesSection, pairs}, {kSchemePalettesSection, sixteen}});
-  ASSERT_TRUE(current);
-  EXPECT_EQ((current->attributes[0]), (StoredColorPair{3, 7}));  // background first
-  EXPECT_EQ(current->palette[15], 16u);
-  EXPECT_EQ(current->options, (StoredAttributeOptions{true, true, false}));
+  const ColorScheme current = scheme({{kSchemeAttributesSection, pairs}, {kSchemePalettesSection, sixteen}});
+  ASSERT_TRUE(current.complete);
+  EXPECT_EQ((current.attributes[0]), (StoredColorPair{3, 7}));  // background first
+  EXPECT_EQ(current.palette[15], 16u);
+  EXPECT_EQ(current.options, (StoredAttributeOptions{true, true, false}));
 
   // The older attribute text is renumbered, and the older palette gives way to the default one.
-  const auto older = scheme({{kOlderSchemeAttributesSection, pairs},
-                             {kOlderSchemePalettesSection, sixteen},
-                             {kSchemeOptionsSection, "2,0,1,"}});
-  ASSERT_TRUE(older);
-  EXPECT_EQ((older->attributes[0]), (StoredColorPair{4, 8}));
-  EXPECT_EQ(older->palette, defaults);
-  EXPECT_EQ(older->options, (StoredAttributeOptions{false, true, true}));
+  const ColorScheme older = scheme({{kOlderSchemeAttributesSection, pairs},
+                                    {kOlderSchemePalettesSection, sixteen},
+                                    {kSchemeOptionsSection, "2,0,1,"}});
+  ASSERT_TRUE(older.complete);
+  EXPECT_EQ((older.attributes[0]), (StoredColorPair{4, 8}));
+  EXPECT_TRUE(std::ranges::equal(older.palette, defaults));
+  EXPECT_EQ(older.options, (StoredAttributeOptions{false, true, true}));
 
-  EXPECT_FALSE(scheme({{kSchemePalettesSection, sixteen}}));
-  EXPECT_FALSE(scheme({{kSchemeAttributesSection, pairs}}));
-  EXPECT_FALSE(
-      scheme({{kSchemeAttributesSection, pairs.substr(0, pairs.size() - 2)}, {kSchemePalettesSection, sixteen}}));
+  EXPECT_FALSE(scheme({{kSchemePalettesSection, sixteen}}).complete);
+  const ColorScheme noPalette = scheme({{kSchemeAttributesSection, pairs}});
+  EXPECT_FALSE(noPalette.complete);
+  EXPECT_EQ(noPalette.attributes.size(), 16u);
+  // A short text keeps what it did hold.
+  const ColorScheme shortPairs =
+      scheme({{kSchemeAttributesSection, pairs.substr(0, pairs.size() - 2)}, {kSchemePalettesSection, sixteen}});
+  EXPECT_FALSE(shortPairs.complete);
+  EXPECT_EQ(shortPairs.attributes.size(), 15u);
+  EXPECT_TRUE(shortPairs.palette.empty());
   // A short current palette does not fall back on the older one.
-  EXPECT_FALSE(scheme(
-      {{kSchemeAttributesSection, pairs}, {kSchemePalettesSection, "1,2,3"}, {kOlderSchemePalettesSection, sixteen}}));
+  const ColorScheme shortPalette = scheme(
+      {{kSchemeAttributesSection, pairs}, {kSchemePalettesSection, "1,2,3"}, {kOlderSchemePalettesSection, sixteen}});
+  EXPECT_FALSE(shortPalette.complete);
+  EXPECT_EQ(shortPalette.palette, (std::vector<std::uint32_t>{1, 2, 3}));
 }
 
 }  // namespace

@@ -148,6 +148,20 @@ TEST_F(TerminalTest, ATruthValueIsChosenByItsRadioButtonsAndKeptAfterOk) {
   Close(viewer, kIdCancel);
 }
 
+// A setting whose keyword says the opposite of its display name ("dismsgs", "Report errors") is named by its sense.
+TEST_F(TerminalTest, AnInverseSettingIsShownByTheSenseOfItsDisplayName) {
+  const TerminalProgram terminal = Start();
+  const Window viewer = OpenViewer(terminal);
+  ShowSetting(viewer, "Report errors");
+  const std::string details = viewer.Item(IDC_VIEWER_DETAILS).Text();
+  EXPECT_TRUE(Contains(details, "Current value: YES")) << details;
+  EXPECT_TRUE(Contains(details, "Default value: YES")) << details;
+  EXPECT_EQ(viewer.Item(IDC_VIEWER_OFF).Text(), "YES");
+  EXPECT_TRUE(viewer.Item(IDC_VIEWER_OFF).Checked());
+  EXPECT_EQ(viewer.Item(IDC_VIEWER_ON).Text(), "NO");
+  Close(viewer, kIdCancel);
+}
+
 // Settings kept in the registry or by the connection are not in the session's record; the viewer shows their values
 // all the same, and leaves them as they are until OK.
 TEST_F(TerminalTest, ASettingKeptOutsideTheRecordIsShownAndKeptByTheViewer) {
