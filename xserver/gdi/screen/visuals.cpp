@@ -30,7 +30,7 @@ VisualRec gdiInitVisual(VisualClass visualClass, int depth) {
 
 void ChooseVisuals(ScreenRec& screen) {
   using enum VisualClass;
-  const VisualClass defaultClass = gdiDefaultVisualClass();
+  const VisualClass defaultClass = gdiDefaultVisualClass().value_or(VisualClass::StaticGray);
   const bool deepDisplay = gdiGetScreenDepth() > kMaxIndexedDepth;
   const unsigned classes = deepDisplay ? ClassBit(defaultClass) : gdiVisualClassMask();
   screen.rootDepth = static_cast<uint8_t>(gdiRootDepth());
