@@ -20,6 +20,7 @@ constexpr int kLargestExpansion = 512;
 PixmapRef gdiReplicatePattern(PixmapRec& pattern, int width, int height) {
   PixmapRef copy = gdiCreatePixmap(*pattern.screen, width, height, pattern.depth);
   if (!copy) return nullptr;
+  gdiUnlinkPixmap(*copy);
   const DrawableDC from{pattern, DrawableDC::Purpose::Read};
   const DrawableDC to{*copy, DrawableDC::Purpose::Write};
   if (!from || !to) return nullptr;

@@ -1,5 +1,7 @@
 #include "xserver/gdi/pixmaps/pixmaps.h"
 
+#include <utility>
+
 #include "xserver/gdi/device/drawable_dc.h"
 #include "xserver/gdi/display/display_metrics.h"
 #include "xserver/gdi/pixmaps/bitmap_cache.h"
@@ -29,9 +31,13 @@ PixmapRef gdiCreatePixmap(ScreenRec& screen, int width, int height, int depth) {
 void gdiDestroyPixmap(PixmapRec& pixmap) {
   gdiDropPatterns(pixmap);
   gdiReleaseCachedBitmap(gdiDeselectPixmapBitmap(pixmap), pixmap);
+  const win::Dc released{gdiPixmapKey.Get(pixmap).dc.Detach()};
+  gdiUnlinkPixmap(pixmap);
+}
+
+void gdiUnlinkPixmap(PixmapRec& pixmap) {
   GdiPixmapPriv& record = gdiPixmapKey.Get(pixmap);
-  const win::Dc released{record.dc.Detach()};
-  pixmapList.erase(record.listEntry);
+  if (record.listEntry) pixmapList.erase(*std::exchange(record.listEntry, std::nullopt));
 }
 
 PixmapRef gdiDuplicatePixmap(PixmapRec& pixmap) {

@@ -22,9 +22,9 @@ struct GdiPixmapPriv {
   win::Bitmap bitmap;
   std::vector<uint8_t> savedBits;  // the contents while the bitmap has been given back for want of GDI resources
   GdiDCState dc;
-  HGDIOBJ originalBitmap = nullptr;  // of the device context
-  bool bitmapSelected = false;       // into the device context
-  std::list<PixmapRec*>::iterator listEntry;
+  HGDIOBJ originalBitmap = nullptr;                          // of the device context
+  bool bitmapSelected = false;                               // into the device context
+  std::optional<std::list<PixmapRec*>::iterator> listEntry;  // none for an expanded copy, which its original holds
 
   // Made from the contents for use as a tile or stipple.
   PatternState patternState = PatternState::Unclassified;
@@ -34,7 +34,7 @@ struct GdiPixmapPriv {
 
 inline const PrivateKey<PixmapRec, GdiPixmapPriv> gdiPixmapKey;
 
-// Oldest first.
+// Oldest first. Expanded copies are not listed.
 const std::list<PixmapRec*>& AllPixmaps();
 
 // Null for an empty size or when memory is short.
@@ -42,6 +42,8 @@ PixmapRef gdiCreatePixmap(ScreenRec& screen, int width, int height, int depth);
 // A pixmap that gets its bitmap at the first use, unless the caller gives it one before.
 PixmapRef gdiAllocPixmapRec(ScreenRec& screen, int width, int height, int depth);
 void gdiDestroyPixmap(PixmapRec& pixmap);
+// Takes the pixmap out of the list, if it is there.
+void gdiUnlinkPixmap(PixmapRec& pixmap);
 PixmapRef gdiDuplicatePixmap(PixmapRec& pixmap);
 
 // Both are null when the bitmap cannot be made.

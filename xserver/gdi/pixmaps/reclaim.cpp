@@ -35,7 +35,7 @@ void ReleaseCaches() {
   if (!backingStorePolicy.disableBackingStore) SendMessageA(desktopState.screenWindow, WM_COMPACTING, 0, 0);
 }
 
-// Expanded copies leave the list when their originals drop them, but never the original itself.
+// The copies that the originals drop are not listed, so the walk is not disturbed.
 void ReleasePatterns(const PixmapRec* inUse) {
   for (PixmapRec* pixmap : AllPixmaps()) {
     if (pixmap != inUse) gdiDropPatterns(*pixmap);
