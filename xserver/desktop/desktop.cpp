@@ -1,6 +1,7 @@
 #include "xserver/desktop/desktop.h"
 
 #include "xserver/codecs/codeset/shift_jis.h"
+#include "xserver/companions/desktop_watch/desktop_watch.h"
 #include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/desktop/capture/outputs.h"
 #include "xserver/desktop/clipboard/answers.h"
@@ -129,6 +130,9 @@ void InstallGraphicsHooks() {
   gdiHooks.JisToSjis = JisToSjis;
   gdiHooks.NextEventTime = NextEventTime;
   gdiHooks.KeyboardRemapped = NoteKeyboardRemapped;
+  gdiHooks.BeginWindowTreeWork = desktop_watch::BeginOwnWindowChanges;
+  gdiHooks.EndWindowTreeWork = desktop_watch::EndOwnWindowChanges;
+  gdiHooks.ClearClipboardImportState = [] { clipboardBridge.clipboardChanged = false; };
 }
 
 void InstallExtensionHooks() {

@@ -39,6 +39,13 @@ struct GdiHooks {
   Hook<uint32_t(uint32_t)> JisToSjis;
   Hook<void(KeyCode first, int count)> KeyboardRemapped;  // by a client
   Hook<int()> FreeGdiResourcesPercent{100};               // asked on Windows 95 and 98 only
+  // Around a change of the window tree that moves or sizes Windows windows of the desktop. Brackets may nest.
+  Hook<void()> BeginWindowTreeWork;
+  Hook<void()> EndWindowTreeWork;
+  // After a client has become a selection's owner.
+  Hook<void(Atom selection)> ClipboardSelectionOwnerHook;
+  // The screen is closed: what the clipboard bridge noted for importing the Windows clipboard is stale.
+  Hook<void()> ClearClipboardImportState;
 };
 
 inline GdiHooks gdiHooks;

@@ -29,6 +29,7 @@ struct Watch {
   int ticks = 0;
   bool pointerGrabbed = false;
   bool serverGrabbed = false;
+  int ownChanges = 0;  // the depth of the brackets
   bool followAll = false;
   bool clickHeld = false;
   HWND pointerWindow = nullptr;
@@ -108,7 +109,7 @@ void SurveyWindows() {
 
 void CALLBACK Look(HWND, UINT, UINT_PTR, DWORD) {
   if (watch.interests.pointer) LookAtPointer();
-  if (!watch.interests.windows || watch.serverGrabbed) return;
+  if (!watch.interests.windows || watch.serverGrabbed || watch.ownChanges > 0) return;
   std::erase_if(watch.followed, [](Sighting& sighting) { return !LookAtFollowed(sighting); });
   if (watch.followAll && ++watch.ticks % kTicksBetweenSurveys == 0) SurveyWindows();
 }
@@ -147,6 +148,10 @@ std::optional<WINDOWPOS> TakeWindowPosition() {
 void SetPointerGrabbed(bool grabbed) { watch.pointerGrabbed = grabbed; }
 
 void SetServerGrabbed(bool grabbed) { watch.serverGrabbed = grabbed; }
+
+void BeginOwnWindowChanges() { ++watch.ownChanges; }
+
+void EndOwnWindowChanges() { watch.ownChanges = std::max(watch.ownChanges - 1, 0); }
 
 void NoticePointer(HWND window, POINT position) {
   if (!watch.interests.pointer || watch.pointerGrabbed) return;

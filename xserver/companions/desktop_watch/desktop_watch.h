@@ -40,6 +40,10 @@ std::optional<WINDOWPOS> TakeWindowPosition();
 void SetPointerGrabbed(bool grabbed);
 // While the server listens to one client only, changes of windows are held back, and reported when it ends.
 void SetServerGrabbed(bool grabbed);
+// So are they while the server itself changes the windows of the desktop. These brackets nest; an end without a
+// beginning is ignored.
+void BeginOwnWindowChanges();
+void EndOwnWindowChanges();
 // The server has seen the pointer here itself; all that may be left to do is pointer focus.
 void NoticePointer(HWND window, POINT position);
 // Activates the window without raising it, unless it is active or the user is dragging.

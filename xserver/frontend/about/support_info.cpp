@@ -129,7 +129,7 @@ constexpr int kDeepestDirectDepth = 23;  // beyond it the X screen's depth says 
 std::string DisplayDepth() {
   const int display = gdiGetScreenDepth();
   if (display > kDeepestPaletteDisplay && display <= kDeepestDirectDepth &&
-      static_cast<int>(gdiDefaultVisualClass()) != kPseudoColor)
+      gdiDefaultVisualClass() != VisualClass::PseudoColor)
     return std::to_string(display);
   return std::to_string(ScreenWindow() && screenInfo.screen ? TheScreen().rootDepth : 0);
 }
@@ -146,7 +146,7 @@ std::string MaxSockets() {
 }
 
 std::string DefaultVisual() {
-  const int visualClass = static_cast<int>(gdiDefaultVisualClass());
+  const int visualClass = static_cast<int>(gdiDefaultVisualClass().value_or(VisualClass::StaticGray));
   if (gdiGetScreenDepth() > kDeepestPaletteDisplay && visualClass == kPseudoColor)
     return FormatMessageString(Message::PseudoColorOnTrueColor);
   return FormatMessageString(Message::VisualClassName, visualClass);

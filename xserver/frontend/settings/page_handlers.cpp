@@ -345,10 +345,16 @@ LRESULT ServerQuery(int item, LPARAM data) {
   return 1;
 }
 
+// The answer for a display that supports no visual class.
+constexpr int32_t kNoVisualClass = -1;
+
 LRESULT ColourQuery(int item, LPARAM data) {
   int32_t ignored = 0;
   int32_t& value = data ? *reinterpret_cast<int32_t*>(data) : ignored;
-  if (item == kQueryDefaultVisualClass) value = static_cast<int32_t>(gdiDefaultVisualClass());
+  if (item == kQueryDefaultVisualClass) {
+    const auto visualClass = gdiDefaultVisualClass();
+    value = visualClass ? static_cast<int32_t>(*visualClass) : kNoVisualClass;
+  }
   if (item == kQueryVisualClassMask) value = static_cast<int32_t>(gdiVisualClassMask());
   if (item == kQueryColourDepth) value = gdiGetScreenDepth();
   return 1;

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <array>
+
 #include "xserver/core/records/colormap.h"
 #include "xserver/core/records/drawable.h"
 
@@ -10,6 +12,19 @@ namespace xserver {
 
 inline constexpr COLORREF kBlack = RGB(0, 0, 0);
 inline constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// Indexed by drawable depth.
+inline constexpr int kDepthTableSize = 25;
+using PixelColorProc = COLORREF (*)(const DrawableRec&, Pixel);
+
+// `gdiDepthBits`: the bits per pixel of the GDI bitmaps and DIBs that hold drawables of each depth; 0 for the depths
+// that the screen has no drawables of.
+extern std::array<uint8_t, kDepthTableSize> gdiDepthBits;
+// `gdiPixelColorProcs`: what turns a pixel of each depth into a GDI colour; null for the depths that have none.
+extern std::array<PixelColorProc, kDepthTableSize> gdiPixelColorProcs;
+
+// Fills both for the screen's root depth, at every generation.
+void gdiSetDepthTables(int rootDepth, int rootBitsPerPixel);
 
 // PseudoColor on a display without a palette: the bitmaps hold the colours of the cells, not their numbers.
 bool IsEmulatedDepth(int depth);

@@ -44,6 +44,7 @@ bool gdiRealizeCursor(ScreenRec& /*screen*/, CursorRec& cursor) {
   return true;
 }
 
+// The converted cursor is destroyed in every mode: kept, each recolouring by a client would use up another handle.
 bool gdiUnrealizeCursor(ScreenRec& /*screen*/, CursorRec& cursor) {
   const WindowsCursor* const made = windowsCursorKey.Find(cursor);
   if (made && made->handle == currentCursor) currentCursor = nullptr;

@@ -104,8 +104,9 @@ unsigned gdiVisualClassMask() {
   return gdiGetScreenDepth() <= kMaxIndexedDepth ? kFixedColors : kAnyColors;
 }
 
-VisualClass gdiDefaultVisualClass() {
+std::optional<VisualClass> gdiDefaultVisualClass() {
   using enum VisualClass;
+  if (gdiVisualClassMask() == 0) return std::nullopt;
   const auto configured = static_cast<VisualClass>(ActiveSetting(Setting::DefaultVisualClass));
   for (const VisualClass candidate : {configured, StaticColor, PseudoColor, TrueColor}) {
     if (gdiVisualClassMask() & ClassBit(candidate)) return candidate;

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/protocol/constants.h"
 
@@ -54,8 +56,9 @@ int gdiGetScreenDepth();
 // Bit n stands for visual class n; 0 when the display is of no use.
 unsigned gdiVisualClassMask();
 constexpr unsigned ClassBit(VisualClass visualClass) { return 1u << static_cast<int>(visualClass); }
-// The configured class when the display supports it, otherwise the best that it does.
-VisualClass gdiDefaultVisualClass();
+// The configured class when the display supports it, otherwise the best that it does; none when the display supports
+// no class at all.
+std::optional<VisualClass> gdiDefaultVisualClass();
 // The depth that the X screen gets: 8 on a deeper display when PseudoColor is emulated.
 int gdiRootDepth();
 

@@ -25,6 +25,10 @@ void gdiTileRects(const DrawableDC& dc, const DrawableDC& tile, Offset origin, s
 }
 
 PixmapRec& ExpandedFor(PixmapRec& pattern, std::span<const BoxRec> boxes) {
+  if (gdiPatternOrLarge(pattern)) {
+    const PixmapRef& expanded = gdiPixmapKey.Get(pattern).expanded;
+    return expanded ? *expanded : pattern;
+  }
   Offset largest;
   for (const BoxRec& box : boxes) largest = {std::max(largest.x, box.Width()), std::max(largest.y, box.Height())};
   return gdiAllocPixmap(pattern, largest.x, largest.y);

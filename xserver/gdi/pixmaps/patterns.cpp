@@ -20,6 +20,7 @@ constexpr int kLargestExpansion = 512;
 PixmapRef gdiReplicatePattern(PixmapRec& pattern, int width, int height) {
   PixmapRef copy = gdiCreatePixmap(*pattern.screen, width, height, pattern.depth);
   if (!copy) return nullptr;
+  gdiUnlinkPixmap(*copy);
   const DrawableDC from{pattern, DrawableDC::Purpose::Read};
   const DrawableDC to{*copy, DrawableDC::Purpose::Write};
   if (!from || !to) return nullptr;
@@ -47,11 +48,27 @@ bool RepeatsEvery(PixmapRec& pattern, int period) {
   return !pixels.empty();
 }
 
-// A brush keeps a copy of its bitmap.
+// Classifies the pattern when that has not been done since its contents last changed.
+bool gdiPatternUsable(PixmapRec& pattern) {
+  PatternState& state = gdiPixmapKey.Get(pattern).patternState;
+  if (state == PatternState::Unclassified) {
+    if (gdiPatternFits(pattern.width, pattern.height)) {
+      state = PatternState::Usable;
+    } else {
+      state = RepeatsEvery(pattern, gdiPatternSize()) ? PatternState::Repeating : PatternState::Unusable;
+    }
+  }
+  return state != PatternState::Unusable;
+}
+
+// A brush keeps a copy of its bitmap. A repeating pattern is brushed from a copy of the largest brush size.
 HBRUSH gdiMakeBrushPattern(PixmapRec& pattern) {
-  if (gdiPatternFits(pattern.width, pattern.height)) return CreatePatternBrush(gdiPixmapBitmap(pattern));
+  PatternState& state = gdiPixmapKey.Get(pattern).patternState;
+  if (state == PatternState::Usable) return CreatePatternBrush(gdiPixmapBitmap(pattern));
+  if (state != PatternState::Repeating) return nullptr;
   const int size = gdiPatternSize();
-  const PixmapRef square = RepeatsEvery(pattern, size) ? gdiReplicatePattern(pattern, size, size) : nullptr;
+  const PixmapRef square = gdiReplicatePattern(pattern, size, size);
+  if (!square) state = PatternState::Unusable;
   return square ? CreatePatternBrush(gdiPixmapBitmap(*square)) : nullptr;
 }
 
@@ -68,13 +85,21 @@ bool gdiPatternFits(int width, int height) {
 
 GdiObject* gdiPatternBrush(PixmapRec& pattern) {
   GdiPixmapPriv& record = gdiPixmapKey.Get(pattern);
-  if (!std::exchange(record.classified, true)) {
+  if (record.patternState == PatternState::Unclassified && gdiPatternUsable(pattern)) {
     if (const HBRUSH brush = gdiMakeBrushPattern(pattern)) record.patternBrush.emplace(brush);
   }
   return record.patternBrush ? &*record.patternBrush : nullptr;
 }
 
+bool gdiPatternOrLarge(PixmapRec& pattern) {
+  const PixmapRef& expanded = gdiPixmapKey.Get(pattern).expanded;
+  const PixmapRec& present = expanded ? *expanded : pattern;
+  return gdiPatternFits(present.width, present.height) ||
+         (present.width >= kLargestExpansion && present.height >= kLargestExpansion);
+}
+
 PixmapRec& gdiAllocPixmap(PixmapRec& pattern, int width, int height) {
+  if (gdiPatternFits(pattern.width, pattern.height)) return pattern;
   PixmapRef& expanded = gdiPixmapKey.Get(pattern).expanded;
   const PixmapRec& present = expanded ? *expanded : pattern;
   width = std::max<int>(RoundUp(std::min(width, kLargestExpansion), pattern.width), present.width);

@@ -13,7 +13,12 @@ bool gdiPatternFits(int width, int height);
 // Null when the pattern cannot be a brush. It lasts until the pixmap is drawn on.
 GdiObject* gdiPatternBrush(PixmapRec& pattern);
 
-// The pattern, or a copy that repeats it so as to cover more of an area of that size.
+// Whether the pattern, or its expanded copy when it has one, is good as it is: it can be a brush, or it is at least as
+// large as the largest copy in both directions.
+bool gdiPatternOrLarge(PixmapRec& pattern);
+
+// The pattern, or a copy that repeats it so as to cover more of an area of that size. A pattern that can be a brush as
+// it stands is used as it is.
 PixmapRec& gdiAllocPixmap(PixmapRec& pattern, int width, int height);
 
 }  // namespace xserver

@@ -1,6 +1,9 @@
 #include "xserver/gdi/pixmaps/pixmaps.h"
 
+#include <utility>
+
 #include "xserver/gdi/device/drawable_dc.h"
+#include "xserver/gdi/display/display_metrics.h"
 #include "xserver/gdi/pixmaps/bitmap_cache.h"
 #include "xserver/gdi/pixmaps/reclaim.h"
 
@@ -28,7 +31,13 @@ PixmapRef gdiCreatePixmap(ScreenRec& screen, int width, int height, int depth) {
 void gdiDestroyPixmap(PixmapRec& pixmap) {
   gdiDropPatterns(pixmap);
   gdiReleaseCachedBitmap(gdiDeselectPixmapBitmap(pixmap), pixmap);
-  pixmapList.erase(gdiPixmapKey.Get(pixmap).listEntry);
+  const win::Dc released{gdiPixmapKey.Get(pixmap).dc.Detach()};
+  gdiUnlinkPixmap(pixmap);
+}
+
+void gdiUnlinkPixmap(PixmapRec& pixmap) {
+  GdiPixmapPriv& record = gdiPixmapKey.Get(pixmap);
+  if (record.listEntry) pixmapList.erase(*std::exchange(record.listEntry, std::nullopt));
 }
 
 PixmapRef gdiDuplicatePixmap(PixmapRec& pixmap) {
@@ -50,26 +59,34 @@ HBITMAP gdiPixmapBitmap(PixmapRec& pixmap) {
   return record.bitmap;
 }
 
+// A bitmap is monochrome or has the display's format, and so is its device context.
 GdiDCState* gdiPixmapDC(PixmapRec& pixmap) {
   GdiPixmapPriv& record = gdiPixmapKey.Get(pixmap);
-  if (record.dc.Dc()) return &record.dc;
-
-  win::Dc dc{gdiPixmapBitmap(pixmap) ? CreateCompatibleDC(nullptr) : nullptr};
-  record.originalBitmap = dc ? SelectObject(dc, record.bitmap) : nullptr;
-  if (!record.originalBitmap) return nullptr;
-  record.dc.Attach(dc.Release());
+  if (!record.dc.Dc()) {
+    record.dc.Attach(CreateCompatibleDC(pixmap.depth == 1 ? nullptr : DisplayDC()));
+    if (!record.dc.Dc()) return nullptr;
+  }
+  if (!record.bitmapSelected) {
+    const HBITMAP bitmap = gdiPixmapBitmap(pixmap);
+    const HGDIOBJ replaced = bitmap ? SelectObject(record.dc.Dc(), bitmap) : nullptr;
+    if (!replaced) return nullptr;
+    record.bitmapSelected = true;
+    if (!record.originalBitmap) record.originalBitmap = replaced;
+  }
   return &record.dc;
 }
 
 win::Bitmap gdiDeselectPixmapBitmap(PixmapRec& pixmap) {
   GdiPixmapPriv& record = gdiPixmapKey.Get(pixmap);
-  if (const win::Dc dc{record.dc.Detach()}) SelectObject(dc, record.originalBitmap);
+  if (record.originalBitmap && record.dc.Dc()) SelectObject(record.dc.Dc(), record.originalBitmap);
+  record.originalBitmap = nullptr;
+  record.bitmapSelected = false;
   return std::move(record.bitmap);
 }
 
 void gdiDropPatterns(PixmapRec& pixmap) {
   GdiPixmapPriv& record = gdiPixmapKey.Get(pixmap);
-  record.classified = false;
+  record.patternState = PatternState::Unclassified;
   record.patternBrush.reset();
   record.expanded = nullptr;
 }

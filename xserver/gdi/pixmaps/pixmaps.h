@@ -10,22 +10,31 @@
 
 namespace xserver {
 
+// What a tile or stipple is good for as a GDI pattern brush; found once after each change of the contents.
+enum class PatternState : uint16_t {
+  Unclassified,
+  Usable,     // a brush as it is
+  Repeating,  // its contents repeat with the period of the largest brush, both ways
+  Unusable,
+};
+
 struct GdiPixmapPriv {
   win::Bitmap bitmap;
   std::vector<uint8_t> savedBits;  // the contents while the bitmap has been given back for want of GDI resources
   GdiDCState dc;
-  HGDIOBJ originalBitmap = nullptr;  // of the device context
-  std::list<PixmapRec*>::iterator listEntry;
+  HGDIOBJ originalBitmap = nullptr;                          // of the device context
+  bool bitmapSelected = false;                               // into the device context
+  std::optional<std::list<PixmapRec*>::iterator> listEntry;  // none for an expanded copy, which its original holds
 
   // Made from the contents for use as a tile or stipple.
-  bool classified = false;
+  PatternState patternState = PatternState::Unclassified;
   std::optional<GdiObject> patternBrush;
   PixmapRef expanded;
 };
 
 inline const PrivateKey<PixmapRec, GdiPixmapPriv> gdiPixmapKey;
 
-// Oldest first.
+// Oldest first. Expanded copies are not listed.
 const std::list<PixmapRec*>& AllPixmaps();
 
 // Null for an empty size or when memory is short.
@@ -33,12 +42,14 @@ PixmapRef gdiCreatePixmap(ScreenRec& screen, int width, int height, int depth);
 // A pixmap that gets its bitmap at the first use, unless the caller gives it one before.
 PixmapRef gdiAllocPixmapRec(ScreenRec& screen, int width, int height, int depth);
 void gdiDestroyPixmap(PixmapRec& pixmap);
+// Takes the pixmap out of the list, if it is there.
+void gdiUnlinkPixmap(PixmapRec& pixmap);
 PixmapRef gdiDuplicatePixmap(PixmapRec& pixmap);
 
 // Both are null when the bitmap cannot be made.
 HBITMAP gdiPixmapBitmap(PixmapRec& pixmap);
 GdiDCState* gdiPixmapDC(PixmapRec& pixmap);
-// Takes the bitmap away from the pixmap.
+// Takes the bitmap away from the pixmap; its device context stays, and takes the next bitmap at the next use.
 win::Bitmap gdiDeselectPixmapBitmap(PixmapRec& pixmap);
 
 // Forgets what was made from the contents; for when they change.

@@ -26,7 +26,7 @@ void SwapOut(PixmapRec& pixmap) {
   std::vector<uint8_t> bits(static_cast<size_t>(bytes));
   if (GetBitmapBits(record.bitmap, bytes, bits.data()) != bytes) return;
   record.savedBits = std::move(bits);
-  gdiDeselectPixmapBitmap(pixmap);
+  gdiReleaseCachedBitmap(gdiDeselectPixmapBitmap(pixmap), pixmap);
 }
 
 void ReleaseCaches() {
@@ -36,7 +36,7 @@ void ReleaseCaches() {
   if (!backingStorePolicy.disableBackingStore) SendMessageA(desktopState.screenWindow, WM_COMPACTING, 0, 0);
 }
 
-// Expanded copies leave the list when their originals drop them, but never the original itself.
+// The copies that the originals drop are not listed, so the walk is not disturbed.
 void ReleasePatterns(const PixmapRec* inUse) {
   for (PixmapRec* pixmap : AllPixmaps()) {
     if (pixmap != inUse) gdiDropPatterns(*pixmap);
@@ -62,11 +62,16 @@ void gdiReclaimGdiResources(const PixmapRec* inUse, const GCRec* gc) {
   if (GdiResourcesAreLow()) ReleasePatterns(inUse);
   if (GdiResourcesAreLow()) RefreshAllClientGCs(gc, ReleaseClientGC);
 
-  // The newest pixmap is likely to be needed at once.
+  // The newest pixmap is likely to be needed at once. What a swapped-out bitmap frees goes back to Windows before the
+  // resources are measured again.
   for (PixmapRec* pixmap : AllPixmaps()) {
-    if (pixmap == AllPixmaps().back() || !GdiResourcesAreLow()) break;
-    if (pixmap != inUse) SwapOut(*pixmap);
+    if (pixmap == AllPixmaps().back()) break;
+    if (pixmap == inUse || !gdiPixmapKey.Get(*pixmap).bitmap) continue;
+    gdiFlushBitmapCache();
+    if (!GdiResourcesAreLow()) break;
+    SwapOut(*pixmap);
   }
+  if (GdiResourcesAreLow()) gdiFlushBitmapCache();
 }
 
 void RestoreSavedBits(PixmapRec& pixmap) {

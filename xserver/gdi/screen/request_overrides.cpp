@@ -26,6 +26,14 @@ Status gdiProcUnmapWindow(ClientRec& client) {
   return RunCoreHandler(client);
 }
 
+Status gdiProcSetSelectionOwner(ClientRec& client) {
+  if (!RequestFits<SetSelectionOwnerReq>(client)) return RunCoreHandler(client);
+  const Atom selection = RequestAs<SetSelectionOwnerReq>(client).selection;
+  const Status status = RunCoreHandler(client);
+  if (status == Success) gdiHooks.ClipboardSelectionOwnerHook(selection);
+  return status;
+}
+
 // A client's bad font path is answered with an error, not with a box on the user's screen.
 Status gdiProcSetFontPath(ClientRec& client) {
   const base::ScopedValue quiet{messageBoxesEnabled, false};
@@ -66,6 +74,7 @@ Status gdiProcSetModifierMapping(ClientRec& client) {
 
 constexpr std::pair<Opcode, RequestProc> kOverrides[] = {
     {Opcode::UnmapWindow, gdiProcUnmapWindow},
+    {Opcode::SetSelectionOwner, gdiProcSetSelectionOwner},
     {Opcode::SetFontPath, gdiProcSetFontPath},
     {Opcode::CopyPlane, gdiProcCopyPlane},
     {Opcode::ChangeKeyboardMapping, gdiProcChangeKeyboardMapping},

@@ -4,6 +4,7 @@
 #include "xserver/core/colors/color_names.h"
 #include "xserver/core/colors/colormaps.h"
 #include "xserver/core/hooks/graphics_hooks.h"
+#include "xserver/core/input/device.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/resources/resources.h"
 #include "xserver/gdi/batching/pending_batch.h"
@@ -77,6 +78,9 @@ void gdiQueryBestSize(SizeClass sizeClass, uint16_t& width, uint16_t& height, Sc
 }
 
 void gdiCloseScreen(ScreenRec& /*screen*/) {
+  // The devices have been closed; what still points at them goes too.
+  inputInfo = {};
+  gdiHooks.ClearClipboardImportState();
   RemoveRequestOverrides();
   ClearHwndResources();
   gdiFreeTextScratch();
@@ -95,6 +99,7 @@ void InstallProcedures(ScreenRec& screen) {
   screen.CreateGC = gdiCreateGC;
   InstallRegionProcedures(screen);
   screen.BitmapToRegion = gdiBitmapToRegion;
+  screen.RealizeFont = gdiRealizeFont;
   screen.UnrealizeFont = gdiUnrealizeFont;
   InstallTreeProcedures(screen);
   InstallCursorProcedures(screen);

@@ -14,11 +14,53 @@
 namespace xserver {
 namespace {
 
+// Windows windows of the desktop change when these windows or their children do.
+bool MovesWindowsWindows(const WindowRec& window) {
+  return window.windowMode == WindowMode::Root || window.windowMode == WindowMode::TopLevel ||
+         window.windowMode == WindowMode::Foreign;
+}
+
+bool TreeWorkBracketed(const WindowRec& window) {
+  return !desktopState.screenWindowMode && MovesWindowsWindows(window);
+}
+
+// Opens the bracket around the work and closes it after.
+class TreeWork {
+ public:
+  explicit TreeWork(const WindowRec& window) : bracketed_(TreeWorkBracketed(window)) {
+    if (bracketed_) gdiHooks.BeginWindowTreeWork();
+  }
+  TreeWork(const TreeWork&) = delete;
+  TreeWork& operator=(const TreeWork&) = delete;
+  ~TreeWork() {
+    if (bracketed_) gdiHooks.EndWindowTreeWork();
+  }
+
+ private:
+  bool bracketed_;
+};
+
+// The bracket opened here is closed by gdiPostValidateTree, which the core calls after every validation.
 void gdiValidateTree(WindowRec& parent, WindowRec* child, ValidateKind kind) {
+  if (TreeWorkBracketed(parent)) gdiHooks.BeginWindowTreeWork();
   // Windows has already moved the top-level windows, and what they covered was saved before it did.
   std::optional<Nesting> tooLateToSave;
   if (!parent.parent && !desktopState.screenWindowMode) tooLateToSave.emplace(windowManagement.doomedAreaSaveDepth);
   miValidateTree(parent, child, kind);
+}
+
+void gdiPostValidateTree(WindowRec& parent, WindowRec* /*child*/, ValidateKind /*kind*/) {
+  if (TreeWorkBracketed(parent)) gdiHooks.EndWindowTreeWork();
+}
+
+void gdiMoveWindow(WindowRec& window, int x, int y, WindowRec* nextSibling, ValidateKind kind) {
+  const TreeWork work{window};
+  miMoveWindow(window, x, y, nextSibling, kind);
+}
+
+void gdiResizeWindow(WindowRec& window, int x, int y, int width, int height, WindowRec* sibling) {
+  const TreeWork work{window};
+  miSlideAndSizeWindow(window, x, y, width, height, sibling);
 }
 
 }  // namespace
@@ -29,11 +71,12 @@ void InstallTreeProcedures(ScreenRec& screen) {
   screen.MarkUnrealizedWindow = miMarkUnrealizedWindow;
   screen.GetLayerWindow = miGetLayerWindow;
   screen.ValidateTree = gdiValidateTree;
+  screen.PostValidateTree = gdiPostValidateTree;
   screen.ChangeSaveUnder = miChangeSaveUnder;
   screen.PostChangeSaveUnder = miPostChangeSaveUnder;
 
-  screen.MoveWindow = miMoveWindow;
-  screen.ResizeWindow = miSlideAndSizeWindow;
+  screen.MoveWindow = gdiMoveWindow;
+  screen.ResizeWindow = gdiResizeWindow;
   screen.ChangeBorderWidth = miChangeBorderWidth;
   screen.SetShape = miSetShape;
   screen.CopyWindow = gdiCopyWindow;

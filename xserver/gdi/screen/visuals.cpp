@@ -2,6 +2,7 @@
 
 #include "xserver/core/resources/resources.h"
 #include "xserver/core/settings/settings.h"
+#include "xserver/gdi/color/pixel_colors.h"
 #include "xserver/gdi/display/display_metrics.h"
 
 namespace xserver {
@@ -30,11 +31,12 @@ VisualRec gdiInitVisual(VisualClass visualClass, int depth) {
 
 void ChooseVisuals(ScreenRec& screen) {
   using enum VisualClass;
-  const VisualClass defaultClass = gdiDefaultVisualClass();
+  const VisualClass defaultClass = gdiDefaultVisualClass().value_or(VisualClass::StaticGray);
   const bool deepDisplay = gdiGetScreenDepth() > kMaxIndexedDepth;
   const unsigned classes = deepDisplay ? ClassBit(defaultClass) : gdiVisualClassMask();
   screen.rootDepth = static_cast<uint8_t>(gdiRootDepth());
   screen.rootBitsPerPixel = deepDisplay ? kTrueColorDepth : screen.rootDepth;
+  gdiSetDepthTables(screen.rootDepth, screen.rootBitsPerPixel);
 
   ActiveSetting(Setting::DefaultVisualClass) = static_cast<int>(defaultClass);
   if (screen.rootDepth < kMaxIndexedDepth || screen.rootDepth != screen.rootBitsPerPixel)

@@ -25,6 +25,25 @@ TEST(Clients, MoreObjectsThanGdiHasHandlesCanComeAndGo) {
   EXPECT_EQ(x.server.Run("x11perf -repeat 1 -time 1 -rect10").status, 0);
 }
 
+// Each recolouring makes a new Windows cursor; the one before must go, in either mode.
+TEST(Clients, RecolouredCursorsLeaveNoWindowsCursorsBehind) {
+  constexpr int64_t kAllowedGrowth = 12 << 20;  // the heap settles; a cursor left behind holds about 300 bytes
+  for (const int screenWindow : {0, 1}) {
+    const Painter x{{{Setting::ScreenWindowMode, screenWindow}}};
+    const XClient& client = x.client;
+    const xcb_pixmap_t bitmap = x.Pixmap(16, 16, Noise(1, 1), 1);
+    const uint32_t cursor = client.NewId();
+    xcb_create_cursor(client, cursor, bitmap, bitmap, 0, 0, 0, 1, 1, 1, 0, 0);
+    const auto recolour = [&](int times) {
+      for (int n = 0; n < times; ++n) xcb_recolor_cursor(client, cursor, n, 0, 0, 0, 0, 0xFFFF - n);
+      EXPECT_TRUE(client.Sync());
+      return x.server.Process().CurrentUsage().memoryBytes;
+    };
+    const int64_t before = recolour(5000);
+    EXPECT_LT(recolour(60000) - before, kAllowedGrowth) << "screen window mode " << screenWindow;
+  }
+}
+
 TEST(Clients, TheLogoIsDrawnInBlackOnWhite) {
   const XServer server;
   const auto logo = server.StartClient("xlogo -geometry 200x200");

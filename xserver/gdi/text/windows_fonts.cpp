@@ -168,6 +168,8 @@ bool gdiDrawRepeatedText(DrawableRec& drawable, GCRec& gc, std::span<const uint8
 
 void gdiDeselectFont() { selectedFont.reset(); }
 
+bool gdiRealizeFont(ScreenRec& /*screen*/, FontRec& /*font*/) { return true; }
+
 bool gdiUnrealizeFont(ScreenRec& /*screen*/, FontRec& font) {
   if (selectedFont && selectedFont->Handle() == font.winFont) gdiDeselectFont();
   return true;

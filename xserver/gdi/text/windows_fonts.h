@@ -17,6 +17,8 @@ bool gdiDrawRepeatedText(DrawableRec& drawable, GCRec& gc, std::span<const uint8
 
 // Takes the font last used out of every device context, so that it can be deleted.
 void gdiDeselectFont();
+// The font services make the Windows font when text is first drawn with it, so realising does nothing.
+bool gdiRealizeFont(ScreenRec& screen, FontRec& font);
 bool gdiUnrealizeFont(ScreenRec& screen, FontRec& font);
 // When the screen closes.
 void gdiFreeTextScratch();

@@ -44,6 +44,8 @@ std::optional<Offset> gdiGetWindowDCOrigin(const WindowRec& window) {
   // Another program's window moves without notice.
   if (record->dcOrigin && window.windowMode != WindowMode::Foreign) return record->dcOrigin;
 
+  // The corner of the client area is the device context's origin. GetDCOrgEx of a device context that is kept can
+  // still give its place from before the window moved.
   POINT corner{};
   if (!ClientToScreen(record->hwnd, &corner)) return std::nullopt;
   return record->dcOrigin = Offset{static_cast<int>(corner.x), static_cast<int>(corner.y)};
