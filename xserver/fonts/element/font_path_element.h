@@ -11,6 +11,7 @@
 #include "xserver/core/dispatch/client.h"
 #include "xserver/core/records/font_ref.h"
 #include "xserver/fonts/names/font_name.h"
+#include "xserver/fonts/names/xlfd.h"
 #include "xserver/fonts/record/font.h"
 
 namespace xserver {
@@ -75,6 +76,10 @@ class FontPathElement : public std::enable_shared_from_this<FontPathElement> {
   virtual void CloseFont(FontRec& font) = 0;
   // Makes sure that the glyphs of a text have their bitmaps.
   virtual FontStatus LoadGlyphs(ClientRec&, FontRec&, std::span<const uint8_t>, FontEncoding) {
+    return FontStatus::Successful;
+  }
+  // The same for ranges of characters; no ranges stand for every character of the font.
+  virtual FontStatus LoadGlyphRanges(ClientRec&, FontRec&, std::span<const CharRange>) {
     return FontStatus::Successful;
   }
 

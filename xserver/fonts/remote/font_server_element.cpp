@@ -11,8 +11,9 @@
 namespace xserver {
 namespace {
 
-// Fonts of listings with information that the font layer has yet to take. Beyond this the replies are left unread.
-constexpr size_t kMostWaitingFonts = 64;
+// Fonts of listings with information that the font layer has yet to take. Beyond this the replies are left unread:
+// one font a reply, and the next is read once the font layer has taken it.
+constexpr size_t kMostWaitingFonts = 1;
 
 }  // namespace
 
@@ -46,7 +47,8 @@ FontServerElement::~FontServerElement() {
 }
 
 FontStatus FontServerElement::Init() {
-  if (!connection_.Open(Name())) return FontStatus::BadFontPath;
+  const std::string_view name = Name();
+  if (!connection_.Open(std::string(name.substr(name.starts_with(':') ? 1 : 0)))) return FontStatus::BadFontPath;
   Reset();
   if (!connection_.IsUp()) return FontStatus::BadFontPath;
   const auto afterWait = [this](int result, SocketSet& readable) {
@@ -95,21 +97,31 @@ FontStatus FontServerElement::SendNext(BlockedRequest& request, base::ByteSpan b
 // The server client cannot sleep, so for it the whole server waits.
 FontStatus FontServerElement::Await(BlockedRequest& request) {
   if (request.client->IsServer() && !connection_.WaitUntil([&request] { return request.Finished(); })) {
-    Finish(request, FontStatus::BadFontName);
+    const bool glyphs = std::holds_alternative<GlyphLoad>(request.work);
+    Finish(request, glyphs ? FontStatus::BadCharRange : FontStatus::BadFontName);
   }
   return request.status;
 }
 
 // Hands the record out, since releasing its fonts may come back here.
 FontServerElement::BlockedRequest FontServerElement::Take(BlockedRequest& request) {
+  SignalWaiting(request);
   BlockedRequest taken = std::move(request);
   requests_.remove_if([&request](const BlockedRequest& other) { return &other == &request; });
   HoldReadingWhileFontsWait();
   return taken;
 }
 
+// The clients that joined a glyph load try again once it is over, each for what it still lacks.
+void FontServerElement::SignalWaiting(BlockedRequest& request) {
+  auto* load = std::get_if<GlyphLoad>(&request.work);
+  if (!load) return;
+  for (ClientRec* client : std::exchange(load->waiting, {})) ClientSignal(*client);
+}
+
 void FontServerElement::Finish(BlockedRequest& request, FontStatus status) {
   request.status = status;
+  SignalWaiting(request);
   if (auto* open = std::get_if<FontOpen>(&request.work)) SettleOpen(*open, status);
   if (request.client) {
     ClientSignal(*request.client);
@@ -152,7 +164,8 @@ void FontServerElement::OnRestart() {
   accessContexts_.clear();
   currentContext_ = 0;
   Reset();
-  for (const BlockedRequest& request : std::exchange(requests_, {})) {
+  for (BlockedRequest& request : std::exchange(requests_, {})) {
+    SignalWaiting(request);
     if (request.client) ClientSignal(*request.client);
   }
   HoldReadingWhileFontsWait();
@@ -160,6 +173,9 @@ void FontServerElement::OnRestart() {
 
 void FontServerElement::ClientDied(ClientRec& client) {
   if (const auto context = accessContexts_.extract(client.index)) connection_.Send(fs::FreeAC(context.mapped()));
+  for (BlockedRequest& request : requests_) {
+    if (auto* load = std::get_if<GlyphLoad>(&request.work)) std::erase(load->waiting, &client);
+  }
   const auto ofClient = [&] { return std::ranges::find(requests_, &client, &BlockedRequest::client); };
   for (auto request = ofClient(); request != requests_.end(); request = ofClient()) {
     // An open runs to its end, because other clients may be waiting for the same font.
@@ -169,10 +185,16 @@ void FontServerElement::ClientDied(ClientRec& client) {
 }
 
 FontStatus FontServerElement::ListFonts(const FontListRequest& list, FontNameList& names) {
-  BlockedRequest* request = FindRequest<NameList>(list.client);
+  // A record of another pattern is not this listing's.
+  const auto listing = std::ranges::find_if(requests_, [&list](const BlockedRequest& other) {
+    const auto* pending = std::get_if<NameList>(&other.work);
+    return other.client == &list.client && pending && pending->patternLength == list.pattern.size();
+  });
+  BlockedRequest* request = listing == requests_.end() ? nullptr : &*listing;
   if (!request) {
     PrepareRequest(list.client);
-    requests_.push_back({&list.client, connection_.Send(fs::ListFonts(list.pattern, list.maxNames)), NameList{}});
+    requests_.push_back({&list.client, connection_.Send(fs::ListFonts(list.pattern, list.maxNames)),
+                         NameList{.patternLength = list.pattern.size()}});
     HoldReadingWhileFontsWait();
   }
   if (!request || !request->Finished()) return FontStatus::Suspended;
