@@ -300,7 +300,8 @@ TEST_F(LocalFonts, ThePathCanBeChangedButOnlyConfiguredFoldersAreCompiled) {
   EXPECT_EQ(client.ErrorOfOpening(kTerminalName), XCB_NAME);
   EXPECT_EQ(client.ImageText(stillOpen, "A", 6, 4), kLetterA);
   EXPECT_FALSE(folder_.Has("Other/compiled.fnt"));
-  for (const std::string& bad : {folder_.WindowsPath("broken"), folder_.WindowsPath("none"), "  "s}) {
+  // A folder named like the beginning of "tcp/" is still a folder.
+  for (const std::string& bad : {folder_.WindowsPath("broken"), folder_.WindowsPath("none"), "  "s, "tc"s}) {
     EXPECT_EQ(client.SetFontPath({configured[0], bad}), XCB_VALUE) << bad;
   }
   EXPECT_EQ(client.FontPath().size(), 1);
