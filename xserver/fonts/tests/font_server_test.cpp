@@ -159,10 +159,11 @@ TEST_F(FontServer, ATextThatWaitsForGlyphsIsCheckedToItsEnd) {
   const xcb_gcontext_t gc = client.CreateGC(pixmap, {{XCB_GC_FONT, late}});
   constexpr xcb_font_t kNoFont = 0x1234;
   const std::string items = "\1\0A"s + FontSwitch(term) + FontSwitch(kNoFont);
+  const int asked = script_.Received(Script::kQueryXBitmaps16);
   const auto drawn =
       xcb_poly_text_8_checked(client, pixmap, gc, 0, 10, items.size(), reinterpret_cast<const uint8_t*>(items.data()));
   xcb_flush(client);
-  ASSERT_TRUE(Eventually([&] { return script_.Received(Script::kQueryXBitmaps16) == 2; }));
+  ASSERT_TRUE(Eventually([&] { return script_.Received(Script::kQueryXBitmaps16) == asked + 1; }));
 
   EXPECT_EQ(other.Metrics(gc), other.Metrics(term));
   xcb_free_pixmap(other, pixmap);
