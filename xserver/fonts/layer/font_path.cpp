@@ -189,12 +189,13 @@ void DeleteClientFontStuff(ClientRec& client) {
   for (const auto& element : fontPath.elements) element->ClientDied(client);
 }
 
+// An element that something else still holds is freed all the same.
 void FreeFontPath() {
-  for (const auto& element : fontPath.elements) {
-    const auto expected = std::ranges::count(fontPath.elements, element);
-    if (element.use_count() != expected) {
-      ReportServerWarning(Message::FontPathElementInUse, element->Name(), element.use_count(), expected);
-    }
+  for (auto slot = fontPath.elements.begin(); slot != fontPath.elements.end(); ++slot) {
+    const auto expected = std::count(slot, fontPath.elements.end(), *slot);
+    if (slot->use_count() == expected) continue;
+    ReportServerWarning(Message::FontPathElementInUse, (*slot)->Name(), slot->use_count(), expected);
+    (*slot)->Free();
   }
   fontPath.elements.clear();
 }

@@ -34,7 +34,10 @@ FontEntry* FindReadyMade(const FontDirectory& directory, const std::string& fami
 DirectoryElement::DirectoryElement(Kind kind, std::string name, FolderOrigin origin)
     : FontPathElement(kind, std::move(name)), origin_(origin) {}
 
-DirectoryElement::~DirectoryElement() { std::erase(bitmapDirectories_, this); }
+DirectoryElement::~DirectoryElement() { Free(); }
+
+// Its directory goes with the element; meanwhile other folders no longer look for families in it.
+void DirectoryElement::Free() { std::erase(bitmapDirectories_, this); }
 
 std::unique_ptr<FontDirectory> DirectoryElement::ReadDirectory() { return FontFileReadDirectory(Name(), origin_); }
 

@@ -17,6 +17,7 @@ class DirectoryElement : public FontPathElement {
   ~DirectoryElement() override;
 
   FontStatus Init() override;
+  void Free() override;
   void PathInstalled(const FontPathElements& path) override;
   FontOpenResult OpenFont(ClientRec& client, const std::string& name, bool viaAlias) override;
   void CloseFont(FontRec& font) override;

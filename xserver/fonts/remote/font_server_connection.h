@@ -59,6 +59,9 @@ class FontServerConnection {
   // Handles messages, serving nobody else, until `done` holds. False when the connection is lost first.
   bool WaitUntil(const std::function<bool()>& done);
 
+  // Closes the connection for good: it is not made again.
+  void Shut();
+
  private:
   bool SetUp(const std::string& name);
   bool Write(base::ByteSpan bytes);

@@ -6,6 +6,7 @@
 
 #include "xserver/core/scheduler/work_queue.h"
 #include "xserver/fonts/element/font_environment.h"
+#include "xserver/fonts/element/font_server_handlers.h"
 #include "xserver/fonts/remote/server_font.h"
 
 namespace xserver {
@@ -14,6 +15,11 @@ namespace {
 // Fonts of listings with information that the font layer has yet to take. Beyond this the replies are left unread:
 // one font a reply, and the next is read once the font layer has taken it.
 constexpr size_t kMostWaitingFonts = 1;
+
+// The kind's block handler.
+void FsBlockHandler(WaitRequest& wait) {
+  for (const FontPathElement* element : FontServerWakeupList()) element->BeforeWait(wait);
+}
 
 }  // namespace
 
@@ -42,22 +48,23 @@ class FontServerElement::InfoListing : public FontListing {
 
 FontServerElement::FontServerElement(std::string name) : FontPathElement(Kind::FontServer, std::move(name)) {}
 
-FontServerElement::~FontServerElement() {
-  if (waitHandlers_ != WaitHandlerId::None) RemoveBlockAndWakeupHandlers(waitHandlers_);
-}
+FontServerElement::~FontServerElement() { RemoveFontServerHandlers(*this, true); }
 
 FontStatus FontServerElement::Init() {
   const std::string_view name = Name();
   if (!connection_.Open(std::string(name.substr(name.starts_with(':') ? 1 : 0)))) return FontStatus::BadFontPath;
   Reset();
   if (!connection_.IsUp()) return FontStatus::BadFontPath;
-  const auto afterWait = [this](int result, SocketSet& readable) {
-    const auto alive = shared_from_this();  // a reply may close the last font that holds the element
-    connection_.AfterWait(result > 0, readable);
-  };
-  waitHandlers_ =
-      RegisterBlockAndWakeupHandlers([this](WaitRequest& wait) { connection_.BeforeWait(wait); }, afterWait);
-  return FontStatus::Successful;
+  return InstallFontServerHandlers(*this, FsBlockHandler);
+}
+
+void FontServerElement::BeforeWait(WaitRequest& wait) const { connection_.BeforeWait(wait); }
+
+void FontServerElement::Wakeup(bool anyReady, const SocketSet& readable) { connection_.AfterWait(anyReady, readable); }
+
+void FontServerElement::Free() {
+  RemoveFontServerHandlers(*this, true);
+  connection_.Shut();
 }
 
 FontStatus FontServerElement::Reset() {

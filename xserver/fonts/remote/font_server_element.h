@@ -23,6 +23,7 @@ class FontServerElement : public FontPathElement, private FontServerConnection::
 
   FontStatus Init() override;
   FontStatus Reset() override;
+  void Free() override;
   FontOpenResult OpenFont(ClientRec& client, const std::string& name, bool viaAlias) override;
   void CloseFont(FontRec& font) override;
   FontStatus LoadGlyphs(ClientRec& client, FontRec& font, std::span<const uint8_t> text,
@@ -31,6 +32,8 @@ class FontServerElement : public FontPathElement, private FontServerConnection::
   FontStatus ListFonts(const FontListRequest& request, FontNameList& names) override;
   std::unique_ptr<FontListing> StartListFontsWithInfo(const FontListRequest& request) override;
   void ClientDied(ClientRec& client) override;
+  void BeforeWait(WaitRequest& wait) const override;
+  void Wakeup(bool anyReady, const SocketSet& readable) override;
 
  private:
   class InfoListing;
@@ -101,7 +104,6 @@ class FontServerElement : public FontPathElement, private FontServerConnection::
   BlockedRequest Take(BlockedRequest& request);
 
   FontServerConnection connection_{*this};
-  WaitHandlerId waitHandlers_ = WaitHandlerId::None;
   std::list<BlockedRequest> requests_;
   std::map<fs::Id, ServerFont*> openFonts_;  // of the current connection
   std::map<int, fs::Id> accessContexts_;     // by client index
