@@ -10,11 +10,10 @@
 #include "base/bytes.h"
 #include "xserver/core/protocol/types.h"
 #include "xserver/core/scheduler/wait_handlers.h"
+#include "xserver/fonts/element/font_path_kinds.h"
 #include "xserver/fonts/protocol/fs_replies.h"
 
 namespace xserver {
-
-inline constexpr std::string_view kFontServerPrefix = "tcp/";
 
 // Whether anything accepts connections at an address such as "tcp/host:7100".
 bool FsProbeServer(const std::string& name);

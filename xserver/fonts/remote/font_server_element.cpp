@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/text.h"
 #include "xserver/core/scheduler/work_queue.h"
 #include "xserver/fonts/element/font_environment.h"
 #include "xserver/fonts/element/font_server_handlers.h"
@@ -15,6 +16,12 @@ namespace {
 // Fonts of listings with information that the font layer has yet to take. Beyond this the replies are left unread:
 // one font a reply, and the next is read once the font layer has taken it.
 constexpr size_t kMostWaitingFonts = 1;
+
+bool FsNameCheck(std::string_view name) { return base::StartsWithIgnoringCase(name, kFontServerPrefix); }
+
+std::shared_ptr<FontPathElement> MakeFontServerElement(const std::string& name, bool) {
+  return std::make_shared<FontServerElement>(name);
+}
 
 // The kind's block handler.
 void FsBlockHandler(WaitRequest& wait) {
@@ -45,6 +52,11 @@ class FontServerElement::InfoListing : public FontListing {
   FontServerElement& element_;
   const ClientRec& client_;
 };
+
+int FsRegisterFpeFunctions() {
+  fontServerKind = RegisterFPEFunctions({FsNameCheck, MakeFontServerElement, nullptr});
+  return fontServerKind;
+}
 
 FontServerElement::FontServerElement(std::string name) : FontPathElement(Kind::FontServer, std::move(name)) {}
 

@@ -16,6 +16,10 @@ namespace xserver {
 
 struct ServerFont;
 
+// Registers the kind of font servers, and keeps its number.
+int FsRegisterFpeFunctions();
+inline int fontServerKind = kNoFontPathKind;
+
 class FontServerElement : public FontPathElement, private FontServerConnection::Listener {
  public:
   explicit FontServerElement(std::string name);
