@@ -172,6 +172,42 @@ TEST_F(FontServer, ATextThatWaitsForGlyphsIsCheckedToItsEnd) {
   EXPECT_EQ(client.ErrorOf(drawn), XCB_FONT);
 }
 
+// A client that needs glyphs which another client's request is already fetching waits for that request.
+TEST_F(FontServer, ClientsShareAGlyphRequest) {
+  constexpr xcb_rectangle_t kArea{0, 0, 16, 16};
+  constexpr uint32_t kInk = 0xFFFFFF;
+  const testing::XServer server(Options());
+  const FontClient first(server);
+  const FontClient second(server);
+  const FontClient looking(server);  // the other two wait
+  const auto startDrawing = [&](const FontClient& client, xcb_font_t font, const std::string& items) {
+    const xcb_pixmap_t pixmap = client.CreatePixmap(kArea.width, kArea.height);
+    const xcb_gcontext_t gc = client.CreateGC(pixmap, {{XCB_GC_FOREGROUND, 0}, {XCB_GC_FONT, font}});
+    xcb_poly_fill_rectangle(client, pixmap, gc, 1, &kArea);
+    client.ChangeGC(gc, {{XCB_GC_FOREGROUND, kInk}});
+    const auto drawn = xcb_poly_text_8_checked(client, pixmap, gc, 0, kArea.height, items.size(),
+                                               reinterpret_cast<const uint8_t*>(items.data()));
+    xcb_flush(client);
+    return std::pair(pixmap, drawn);
+  };
+
+  const xcb_font_t late = first.OpenFont("late");
+  const int asked = script_.Received(Script::kQueryXBitmaps16) + 1;
+  const auto firstDrawing = startDrawing(first, late, "\1\0A"s);
+  ASSERT_TRUE(Eventually([&] { return script_.Received(Script::kQueryXBitmaps16) == asked; }));
+  // The second text draws with a local font first, so that its ink shows when it has come to the glyph.
+  const std::string items = "\1\0A"s + FontSwitch(second.OpenFont("late")) + "\1\0A"s;
+  const auto secondDrawing = startDrawing(second, second.OpenFont("fixed"), items);
+  ASSERT_TRUE(
+      Eventually([&] { return looking.Pixels(secondDrawing.first, kArea).Count(0) < kArea.width * kArea.height; }));
+  EXPECT_EQ(script_.Received(Script::kQueryXBitmaps16), asked);
+
+  script_.ReleaseLateBitmaps();
+  EXPECT_EQ(first.ErrorOf(firstDrawing.second), 0);
+  EXPECT_EQ(second.ErrorOf(secondDrawing.second), 0);
+  EXPECT_EQ(script_.Received(Script::kQueryXBitmaps16), asked);
+}
+
 TEST_F(FontServer, ServesTheDefaultFontAndFillsTheCache) {
   testing::XServerOptions options = Options({{Setting::CacheFonts, 1}});
   options.strings[StringSetting::DefaultFont] = "term";
