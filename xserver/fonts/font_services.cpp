@@ -6,17 +6,25 @@
 #include "xserver/core/resources/resources.h"
 #include "xserver/fonts/conversion/font_cache.h"
 #include "xserver/fonts/element/font_lifetime.h"
+#include "xserver/fonts/element/font_path_kinds.h"
 #include "xserver/fonts/layer/default_font_servers.h"
 #include "xserver/fonts/layer/font_path.h"
 #include "xserver/fonts/layer/font_requests.h"
 #include "xserver/fonts/layer/font_settings.h"
 #include "xserver/fonts/layer/open_font.h"
+#include "xserver/fonts/local/directory_element.h"
 #include "xserver/fonts/record/font.h"
+#include "xserver/fonts/remote/font_server_element.h"
 
 namespace xserver {
 namespace {
 
-void InitFonts() { SetDeleteFunction(kFontResource, CloseFont); }
+// The order of the kinds gives their numbers.
+void InitFonts() {
+  SetDeleteFunction(kFontResource, CloseFont);
+  FontFileRegisterFpeFunctions();
+  FsRegisterFpeFunctions();
+}
 
 std::optional<GlyphBox> GlyphBoxOf(FontRec& font, Char2B code) {
   const GlyphRec* found = nullptr;
@@ -29,6 +37,7 @@ std::optional<GlyphBox> GlyphBoxOf(FontRec& font, Char2B code) {
 void FreeFonts() {
   fontNameCache.Clear();
   FreeFontPath();
+  FreeFPEFunctions();
   FreeFontPathNames();
 }
 

@@ -10,7 +10,9 @@
 
 #include "xserver/core/dispatch/client.h"
 #include "xserver/core/records/font_ref.h"
+#include "xserver/core/scheduler/wait_handlers.h"
 #include "xserver/fonts/names/font_name.h"
+#include "xserver/fonts/names/xlfd.h"
 #include "xserver/fonts/record/font.h"
 
 namespace xserver {
@@ -68,6 +70,9 @@ class FontPathElement : public std::enable_shared_from_this<FontPathElement> {
   virtual FontStatus Reset() { return FontStatus::FpeResetFailed; }
   // Every element of the new path has been initialised.
   virtual void PathInstalled(const FontPathElements&) {}
+  // Gives up what the element holds as a place of fonts, even while something still refers to it, which then finds
+  // nothing more there. The end of a generation does so with an element that was not let go.
+  virtual void Free() {}
 
   // `name` is in lower case. `viaAlias` says that an alias led to it.
   virtual FontOpenResult OpenFont(ClientRec& client, const std::string& name, bool viaAlias) = 0;
@@ -77,11 +82,19 @@ class FontPathElement : public std::enable_shared_from_this<FontPathElement> {
   virtual FontStatus LoadGlyphs(ClientRec&, FontRec&, std::span<const uint8_t>, FontEncoding) {
     return FontStatus::Successful;
   }
+  // The same for ranges of characters; no ranges stand for every character of the font.
+  virtual FontStatus LoadGlyphRanges(ClientRec&, FontRec&, std::span<const CharRange>) {
+    return FontStatus::Successful;
+  }
 
   virtual FontStatus ListFonts(const FontListRequest& request, FontNameList& names) = 0;
   virtual std::unique_ptr<FontListing> StartListFontsWithInfo(const FontListRequest& request) = 0;
 
   virtual void ClientDied(ClientRec&) {}
+
+  // The element's part in the server's wait for its sockets, for elements on the font servers' wakeup list.
+  virtual void BeforeWait(WaitRequest&) const {}
+  virtual void Wakeup(bool /*anyReady*/, const SocketSet& /*readable*/) {}
 
  private:
   const Kind kind_;

@@ -55,8 +55,9 @@ using HeldFonts = std::map<XID, FontRef>;
 // Draws as much of a request as it can, and leaves the request at what remains.
 class TextDrawing {
  public:
-  // `heldFonts` is given when the request has slept: it holds the fonts that the rest of it switches to.
-  TextDrawing(ClientRec& client, DrawableRec& drawable, GCRec& gc, TextRequest& request, const HeldFonts* heldFonts)
+  // `heldFonts` is given when the request has slept: it holds the fonts that the rest of it switches to. Without a
+  // drawable, one that went away meanwhile, the items are only checked.
+  TextDrawing(ClientRec& client, DrawableRec* drawable, GCRec& gc, TextRequest& request, const HeldFonts* heldFonts)
       : client_(client), drawable_(drawable), gc_(gc), request_(request), heldFonts_(heldFonts) {}
 
   // None while a font server has yet to send glyphs.
@@ -75,9 +76,9 @@ class TextDrawing {
   std::optional<Status> DrawImageText() {
     if (const auto loaded = LoadGlyphsForText(request_.data); loaded != Success) return loaded;
     if (IsWide(request_.opcode)) {
-      gc_.ops->ImageText16(drawable_, gc_, request_.x, request_.y, ListOf<Char2B>(request_.data));
+      gc_.ops->ImageText16(*drawable_, gc_, request_.x, request_.y, ListOf<Char2B>(request_.data));
     } else {
-      gc_.ops->ImageText8(drawable_, gc_, request_.x, request_.y, request_.data);
+      gc_.ops->ImageText8(*drawable_, gc_, request_.x, request_.y, request_.data);
     }
     return Success;
   }
@@ -86,9 +87,9 @@ class TextDrawing {
     while (HoldsItem(request_.data)) {
       const auto item = ReadItem(request_.data, request_.opcode);
       if (!item) return BadLength;
-      const auto status = item->font ? SwitchFont(*item->font) : LoadGlyphsForText(item->text);
+      const auto status = item->font ? SwitchFont(*item->font) : drawable_ ? LoadGlyphsForText(item->text) : Success;
       if (status != Success) return status;
-      if (!item->font && DrawItem(*item) == Drawn::ByBatch) break;
+      if (!item->font && drawable_ && DrawItem(*item) == Drawn::ByBatch) break;
       request_.data = item->rest;
     }
     return Success;
@@ -104,9 +105,9 @@ class TextDrawing {
     FlushBatchedDrawing();
     FontRec* font = FindFont(id);
     if (!font) return client_.Fail(BadFont, id);
-    if (font == gc_.font.get()) return Success;
+    if (font == gc_.font.get() || !drawable_) return Success;
     ChangeGC(gc_, GCMask::Font, {font});
-    ValidateGC(drawable_, gc_);
+    ValidateGC(*drawable_, gc_);
     return Success;
   }
 
@@ -116,18 +117,18 @@ class TextDrawing {
     int& x = request_.x;
     x += item.delta;
     if (IsWide(request_.opcode)) {
-      x = gc_.ops->PolyText16(drawable_, gc_, x, request_.y, ListOf<Char2B>(item.text));
+      x = gc_.ops->PolyText16(*drawable_, gc_, x, request_.y, ListOf<Char2B>(item.text));
       return Drawn::AtOnce;
     }
-    if (!heldFonts_ && graphicsHooks.BatchPolyText8(drawable_, gc_, x, request_.y, item.text, IsPadding(item.rest))) {
+    if (!heldFonts_ && graphicsHooks.BatchPolyText8(*drawable_, gc_, x, request_.y, item.text, IsPadding(item.rest))) {
       return Drawn::ByBatch;
     }
-    x = gc_.ops->PolyText8(drawable_, gc_, x, request_.y, item.text);
+    x = gc_.ops->PolyText8(*drawable_, gc_, x, request_.y, item.text);
     return Drawn::AtOnce;
   }
 
   ClientRec& client_;
-  DrawableRec& drawable_;
+  DrawableRec* drawable_;
   GCRec& gc_;
   TextRequest& request_;
   const HeldFonts* heldFonts_;
@@ -157,15 +158,18 @@ class WaitingText {
     }
   }
 
+  // A text whose drawable went away meanwhile is drawn nowhere: an image text ends, and the rest of a text with items
+  // is still checked.
   Progress Resume() {
     DrawableRec* drawable = client_.clientGone ? nullptr : LookupDrawable(request_.drawableId, client_);
-    if (!drawable || drawable->depth != gc_->depth) {
+    if (drawable && drawable->depth != gc_->depth) drawable = nullptr;
+    if (client_.clientGone || (!drawable && IsImageText(request_.opcode))) {
       if (gc_->font->element) gc_->font->element->ClientDied(client_);
       return Progress::Done;
     }
     FlushBatchedDrawing();
-    ValidateGC(*drawable, *gc_);
-    const auto status = TextDrawing(client_, *drawable, *gc_, request_, &fonts_).Run();
+    if (drawable) ValidateGC(*drawable, *gc_);
+    const auto status = TextDrawing(client_, drawable, *gc_, request_, &fonts_).Run();
     if (!status) return Progress::Suspended;
     const XID badValue = *status == BadFont ? client_.errorValue : kNone;
     if (*status != Success) SendErrorToClient(client_, base::ToNumber(request_.opcode), 0, badValue, *status);
@@ -184,7 +188,7 @@ class WaitingText {
 
 Status DrawTextRequest(ClientRec& client, DrawableRec& drawable, GCRec& gc, TextRequest request) {
   client.errorValue = kNone;
-  if (const auto status = TextDrawing(client, drawable, gc, request, nullptr).Run()) return *status;
+  if (const auto status = TextDrawing(client, &drawable, gc, request, nullptr).Run()) return *status;
 
   OwnedGC copy = CreateScratchGC(*gc.screen, gc.depth);
   if (!copy || CopyGC(gc, *copy, kTextAttributes) != Success) return BadAlloc;

@@ -10,6 +10,7 @@
 #include "xserver/fonts/directory/index_files.h"
 #include "xserver/fonts/element/font_environment.h"
 #include "xserver/fonts/element/font_lifetime.h"
+#include "xserver/fonts/element/font_path_kinds.h"
 #include "xserver/fonts/local/windows_fonts_element.h"
 #include "xserver/fonts/remote/font_server_element.h"
 
@@ -29,12 +30,11 @@ struct FontPathState {
 
 FontPathState fontPath;
 
-bool IsFontServerName(std::string_view name) { return base::StartsWithIgnoringCase(name, kFontServerPrefix); }
-
 // A font server is named without whatever follows its port. Names keep their case, as clients gave them.
 std::string ElementName(std::string_view given) {
   std::string name = WithSlashes(std::string(base::TrimLeft(given, " ")));
-  if (IsFontServerName(name)) name = name.substr(0, name.find('/', name.rfind(':')));
+  const int kind = DetermineFpeKind(name);
+  if (kind != kNoFontPathKind && kind == fontServerKind) name = name.substr(0, name.find('/', name.rfind(':')));
   return name;
 }
 
@@ -47,8 +47,8 @@ bool SameFolder(std::string_view a, std::string_view b) {
 // Put below the base folder, such a name could never be found.
 bool IsAbsolute(std::string_view name) {
   const std::string_view afterDrive = name.substr(std::min<size_t>(1, name.size()));
-  return IsFontServerName(name) || name.starts_with('\\') || afterDrive.starts_with(":\\") ||
-         afterDrive.starts_with(":/");
+  return base::StartsWithIgnoringCase(name, kFontServerPrefix) || name.starts_with('\\') ||
+         afterDrive.starts_with(":\\") || afterDrive.starts_with(":/");
 }
 
 std::vector<std::string> SplitPathSetting(std::string_view text) {
@@ -60,10 +60,9 @@ std::vector<std::string> SplitPathSetting(std::string_view text) {
   return names;
 }
 
-FolderOrigin OriginOf(const std::string& name) {
+bool IsConfigured(const std::string& name) {
   const auto isThisOne = [&name](const std::string& other) { return SameFolder(ElementName(other), name); };
-  const bool configured = std::ranges::any_of(SplitPathSetting(ActiveSetting(StringSetting::FontPath)), isThisOne);
-  return configured ? FolderOrigin::Configured : FolderOrigin::NamedByClient;
+  return std::ranges::any_of(SplitPathSetting(ActiveSetting(StringSetting::FontPath)), isThisOne);
 }
 
 void ReportUnreachableServer(const std::string& name) {
@@ -111,8 +110,8 @@ class PathBuilder {
       elements_.push_back(std::move(kept));
       return true;
     }
-    if (IsFontServerName(name)) return Add(std::make_shared<FontServerElement>(name));
-    return Add(std::make_shared<DirectoryElement>(Kind::Directory, name, OriginOf(name)));
+    auto element = MakeFontPathElement(DetermineFpeKind(name), name, IsConfigured(name));
+    return element && Add(std::move(element));
   }
 
   // False when the element spoils the whole path.
@@ -137,6 +136,7 @@ class PathBuilder {
 
 FontPathResult SetFontPathElements(std::span<const std::string> names, bool skipBadElements) {
   fontPath.settingsRequested = false;
+  RunSetPathHooks();
   return PathBuilder(skipBadElements).Build(names);
 }
 
@@ -189,12 +189,13 @@ void DeleteClientFontStuff(ClientRec& client) {
   for (const auto& element : fontPath.elements) element->ClientDied(client);
 }
 
+// An element that something else still holds is freed all the same.
 void FreeFontPath() {
-  for (const auto& element : fontPath.elements) {
-    const auto expected = std::ranges::count(fontPath.elements, element);
-    if (element.use_count() != expected) {
-      ReportServerWarning(Message::FontPathElementInUse, element->Name(), element.use_count(), expected);
-    }
+  for (auto slot = fontPath.elements.begin(); slot != fontPath.elements.end(); ++slot) {
+    const auto expected = std::count(slot, fontPath.elements.end(), *slot);
+    if (slot->use_count() == expected) continue;
+    ReportServerWarning(Message::FontPathElementInUse, (*slot)->Name(), slot->use_count(), expected);
+    (*slot)->Free();
   }
   fontPath.elements.clear();
 }

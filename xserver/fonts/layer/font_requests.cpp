@@ -2,6 +2,7 @@
 
 #include "base/byte_reader.h"
 #include "base/enums.h"
+#include "base/text.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
 #include "xserver/core/hooks/graphics_hooks.h"
@@ -23,10 +24,13 @@ const FontRec* LookupFontable(ClientRec& client, XID id) {
   return gc ? gc->font.get() : nullptr;
 }
 
+// The name is lowered where it stands in the request, and then by the font name rule.
 Status ProcOpenFont(ClientRec& client, const OpenFontReq& request, std::span<uint8_t> tail) {
   const auto name = ExactText(tail, request.nameLength);
   if (!name) return BadLength;
   if (!LegalNewID(request.font, client)) return BadIDChoice;
+  for (uint8_t& byte : tail.first(request.nameLength))
+    byte = static_cast<uint8_t>(base::ToLower(static_cast<char>(byte)));
   const XID id = request.font;
   const Status status = OpenFont(client, id, *name);
   return status == Success ? Success : client.Fail(status, id);

@@ -63,7 +63,7 @@ class FontOpening {
   FontOpenResult Walk() {
     while (index_ < elements_.size()) {
       FontPathElement& element = *elements_[index_];
-      if (name_.size() <= kLongestLoggedName) {
+      if (element.Name().size() <= kLongestLoggedName && name_.size() <= kLongestLoggedName) {
         LogFontMessage(Message::FontSearchingElement, client_.index, element.Name());
         LogFontMessage(Message::FontSearchingName, name_);
       }
@@ -104,7 +104,11 @@ class FontOpening {
   }
 
   Status Fail(FontStatus status) {
-    if (status == FontStatus::MissingWinFace) ReportServerWarning(Message::FontMissingFromWindows, requestedName_);
+    if (status == FontStatus::MissingWinFace) {
+      fontMissingFromWindowsTable = false;
+      ReportServerWarning(Message::FontMissingFromWindows, requestedName_);
+      fontMissingFromWindowsTable = true;
+    }
     if (requestedName_.size() <= kLongestLoggedName) {
       LogInformationMessage(Message::FontOpenFailed, client_.index, requestedName_);
     }
@@ -121,6 +125,8 @@ class FontOpening {
 };
 
 }  // namespace
+
+bool fontMissingFromWindowsTable = false;
 
 Status FontToXError(FontStatus status) {
   switch (status) {
@@ -162,8 +168,9 @@ Status OpenFont(ClientRec& client, XID id, std::string_view requestedName) {
 Status SetDefaultFont(std::string_view name) {
   const XID id = FakeClientID(ServerClient().index);
   const Status status = OpenFont(ServerClient(), id, name);
-  if (status == Success) defaultFont = LookupIDByType(id, kFontResource);
-  return status;
+  if (status != Success) return status;
+  defaultFont = LookupIDByType(id, kFontResource);
+  return defaultFont ? Success : static_cast<Status>(FontStatus::BadFontFormat);
 }
 
 }  // namespace xserver

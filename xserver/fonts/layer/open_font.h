@@ -14,6 +14,10 @@ Status FontToXError(FontStatus status);
 // error is sent later. The server client never waits in that way.
 Status OpenFont(ClientRec& client, XID id, std::string_view name);
 
+// Success, the error of the open, or BadFontFormat as a number when the opened font is not found under its id.
 Status SetDefaultFont(std::string_view name);
+
+// Set once a font was converted and installed but Windows does not list its face; clear while that is reported.
+extern bool fontMissingFromWindowsTable;
 
 }  // namespace xserver

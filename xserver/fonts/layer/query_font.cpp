@@ -11,12 +11,6 @@ CharInfoWire ToWire(const CharMetrics& metrics) {
           metrics.ascent,      metrics.descent,      metrics.attributes};
 }
 
-bool HasUniformInk(const FontInfo& info) {
-  CharMetrics smallest = info.inkMinBounds;
-  smallest.attributes = info.inkMaxBounds.attributes;
-  return smallest == info.inkMaxBounds;
-}
-
 void AppendRow(std::vector<CharInfoWire>& charInfos, const FontRec& font, unsigned row) {
   std::array<Char2B, kCharsPerRow> characters;
   for (unsigned column = 0; column < characters.size(); ++column) {
@@ -56,7 +50,6 @@ std::vector<FontPropertyWire> FontPropertiesToWire(const FontInfo& info) {
 
 FontDescription QueryFont(const FontRec& font) {
   FontDescription description{{.info = FontInfoToWire(font.info)}, FontPropertiesToWire(font.info)};
-  if (HasUniformInk(font.info)) return description;
   description.charInfos.reserve(font.bitmap.encoding.size());
   for (unsigned row = font.info.firstRow; row <= font.info.lastRow; ++row) AppendRow(description.charInfos, font, row);
   description.reply.charInfoCount = static_cast<uint32_t>(description.charInfos.size());

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "base/text.h"
 #include "xserver/fonts/conversion/font_installation.h"
 #include "xserver/fonts/element/font_environment.h"
 #include "xserver/fonts/element/font_lifetime.h"
@@ -29,12 +30,27 @@ FontEntry* FindReadyMade(const FontDirectory& directory, const std::string& fami
   return nullptr;
 }
 
+bool FontFileNameCheck(std::string_view name) { return !base::StartsWithIgnoringCase(name, kFontServerPrefix); }
+
+std::shared_ptr<FontPathElement> MakeDirectoryElement(const std::string& name, bool configured) {
+  return std::make_shared<DirectoryElement>(FontPathElement::Kind::Directory, name,
+                                            configured ? FolderOrigin::Configured : FolderOrigin::NamedByClient);
+}
+
 }  // namespace
+
+int FontFileRegisterFpeFunctions() {
+  fontFileKind = RegisterFPEFunctions({FontFileNameCheck, MakeDirectoryElement, nullptr});
+  return fontFileKind;
+}
 
 DirectoryElement::DirectoryElement(Kind kind, std::string name, FolderOrigin origin)
     : FontPathElement(kind, std::move(name)), origin_(origin) {}
 
-DirectoryElement::~DirectoryElement() { std::erase(bitmapDirectories_, this); }
+DirectoryElement::~DirectoryElement() { Free(); }
+
+// Its directory goes with the element; meanwhile other folders no longer look for families in it.
+void DirectoryElement::Free() { std::erase(bitmapDirectories_, this); }
 
 std::unique_ptr<FontDirectory> DirectoryElement::ReadDirectory() { return FontFileReadDirectory(Name(), origin_); }
 

@@ -7,9 +7,14 @@
 
 #include "xserver/fonts/directory/font_directory.h"
 #include "xserver/fonts/element/font_path_element.h"
+#include "xserver/fonts/element/font_path_kinds.h"
 #include "xserver/fonts/local/directory_files.h"
 
 namespace xserver {
+
+// Registers the kind of folders of font files, and keeps its number.
+int FontFileRegisterFpeFunctions();
+inline int fontFileKind = kNoFontPathKind;
 
 class DirectoryElement : public FontPathElement {
  public:
@@ -17,6 +22,7 @@ class DirectoryElement : public FontPathElement {
   ~DirectoryElement() override;
 
   FontStatus Init() override;
+  void Free() override;
   void PathInstalled(const FontPathElements& path) override;
   FontOpenResult OpenFont(ClientRec& client, const std::string& name, bool viaAlias) override;
   void CloseFont(FontRec& font) override;

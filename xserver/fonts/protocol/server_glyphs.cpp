@@ -107,4 +107,37 @@ std::vector<CharRange> ServerGlyphs::MissingRanges(std::span<const uint8_t> text
   return ranges;
 }
 
+std::vector<CharRange> ServerGlyphs::MissingRanges(std::span<const CharRange> asked) const {
+  const FontInfo& info = font_.info;
+  const CharRange whole{static_cast<uint16_t>(info.firstRow * kCharsPerRow + info.firstCol),
+                        static_cast<uint16_t>(info.lastRow * kCharsPerRow + info.lastCol)};
+  std::vector<CharRange> ranges;
+  for (const CharRange& range : asked.empty() ? std::span(&whole, 1) : asked) {
+    const unsigned firstRow = range.first / kCharsPerRow;
+    const unsigned lastRow = range.last / kCharsPerRow;
+    for (unsigned row = firstRow; row <= lastRow && ranges.size() < fs::kMaxRangesPerRequest; ++row) {
+      // Within one row, whole groups of neighbours come together.
+      unsigned first = row == firstRow ? range.first % kCharsPerRow : 0;
+      unsigned last = row == lastRow ? range.last % kCharsPerRow : kCharsPerRow - 1;
+      if (firstRow == lastRow) {
+        first -= first % kNeighbourhood;
+        last += kNeighbourhood - 1 - last % kNeighbourhood;
+      }
+      first = std::max<unsigned>(first, info.firstCol);
+      last = std::min<unsigned>(last, info.lastCol);
+      const auto isMissing = [&](unsigned column) {
+        const auto cell = info.CellIndex(row, column);
+        return cell && missing_[*cell];
+      };
+      while (first <= last && !isMissing(first)) ++first;
+      while (last > first && !isMissing(last)) --last;
+      if (first > last) continue;
+      const CharRange missing{static_cast<uint16_t>(row * kCharsPerRow + first),
+                              static_cast<uint16_t>(row * kCharsPerRow + last)};
+      if (std::ranges::find(ranges, missing) == ranges.end()) ranges.push_back(missing);
+    }
+  }
+  return ranges;
+}
+
 }  // namespace xserver

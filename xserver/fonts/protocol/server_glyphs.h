@@ -24,6 +24,8 @@ class ServerGlyphs {
   bool Complete() const { return missingCount_ == 0; }
   // What to ask for in order to draw a text: each missing character with its neighbours, as far as one request goes.
   std::vector<CharRange> MissingRanges(std::span<const uint8_t> text, FontEncoding encoding) const;
+  // The same for ranges of characters, or for the whole font when there are none.
+  std::vector<CharRange> MissingRanges(std::span<const CharRange> asked) const;
 
  private:
   std::vector<size_t> CellsOf(std::span<const CharRange> ranges) const;

@@ -11,6 +11,9 @@
 namespace xserver {
 namespace {
 
+// Counts the set-ups of every connection of the process.
+unsigned lastGeneration = 0;
+
 // All in milliseconds.
 constexpr uint32_t kLongestSilence = 5000;
 constexpr uint32_t kFirstReconnectDelay = 5000;
@@ -91,7 +94,7 @@ bool FontServerConnection::SetUp(const std::string& name) {
   version_ = reply.version;
   sequence_ = 0;
   deadline_.reset();
-  ++generation_;
+  generation_ = ++lastGeneration;
   InterruptWait();
   return true;
 }
@@ -185,6 +188,11 @@ void FontServerConnection::Close() {
   input_.clear();
   held_ = false;
   undelivered_ = false;
+}
+
+void FontServerConnection::Shut() {
+  Close();
+  deadline_.reset();
 }
 
 void FontServerConnection::Died() {

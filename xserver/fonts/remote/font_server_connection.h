@@ -10,11 +10,10 @@
 #include "base/bytes.h"
 #include "xserver/core/protocol/types.h"
 #include "xserver/core/scheduler/wait_handlers.h"
+#include "xserver/fonts/element/font_path_kinds.h"
 #include "xserver/fonts/protocol/fs_replies.h"
 
 namespace xserver {
-
-inline constexpr std::string_view kFontServerPrefix = "tcp/";
 
 // Whether anything accepts connections at an address such as "tcp/host:7100".
 bool FsProbeServer(const std::string& name);
@@ -58,6 +57,9 @@ class FontServerConnection {
 
   // Handles messages, serving nobody else, until `done` holds. False when the connection is lost first.
   bool WaitUntil(const std::function<bool()>& done);
+
+  // Closes the connection for good: it is not made again.
+  void Shut();
 
  private:
   bool SetUp(const std::string& name);

@@ -4,15 +4,29 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/text.h"
 #include "xserver/core/scheduler/work_queue.h"
 #include "xserver/fonts/element/font_environment.h"
+#include "xserver/fonts/element/font_server_handlers.h"
 #include "xserver/fonts/remote/server_font.h"
 
 namespace xserver {
 namespace {
 
-// Fonts of listings with information that the font layer has yet to take. Beyond this the replies are left unread.
-constexpr size_t kMostWaitingFonts = 64;
+// Fonts of listings with information that the font layer has yet to take. Beyond this the replies are left unread:
+// one font a reply, and the next is read once the font layer has taken it.
+constexpr size_t kMostWaitingFonts = 1;
+
+bool FsNameCheck(std::string_view name) { return base::StartsWithIgnoringCase(name, kFontServerPrefix); }
+
+std::shared_ptr<FontPathElement> MakeFontServerElement(const std::string& name, bool) {
+  return std::make_shared<FontServerElement>(name);
+}
+
+// The kind's block handler.
+void FsBlockHandler(WaitRequest& wait) {
+  for (const FontPathElement* element : FontServerWakeupList()) element->BeforeWait(wait);
+}
 
 }  // namespace
 
@@ -39,23 +53,30 @@ class FontServerElement::InfoListing : public FontListing {
   const ClientRec& client_;
 };
 
-FontServerElement::FontServerElement(std::string name) : FontPathElement(Kind::FontServer, std::move(name)) {}
-
-FontServerElement::~FontServerElement() {
-  if (waitHandlers_ != WaitHandlerId::None) RemoveBlockAndWakeupHandlers(waitHandlers_);
+int FsRegisterFpeFunctions() {
+  fontServerKind = RegisterFPEFunctions({FsNameCheck, MakeFontServerElement, nullptr});
+  return fontServerKind;
 }
 
+FontServerElement::FontServerElement(std::string name) : FontPathElement(Kind::FontServer, std::move(name)) {}
+
+FontServerElement::~FontServerElement() { RemoveFontServerHandlers(*this, true); }
+
 FontStatus FontServerElement::Init() {
-  if (!connection_.Open(Name())) return FontStatus::BadFontPath;
+  const std::string_view name = Name();
+  if (!connection_.Open(std::string(name.substr(name.starts_with(':') ? 1 : 0)))) return FontStatus::BadFontPath;
   Reset();
   if (!connection_.IsUp()) return FontStatus::BadFontPath;
-  const auto afterWait = [this](int result, SocketSet& readable) {
-    const auto alive = shared_from_this();  // a reply may close the last font that holds the element
-    connection_.AfterWait(result > 0, readable);
-  };
-  waitHandlers_ =
-      RegisterBlockAndWakeupHandlers([this](WaitRequest& wait) { connection_.BeforeWait(wait); }, afterWait);
-  return FontStatus::Successful;
+  return InstallFontServerHandlers(*this, FsBlockHandler);
+}
+
+void FontServerElement::BeforeWait(WaitRequest& wait) const { connection_.BeforeWait(wait); }
+
+void FontServerElement::Wakeup(bool anyReady, const SocketSet& readable) { connection_.AfterWait(anyReady, readable); }
+
+void FontServerElement::Free() {
+  RemoveFontServerHandlers(*this, true);
+  connection_.Shut();
 }
 
 FontStatus FontServerElement::Reset() {
@@ -95,21 +116,31 @@ FontStatus FontServerElement::SendNext(BlockedRequest& request, base::ByteSpan b
 // The server client cannot sleep, so for it the whole server waits.
 FontStatus FontServerElement::Await(BlockedRequest& request) {
   if (request.client->IsServer() && !connection_.WaitUntil([&request] { return request.Finished(); })) {
-    Finish(request, FontStatus::BadFontName);
+    const bool glyphs = std::holds_alternative<GlyphLoad>(request.work);
+    Finish(request, glyphs ? FontStatus::BadCharRange : FontStatus::BadFontName);
   }
   return request.status;
 }
 
 // Hands the record out, since releasing its fonts may come back here.
 FontServerElement::BlockedRequest FontServerElement::Take(BlockedRequest& request) {
+  SignalWaiting(request);
   BlockedRequest taken = std::move(request);
   requests_.remove_if([&request](const BlockedRequest& other) { return &other == &request; });
   HoldReadingWhileFontsWait();
   return taken;
 }
 
+// The clients that joined a glyph load try again once it is over, each for what it still lacks.
+void FontServerElement::SignalWaiting(BlockedRequest& request) {
+  auto* load = std::get_if<GlyphLoad>(&request.work);
+  if (!load) return;
+  for (ClientRec* client : std::exchange(load->waiting, {})) ClientSignal(*client);
+}
+
 void FontServerElement::Finish(BlockedRequest& request, FontStatus status) {
   request.status = status;
+  SignalWaiting(request);
   if (auto* open = std::get_if<FontOpen>(&request.work)) SettleOpen(*open, status);
   if (request.client) {
     ClientSignal(*request.client);
@@ -152,7 +183,8 @@ void FontServerElement::OnRestart() {
   accessContexts_.clear();
   currentContext_ = 0;
   Reset();
-  for (const BlockedRequest& request : std::exchange(requests_, {})) {
+  for (BlockedRequest& request : std::exchange(requests_, {})) {
+    SignalWaiting(request);
     if (request.client) ClientSignal(*request.client);
   }
   HoldReadingWhileFontsWait();
@@ -160,6 +192,9 @@ void FontServerElement::OnRestart() {
 
 void FontServerElement::ClientDied(ClientRec& client) {
   if (const auto context = accessContexts_.extract(client.index)) connection_.Send(fs::FreeAC(context.mapped()));
+  for (BlockedRequest& request : requests_) {
+    if (auto* load = std::get_if<GlyphLoad>(&request.work)) std::erase(load->waiting, &client);
+  }
   const auto ofClient = [&] { return std::ranges::find(requests_, &client, &BlockedRequest::client); };
   for (auto request = ofClient(); request != requests_.end(); request = ofClient()) {
     // An open runs to its end, because other clients may be waiting for the same font.
@@ -169,10 +204,16 @@ void FontServerElement::ClientDied(ClientRec& client) {
 }
 
 FontStatus FontServerElement::ListFonts(const FontListRequest& list, FontNameList& names) {
-  BlockedRequest* request = FindRequest<NameList>(list.client);
+  // A record of another pattern is not this listing's.
+  const auto listing = std::ranges::find_if(requests_, [&list](const BlockedRequest& other) {
+    const auto* pending = std::get_if<NameList>(&other.work);
+    return other.client == &list.client && pending && pending->patternLength == list.pattern.size();
+  });
+  BlockedRequest* request = listing == requests_.end() ? nullptr : &*listing;
   if (!request) {
     PrepareRequest(list.client);
-    requests_.push_back({&list.client, connection_.Send(fs::ListFonts(list.pattern, list.maxNames)), NameList{}});
+    requests_.push_back({&list.client, connection_.Send(fs::ListFonts(list.pattern, list.maxNames)),
+                         NameList{.patternLength = list.pattern.size()}});
     HoldReadingWhileFontsWait();
   }
   if (!request || !request->Finished()) return FontStatus::Suspended;

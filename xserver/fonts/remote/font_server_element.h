@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -15,6 +16,10 @@ namespace xserver {
 
 struct ServerFont;
 
+// Registers the kind of font servers, and keeps its number.
+int FsRegisterFpeFunctions();
+inline int fontServerKind = kNoFontPathKind;
+
 class FontServerElement : public FontPathElement, private FontServerConnection::Listener {
  public:
   explicit FontServerElement(std::string name);
@@ -22,13 +27,17 @@ class FontServerElement : public FontPathElement, private FontServerConnection::
 
   FontStatus Init() override;
   FontStatus Reset() override;
+  void Free() override;
   FontOpenResult OpenFont(ClientRec& client, const std::string& name, bool viaAlias) override;
   void CloseFont(FontRec& font) override;
   FontStatus LoadGlyphs(ClientRec& client, FontRec& font, std::span<const uint8_t> text,
                         FontEncoding encoding) override;
+  FontStatus LoadGlyphRanges(ClientRec& client, FontRec& font, std::span<const CharRange> asked) override;
   FontStatus ListFonts(const FontListRequest& request, FontNameList& names) override;
   std::unique_ptr<FontListing> StartListFontsWithInfo(const FontListRequest& request) override;
   void ClientDied(ClientRec& client) override;
+  void BeforeWait(WaitRequest& wait) const override;
+  void Wakeup(bool anyReady, const SocketSet& readable) override;
 
  private:
   class InfoListing;
@@ -49,10 +58,12 @@ class FontServerElement : public FontPathElement, private FontServerConnection::
     FontRef font;
     std::vector<CharRange> ranges;
     fs::Id id = 0;
+    std::vector<ClientRec*> waiting;  // other clients that need glyphs of the same font meanwhile
   };
 
   struct NameList {
     FontNameList names;
+    size_t patternLength = 0;
   };
 
   struct InfoList {
@@ -82,10 +93,14 @@ class FontServerElement : public FontPathElement, private FontServerConnection::
   FontStatus InstallFont(FontOpen& open);
   void SettleOpen(FontOpen& open, FontStatus status);
   void Finish(BlockedRequest& request, FontStatus status);
+  static void SignalWaiting(BlockedRequest& request);
+  bool JoinGlyphLoad(ClientRec& client, const ServerFont& font);
 
   void HoldReadingWhileFontsWait();
   void PrepareRequest(const ClientRec& client);
   FontStatus SendNext(BlockedRequest& request, base::ByteSpan bytes);
+  FontStatus LoadMissingGlyphs(ClientRec& client, ServerFont& font,
+                               const std::function<std::vector<CharRange>()>& missing);
   FontStatus AskForGlyphs(BlockedRequest& request, GlyphLoad& load);
   template <class Work>
   BlockedRequest* FindRequest(const ClientRec& client);
@@ -93,7 +108,6 @@ class FontServerElement : public FontPathElement, private FontServerConnection::
   BlockedRequest Take(BlockedRequest& request);
 
   FontServerConnection connection_{*this};
-  WaitHandlerId waitHandlers_ = WaitHandlerId::None;
   std::list<BlockedRequest> requests_;
   std::map<fs::Id, ServerFont*> openFonts_;  // of the current connection
   std::map<int, fs::Id> accessContexts_;     // by client index

@@ -9,9 +9,13 @@
 namespace xserver {
 
 struct ServerFont : FontRec {
-  // Those who look glyphs up without a text request, as for a cursor, cannot sleep: the server waits in their place.
+  // Those who look glyphs up without a text request, as for a cursor, cannot sleep: the server waits in their place,
+  // and fetches every glyph still missing. When the font server is lost meanwhile there are no glyphs.
   size_t GetGlyphs(std::span<const uint8_t> text, FontEncoding encoding, const GlyphRec** out) override {
-    if (element) element->LoadGlyphs(ServerClient(), *this, text, encoding);
+    if (element && !glyphs.MissingRanges(text, encoding).empty() &&
+        element->LoadGlyphRanges(ServerClient(), *this, {}) != FontStatus::Successful) {
+      return 0;
+    }
     return FontRec::GetGlyphs(text, encoding, out);
   }
 

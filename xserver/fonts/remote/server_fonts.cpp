@@ -113,20 +113,45 @@ void FontServerElement::SettleOpen(FontOpen& open, FontStatus status) {
 FontStatus FontServerElement::LoadGlyphs(ClientRec& client, FontRec& record, std::span<const uint8_t> text,
                                          FontEncoding encoding) {
   auto& font = static_cast<ServerFont&>(record);
+  return LoadMissingGlyphs(client, font, [&font, text, encoding] { return font.glyphs.MissingRanges(text, encoding); });
+}
+
+FontStatus FontServerElement::LoadGlyphRanges(ClientRec& client, FontRec& record, std::span<const CharRange> asked) {
+  auto& font = static_cast<ServerFont&>(record);
+  return LoadMissingGlyphs(client, font, [&font, asked] { return font.glyphs.MissingRanges(asked); });
+}
+
+// Asks until nothing that `missing` names is missing any more, a piece of ranges at a time.
+FontStatus FontServerElement::LoadMissingGlyphs(ClientRec& client, ServerFont& font,
+                                                const std::function<std::vector<CharRange>()>& missing) {
   for (;;) {
     if (BlockedRequest* request = FindRequest<GlyphLoad>(client)) {
       if (Await(*request) == FontStatus::Suspended) return FontStatus::Suspended;
       if (const FontStatus status = Take(*request).status; status != FontStatus::Successful) return status;
     }
     if (font.glyphs.Complete()) return FontStatus::Successful;
-    std::vector<CharRange> ranges = font.glyphs.MissingRanges(text, encoding);
+    std::vector<CharRange> ranges = missing();
     if (ranges.empty()) return FontStatus::Successful;
+    if (JoinGlyphLoad(client, font)) return FontStatus::Suspended;
 
     BlockedRequest& request = requests_.emplace_back(
         BlockedRequest{&client, 0, GlyphLoad{.font = FontRef(&font), .ranges = std::move(ranges)}});
     AskForGlyphs(request, std::get<GlyphLoad>(request.work));
     HoldReadingWhileFontsWait();
   }
+}
+
+// While another client's load for the font runs, a client waits for it rather than asking the server as well. The
+// server client cannot wait in that way.
+bool FontServerElement::JoinGlyphLoad(ClientRec& client, const ServerFont& font) {
+  if (client.IsServer()) return false;
+  for (BlockedRequest& request : requests_) {
+    auto* load = std::get_if<GlyphLoad>(&request.work);
+    if (!load || request.Finished() || request.client == &client || load->font.get() != &font) continue;
+    if (std::ranges::find(load->waiting, &client) == load->waiting.end()) load->waiting.push_back(&client);
+    return true;
+  }
+  return false;
 }
 
 FontStatus FontServerElement::AskForGlyphs(BlockedRequest& request, GlyphLoad& load) {

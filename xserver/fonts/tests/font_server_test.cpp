@@ -2,6 +2,8 @@
 
 #include <future>
 
+#include "base/byte_writer.h"
+#include "base/text.h"
 #include "xserver/testing/fonts/font_client.h"
 #include "xserver/testing/fonts/scripted_font_server.h"
 
@@ -48,6 +50,11 @@ TEST_F(FontServer, ListsOpensAndDraws) {
 
   EXPECT_EQ(client.ErrorOfOpening("nosuch"), XCB_NAME);
   EXPECT_EQ(client.ErrorOfOpening("corrupt"), XCB_ALLOC);
+  // The request counts the name in one byte: a longer one is not asked for.
+  const int opens = script_.Received(Script::kOpenBitmapFont);
+  EXPECT_EQ(client.ErrorOfOpening(std::string(UINT8_MAX, 'n')), XCB_NAME);
+  EXPECT_EQ(client.ErrorOfOpening(std::string(UINT8_MAX + 1, 'n')), XCB_NAME);
+  EXPECT_EQ(script_.Received(Script::kOpenBitmapFont), opens + 1);
   EXPECT_NE(server.Log().find("(ZT2779)"), std::string::npos);
   EXPECT_TRUE(Eventually([&] { return script_.Received(Script::kCloseFont) == 2; }));
   EXPECT_EQ(script_.Received(Script::kNoop), 1);
@@ -134,6 +141,71 @@ TEST_F(FontServer, AFontFromBeforeAReconnectionIsOpenedAgainForItsGlyphs) {
   ASSERT_TRUE(Eventually([&] { return script_.Connections() == 2; }));
   EXPECT_EQ(client.ImageText(partial, "A", 8, 3), kWideA);
   EXPECT_EQ(script_.Received(Script::kOpenBitmapFont), 2);
+}
+
+std::string FontSwitch(xcb_font_t font) {
+  return std::string(base::AsText(base::ByteWriter(base::ByteOrder::Big).U8(255).U32(font).View()));
+}
+
+// While a text waits for glyphs, its GC already has the last font that the text switches to. When the drawable goes
+// away meanwhile, the rest of the text is still checked.
+TEST_F(FontServer, ATextThatWaitsForGlyphsIsCheckedToItsEnd) {
+  const testing::XServer server(Options());
+  const FontClient client(server);
+  const FontClient other(server);
+  const xcb_font_t late = client.OpenFont("late");
+  const xcb_font_t term = client.OpenFont("term");
+  const xcb_pixmap_t pixmap = client.CreatePixmap(16, 16);
+  const xcb_gcontext_t gc = client.CreateGC(pixmap, {{XCB_GC_FONT, late}});
+  constexpr xcb_font_t kNoFont = 0x1234;
+  const std::string items = "\1\0A"s + FontSwitch(term) + FontSwitch(kNoFont);
+  const int asked = script_.Received(Script::kQueryXBitmaps16);
+  const auto drawn =
+      xcb_poly_text_8_checked(client, pixmap, gc, 0, 10, items.size(), reinterpret_cast<const uint8_t*>(items.data()));
+  xcb_flush(client);
+  ASSERT_TRUE(Eventually([&] { return script_.Received(Script::kQueryXBitmaps16) == asked + 1; }));
+
+  EXPECT_EQ(other.Metrics(gc), other.Metrics(term));
+  xcb_free_pixmap(other, pixmap);
+  ASSERT_TRUE(other.Sync());
+  script_.ReleaseLateBitmaps();
+  EXPECT_EQ(client.ErrorOf(drawn), XCB_FONT);
+}
+
+// A client that needs glyphs which another client's request is already fetching waits for that request.
+TEST_F(FontServer, ClientsShareAGlyphRequest) {
+  constexpr xcb_rectangle_t kArea{0, 0, 16, 16};
+  constexpr uint32_t kInk = 0xFFFFFF;
+  const testing::XServer server(Options());
+  const FontClient first(server);
+  const FontClient second(server);
+  const FontClient looking(server);  // the other two wait
+  const auto startDrawing = [&](const FontClient& client, xcb_font_t font, const std::string& items) {
+    const xcb_pixmap_t pixmap = client.CreatePixmap(kArea.width, kArea.height);
+    const xcb_gcontext_t gc = client.CreateGC(pixmap, {{XCB_GC_FOREGROUND, 0}, {XCB_GC_FONT, font}});
+    xcb_poly_fill_rectangle(client, pixmap, gc, 1, &kArea);
+    client.ChangeGC(gc, {{XCB_GC_FOREGROUND, kInk}});
+    const auto drawn = xcb_poly_text_8_checked(client, pixmap, gc, 0, kArea.height, items.size(),
+                                               reinterpret_cast<const uint8_t*>(items.data()));
+    xcb_flush(client);
+    return std::pair(pixmap, drawn);
+  };
+
+  const xcb_font_t late = first.OpenFont("late");
+  const int asked = script_.Received(Script::kQueryXBitmaps16) + 1;
+  const auto firstDrawing = startDrawing(first, late, "\1\0A"s);
+  ASSERT_TRUE(Eventually([&] { return script_.Received(Script::kQueryXBitmaps16) == asked; }));
+  // The second text draws with a local font first, so that its ink shows when it has come to the glyph.
+  const std::string items = "\1\0A"s + FontSwitch(second.OpenFont("late")) + "\1\0A"s;
+  const auto secondDrawing = startDrawing(second, second.OpenFont("fixed"), items);
+  ASSERT_TRUE(
+      Eventually([&] { return looking.Pixels(secondDrawing.first, kArea).Count(0) < kArea.width * kArea.height; }));
+  EXPECT_EQ(script_.Received(Script::kQueryXBitmaps16), asked);
+
+  script_.ReleaseLateBitmaps();
+  EXPECT_EQ(first.ErrorOf(firstDrawing.second), 0);
+  EXPECT_EQ(second.ErrorOf(secondDrawing.second), 0);
+  EXPECT_EQ(script_.Received(Script::kQueryXBitmaps16), asked);
 }
 
 TEST_F(FontServer, ServesTheDefaultFontAndFillsTheCache) {

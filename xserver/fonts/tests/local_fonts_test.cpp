@@ -212,8 +212,12 @@ TEST_F(LocalFonts, BoundsLeaveOutCharactersThatDoNotExist) {
                          {'A', 3, 0, 0, {"##", "#.", "##"}},
                          {'B', 0, 0, 0, {}},
                          {'C', 3, 1, 1, {"#", "#"}}}));
-  Start({}, "cell.bdf " + name + '\n');
+  const std::string same = "-test-same-medium-r-normal--5-50-72-72-c-30-iso8859-1";
+  Write("same.bdf", Bdf(same, 4, 1, {{'A', 3, 0, 0, {"##"}}, {'B', 3, 0, 0, {"##"}}}));
+  Start({}, "cell.bdf " + name + "\nsame.bdf " + same + '\n');
   const FontClient client(*server_);
+  // Characters that are all alike are still described one by one.
+  EXPECT_EQ(client.Query(client.OpenFont(same))->char_infos_len, 2);
   const auto box = [](const xcb_charinfo_t& c) {
     return std::tuple(c.left_side_bearing, c.right_side_bearing, c.character_width, c.ascent, c.descent);
   };
@@ -300,7 +304,8 @@ TEST_F(LocalFonts, ThePathCanBeChangedButOnlyConfiguredFoldersAreCompiled) {
   EXPECT_EQ(client.ErrorOfOpening(kTerminalName), XCB_NAME);
   EXPECT_EQ(client.ImageText(stillOpen, "A", 6, 4), kLetterA);
   EXPECT_FALSE(folder_.Has("Other/compiled.fnt"));
-  for (const std::string& bad : {folder_.WindowsPath("broken"), folder_.WindowsPath("none"), "  "s}) {
+  // A folder named like the beginning of "tcp/" is still a folder.
+  for (const std::string& bad : {folder_.WindowsPath("broken"), folder_.WindowsPath("none"), "  "s, "tc"s}) {
     EXPECT_EQ(client.SetFontPath({configured[0], bad}), XCB_VALUE) << bad;
   }
   EXPECT_EQ(client.FontPath().size(), 1);

@@ -41,6 +41,7 @@ void ScriptedFontServer::Serve(testing::TcpConnection& connection, const std::st
   ++connections_;
   sequence_ = 0;
   silent_ = false;
+  lateReplies_.clear();
   openFonts_.clear();
   connection.Send(FsSetup());
 
@@ -61,6 +62,7 @@ void ScriptedFontServer::Serve(testing::TcpConnection& connection, const std::st
         connection.Send(Answer(opcode, body));
       input.erase(0, in.Position());
     }
+    if (released_ && !lateReplies_.empty()) connection.Send(std::exchange(lateReplies_, {}));
     if (auto next = listener_.TryAccept(testing::Duration{0})) return Serve(*next, stop);
   }
 }
@@ -120,7 +122,7 @@ std::string ScriptedFontServer::AnswerOpen(base::ByteReader in) {
     silent_ = true;
     return FsMessage(kReply, 0, sequence_, FsOpenBody()).substr(0, 10);
   }
-  const std::string_view known[] = {"term", kTerminalName, "wide", kWideName, "partial", "corrupt", "held"};
+  const std::string_view known[] = {"term", kTerminalName, "wide", kWideName, "partial", "late", "corrupt", "held"};
   if (std::ranges::find(known, name) == std::end(known))
     return FsMessage(kError, kBadName, sequence_, base::ByteVector(8));
 
@@ -138,14 +140,18 @@ std::string ScriptedFontServer::AnswerBitmaps(base::ByteReader in) {
   for (in.SetOrder(base::ByteOrder::Big); !in.AtEnd();) {
     for (unsigned code = in.U16(), last = in.U16(); code <= last; ++code) codes.push_back(code);
   }
-  const bool partial = all && openFonts_[id] == "partial";
+  const bool byRange = openFonts_[id] == "partial" || openFonts_[id] == "late";
+  const bool partial = all && byRange;
   if (partial) codes.resize('?' - ' ' + 1);
-  return FsMessage(kReply, 0, sequence_, FsBitmapsBody(FontOf(id), codes, wholeCells, partial));
+  std::string reply = FsMessage(kReply, 0, sequence_, FsBitmapsBody(FontOf(id), codes, wholeCells, partial));
+  if (all || openFonts_[id] != "late" || released_) return reply;
+  lateReplies_ += reply;
+  return {};
 }
 
 const FontRec& ScriptedFontServer::FontOf(uint32_t id) const {
   const std::string& name = openFonts_.at(id);
-  return name == "wide" || name == kWideName || name == "partial" ? *wide_ : *terminal_;
+  return name == "wide" || name == kWideName || name == "partial" || name == "late" ? *wide_ : *terminal_;
 }
 
 }  // namespace xserver::samples

@@ -5,6 +5,7 @@
 //   "silent"   half a reply, and then nothing more on this connection
 //   "corrupt"  information that is cut short
 //   "held"     the terminal sample, whose information waits until a second client has opened it too
+//   "late"     as "partial", but the bitmaps asked for by range wait until the test releases them
 //
 // Listing the pattern "refused", with or without information, gets an error. Listing "many" with information gets
 // kManyFonts copies of the wide sample, each under a long name, sent as fast as they are read.
@@ -47,6 +48,8 @@ class ScriptedFontServer {
   // How many of the "many" fonts have been sent so far.
   int ManySent() const { return manySent_; }
   void DropConnection() { drop_ = true; }
+  // Sends the bitmaps of "late" that have been asked for, and those asked for later at once.
+  void ReleaseLateBitmaps() { released_ = true; }
 
  private:
   void Serve(testing::TcpConnection& connection, const std::stop_token& stop);
@@ -63,11 +66,13 @@ class ScriptedFontServer {
   std::atomic<int> connections_ = 0;
   std::atomic<int> manySent_ = 0;
   std::atomic<bool> drop_ = false;
+  std::atomic<bool> released_ = false;
 
   // Of the current connection.
   int sequence_ = 0;
   bool silent_ = false;
   std::string heldReply_;
+  std::string lateReplies_;
   std::map<uint32_t, std::string> openFonts_;
 
   std::jthread thread_;  // last, so that it ends first
