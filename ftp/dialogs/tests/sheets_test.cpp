@@ -1,4 +1,6 @@
 // The wizards and sheets, worked as a user would.
+#include <algorithm>
+
 #include "ftp/common/registry_values.h"
 #include "ftp/common/socks_settings.h"
 #include "ftp/companions/vFtpCom/tests/engine_fixture.h"
@@ -325,21 +327,24 @@ TEST_F(DialogsTest, FileTypesAreListedInAlphabeticalOrder) {
   CFtpSettings settings;
   settings.smartTypes.ascii = "txt,bat,htm,html,ini,";
   settings.smartTypes.binary = "zip,exe,gif,jpg,wav,";
-  settings.smartTypes.tenex = "Bin,";
+  // A type of two lists keeps a row for each, and stays in both.
+  settings.smartTypes.tenex = "Bin,zip,";
   engine->SetFtpSettings(&settings);
   EXPECT_TRUE(EditOptions([](const Window& sheet) {
     Tabs(sheet).Select("File Types");
     const Window list = sheet.Item(IDC_TYPE_LIST);
-    EXPECT_EQ(list.Items(),
-              (Texts{"bat\tASCII", "Bin\tTenex", "exe\tBinary", "gif\tBinary", "htm\tASCII", "html\tASCII",
-                     "ini\tASCII", "jpg\tBinary", "txt\tASCII", "wav\tBinary", "zip\tBinary"}));
+    Texts rows = list.Items();
+    // Rows of one type keep no order among themselves.
+    if (rows.size() >= 2) std::sort(rows.end() - 2, rows.end());
+    EXPECT_EQ(rows, (Texts{"bat\tASCII", "Bin\tTenex", "exe\tBinary", "gif\tBinary", "htm\tASCII", "html\tASCII",
+                           "ini\tASCII", "jpg\tBinary", "txt\tASCII", "wav\tBinary", "zip\tBinary", "zip\tTenex"}));
     sheet.Item(IDC_NEW_TYPE).Click();
     const Window dialog = Desktop::WaitForDialog("Add Smart File Type");
     dialog.Item(IDC_FILE_TYPE).Select("<none>");
     dialog.Item(IDC_FILE_TYPE).SetText("c");
     dialog.Item(IDC_TRANSFER_METHOD).Select("ASCII");
     dialog.Item(IDOK).Click();
-    WaitFor([&] { return list.Items().size() == 12 && sheet.Enabled(); });
+    WaitFor([&] { return list.Items().size() == 13 && sheet.Enabled(); });
     EXPECT_EQ(list.Items().at(2), "c\tASCII");
     EXPECT_EQ(list.Items().at(3), "exe\tBinary");
     sheet.Item(IDOK).Click();
@@ -348,6 +353,7 @@ TEST_F(DialogsTest, FileTypesAreListedInAlphabeticalOrder) {
   engine->GetFtpSettings(&stored);
   EXPECT_EQ(stored.smartTypes.ascii.View(), "bat,c,htm,html,ini,txt,");
   EXPECT_EQ(stored.smartTypes.binary.View(), "exe,gif,jpg,wav,zip,");
+  EXPECT_EQ(stored.smartTypes.tenex.View(), "Bin,zip,");
 }
 
 TEST_F(DialogsTest, AboutShowsOnePaneAtATime) {
