@@ -1,6 +1,7 @@
 // The wizards and sheets, worked as a user would.
 #include <algorithm>
 
+#include "base/text.h"
 #include "ftp/common/registry_values.h"
 #include "ftp/common/socks_settings.h"
 #include "ftp/companions/vFtpCom/tests/engine_fixture.h"
@@ -321,6 +322,28 @@ TEST_F(DialogsTest, OptionsCheckTheFolderAndFileTypes) {
   engine->GetFtpSettings(&settings);
   EXPECT_EQ(settings.smartTypes.ascii.View(), "htm,html,ini,txt,");
   EXPECT_EQ(settings.smartTypes.tenex.View(), "log,");
+}
+
+// The browser starts at the stored folder, not at what was typed; the page's other texts stay as typed.
+TEST_F(DialogsTest, TheFolderBrowserStartsAtTheStoredFolder) {
+  CFtpSettings settings;
+  settings.downloadDirectory = "C:\\windows";
+  engine->SetFtpSettings(&settings);
+  EXPECT_TRUE(EditOptions([](const Window& sheet) {
+    sheet.Item(IDC_EMAIL_ADDRESS).SetText("me@example.com");
+    sheet.Item(IDC_DOWNLOAD_DIRECTORY).SetText("C:\\users");
+    sheet.Item(IDC_BROWSE).Click();
+    const Window browser = Desktop::WaitForDialog("Browse for Folder");
+    browser.Item(IDOK).Click();
+    browser.WaitUntilGone();
+    WaitFor([&] { return sheet.Enabled(); });
+    EXPECT_EQ(base::ToLower(sheet.Item(IDC_DOWNLOAD_DIRECTORY).Text()), "c:\\windows");
+    EXPECT_EQ(sheet.Item(IDC_EMAIL_ADDRESS).Text(), "me@example.com");
+    sheet.Item(IDOK).Click();
+  }));
+  CFtpSettings stored;
+  engine->GetFtpSettings(&stored);
+  EXPECT_EQ(base::ToLower(stored.downloadDirectory.String()), "c:\\windows");
 }
 
 TEST_F(DialogsTest, FileTypesAreListedInAlphabeticalOrder) {
