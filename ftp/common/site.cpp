@@ -1,5 +1,7 @@
 #include "ftp/common/site.h"
 
+#include <iterator>
+
 #include "base/text.h"
 #include "ftp/common/registry_values.h"
 #include "protocols/ftp/client.h"
@@ -86,6 +88,86 @@ bool ChangeCase(CFtpSite& site, const std::string& oldName, const std::string& n
 }
 
 }  // namespace
+
+namespace {
+
+using Option = TranslationOption;
+using Options = CTranslationOptions;
+
+// By option index; the numbers have none.
+constexpr BOOL Options::*kFlags[] = {
+    &Options::clientTabsToSpaces,
+    &Options::serverSpacesToTabs,
+    nullptr,
+    &Options::clientReadCtrlZ,
+    &Options::serverWriteCtrlZ,
+    &Options::serverDeleteSpaces,
+    &Options::translateFiles,
+    &Options::translateMessages,
+    &Options::detectServerKanji,
+    nullptr,
+    nullptr,
+    nullptr,
+    &Options::clientRoman8ToIso7,
+    &Options::serverIso7ToRoman8,
+    &Options::clientMcsToNrc,
+    &Options::serverNrcToMcs,
+    &Options::clientKatakana,
+    &Options::serverKatakana,
+};
+static_assert(std::size(kFlags) == static_cast<size_t>(Option::NarrowKatakana) + 1);
+
+BOOL Options::*FlagOf(Option option) {
+  const auto index = static_cast<size_t>(option);
+  return index < std::size(kFlags) ? kFlags[index] : nullptr;
+}
+
+}  // namespace
+
+BOOL CTranslationOptions::Flag(Option option) const {
+  const auto flag = FlagOf(option);
+  return flag ? this->*flag : FALSE;
+}
+
+bool CTranslationOptions::SetFlag(Option option, BOOL on) {
+  const auto flag = FlagOf(option);
+  if (flag) this->*flag = on;
+  return flag != nullptr;
+}
+
+int32_t CTranslationOptions::Number(Option option) const {
+  switch (option) {
+    case Option::SpacesPerTab:
+      return clientSpacesPerTab;
+    case Option::ClientSet:
+      return static_cast<int32_t>(clientSet);
+    case Option::ServerSet:
+      return static_cast<int32_t>(serverSet);
+    case Option::NationalSet:
+      return static_cast<int32_t>(nationalSet);
+    default:
+      return 0;
+  }
+}
+
+bool CTranslationOptions::SetNumber(Option option, int32_t value) {
+  switch (option) {
+    case Option::SpacesPerTab:
+      clientSpacesPerTab = value;
+      return true;
+    case Option::ClientSet:
+      clientSet = static_cast<ClientCharacterSet>(value);
+      return true;
+    case Option::ServerSet:
+      serverSet = static_cast<ServerCharacterSet>(value);
+      return true;
+    case Option::NationalSet:
+      nationalSet = static_cast<NationalSet>(value);
+      return true;
+    default:
+      return false;
+  }
+}
 
 void CTranslationSettings::SetDefaults() {
   if (!Load(KeyOf(kDefaultSiteName))) static_cast<CTranslationOptions&>(*this) = {};

@@ -15,8 +15,38 @@ inline constexpr size_t kLongestSiteName = 255;
 enum class ProxyKind : int16_t { Direct = 0, Socks = 1, Passthrough = 2 };
 enum class ShortNameCase : int16_t { Upper = 1, Lower = 2, Preserve = 3 };
 
+// The options of the translation block as the site's Translation page and its Character Sets dialog
+// read and write them, by index. Each names one word of the block.
+enum class TranslationOption : int {
+  TabsToSpaces,
+  SpacesToTabs,
+  SpacesPerTab,
+  ReadCtrlZ,
+  WriteCtrlZ,
+  DeleteSpaces,
+  TranslateFiles,
+  TranslateMessages,
+  DetectServerKanji,
+  ClientSet,
+  ServerSet,
+  NationalSet,
+  Roman8ToIso7,
+  Iso7ToRoman8,
+  McsToNrc,
+  NrcToMcs,
+  WidenKatakana,
+  NarrowKatakana,
+};
+
 // The options of ASCII transfers. "client" ones act on data to the server, "server" ones on data from it.
 struct CTranslationOptions {
+  // The spaces per tab and the three character sets are numbers, the other options flags. An option of
+  // the other kind reads as 0, and setting it fails.
+  BOOL Flag(TranslationOption option) const;
+  bool SetFlag(TranslationOption option, BOOL on);
+  int32_t Number(TranslationOption option) const;
+  bool SetNumber(TranslationOption option, int32_t value);
+
   BOOL clientTabsToSpaces = TRUE;
   int32_t clientSpacesPerTab = 8;
   BOOL clientReadCtrlZ = FALSE;

@@ -8,6 +8,7 @@
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "base/win/process.h"
+#include "inetd/common/suite_registry.h"
 
 namespace inetd {
 namespace {
@@ -50,7 +51,7 @@ std::optional<ServerRecord> DecodeServerRecord(base::ByteSpan bytes) {
                       .serviceName = ReadField(in, kNameSize),
                       .protocol = Protocol{in.I32()},
                       .kind = ServerKind{in.I32()},
-                      .port = static_cast<uint16_t>(in.U32()),
+                      .port = LowWord(in.U32()),
                       .libraryName = ReadField(in, kLibraryNameSize)};
   for (const auto function : kStoredFunctions) record.functions.*function = ReadField(in, kNameSize);
   record.flags = in.U32();

@@ -15,6 +15,9 @@ using SuiteBlock = std::array<uint8_t, 16>;
 
 std::string SuiteRootPath();
 
+// The low 16 bits of a stored number, such as a port.
+constexpr uint16_t LowWord(uint32_t number) { return static_cast<uint16_t>(number & 0xFFFF); }
+
 // Reading never creates a key; writing does.
 bool ReadSuiteBool(Root root, const std::string& subkey, const std::string& name, bool fallback);
 bool WriteSuiteBool(Root root, const std::string& subkey, const std::string& name, bool value);

@@ -3,6 +3,7 @@
 #include <process.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "base/text.h"
 #include "base/win/module.h"
@@ -39,7 +40,8 @@ bool IsSignalled(HANDLE object, DWORD waitMs = 0) { return WaitForSingleObject(o
 
 }  // namespace
 
-Server::Server(const ConfiguredServer& configured, ServerStatusEntry& status) : status_(status) {
+Server::Server(const ConfiguredServer& configured, ServerStatusEntry& status, std::mutex& connectionTable)
+    : status_(status), connectionsLock_(connectionTable) {
   const ServerRecord& record = configured.record;
   base::CopyText(entry_.displayName, configured.displayName);
   base::CopyText(entry_.serviceName, record.serviceName);
@@ -138,7 +140,7 @@ bool Server::Start(StoppedCallback* markStopped) {
   if (entry_.kind == ServerKind::Listener) {
     started = entry_.socket != INVALID_SOCKET || (BindListenerLibrary(markStopped) && OpenListener());
     open_ = started;
-  } else if (entry_.stopped || !entry_.module) {
+  } else {
     started = BindLibraryServer();
     if (started) entry_.start();
   }
@@ -167,10 +169,18 @@ bool Server::WaitUntilIdle(HANDLE giveUp) {
     if (IsSignalled(giveUp, kLibraryPollMs)) return false;
 
   // A thread runs the library's code for a moment after it has counted itself out, so wait for the thread itself.
-  const std::lock_guard lock{connectionsLock_};
-  for (; !threads_.empty(); threads_.pop_back()) {
-    const HANDLE either[] = {threads_.back(), giveUp};
-    if (WaitForMultipleObjects(std::size(either), either, FALSE, INFINITE) != WAIT_OBJECT_0) return false;
+  // The lock is the whole daemon's, and is not held while waiting; no thread is added while the server stops.
+  std::vector<win::Handle> threads;
+  {
+    const std::lock_guard lock{connectionsLock_};
+    threads.swap(threads_);
+  }
+  for (; !threads.empty(); threads.pop_back()) {
+    const HANDLE either[] = {threads.back(), giveUp};
+    if (WaitForMultipleObjects(std::size(either), either, FALSE, INFINITE) == WAIT_OBJECT_0) continue;
+    const std::lock_guard lock{connectionsLock_};
+    std::ranges::move(threads, std::back_inserter(threads_));
+    return false;
   }
   while (libraryLock_ && CountConnections(0) > 0)
     if (IsSignalled(giveUp, kConnectionPollMs)) return false;

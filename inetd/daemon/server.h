@@ -9,12 +9,14 @@ namespace inetd {
 
 class Server {
  public:
-  Server(const ConfiguredServer& configured, ServerStatusEntry& status);
+  // `connectionTable` is the daemon's one connection-table lock.
+  Server(const ConfiguredServer& configured, ServerStatusEntry& status, std::mutex& connectionTable);
 
   const ServerEntry& Entry() const { return entry_; }
   void SetStopped(bool stopped);
   bool SetStartType(bool automatic);
-  // Whether the start type allows it is the caller's matter. Starting a running server does nothing.
+  // Whether the start type allows it is the caller's matter. A running library server is started again; a listener
+  // that is open stays as it is.
   bool Start(StoppedCallback* markStopped);
   void Refresh();
 
@@ -50,7 +52,7 @@ class Server {
   bool open_ = false;  // The socket is the listener's to watch.
 
   // The connection-table lock: guards the taking of blocks, their stop requests, and the threads.
-  std::mutex connectionsLock_;
+  std::mutex& connectionsLock_;
   std::vector<win::Handle> threads_;
 };
 

@@ -11,6 +11,9 @@ namespace {
 
 std::string Text(UINT id) { return win::LoadText(nlr::GetResourceInstance(), id); }
 
+// Of a value of the server list, with its terminator.
+constexpr size_t kValueNameSize = 128;
+
 ServerRecord SimpleServer(UINT nameId, const char* service, Protocol protocol, uint16_t port, const char* function,
                           uint32_t flags = 0) {
   return {nameId, service, protocol, ServerKind::Listener, port, "vqsimple.dll", {.connection = function}, flags};
@@ -67,10 +70,8 @@ bool IsServerUsable(const ServerRecord& record) {
          FindServerLibrary(record.libraryName);
 }
 
-ConfiguredServer Configure(const ServerRecord& record, const std::string& valueName) {
-  // Another maker's server has no text among the daemon's own, and goes by the name of its value.
-  std::string name = Text(record.displayNameId);
-  name = (name.empty() ? valueName : name).substr(0, kDisplayNameSize - 1);
+ConfiguredServer Configure(const ServerRecord& record) {
+  const std::string name = Text(record.displayNameId).substr(0, kDisplayNameSize - 1);
   return {record, name, ReadSuiteBool(Root::Machine, Text(IDS_STARTUP_TYPE_KEY), name, false)};
 }
 
@@ -88,14 +89,17 @@ std::vector<ConfiguredServer> LoadServerList() {
     return {};
   }
 
+  // A value that cannot be read as a record, or whose name is too long, ends the reading, and no server is loaded.
   std::vector<ConfiguredServer> servers;
   for (const std::string& name : key.ValueNames()) {
-    const auto record = DecodeServerRecord(key.ReadBinary(name).value_or(base::ByteVector{}));
+    const auto record = name.size() < kValueNameSize
+                            ? DecodeServerRecord(key.ReadBinary(name).value_or(base::ByteVector{}))
+                            : std::nullopt;
     if (!record) {
       ReportError(Event::ServerListReadFailed);
-    } else if (servers.size() < kMaxServers && IsServerUsable(*record)) {
-      servers.push_back(Configure(*record, name));
+      return {};
     }
+    if (servers.size() < kMaxServers && IsServerUsable(*record)) servers.push_back(Configure(*record));
   }
   return servers;
 }

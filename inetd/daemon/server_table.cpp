@@ -25,7 +25,7 @@ bool ServerTable::Load() {
   if (!status_.Create()) return false;
   callbackStatus = &status_;
   for (const ConfiguredServer& configured : LoadServerList())
-    servers_.emplace_back(configured, status_.AddServer(configured));
+    servers_.emplace_back(configured, status_.AddServer(configured), connectionTable_);
   status_->magic = kStatusMagic;
   return true;
 }
@@ -43,9 +43,11 @@ BOOL ServerTable::MarkServerStopped(const char* displayName) {
 void ServerTable::StartServersAtStartup() {
   for (size_t index = 0; index < servers_.size(); ++index) {
     const ServerEntry& entry = servers_[index].Entry();
+    const bool listener = entry.kind == ServerKind::Listener;
     if (!entry.automatic) {
-      if (entry.kind == ServerKind::Listener) servers_[index].SetStopped(true);
-    } else if (!StartServer(index)) {
+      if (listener) servers_[index].SetStopped(true);
+    } else if (!StartServer(index) && listener) {
+      // A library that cannot be bound has been reported as such.
       ReportError(Event::StartupFailed, entry.serviceName);
     }
   }

@@ -1,6 +1,8 @@
 // All servers of the daemon, and the requests that start and stop them. Requests come from one thread at a time.
 #pragma once
 
+#include <mutex>
+
 #include "inetd/daemon/listener.h"
 
 namespace inetd {
@@ -27,6 +29,8 @@ class ServerTable {
 
   HANDLE ending_;
   PublishedStatus status_;
+  // Guards the connection blocks of all servers.
+  std::mutex connectionTable_;
   std::deque<Server> servers_;
   Listener listener_{servers_};
 };

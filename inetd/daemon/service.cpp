@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/win/registry.h"
 #include "inetd/common/service_configuration.h"
+#include "inetd/common/suite_registry.h"
 #include "inetd/daemon/events.h"
 #include "inetd/daemon/worker.h"
 
@@ -13,7 +14,7 @@ namespace inetd {
 namespace {
 
 // Tells other programs that the daemon runs as a service.
-constexpr char kServiceKey[] = "Software\\Vantorel\\NT Service";
+constexpr char kServiceSubkey[] = "NT Service";
 constexpr DWORD kWaitHintMs = 3000;
 
 struct Service {
@@ -83,16 +84,16 @@ void WINAPI ServiceMain(DWORD, char**) {
   const std::lock_guard lock{service.lock};
   service.worker.reset();
   service.stopEvent.Reset();
-  RegDeleteKeyA(HKEY_LOCAL_MACHINE, kServiceKey);
+  DeleteSuiteKey(Root::Machine, kServiceSubkey);
   SetServiceState(SERVICE_STOPPED);
 }
 
 void CreateServiceKey() {
   // The key above must not come into being as a volatile one, or it could hold no settings.
-  win::RegistryKey::Create(HKEY_LOCAL_MACHINE, "Software\\Vantorel");
+  win::RegistryKey::Create(HKEY_LOCAL_MACHINE, SuiteRootPath());
   win::Owner<HKEY, RegCloseKey> key;
-  RegCreateKeyExA(HKEY_LOCAL_MACHINE, kServiceKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, key.Put(),
-                  nullptr);
+  RegCreateKeyExA(HKEY_LOCAL_MACHINE, (SuiteRootPath() + kServiceSubkey).c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                  KEY_ALL_ACCESS, nullptr, key.Put(), nullptr);
 }
 
 }  // namespace

@@ -22,9 +22,10 @@ class Daemon : public Test, public DaemonFixture {
  protected:
   static std::string ExampleLibrary() { return ToWindowsPath(TestBinaryPath("vqexample.dll")); }
 
-  static void AddExampleServer(const std::string& name, bool automatic = true) {
+  static void AddExampleServer(const std::string& name, uint32_t displayNameId, bool automatic = true) {
     AddServer(name,
-              {.kind = ServerKind::Library,
+              {.displayNameId = displayNameId,
+               .kind = ServerKind::Library,
                .libraryName = ExampleLibrary(),
                .functions = {.configure = "ExampleConfigure",
                              .start = "ExampleStart",
@@ -88,16 +89,21 @@ TEST_F(Daemon, TheSimpleServicesAnswer) {
 }
 
 TEST_F(Daemon, AtMostThirtyTwoServersAreLoadedAndATextualStartTypeCounts) {
-  const int port = AddListener("00", "TCPecho");
-  WriteSuiteText(Root::Machine, "Server Manager\\Startup Type", "00", "true");
-  for (int i = 1; i < 33; ++i)
-    AddServer(base::Format("%02d", i), {.libraryName = "vqsimple.dll", .functions = {.connection = "TCPecho"}}, false);
+  const int port = AddListener("00", "TCPecho", Protocol::Tcp, "vqsimple.dll", FreePort(), IDS_TCP_ECHO);
+  WriteSuiteText(Root::Machine, "Server Manager\\Startup Type", "TCP Echo Server", "true");
+  for (int i = 1; i < 33; ++i) {
+    AddServer(base::Format("%02d", i),
+              {.displayNameId = IDS_FINGER, .libraryName = "vqsimple.dll", .functions = {.connection = "TCPecho"}},
+              false);
+  }
   StartDaemon();
 
   const StatusView status;
   ASSERT_EQ(+status->serverCount, 32u);
-  EXPECT_STREQ(status->servers[31].displayName, "31");
+  EXPECT_STREQ(status->servers[0].displayName, "TCP Echo Server");
+  EXPECT_STREQ(status->servers[31].displayName, "Finger Server");
   EXPECT_TRUE(status->servers[0].automatic && !IsStopped(0));
+  EXPECT_TRUE(!status->servers[31].automatic && IsStopped(31));
   auto line = TcpConnection::Connect(port);
   EXPECT_TRUE(Echoes(line));
 }
@@ -190,31 +196,51 @@ TEST_F(Daemon, StoppingAndStartingOneServerLeavesAnotherUndisturbed) {
   EXPECT_FALSE(Reported(25023)) << "the listener gave up";
 }
 
+// The value names sort the oversized record first; a record without a text has an empty display name.
+TEST_F(Daemon, ARecordThatCannotBeReadEndsTheReadingAndNoServerIsLoaded) {
+  const int port = AddListener("b echo", "TCPecho");
+  ServerList().WriteBinary("a oversized", base::ByteVector(2000));
+  const Program daemon = StartDaemon();
+  EXPECT_EQ(
+      +StatusView {} -> serverCount, 0u);
+  EXPECT_TRUE(Reported(25010));
+  EXPECT_FALSE(TcpConnection::TryConnect(port));
+
+  ServerList().DeleteValue("a oversized");
+  desktop.Start("VQINETD.exe", "/u");
+  EXPECT_EQ(daemon.WaitForExit(), 0);
+  StartDaemon();
+  ASSERT_EQ(
+      +StatusView {} -> serverCount, 1u);
+  EXPECT_STREQ(
+      StatusView {} -> servers[0].displayName, "");
+  auto line = TcpConnection::Connect(port);
+  EXPECT_TRUE(Echoes(line));
+}
+
 TEST_F(Daemon, EachFaultIsReportedAndStopsNoOtherServer) {
   const TcpListener busy;
-  ServerList().WriteBinary("0 oversized", base::ByteVector(2000));
   AddListener("a missing function", "Absent");
   AddListener("b busy port", "TCPecho", Protocol::Tcp, "vqsimple.dll", busy.Port());
   desktop.Folder().Write("planted.dll", "");
   AddListener("c only in the current folder", "TCPecho", Protocol::Tcp, "planted.dll");
   AddListener("d no library", "TCPecho", Protocol::Tcp, desktop.Folder().WindowsPath("planted.dll"));
-  const int port = AddListener("e greeter", "ExampleGreet", Protocol::Tcp, ExampleLibrary());
+  const int port = AddListener("e greeter", "ExampleGreet", Protocol::Tcp, ExampleLibrary(), FreePort(), IDS_WEB);
   StartDaemon();
 
-  EXPECT_EQ(TcpConnection::Connect(port).ReceiveToEnd(), "e greeter");
+  EXPECT_EQ(TcpConnection::Connect(port).ReceiveToEnd(), "Web Server");
   const StatusView status;
   EXPECT_EQ(+status->serverCount, 4u);
   EXPECT_TRUE(IsStopped(0) && IsStopped(1) && IsStopped(2));
   Ask(kStartServerRequest, 0);
   Ask(kStopServerRequest, -1);
   Ask(kStartTypeRequest, 4);
-  for (const int event : {25010, 25029, 25031, 25020, 25019, 25016, 25017, 25018})
-    EXPECT_TRUE(Reported(event)) << event;
+  for (const int event : {25029, 25031, 25020, 25019, 25016, 25017, 25018}) EXPECT_TRUE(Reported(event)) << event;
 }
 
 TEST_F(Daemon, ALibraryServerIsStartedStoppedAndSeenToEnd) {
-  AddExampleServer("example");
-  AddExampleServer("manual", /*automatic=*/false);
+  AddExampleServer("example", IDS_FINGER);
+  AddExampleServer("manual", IDS_WEB, /*automatic=*/false);
   const Program daemon = StartDaemon();
   EXPECT_TRUE(ExampleMark());
   // The manual one was never bound: stopping it touches nothing, not even the same library's other server.
@@ -232,7 +258,7 @@ TEST_F(Daemon, ALibraryServerIsStartedStoppedAndSeenToEnd) {
   EXPECT_TRUE(IsStopped(0));
 
   Ask(kStartTypeRequest, 0, 2);
-  EXPECT_EQ(desktop.ReadRegistry("HKLM\\Software\\Vantorel\\Server Manager\\Startup Type", "example"),
+  EXPECT_EQ(desktop.ReadRegistry("HKLM\\Software\\Vantorel\\Server Manager\\Startup Type", "Finger Server"),
             std::string(1, '\0'));
   StatusView{}.Post(WM_CLOSE);
   EXPECT_EQ(daemon.WaitForExit(), 0);
@@ -297,16 +323,16 @@ TEST_F(Daemon, AServicePathWithABlankIsQuotedOnce) {
 }
 
 TEST_F(Daemon, TheTrayOpensTheManagerWhichControlsTheServers) {
-  AddExampleServer("example");
+  AddExampleServer("example", IDS_FINGER);
   const Program daemon = StartDaemon();
   desktop.WaitForWindow({.className = "SERVERMANAGER", .hiddenToo = true}).Command(IDM_OPEN_MANAGER);
   const Window manager = desktop.WaitForDialog("Vantorel Server Manager");
   const auto shows = [&](const char* row) { return manager.Item(IDC_SERVERS).Items().at(0).starts_with(row); };
-  EXPECT_TRUE(shows("example\tRunning\tAutomatic"));
+  EXPECT_TRUE(shows("Finger Server\tRunning\tAutomatic"));
 
   manager.Item(IDC_STOP).Click();
   manager.Item(IDC_AUTOMATIC).SetChecked(false);
-  WaitFor([&] { return shows("example\tStopped\tManual"); });
+  WaitFor([&] { return shows("Finger Server\tStopped\tManual"); });
   manager.Item(IDC_CONFIGURE).Click();
   EXPECT_EQ(desktop.AnswerMessageBox(), "There is nothing to configure.");
   manager.Item(IDC_STOP_DAEMON).Click();

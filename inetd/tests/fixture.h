@@ -1,10 +1,13 @@
 // Configuring a daemon, starting it and watching it, for its tests and its benchmark.
 #pragma once
 
+#include <map>
+
 #include "base/vqevent/report.h"
 #include "inetd/common/server_record.h"
 #include "inetd/common/status_area.h"
 #include "inetd/common/suite_registry.h"
+#include "inetd/resources/ids.h"
 #include "testing/desktop.h"
 #include "testing/tcp.h"
 
@@ -18,16 +21,27 @@ class DaemonFixture {
     return win::RegistryKey::Create(HKEY_LOCAL_MACHINE, "Software\\Vantorel\\Server Manager\\Server List");
   }
 
-  // Servers are numbered in the order of their names.
+  // The daemon's texts for the numbers of the display names that the tests give. A number without a text gives an
+  // empty name.
+  static std::string DisplayName(uint32_t id) {
+    static const std::map<uint32_t, std::string> names{
+        {IDS_FINGER, "Finger Server"}, {IDS_TCP_ECHO, "TCP Echo Server"}, {IDS_WEB, "Web Server"}};
+    const auto found = names.find(id);
+    return found == names.end() ? "" : found->second;
+  }
+
+  // Servers are numbered in the order of their names. The start type goes by the display name.
   static void AddServer(const std::string& name, const ServerRecord& record, bool automatic = true) {
     ServerList().WriteBinary(name, EncodeServerRecord(record));
-    WriteSuiteBool(Root::Machine, "Server Manager\\Startup Type", name, automatic);
+    WriteSuiteBool(Root::Machine, "Server Manager\\Startup Type", DisplayName(record.displayNameId), automatic);
   }
 
   // Returns the port.
   static int AddListener(const std::string& name, const std::string& function, Protocol protocol = Protocol::Tcp,
-                         const std::string& library = "vqsimple.dll", int port = testing::FreePort()) {
-    AddServer(name, {.serviceName = "unknown-" + name,
+                         const std::string& library = "vqsimple.dll", int port = testing::FreePort(),
+                         uint32_t displayNameId = 0) {
+    AddServer(name, {.displayNameId = displayNameId,
+                     .serviceName = "unknown-" + name,
                      .protocol = protocol,
                      .port = static_cast<uint16_t>(port),
                      .libraryName = library,

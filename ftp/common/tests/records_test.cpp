@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "ftp/common/password.h"
@@ -122,6 +123,29 @@ TEST_F(RecordsTest, SitesAreEqualByWhatTheyKeep) {
     change(second);
     if (second.proxy == ProxyKind::Passthrough) first.proxy = second.proxy;
     EXPECT_EQ(first.Equals(second), equal) << "row " << row;
+  }
+}
+
+// Each option index names one word of the block; the four numbers are no flags, and the flags no numbers.
+TEST_F(RecordsTest, TranslationOptionsAreReachedByIndex) {
+  constexpr int kWordOf[] = {0, 3, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 13, 16, 14, 17};
+  constexpr int32_t kValue = 77;
+  for (int index = 0; index <= static_cast<int>(std::size(kWordOf)); ++index) {
+    const auto option = TranslationOption{index};
+    const bool known = index < static_cast<int>(std::size(kWordOf));
+    const bool number = index == 2 || (index >= 9 && index <= 11);
+    int32_t words[18] = {};
+    CTranslationOptions options;
+    std::memcpy(&options, words, sizeof words);
+    EXPECT_EQ(options.SetFlag(option, TRUE), known && !number) << index;
+    EXPECT_EQ(options.SetNumber(option, kValue), known && number) << index;
+    EXPECT_EQ(options.Flag(option), known && !number ? TRUE : FALSE) << index;
+    EXPECT_EQ(options.Number(option), known && number ? kValue : 0) << index;
+    std::memcpy(words, &options, sizeof words);
+    for (int word = 0; word < 18; ++word) {
+      const int32_t expected = known && word == kWordOf[index] ? (number ? kValue : TRUE) : 0;
+      EXPECT_EQ(words[word], expected) << "index " << index << ", word " << word;
+    }
   }
 }
 

@@ -11,6 +11,14 @@ namespace {
 constexpr int kDropDownRows = 8;
 constexpr int kComboEditMargin = 2;
 
+// Posted when the open editor has lost the focus.
+constexpr UINT kEditorLeft = WM_APP;
+
+bool LostFocus(WPARAM command) {
+  return command == MAKEWPARAM(CZyvEditListCtrl::kEditId, EN_KILLFOCUS) ||
+         command == MAKEWPARAM(CZyvEditListCtrl::kComboId, CBN_KILLFOCUS);
+}
+
 }  // namespace
 
 LRESULT CZyvEditListCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -18,10 +26,18 @@ LRESULT CZyvEditListCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
   if (message == WM_COMMAND && wParam == MAKEWPARAM(kEditId, EN_CHANGE)) OnEditChanged();
   if (message == WM_VSCROLL || message == WM_HSCROLL) Commit();
   if (message == WM_DESTROY) editor_.reset();
+  if (message == kEditorLeft) return OnEditorLeft(), 0;
   const LRESULT result = SubclassedControl::OnMessage(message, wParam, lParam);
   if (message == WM_LBUTTONDOWN) OnClick(wParam, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-  if ((message == WM_ACTIVATE || message == WM_ACTIVATEAPP) && LOWORD(wParam) == WA_INACTIVE) Commit();
+  if (message == WM_COMMAND && LostFocus(wParam)) PostMessageA(Hwnd(), kEditorLeft, 0, 0);
   return result;
+}
+
+// Only top-level windows hear of activation. The list's window, or the program, has lost it when the
+// focus has left the editor for no window of the list's own.
+void CZyvEditListCtrl::OnEditorLeft() {
+  const HWND focus = GetFocus();
+  if (!focus || GetAncestor(focus, GA_ROOT) != GetAncestor(Hwnd(), GA_ROOT)) Commit();
 }
 
 RECT CZyvEditListCtrl::CellRect(int row, int column) const {
@@ -95,6 +111,7 @@ void CZyvEditListCtrl::OpenEditor(int row, int column) {
     editor = std::make_unique<CChildKeyComboBox>();
     const DWORD style = WS_VSCROLL | (kind == EditorKind::DropDown ? CBS_DROPDOWN : CBS_DROPDOWNLIST);
     if (!editor->Create(WC_COMBOBOXA, style, cell, Hwnd(), kComboId)) return;
+    static_cast<CChildKeyComboBox&>(*editor).ReportKeysOfItsEdit();
     AskParent(kFillCombo, row, column, editor->Hwnd());
   } else {
     return;

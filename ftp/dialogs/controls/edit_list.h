@@ -30,6 +30,7 @@ class CZyvEditListCtrl final : public SubclassedControl {
   void OnClick(WPARAM keys, POINT point);
   void OnChildKey(ChildKey key);
   void OnEditChanged();
+  void OnEditorLeft();
 
   ListView List() const { return ListView{Hwnd()}; }
   RECT CellRect(int row, int column) const;

@@ -34,4 +34,16 @@ LRESULT CChildKeyComboBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
   return SubclassedControl::OnMessage(message, wParam, lParam);
 }
 
+void CChildKeyComboBox::ReportKeysOfItsEdit() {
+  COMBOBOXINFO parts{.cbSize = sizeof parts};
+  if (edit_.Hwnd() || !GetComboBoxInfo(Hwnd(), &parts)) return;
+  if (parts.hwndItem && parts.hwndItem != Hwnd()) edit_.Attach(parts.hwndItem);
+}
+
+LRESULT CChildKeyComboBox::ItsEdit::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+  if (message == WM_KEYDOWN && ReportKey(GetParent(Hwnd()), wParam)) return 0;
+  return SubclassedControl::OnMessage(message, wParam, lParam);
+}
+
 }  // namespace ftp

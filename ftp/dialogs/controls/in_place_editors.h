@@ -26,8 +26,20 @@ class CChildKeyEdit final : public SubclassedControl {
 };
 
 class CChildKeyComboBox final : public SubclassedControl {
+ public:
+  // A drop-down combo box keeps the focus in an edit of its own, whose keys it reports as its own. Called
+  // once the combo box is made.
+  void ReportKeysOfItsEdit();
+
  private:
+  // The edit inside the combo box.
+  class ItsEdit final : public SubclassedControl {
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  };
+
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  ItsEdit edit_;
 };
 
 }  // namespace ftp

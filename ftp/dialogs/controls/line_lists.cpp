@@ -134,7 +134,7 @@ void CLineSelectListBox::DrawItem(const DRAWITEMSTRUCT& item) const {
   DrawRun(item.hDC, row, List().ItemText(line), GetSysColor(BackgroundIndex()));
   if (line != List().Selection()) return;
   DrawFocusRect(item.hDC, &item.rcItem);
-  if (GetFocus() == Hwnd()) SetFocus(edits_[line].Hwnd());
+  SetFocus(edits_[line].Hwnd());
 }
 
 LRESULT CFieldPreviewListBox::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

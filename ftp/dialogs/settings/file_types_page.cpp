@@ -141,7 +141,8 @@ void CFileTypesPage::OnInit() {
   for (HWND child = GetWindow(Rows(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (GetDlgCtrlID(child) == 0) SetWindowLongPtrA(child, GWLP_ID, IDC_TYPE_LIST);
   }
-  Settle(0);
+  SelectRow(0);
+  UpdateButtons();
 }
 
 void CFileTypesPage::FillRows() const {
@@ -158,11 +159,14 @@ void CFileTypesPage::FillRows() const {
   rows.FitColumn(kMethodColumn, TextWidth(rows, methodHeading));
 }
 
-void CFileTypesPage::Settle(int row) const {
-  const int count = Rows().Count();
-  Rows().SelectRow(std::min(row, count - 1));
-  Enable({IDC_DELETE_TYPE, IDC_CHANGE_TYPE}, count > 0);
-  if (count == 0) Item(IDC_NEW_TYPE).Focus();
+// Puts the focus on the list, also when it is empty.
+void CFileTypesPage::SelectRow(int row) const { Rows().SelectRow(std::min(row, Rows().Count() - 1)); }
+
+// Without rows, the focus leaves the buttons that are disabled.
+void CFileTypesPage::UpdateButtons() const {
+  const bool any = Rows().Count() > 0;
+  Enable({IDC_DELETE_TYPE, IDC_CHANGE_TYPE}, any);
+  if (!any) FocusNextControl();
 }
 
 void CFileTypesPage::OnCommand(int id, int) {
@@ -212,8 +216,9 @@ void CFileTypesPage::AddType() {
     SortByType(Rows());
     row = Rows().Find(dialog.type);
     SetModified();
+    UpdateButtons();
   }
-  Settle(row);
+  SelectRow(row);
 }
 
 void CFileTypesPage::ChangeType() {
@@ -225,7 +230,7 @@ void CFileTypesPage::ChangeType() {
     Rows().SetData(row, static_cast<LPARAM>(dialog.method));
   }
   SetModified();
-  Settle(row);
+  SelectRow(row);
 }
 
 void CFileTypesPage::DeleteType() {
@@ -234,8 +239,9 @@ void CFileTypesPage::DeleteType() {
                               MB_YESNO | MB_ICONQUESTION) == IDYES) {
     Rows().Send(LVM_DELETEITEM, row);
     SetModified();
+    UpdateButtons();
   }
-  Settle(row);
+  SelectRow(row);
 }
 
 }  // namespace ftp

@@ -22,7 +22,8 @@ class CFileTypesPage final : public CHelpPropertyPage {
   ListView Rows() const { return ListView{list_.Hwnd()}; }
   void FillRows() const;
   void DrawRow(const DRAWITEMSTRUCT& item) const;
-  void Settle(int row) const;
+  void SelectRow(int row) const;
+  void UpdateButtons() const;
   void AddType();
   void ChangeType();
   void DeleteType();

@@ -35,11 +35,22 @@ class CFtpGeneralPage final : public CHelpPropertyPage {
 
   void OnSetActive() override { LoadControls(); }
 
+  // The browser starts at the stored folder: what was typed into the folder's edit since is replaced. The
+  // page's other controls keep what the user typed.
   void OnCommand(int id, int) override {
     if (id != IDC_BROWSE) return;
-    const std::string typed = Item(IDC_DOWNLOAD_DIRECTORY).Text();
-    const auto chosen = BrowseForFolder(Hwnd(), UiText(IDS_SELECT_DOWNLOAD_FOLDER), typed == desktop_ ? "" : typed);
-    if (chosen) Item(IDC_DOWNLOAD_DIRECTORY).SetText(*chosen);
+    ShowFolder();
+    const auto chosen =
+        BrowseForFolder(Hwnd(), UiText(IDS_SELECT_DOWNLOAD_FOLDER), settings_.downloadDirectory.String());
+    if (!chosen) return;
+    settings_.downloadDirectory = *chosen;
+    ShowFolder();
+    SetModified();
+  }
+
+  void ShowFolder() const {
+    Item(IDC_DOWNLOAD_DIRECTORY)
+        .SetText(settings_.downloadDirectory.IsEmpty() ? desktop_ : settings_.downloadDirectory.String());
   }
 
   CFtpSettings& settings_;
@@ -61,64 +72,80 @@ class CPreferencesPage final : public CHelpPropertyPage {
   CClientViewSettings& view_;
 };
 
-// Holds the engine's settings, with the two pages that edit them.
+// Every sheet of these settings, the About sheet among them, carries the engine's settings.
 class CBaseSheet : public CPropertySheet {
  public:
-  explicit CBaseSheet(IFtpEngine* engine) : engine_(engine) {
+  CBaseSheet(IFtpEngine* engine, int captionId) : engine_(engine), captionId_(captionId) {
     if (engine) engine->GetFtpSettings(&settings_);
-    AddPage(general_);
-    AddPage(fileTypes_);
   }
+
+  bool Show() { return Run(UiText(captionId_)); }
 
  protected:
-  bool Apply() override {
-    if (!Stored(settings_.Save())) return false;
-    if (engine_) engine_->SetFtpSettings(&settings_);
-    return true;
-  }
-
-  bool Stored(bool saved) const {
-    if (!saved) ShowMessage(Hwnd(), UiText(IDS_SETTINGS_NOT_SAVED));
-    return saved;
+  // A store that fails is told once, for OK applies each page that was shown. The engine takes the
+  // settings all the same, and the sheet counts as applied.
+  void Store(bool saved) {
+    if (saved || storeFailureTold_) return;
+    storeFailureTold_ = true;
+    ShowMessage(Hwnd(), UiText(IDS_SETTINGS_NOT_SAVED));
   }
 
   IFtpEngine* engine_;
+  CFtpSettings settings_;
 
  private:
-  CFtpSettings settings_;
-  CFtpGeneralPage general_{settings_};
-  CFileTypesPage fileTypes_{settings_.smartTypes};
+  int captionId_;
+  bool storeFailureTold_ = false;
 };
 
 class CFtpPropSheet final : public CBaseSheet {
  public:
-  explicit CFtpPropSheet(IFtpEngine* engine) : CBaseSheet(engine), about_(engine) { AddPage(about_); }
+  explicit CFtpPropSheet(IFtpEngine* engine) : CBaseSheet(engine, IDS_FTP_PROPERTIES), about_(engine) {
+    AddPage(general_);
+    AddPage(fileTypes_);
+    AddPage(about_);
+  }
 
  private:
+  bool Apply() override {
+    Store(settings_.Save());
+    if (engine_) engine_->SetFtpSettings(&settings_);
+    return true;
+  }
+
+  CFtpGeneralPage general_{settings_};
+  CFileTypesPage fileTypes_{settings_.smartTypes};
   CAboutPage about_;
 };
 
 class CAppPropSheet final : public CBaseSheet {
  public:
-  explicit CAppPropSheet(IFtpEngine* engine) : CBaseSheet(engine) {
+  explicit CAppPropSheet(IFtpEngine* engine) : CBaseSheet(engine, IDS_OPTIONS) {
     if (engine) engine->GetClientViewSettings(&view_);
+    AddPage(general_);
+    AddPage(fileTypes_);
     AddPage(preferences_);
   }
 
  private:
   bool Apply() override {
-    if (!CBaseSheet::Apply() || !Stored(view_.Save())) return false;
-    if (engine_) engine_->SetClientViewSettings(&view_);
+    const bool settingsSaved = settings_.Save();
+    Store(view_.Save() && settingsSaved);
+    if (!engine_) return true;
+    engine_->SetFtpSettings(&settings_);
+    engine_->SetClientViewSettings(&view_);
     return true;
   }
 
+  CFtpGeneralPage general_{settings_};
+  CFileTypesPage fileTypes_{settings_.smartTypes};
   CClientViewSettings view_;
   CPreferencesPage preferences_{view_};
 };
 
-class CAbtPropSheet final : public CPropertySheet {
+class CAbtPropSheet final : public CBaseSheet {
  public:
-  explicit CAbtPropSheet(IFtpEngine* engine) : about_(engine) { AddPage(about_); }
+  explicit CAbtPropSheet(IFtpEngine* engine) : CBaseSheet(engine, IDS_ABOUT), about_(engine) { AddPage(about_); }
 
  private:
   CAboutPage about_;
@@ -126,10 +153,10 @@ class CAbtPropSheet final : public CPropertySheet {
 
 }  // namespace
 
-bool ShowFtpProperties(IFtpEngine* engine) { return CFtpPropSheet{engine}.Run(UiText(IDS_FTP_PROPERTIES)); }
+bool ShowFtpProperties(IFtpEngine* engine) { return CFtpPropSheet{engine}.Show(); }
 
-bool ShowApplicationProperties(IFtpEngine* engine) { return CAppPropSheet{engine}.Run(UiText(IDS_OPTIONS)); }
+bool ShowApplicationProperties(IFtpEngine* engine) { return CAppPropSheet{engine}.Show(); }
 
-void ShowAbout(IFtpEngine* engine) { CAbtPropSheet{engine}.Run(UiText(IDS_ABOUT)); }
+void ShowAbout(IFtpEngine* engine) { CAbtPropSheet{engine}.Show(); }
 
 }  // namespace ftp

@@ -18,7 +18,12 @@ class CPassthroughDlg final : public CHelpDialog {
 
  private:
   void Exchange(DataExchange& data) override {
-    data.Combo(IDC_GATE_STYLE, settings_.style);
+    // The dialog's style is a 16-bit code in the field's low half; the high half is kept.
+    const auto field = static_cast<uint32_t>(settings_.style);
+    auto code = static_cast<PassthroughStyle>(LOWORD(field));
+    data.Combo(IDC_GATE_STYLE, code);
+    if (data.Saving())
+      settings_.style = static_cast<PassthroughStyle>((field & 0xFFFF0000u) | (static_cast<uint32_t>(code) & 0xFFFFu));
     data.Text(IDC_GATE_SERVER, settings_.serverName);
     data.Check(IDC_GATE_AUTHENTICATION, settings_.authentication);
     data.Text(IDC_GATE_USER, settings_.userName);

@@ -1,14 +1,52 @@
 #include "ftp/dialogs/site/translation_page.h"
 
+#include <span>
+
 #include "ftp/resources/dialogs/ids.h"
 
 namespace ftp {
 namespace {
 
 using Server = ServerCharacterSet;
+using Option = TranslationOption;
 
+// The spin's range; what is typed is stored as it stands.
 constexpr int kNarrowestTab = 1;
 constexpr int kWidestTab = 20;
+
+struct OptionControl {
+  int id;
+  Option option;
+};
+
+constexpr OptionControl kPageFlags[] = {
+    {IDC_SPACES_TO_TABS, Option::SpacesToTabs}, {IDC_READ_CTRL_Z, Option::ReadCtrlZ},
+    {IDC_TABS_TO_SPACES, Option::TabsToSpaces}, {IDC_WRITE_CTRL_Z, Option::WriteCtrlZ},
+    {IDC_DELETE_SPACES, Option::DeleteSpaces},
+};
+
+constexpr OptionControl kSetFlags[] = {
+    {IDC_TRANSLATE_FILES, Option::TranslateFiles},
+    {IDC_TRANSLATE_MESSAGES, Option::TranslateMessages},
+    {IDC_DETECT_KANJI, Option::DetectServerKanji},
+    {IDC_ROMAN8_TO_ISO7, Option::Roman8ToIso7},
+    {IDC_ISO7_TO_ROMAN8, Option::Iso7ToRoman8},
+    {IDC_MCS_TO_NRC, Option::McsToNrc},
+    {IDC_NRC_TO_MCS, Option::NrcToMcs},
+    {IDC_WIDEN_KATAKANA, Option::WidenKatakana},
+    {IDC_NARROW_KATAKANA, Option::NarrowKatakana},
+};
+
+constexpr OptionControl kSetLists[] = {
+    {IDC_CLIENT_SET, Option::ClientSet}, {IDC_SERVER_SET, Option::ServerSet}, {IDC_NATIONAL_SET, Option::NationalSet}};
+
+void ExchangeFlags(DataExchange& data, std::span<const OptionControl> controls, CTranslationOptions& options) {
+  for (const auto& [id, option] : controls) {
+    BOOL on = options.Flag(option);
+    data.Check(id, on);
+    if (data.Saving()) options.SetFlag(option, on);
+  }
+}
 
 // Each list's strings have consecutive ids, in these orders.
 constexpr ClientCharacterSet kClientSets[] = {
@@ -41,18 +79,12 @@ class CCharacterSetsDlg final : public CHelpDialog {
 
  private:
   void Exchange(DataExchange& data) override {
-    data.Check(IDC_TRANSLATE_FILES, options_.translateFiles);
-    data.Check(IDC_TRANSLATE_MESSAGES, options_.translateMessages);
-    data.Check(IDC_DETECT_KANJI, options_.detectServerKanji);
-    data.Combo(IDC_CLIENT_SET, options_.clientSet);
-    data.Combo(IDC_SERVER_SET, options_.serverSet);
-    data.Combo(IDC_NATIONAL_SET, options_.nationalSet);
-    data.Check(IDC_ROMAN8_TO_ISO7, options_.clientRoman8ToIso7);
-    data.Check(IDC_ISO7_TO_ROMAN8, options_.serverIso7ToRoman8);
-    data.Check(IDC_MCS_TO_NRC, options_.clientMcsToNrc);
-    data.Check(IDC_NRC_TO_MCS, options_.serverNrcToMcs);
-    data.Check(IDC_WIDEN_KATAKANA, options_.clientKatakana);
-    data.Check(IDC_NARROW_KATAKANA, options_.serverKatakana);
+    ExchangeFlags(data, kSetFlags, options_);
+    for (const auto& [id, option] : kSetLists) {
+      int32_t code = options_.Number(option);
+      data.Combo(id, code);
+      if (data.Saving()) options_.SetNumber(option, code);
+    }
   }
 
   void Fill(int id, UINT firstString, const auto& codes) const {
@@ -99,16 +131,14 @@ CSiteTranslationPage::CSiteTranslationPage(CTranslationOptions& options)
     : CHelpPropertyPage(IDD_SITE_TRANSLATION), options_(options) {}
 
 void CSiteTranslationPage::Exchange(DataExchange& data) {
-  data.Check(IDC_TABS_TO_SPACES, options_.clientTabsToSpaces);
-  data.Number(IDC_SPACES_PER_TAB, options_.clientSpacesPerTab, kNarrowestTab, kWidestTab);
-  data.Check(IDC_READ_CTRL_Z, options_.clientReadCtrlZ);
-  data.Check(IDC_SPACES_TO_TABS, options_.serverSpacesToTabs);
-  data.Check(IDC_WRITE_CTRL_Z, options_.serverWriteCtrlZ);
-  data.Check(IDC_DELETE_SPACES, options_.serverDeleteSpaces);
+  ExchangeFlags(data, kPageFlags, options_);
+  int32_t spaces = options_.Number(Option::SpacesPerTab);
+  data.Number(IDC_SPACES_PER_TAB, spaces);
+  if (data.Saving()) options_.SetNumber(Option::SpacesPerTab, spaces);
 }
 
 void CSiteTranslationPage::OnInit() {
-  SetSpin(IDC_TAB_SPIN, kNarrowestTab, kWidestTab, options_.clientSpacesPerTab);
+  SetSpin(IDC_TAB_SPIN, kNarrowestTab, kWidestTab, options_.Number(Option::SpacesPerTab));
   LoadControls();
 }
 

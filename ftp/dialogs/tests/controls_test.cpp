@@ -9,7 +9,7 @@
 namespace ftp {
 namespace {
 
-// Has its list edit the first column as text and the second by choice.
+// Has its list edit the first column as text, the second by choice and the third by choice or typing.
 class Parent final : public win::Window {
  public:
   Parent() {
@@ -26,32 +26,70 @@ class Parent final : public win::Window {
     if (code != kFillCombo && code != kTakeComboChoice) return 0;
     const win::ListControl combo{reinterpret_cast<HWND>(question.item.lParam)};
     if (code == kFillCombo) combo.Select(combo.Add("chosen"));
-    if (code == kTakeComboChoice) ListView{question.hdr.hwndFrom}.SetCell(question.item.iItem, 1, combo.Text());
+    if (code == kTakeComboChoice)
+      ListView{question.hdr.hwndFrom}.SetCell(question.item.iItem, question.item.iSubItem, combo.Text());
     return 0;
   }
 };
 
-TEST(EditList, EditsCellsInPlace) {
-  Parent parent;
-  CZyvEditListCtrl control;
-  control.Create(WC_LISTVIEWA, WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER, {0, 0, 300, 200}, parent.Hwnd(), 1);
-  const ListView list{control.Hwnd()};
-  list.AddColumn("", 100);
-  list.AddColumn("", 100);
-  list.AddRow({"a", "b"});
-  const auto edit = [&](const char* text, WPARAM key) {
+void Pump() {
+  for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
+}
+
+class EditList : public testing::Test {
+ protected:
+  EditList() {
+    control.Create(WC_LISTVIEWA, WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER, {0, 0, 300, 200}, parent.Hwnd(), 1);
+    list = ListView{control.Hwnd()};
+    for (int column = 0; column < 3; ++column) list.AddColumn("", 100);
+    list.AddRow({"a", "b", "c"});
+  }
+
+  // Clicks the first cell, and changes the text of its edit.
+  win::Control Edit(const char* text) const {
     PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(20, 5));
     list.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
     const win::Control editor{GetDlgItem(list, CZyvEditListCtrl::kEditId)};
-    EXPECT_EQ(editor.Text(), "a");
+    EXPECT_EQ(editor.Text(), list.Cell(0, 0));
     editor.SetText(text);
-    editor.Send(WM_KEYDOWN, key);
-  };
-  edit("dropped", VK_ESCAPE);
-  edit("kept", VK_TAB);
+    return editor;
+  }
+
+  Parent parent;
+  CZyvEditListCtrl control;
+  ListView list{nullptr};
+};
+
+TEST_F(EditList, EditsCellsInPlace) {
+  Edit("dropped").Send(WM_KEYDOWN, VK_ESCAPE);
+  Edit("kept").Send(WM_KEYDOWN, VK_TAB);
   SendDlgItemMessageA(list, CZyvEditListCtrl::kComboId, WM_KEYDOWN, VK_TAB, 0);
-  EXPECT_EQ(list.Cell(0, 0) + ' ' + list.Cell(0, 1), "kept chosen");
+  // A combo box with an edit reports the keys of its edit.
+  const HWND combo = GetDlgItem(list, CZyvEditListCtrl::kComboId);
+  COMBOBOXINFO parts{.cbSize = sizeof parts};
+  ASSERT_TRUE(GetComboBoxInfo(combo, &parts) && parts.hwndItem && parts.hwndItem != combo);
+  SetWindowTextA(parts.hwndItem, "typed");
+  SendMessageA(parts.hwndItem, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(list.Cell(0, 0) + ' ' + list.Cell(0, 1) + ' ' + list.Cell(0, 2), "kept chosen typed");
   EXPECT_FALSE(GetDlgItem(list, CZyvEditListCtrl::kComboId));
+}
+
+// Also when the program loses the activation; a move of the focus inside the window keeps the editor open.
+TEST_F(EditList, CommitsWhenItsWindowLosesTheActivation) {
+  win::Window other;
+  other.Create(
+      {.className = "ControlsTest", .style = WS_POPUP | WS_VISIBLE, .x = 400, .y = 0, .width = 50, .height = 50});
+  const HWND inside =
+      CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent.Hwnd(), nullptr, nullptr, nullptr);
+  Edit("first");
+  SetFocus(inside);
+  Pump();
+  ASSERT_TRUE(GetDlgItem(list, CZyvEditListCtrl::kEditId));
+  SetFocus(GetDlgItem(list, CZyvEditListCtrl::kEditId));
+  SetActiveWindow(other.Hwnd());
+  Pump();
+  EXPECT_FALSE(GetDlgItem(list, CZyvEditListCtrl::kEditId));
+  EXPECT_EQ(list.Cell(0, 0), "first");
 }
 
 TEST(ExtentListBox, FollowsItsWidestLine) {

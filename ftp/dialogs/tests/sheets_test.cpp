@@ -1,4 +1,7 @@
 // The wizards and sheets, worked as a user would.
+#include <algorithm>
+
+#include "base/text.h"
 #include "ftp/common/registry_values.h"
 #include "ftp/common/socks_settings.h"
 #include "ftp/companions/vFtpCom/tests/engine_fixture.h"
@@ -27,6 +30,19 @@ std::string Refusal(const Window& sheet, int button = IDOK) {
 
 class DialogsTest : public testing::Test {
  protected:
+  // No lasting key can be made below one that lasts only while the system runs, so every store of the
+  // suite fails.
+  static void MakeStoresFail() {
+    const std::string product{kProductKey, std::size(kProductKey) - 2};
+    win::DeleteRegistryTree(HKEY_CURRENT_USER, product);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, product.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_FALSE(win::RegistryKey::Create(HKEY_CURRENT_USER, kFtpSettingsKey));
+  }
+
   BOOL AddSite(const std::function<void(const Window&)>& user) {
     return WithUser([&] { return vFtpLLib_AddSiteWizard(engine, name, sizeof name, &connectNow); },
                     [&] { user(Desktop::WaitForDialog("Vantorel FTP")); });
@@ -84,6 +100,20 @@ TEST_F(DialogsTest, TheWizardSkipsTheUserPageAndRefusesTakenNames) {
   }));
   CFtpSite site;
   EXPECT_TRUE(site.Load("Mine") && !site.anonymous && site.password.View() == "pw" && !connectNow);
+}
+
+// The half-written site is removed, so that its name is not taken, and the wizard stays open.
+TEST_F(DialogsTest, ASiteThatCannotBeStoredIsNotReportedAsAdded) {
+  MakeStoresFail();
+  EXPECT_FALSE(AddSite([](const Window& wizard) {
+    wizard.Item(IDC_NEW_HOST).SetText("ftp.example.com");
+    PressAndSee(wizard, testing::kIdWizardNext, "Connect");
+    EXPECT_EQ(Refusal(wizard, testing::kIdWizardFinish), "The site could not be saved.");
+    EXPECT_EQ(wizard.Item(IDC_NEW_NAME).Text(), "Example");
+    wizard.Item(IDCANCEL).Click();
+  }));
+  EXPECT_FALSE(SiteExists("Example"));
+  EXPECT_FALSE(connectNow);
 }
 
 TEST_F(DialogsTest, ANameTooLongForTheCallersBufferIsCut) {
@@ -145,9 +175,6 @@ TEST_F(DialogsTest, TheCallersRecordIsAsLastApplied) {
     sheet.Item(IDC_PORT).SetText("65536");
     EXPECT_EQ(Refusal(sheet), "Please enter an integer between 0 and 65535.");
     sheet.Item(IDC_PORT).SetText("1");
-    Tabs(sheet).Select("Translation");
-    sheet.Item(IDC_SPACES_PER_TAB).SetText("21");
-    EXPECT_EQ(Refusal(sheet), "Please enter an integer between 1 and 20.");
     sheet.Item(IDCANCEL).Click();
   }));
   EXPECT_TRUE(site.passive);
@@ -157,6 +184,8 @@ TEST_F(DialogsTest, TheCallersRecordIsAsLastApplied) {
 
 TEST_F(DialogsTest, ProxiesAndCharacterSets) {
   CFtpSite site = LoopbackSite(21);
+  // The dialog knows the style by the field's low 16 bits, and keeps the others.
+  site.passthrough.style = PassthroughStyle{0x10001};
   EXPECT_TRUE(EditSite(&site, [](const Window& sheet) {
     Tabs(sheet).Select("Proxy");
     sheet.Item(IDC_PROXY_NONE).SetChecked(false);
@@ -175,8 +204,12 @@ TEST_F(DialogsTest, ProxiesAndCharacterSets) {
     gate.WaitUntilGone();
 
     Tabs(sheet).Select("Translation");
+    // Beyond the spin's range, the spaces per tab are stored as typed.
+    sheet.Item(IDC_SPACES_PER_TAB).SetText("21");
     sheet.Item(IDC_CHARACTER_SETS).Click();
     const Window sets = Desktop::WaitForDialog("Character Sets");
+    // The sheet cannot be closed under the dialog.
+    EXPECT_FALSE(sheet.Enabled());
     EXPECT_FALSE(sets.Item(IDC_SERVER_SET).Enabled());
     sets.Item(IDC_TRANSLATE_FILES).SetChecked(true);
     for (const auto& [set, kanji] : {std::pair{"EUC", true}, {"Shift JIS", false}, {"PC Cyrillic (866)", false}}) {
@@ -189,8 +222,9 @@ TEST_F(DialogsTest, ProxiesAndCharacterSets) {
   }));
   EXPECT_EQ(LoadSocksProxy().host, "proxy");
   EXPECT_EQ(site.proxy, ProxyKind::Passthrough);
-  EXPECT_EQ(site.passthrough.style, PassthroughStyle::UserAtServer);
+  EXPECT_EQ(static_cast<int>(site.passthrough.style), 0x10002);
   EXPECT_EQ(static_cast<int>(site.translation.serverSet), 113);
+  EXPECT_EQ(site.translation.clientSpacesPerTab, 21);
 }
 
 TEST_F(DialogsTest, AConnectedSiteHasAnInformationPageAndIsStored) {
@@ -233,6 +267,26 @@ TEST_F(DialogsTest, AFailedSaveIsToldAndTheEngineStillTakesTheSite) {
   EXPECT_FALSE(Desktop::MessageBoxText()) << "told once";
 }
 
+// A store that fails is told once, though OK applies each page that was shown; the engine still takes the
+// settings, and the sheet counts as applied.
+TEST_F(DialogsTest, FailedSettingsStoresAreToldAndTheEngineStillTakesThem) {
+  MakeStoresFail();
+  EXPECT_TRUE(EditOptions([](const Window& sheet) {
+    sheet.Item(IDC_EMAIL_ADDRESS).SetText("me@example.com");
+    Tabs(sheet).Select("Preferences");
+    sheet.Item(IDC_CONFIRM_DELETE).SetChecked(true);
+    EXPECT_EQ(Refusal(sheet), "The settings could not be saved.");
+    sheet.WaitUntilGone();
+  }));
+  EXPECT_FALSE(Desktop::MessageBoxText()) << "told once";
+  CFtpSettings settings;
+  engine->GetFtpSettings(&settings);
+  EXPECT_EQ(settings.emailAddress.View(), "me@example.com");
+  CClientViewSettings view;
+  engine->GetClientViewSettings(&view);
+  EXPECT_TRUE(view.confirmDelete);
+}
+
 TEST_F(DialogsTest, OptionsCheckTheFolderAndFileTypes) {
   EXPECT_TRUE(EditOptions([](const Window& sheet) {
     EXPECT_EQ(sheet.Item(IDC_DOWNLOAD_DIRECTORY).Text(), "Desktop");
@@ -270,25 +324,50 @@ TEST_F(DialogsTest, OptionsCheckTheFolderAndFileTypes) {
   EXPECT_EQ(settings.smartTypes.tenex.View(), "log,");
 }
 
+// The browser starts at the stored folder, not at what was typed; the page's other texts stay as typed.
+TEST_F(DialogsTest, TheFolderBrowserStartsAtTheStoredFolder) {
+  CFtpSettings settings;
+  settings.downloadDirectory = "C:\\windows";
+  engine->SetFtpSettings(&settings);
+  EXPECT_TRUE(EditOptions([](const Window& sheet) {
+    sheet.Item(IDC_EMAIL_ADDRESS).SetText("me@example.com");
+    sheet.Item(IDC_DOWNLOAD_DIRECTORY).SetText("C:\\users");
+    sheet.Item(IDC_BROWSE).Click();
+    const Window browser = Desktop::WaitForDialog("Browse for Folder");
+    browser.Item(IDOK).Click();
+    browser.WaitUntilGone();
+    WaitFor([&] { return sheet.Enabled(); });
+    EXPECT_EQ(base::ToLower(sheet.Item(IDC_DOWNLOAD_DIRECTORY).Text()), "c:\\windows");
+    EXPECT_EQ(sheet.Item(IDC_EMAIL_ADDRESS).Text(), "me@example.com");
+    sheet.Item(IDOK).Click();
+  }));
+  CFtpSettings stored;
+  engine->GetFtpSettings(&stored);
+  EXPECT_EQ(base::ToLower(stored.downloadDirectory.String()), "c:\\windows");
+}
+
 TEST_F(DialogsTest, FileTypesAreListedInAlphabeticalOrder) {
   CFtpSettings settings;
   settings.smartTypes.ascii = "txt,bat,htm,html,ini,";
   settings.smartTypes.binary = "zip,exe,gif,jpg,wav,";
-  settings.smartTypes.tenex = "Bin,";
+  // A type of two lists keeps a row for each, and stays in both.
+  settings.smartTypes.tenex = "Bin,zip,";
   engine->SetFtpSettings(&settings);
   EXPECT_TRUE(EditOptions([](const Window& sheet) {
     Tabs(sheet).Select("File Types");
     const Window list = sheet.Item(IDC_TYPE_LIST);
-    EXPECT_EQ(list.Items(),
-              (Texts{"bat\tASCII", "Bin\tTenex", "exe\tBinary", "gif\tBinary", "htm\tASCII", "html\tASCII",
-                     "ini\tASCII", "jpg\tBinary", "txt\tASCII", "wav\tBinary", "zip\tBinary"}));
+    Texts rows = list.Items();
+    // Rows of one type keep no order among themselves.
+    if (rows.size() >= 2) std::sort(rows.end() - 2, rows.end());
+    EXPECT_EQ(rows, (Texts{"bat\tASCII", "Bin\tTenex", "exe\tBinary", "gif\tBinary", "htm\tASCII", "html\tASCII",
+                           "ini\tASCII", "jpg\tBinary", "txt\tASCII", "wav\tBinary", "zip\tBinary", "zip\tTenex"}));
     sheet.Item(IDC_NEW_TYPE).Click();
     const Window dialog = Desktop::WaitForDialog("Add Smart File Type");
     dialog.Item(IDC_FILE_TYPE).Select("<none>");
     dialog.Item(IDC_FILE_TYPE).SetText("c");
     dialog.Item(IDC_TRANSFER_METHOD).Select("ASCII");
     dialog.Item(IDOK).Click();
-    WaitFor([&] { return list.Items().size() == 12 && sheet.Enabled(); });
+    WaitFor([&] { return list.Items().size() == 13 && sheet.Enabled(); });
     EXPECT_EQ(list.Items().at(2), "c\tASCII");
     EXPECT_EQ(list.Items().at(3), "exe\tBinary");
     sheet.Item(IDOK).Click();
@@ -297,6 +376,7 @@ TEST_F(DialogsTest, FileTypesAreListedInAlphabeticalOrder) {
   engine->GetFtpSettings(&stored);
   EXPECT_EQ(stored.smartTypes.ascii.View(), "bat,c,htm,html,ini,txt,");
   EXPECT_EQ(stored.smartTypes.binary.View(), "exe,gif,jpg,wav,zip,");
+  EXPECT_EQ(stored.smartTypes.tenex.View(), "Bin,zip,");
 }
 
 TEST_F(DialogsTest, AboutShowsOnePaneAtATime) {
