@@ -178,7 +178,7 @@ class Loader {
       ShowMessage(IDS_OBSOLETE_TERMINAL_SECTION, kWarning);
       return DocumentError::Damaged;
     }
-    return ReadAndPut<SettingsRecord>(section, [&](SettingsRecord& record) {
+    const DocumentError error = ReadAndPut<SettingsRecord>(section, [&](SettingsRecord& record) {
       StoreFlags flags = kDocumentStore;
       if (Site() && SiteDefaultsRecord()) {
         flags.Clear(StoreFlag::KeepSiteLocked);
@@ -187,9 +187,13 @@ class Loader {
       } else if (generation_ == FileHeader::kWithoutTerminalId) {
         ResetSettingToDefault(SettingId::TerminalId, record, DefaultSet::Site, StoreFlag::Internal);
       }
+      // The site's values are in force as well, since the settings that it locks could not be given them otherwise.
       PutTerminalSettings(record, flags);
       parts.terminal = true;
     });
+    // The settings as last saved or read are no longer known.
+    if (error != kNoError) SavedSettingsRecord().reset();
+    return error;
   }
 
   const std::string& path_;
@@ -216,12 +220,16 @@ void ApplyLoadedConnection(DocumentKind kind, LoadOptions options, const LoadedP
 void ApplyLoadedDocument(DocumentKind kind, const std::string& path, LoadOptions options, const LoadedParts& parts) {
   if (kind == DocumentKind::Session && !options.Has(LoadOption::SiteDefaults)) App().settingsFile = path;
   if (kind == DocumentKind::Toolbars && parts.toolbars) App().toolbarFile = path;
-  parts.placement ? ApplyFullScreenLayout() : ApplyWindowSizeSetting();
-  UpdateWindowTitle();
+  if (parts.placement) {
+    ApplyFullScreenLayout();
+  } else if (kind != DocumentKind::Toolbars) {
+    ApplyWindowSizeSetting();
+  }
+  if (!options.Has(LoadOption::SiteDefaults)) UpdateWindowTitle();
   UpdateFrameMenus();
   UpdateSystemMenuClose();
   const WindowPlacement& placement = SessionPlacement();
-  if (parts.placement && placement.commandWindowOpen && placement.commandWindow.state == ShowState::Normal &&
+  if (placement.commandWindowOpen && placement.commandWindow.state == ShowState::Normal &&
       !App().state.Has(AppState::Starting) && FindCommandDescriptor(CommandId::CommandWindow).switchedOn) {
     Scripts().CreateCommandWindow();
   }

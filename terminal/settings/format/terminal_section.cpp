@@ -28,7 +28,7 @@ bool ReadText(base::ByteReader& in, const SettingItem& item, SettingsRecord& rec
 bool ReadSetting(base::ByteReader in, SettingsRecord& record) {
   const int number = in.I16();
   // A later version may have settings that this one does not know.
-  if (!in || !IsSettingNumber(number)) return in && number >= 0;
+  if (!in || !IsSettingNumber(number)) return static_cast<bool>(in);
   const SettingItem& item = GetSettingItem(SettingId(number));
   if (item.size == 0) return true;
   if (IsTextSetting(item.id)) return ReadText(in, item, record);

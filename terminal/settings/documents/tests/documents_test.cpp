@@ -177,6 +177,21 @@ TEST_F(SettingsDocumentTest, AnOlderFileThatIsRefusedChangesNothing) {
   EXPECT_EQ(GetSetting(Id::DisplayRows), 30);
 }
 
+// A key-map file holds a record of settings of its own; settings count only from the third record on.
+TEST_F(SettingsDocumentTest, AnOlderFileWithFewerThanThreeSettingRecordsLeavesTheSettings) {
+  SetSetting(Id::DisplayRows, 30);
+  const auto threeInOne = [](base::ByteWriter& out) {
+    out.U8(2).U16(9);
+    for (const SettingId id : {Id::DisplayRows, Id::MarginBell, Id::AutoLineFeed})
+      out.U16(static_cast<std::uint16_t>(id)).U8(id == Id::DisplayRows ? 33 : 1);
+    out.U8(4).U16(1).U8(8);
+  };
+  folder_.Write("fewer.ksw", std::string(base::AsText(OlderFile(6, threeInOne))));
+  ASSERT_TRUE(Load("fewer.ksw"));
+  EXPECT_EQ(GetSetting(Id::DisplayRows), 30);
+  EXPECT_FALSE(IsSettingOn(Id::MarginBell));
+}
+
 TEST_F(SettingsDocumentTest, AnOlderFileKeepsToTheSitesLocks) {
   const SettingItem unlocked = GetSettingItem(Id::DisplayRows);
   SetSetting(Id::DisplayRows, 30);

@@ -96,6 +96,10 @@ TEST(DocumentFormat, RefusesValuesThatCannotBe) {
   EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, ItemOf(502, std::string(270, 'x'))),
             DocumentError::ItemTooLong);
   EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, "\xD2\0\xFF\xFF"s), kDamaged);
+  // A setting that this version does not know is passed over, whatever its number.
+  for (const std::string& number : {"\xFF\xFF"s, "\xFF\x7F"s}) {
+    EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, ItemOf(210, number + "\1\0"s)), DocumentError::None);
+  }
   // A placement from an older file may be shorter; what it lacks is zero.
   EXPECT_EQ(ReadItems<PlacementContents>(SectionKind::WindowPlacement, ItemOf(204, "short")), DocumentError::None);
   EXPECT_EQ(ReadItems<RestrictionContents>(SectionKind::Restrictions, ItemOf(236, "\x97\2")), kDamaged);
