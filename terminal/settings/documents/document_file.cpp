@@ -56,36 +56,49 @@ std::optional<base::ByteVector> ReadStream(const std::string& path) {
   return bytes;
 }
 
-bool WriteStream(const std::string& path, base::ByteSpan bytes) {
+HRESULT WriteStream(const std::string& path, base::ByteSpan bytes) {
   constexpr DWORD kAnew = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
   com::Ptr<IStorage> storage;
   com::Ptr<IStream> stream;
-  return SUCCEEDED(StgCreateDocfile(win::ToWide(path).c_str(), kAnew, 0, storage.Put())) &&
-         SUCCEEDED(storage->SetClass(kDocumentClass)) &&
-         SUCCEEDED(storage->CreateStream(kStreamName, kAnew, 0, 0, stream.Put())) &&
-         SUCCEEDED(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr)) &&
-         SUCCEEDED(storage->Commit(STGC_DEFAULT));
+  HRESULT result = StgCreateDocfile(win::ToWide(path).c_str(), kAnew, 0, storage.Put());
+  if (SUCCEEDED(result)) result = storage->SetClass(kDocumentClass);
+  if (SUCCEEDED(result)) result = storage->CreateStream(kStreamName, kAnew, 0, 0, stream.Put());
+  if (SUCCEEDED(result)) result = stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
+  if (SUCCEEDED(result)) result = storage->Commit(STGC_DEFAULT);
+  return result;
+}
+
+// The storage errors carry the system's error in their low word.
+DWORD SystemErrorOf(HRESULT result) { return FAILED(result) ? HRESULT_CODE(result) : ERROR_SUCCESS; }
+
+DocumentError Failed(DocumentError error, DWORD* systemError, DWORD code) {
+  if (systemError) *systemError = code;
+  return error;
 }
 
 }  // namespace
 
-DocumentError ReadDocumentBytes(const std::string& path, base::ByteVector& bytes) {
+DocumentError ReadDocumentBytes(const std::string& path, base::ByteVector& bytes, DWORD* systemError) {
   if (!win::FileExists(path)) return DocumentError::Missing;
   auto read = ReadStream(path);
   if (!read) read = win::ReadWholeFile(path, kLargestDocument);
-  if (!read) return DocumentError::CannotOpen;
+  if (!read) return Failed(DocumentError::CannotOpen, systemError, GetLastError());
   bytes = std::move(*read);
   return DocumentError::None;
 }
 
-DocumentError WriteDocumentBytes(const std::string& path, base::ByteSpan bytes) {
+DocumentError WriteDocumentBytes(const std::string& path, base::ByteSpan bytes, DWORD* systemError) {
   win::FileReplacement replacement(path);
-  if (!replacement) return DocumentError::CannotCreate;
+  if (!replacement) return Failed(DocumentError::CannotCreate, systemError, GetLastError());
   const std::string& temporary = replacement.HandOver();
+  if (const HRESULT result = WriteStream(temporary, bytes); FAILED(result))
+    return Failed(DocumentError::WriteFailed, systemError, SystemErrorOf(result));
   // Structured storage writes the last of a file as it lets go of it, and cannot tell of a full disk then.
-  const auto written = WriteStream(temporary, bytes) ? ReadStream(temporary) : std::nullopt;
-  const bool complete = written && std::ranges::equal(*written, bytes);
-  return complete && replacement.Commit() ? DocumentError::None : DocumentError::WriteFailed;
+  const auto written = ReadStream(temporary);
+  if (!written || !std::ranges::equal(*written, bytes))
+    return Failed(DocumentError::WriteFailed, systemError, ERROR_WRITE_FAULT);
+  if (!replacement.Commit()) return Failed(DocumentError::WriteFailed, systemError, GetLastError());
+  return DocumentError::None;
 }
 
 UINT SettingsFileErrorMessage(DocumentError error) {

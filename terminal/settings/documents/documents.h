@@ -11,6 +11,7 @@ namespace terminal {
 struct DocumentResult {
   bool done = false;
   DocumentError error = DocumentError::None;  // none, too, when the user has declined
+  unsigned long systemError = 0;              // of the open, read or write that failed; 0 when none did
 
   explicit operator bool() const { return done; }
 };

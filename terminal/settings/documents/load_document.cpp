@@ -33,7 +33,7 @@ struct Document {
   Document(const Document&) = delete;
 
   DocumentError Open(const std::string& path, DocumentKind asked) {
-    if (const DocumentError error = ReadDocumentBytes(path, bytes); error != kNoError) return error;
+    if (const DocumentError error = ReadDocumentBytes(path, bytes, &systemError); error != kNoError) return error;
     base::ByteReader in(bytes);
     if (const DocumentError error = ReadFileHeader(in, header); error != kNoError) return error;
     kind = asked == DocumentKind::Session ? KindOfType(header.type) : asked;
@@ -52,6 +52,7 @@ struct Document {
   }
 
   base::ByteVector bytes;
+  DWORD systemError = ERROR_SUCCESS;
   FileHeader header;
   DocumentKind kind = DocumentKind::Session;
   std::vector<Section> sections;
@@ -255,7 +256,7 @@ DocumentResult LoadDocumentFile(DocumentKind kind, const std::string& name, Load
   if (error != kNoError) {
     if (!options.HasAny(LoadOption::NoReport | LoadOption::Quiet))
       ShowMessage(SettingsFileErrorMessage(error), kError, {path});
-    return {false, error};
+    return {false, error, document.systemError};
   }
   if (!site) loadedKind = document.kind;
   ApplyLoadedDocument(document.kind, path, options, loader.parts);

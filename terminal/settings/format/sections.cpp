@@ -108,6 +108,12 @@ DocumentKind KindOfType(DocumentType type) {
   return found == std::end(kKinds) ? DocumentKind::Session : found->kind;
 }
 
+std::optional<SectionVersion> GetSectionVersion(SectionKind kind) {
+  const auto* found = std::ranges::find(kSections, kind, &SectionInfo::kind);
+  if (found == std::end(kSections)) return std::nullopt;
+  return SectionVersion{found->name, found->version};
+}
+
 std::string_view SectionName(SectionKind kind) { return InfoOf(kind).name; }
 
 DocumentError ReadFileHeader(base::ByteReader& in, FileHeader& header) {
@@ -185,6 +191,7 @@ void DocumentWriter::WriteHeader(SectionKind kind, std::uint32_t length, std::ui
 
 void DocumentWriter::BeginSection(SectionKind kind, bool linked) {
   const bool nested = !open_.empty();
+  if (!GetSectionVersion(kind)) Fail();
   if (nested) WriteItem(ItemId::Nested);
   open_.push_back({out_.Size(), LimitOf(kind, nested, linked)});
   WriteHeader(kind, 0, linked ? kComplete | kLinked : kComplete);

@@ -115,7 +115,12 @@ enum class DocumentType : std::uint8_t {
 DocumentType TypeOfKind(DocumentKind kind);
 // A session document for every type that names no part.
 DocumentKind KindOfType(DocumentType type);
-// What messages call a section.
+struct SectionVersion {
+  std::string_view name;  // what messages call the section
+  int version;            // what the writer puts into its header
+};
+// Nothing for a kind that is no section of its own, such as the file header.
+std::optional<SectionVersion> GetSectionVersion(SectionKind kind);
 std::string_view SectionName(SectionKind kind);
 
 struct FileHeader {
@@ -171,7 +176,7 @@ class DocumentWriter {
  public:
   explicit DocumentWriter(DocumentType type);
 
-  // A section opened inside another becomes a nested one.
+  // A section opened inside another becomes a nested one. A kind without a version fails the document.
   void BeginSection(SectionKind kind, bool linked = false);
   void WriteItem(ItemId id, base::ByteSpan data = {});
   void WriteText(ItemId id, std::string_view text) { WriteItem(id, base::AsBytes(text)); }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/win/handles.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
@@ -93,6 +94,17 @@ TEST_F(SettingsDocumentTest, TheTerminalIdentityOfTheFourthGenerationIsNotTakenO
 TEST_F(SettingsDocumentTest, SiteDefaultsMustBeASessionDocument) {
   ASSERT_TRUE(Save("keys.kkm", DocumentKind::KeyMap));
   EXPECT_EQ(Load("keys.kkm", DocumentKind::Session, LoadOption::SiteDefaults).error, DocumentError::NotSiteDefaults);
+}
+
+TEST_F(SettingsDocumentTest, TheSystemsErrorComesWithTheDocumentsError) {
+  const DocumentResult saved = SaveDocumentFile(DocumentKind::Session, Path("none\\such.ksw"), SaveOption::Quiet);
+  EXPECT_EQ(saved.error, DocumentError::CannotCreate);
+  EXPECT_EQ(saved.systemError, static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
+  ASSERT_TRUE(Save("held.ksw"));
+  const win::Handle held{CreateFileA(Path("held.ksw").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
+  const DocumentResult loaded = Load("held.ksw");
+  EXPECT_EQ(loaded.error, DocumentError::CannotOpen);
+  EXPECT_EQ(loaded.systemError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
 }
 
 TEST_F(SettingsDocumentTest, ASavedFtpPasswordComesBackOnlyWhenPasswordsAreSaved) {

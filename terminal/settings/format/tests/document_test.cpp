@@ -61,6 +61,16 @@ TEST(DocumentFormat, WritesTheBytesOfADocument) {
   EXPECT_EQ(base::AsText(out.Finish().value()), Header(100, 5) + "\2\6\0\1\1"s + terminal + items + Header(199, 0, 1));
 }
 
+TEST(DocumentFormat, WritesOnlyTheKindsOfTheSectionTable) {
+  EXPECT_FALSE(GetSectionVersion(SectionKind::FileHeader));
+  EXPECT_EQ(GetSectionVersion(SectionKind::TabStops)->version, 1);
+  EXPECT_EQ(GetSectionVersion(SectionKind::End)->name, "[END SECTION]");
+  DocumentWriter out(DocumentType::Session);
+  out.BeginSection(SectionKind::Prefix);
+  out.EndSection();
+  EXPECT_FALSE(out.Finish());
+}
+
 TEST(DocumentFormat, ChecksTheFileHeader) {
   const std::string prefix = "\1\3\0\0\0\0\0\0\x75\0\0\0\0\0\0\0"s;
   const std::pair<std::string, int> cases[] = {{Header(100, 5) + "\2\6\0\1\1"s, 0},
