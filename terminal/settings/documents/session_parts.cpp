@@ -1,5 +1,8 @@
 #include "terminal/settings/documents/session_parts.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "terminal/common/app_state.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
@@ -99,6 +102,10 @@ KeyMapContents TakeKeyMap() {
     contents.mouse.push_back(
         {event.modifiers.Bits(), static_cast<int>(event.button), event.doubleClick, ActionToBinary(action)});
   }
+  // By button, within it by modifiers, within them single clicks before double ones.
+  std::ranges::stable_sort(contents.mouse, {}, [](const StoredMouseBinding& binding) {
+    return std::tuple(binding.button, binding.modifiers, binding.doubleClick);
+  });
   return contents;
 }
 

@@ -72,7 +72,8 @@ void WriteKeyTable(DocumentWriter& out, const StoredKeyTable& table) {
   out.BeginSection(SectionKind::KeyTable);
   out.WriteItem(ItemId::KeyTableBase, base::ByteWriter().U16(table.baseTable).U16(table.size).View());
   for (const StoredKey& key : table.keys) {
-    if (key.action.empty()) out.Fail();
+    // A key whose action has no stored form is left out.
+    if (key.action.empty()) continue;
     out.WriteItem(ItemId::Key, KeyBytes(key));
     out.WriteItem(ItemId::KeyAction, key.action);
   }
@@ -83,7 +84,7 @@ void WriteMouseMap(DocumentWriter& out, const std::vector<StoredMouseBinding>& b
   out.BeginSection(SectionKind::MouseMap);
   for (const StoredMouseBinding& binding : bindings) {
     const int code = binding.modifiers | binding.button << kButtonShift | (binding.doubleClick ? kDoubleClick : 0);
-    if (binding.action.empty()) out.Fail();
+    if (binding.action.empty()) continue;
     out.WriteItem(ItemId::MouseBinding,
                   base::ByteWriter().U8(static_cast<std::uint8_t>(code)).Bytes(binding.action).View());
   }

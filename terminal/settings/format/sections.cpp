@@ -13,6 +13,7 @@ constexpr std::uint32_t kPrefixMagic = 0x301;
 constexpr std::string_view kOlderFormatStart = "\x01\x03";
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kLengthOffset = 4;
+constexpr size_t kFlagsOffset = 10;
 constexpr std::uint16_t kComplete = 0x1;
 constexpr std::uint16_t kLinked = 0x2;
 constexpr std::uint8_t kSignature[] = {2, 6, 0, 1};
@@ -193,8 +194,9 @@ void DocumentWriter::BeginSection(SectionKind kind, bool linked) {
   const bool nested = !open_.empty();
   if (!GetSectionVersion(kind)) Fail();
   if (nested) WriteItem(ItemId::Nested);
-  open_.push_back({out_.Size(), LimitOf(kind, nested, linked)});
-  WriteHeader(kind, 0, linked ? kComplete | kLinked : kComplete);
+  const std::uint16_t flags = linked ? kComplete | kLinked : kComplete;
+  open_.push_back({out_.Size(), LimitOf(kind, nested, linked), flags});
+  WriteHeader(kind, 0, flags);
 }
 
 void DocumentWriter::WriteItem(ItemId id, base::ByteSpan data) {
@@ -202,11 +204,26 @@ void DocumentWriter::WriteItem(ItemId id, base::ByteSpan data) {
   out_.U16(static_cast<std::uint16_t>(id)).U16(static_cast<std::uint16_t>(data.size())).Bytes(data);
 }
 
-void DocumentWriter::EndSection() {
+void DocumentWriter::Fail() {
+  if (open_.empty()) {
+    failed_ = true;
+  } else {
+    open_.back().failed = true;
+  }
+}
+
+bool DocumentWriter::EndSection(bool failureSpreads) {
   WriteItem(ItemId::End);
-  const size_t start = open_.back().start;
+  const OpenSection section = open_.back();
   open_.pop_back();
-  out_.PatchU32(start + kLengthOffset, static_cast<std::uint32_t>(out_.Size() - start - kHeaderSize));
+  if (!section.failed) {
+    out_.PatchU32(section.start + kLengthOffset, static_cast<std::uint32_t>(out_.Size() - section.start - kHeaderSize));
+    return true;
+  }
+  out_.Truncate(section.start + kHeaderSize);
+  out_.PatchU16(section.start + kFlagsOffset, section.flags & ~kComplete);
+  if (failureSpreads || open_.empty()) Fail();
+  return false;
 }
 
 void DocumentWriter::WriteLinkSection(SectionKind kind, std::string_view fileName) {

@@ -180,9 +180,13 @@ class DocumentWriter {
   void BeginSection(SectionKind kind, bool linked = false);
   void WriteItem(ItemId id, base::ByteSpan data = {});
   void WriteText(ItemId id, std::string_view text) { WriteItem(id, base::AsBytes(text)); }
-  void EndSection();
+  // False when the section failed. Its header then stays, with length 0 and without its complete bit, and what is
+  // written next follows it directly. A failed section fails the one around it, unless `failureSpreads` is false;
+  // one outside every other fails the document.
+  bool EndSection(bool failureSpreads = true);
   void WriteLinkSection(SectionKind kind, std::string_view fileName);
-  void Fail() { failed_ = true; }
+  // Fails the section being written.
+  void Fail();
 
   std::optional<base::ByteVector> Finish();
 
@@ -190,6 +194,8 @@ class DocumentWriter {
   struct OpenSection {
     size_t start;
     size_t limit;
+    std::uint16_t flags;
+    bool failed = false;
   };
 
   void WriteHeader(SectionKind kind, std::uint32_t length, std::uint16_t flags);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 
 #include "base/text.h"
 #include "terminal/common/text.h"
@@ -167,8 +168,11 @@ DocumentError ReadContents(const Section& section, ToolbarContents& contents) {
   ItemReader items(section);
   while (const auto item = items.Next()) {
     const bool toolbar = item->nested && item->nested->kind == SectionKind::Toolbars;
-    // A toolbar whose writing was given up has no items at all.
-    if (toolbar && !item->nested->items.empty()) items.Fail(ReadToolbar(*item->nested, contents.toolbars));
+    // A toolbar whose writing was given up has no items at all. One that cannot be read is left out, and the
+    // others still come.
+    std::vector<ToolbarData> read;
+    if (toolbar && !item->nested->items.empty() && ReadToolbar(*item->nested, read) == DocumentError::None)
+      std::ranges::move(read, std::back_inserter(contents.toolbars));
   }
   return items.Error();
 }
@@ -182,7 +186,8 @@ void WriteContents(DocumentWriter& out, const ToolbarContents& contents) {
     if (written.name[0] != '\0') out.WriteText(ItemId::Name, written.name);
     out.WriteItem(ItemId::ToolbarDescription, DescriptionBytes(written));
     for (const ToolbarButton& button : buttons) WriteButton(out, button);
-    out.EndSection();
+    // A toolbar that cannot be written leaves an empty entry; the section stands or falls with the last one.
+    out.EndSection(/*failureSpreads*/ &description == &contents.toolbars.back().description);
   }
   out.EndSection();
 }

@@ -8,6 +8,7 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/model/key_map.h"
+#include "terminal/input/model/mouse_map.h"
 #include "terminal/program/window/tests/session/session_test.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/services/messages.h"
@@ -132,6 +133,25 @@ TEST_F(SettingsDocumentTest, AKeyThatTypesALongTextIsSavedAndComesBack) {
   ASSERT_TRUE(Load("long.ksw"));
   ASSERT_TRUE(CurrentKeyMap().FindKeyMapEntry(key));
   EXPECT_EQ(*CurrentKeyMap().FindKeyMapEntry(key), typing);
+}
+
+// Button by button, within a button by modifiers, and single clicks before double ones.
+TEST_F(SettingsDocumentTest, MouseBindingsAreWrittenButtonByButton) {
+  const MouseEvent events[] = {{{}, MouseButton::Left, true},
+                               {Modifier::Alt, MouseButton::Left, false},
+                               {Modifier::Alt, MouseButton::Left, true},
+                               {{}, MouseButton::Middle, false}};
+  for (auto event = std::rbegin(events); event != std::rend(events); ++event)
+    CurrentMouseMap().SetMouseAction(*event, KeyAction(CommandId::NewSession));
+  const base::ByteVector marked = ActionToBinary(KeyAction(CommandId::NewSession));
+  std::vector<MouseEvent> written;
+  for (const StoredMouseBinding& binding : TakeKeyMap().mouse) {
+    if (binding.action == marked)
+      written.push_back({Modifiers::FromBits(static_cast<std::uint8_t>(binding.modifiers)), MouseButton{binding.button},
+                         binding.doubleClick});
+  }
+  CurrentMouseMap() = MouseMap();
+  EXPECT_EQ(written, std::vector<MouseEvent>(std::begin(events), std::end(events)));
 }
 
 // An older settings file: the version record, then the records that `records` writes, then the end tag.

@@ -152,6 +152,43 @@ TEST(DocumentFormat, ReadsBackAllThatItWrites) {
   EXPECT_EQ(RoundTrip(ToolbarContents{{toolbar}}).toolbars.at(0), toolbar);
 }
 
+TEST(DocumentFormat, AToolbarThatCannotBeWrittenLeavesAnEmptyEntry) {
+  const ToolbarData tooLarge{{.name = "Large"}, {{.largePicture = base::ByteVector(UINT16_MAX + 1, 7)}}};
+  const ToolbarData plain{{.name = "Plain"}, {}};
+  DocumentWriter out(DocumentType::Toolbars);
+  WriteContents(out, ToolbarContents{{tooLarge, plain}});
+  const base::ByteVector bytes = out.Finish().value();
+  // The file header and its data, the outer header, item 504: the given-up toolbar's header, with no length and no
+  // complete bit, and the next toolbar's item 504 right behind it.
+  constexpr size_t kGivenUp = 16 + 5 + 16 + 4;
+  EXPECT_EQ(base::AsText(base::ByteSpan(bytes).subspan(kGivenUp, 20)), Header(102, 0, 1) + "\xF8\1\0\0"s);
+  base::ByteReader in(bytes);
+  FileHeader header;
+  ASSERT_EQ(ReadFileHeader(in, header), DocumentError::None);
+  ToolbarContents read;
+  ASSERT_EQ(ReadContents(ReadSections(in).value().at(0), read), DocumentError::None);
+  ASSERT_EQ(read.toolbars.size(), 1u);
+  EXPECT_STREQ(read.toolbars[0].description.name, "Plain");
+
+  DocumentWriter lastFails(DocumentType::Toolbars);
+  WriteContents(lastFails, ToolbarContents{{plain, tooLarge}});
+  EXPECT_FALSE(lastFails.Finish());
+}
+
+TEST(DocumentFormat, AToolbarThatCannotBeReadCostsOnlyItself) {
+  const auto nested = [](const std::string& items) {
+    return ItemOf(504, "") + Header(102, items.size() + 4, 1) + items + ItemOf(510, "");
+  };
+  std::string good(168, '\0');
+  good.replace(100, 4, "Good");
+  const std::string all =
+      nested(ItemOf(241, std::string(28, '\0')) + ItemOf(510, "")) + nested(ItemOf(240, good)) + ItemOf(510, "");
+  ToolbarContents read;
+  ASSERT_EQ(ReadContents(Section{SectionKind::Toolbars, false, 1, base::AsBytes(all)}, read), DocumentError::None);
+  ASSERT_EQ(read.toolbars.size(), 1u);
+  EXPECT_STREQ(read.toolbars[0].description.name, "Good");
+}
+
 TEST(DocumentFormat, KeepsAPasswordOnlyOnRequestAndScrambled) {
   LoadSettingTable();
   SettingsRecord record = CurrentSettings();
