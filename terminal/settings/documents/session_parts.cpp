@@ -1,5 +1,7 @@
 #include "terminal/settings/documents/session_parts.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <tuple>
 
@@ -135,8 +137,13 @@ DocumentError PutKeyMap(const KeyMapContents& contents) {
 }
 
 ToolbarContents TakeToolbars(const std::string& onlyName) {
-  if (const Toolbar only = onlyName.empty() ? Toolbar() : TbFindItem(onlyName)) return {{DataOf(only)}};
   ToolbarContents contents;
+  contents.buttonFace = GetSysColor(COLOR_BTNFACE);
+  contents.buttonText = GetSysColor(COLOR_BTNTEXT);
+  if (const Toolbar only = onlyName.empty() ? Toolbar() : TbFindItem(onlyName)) {
+    contents.toolbars.push_back(DataOf(only));
+    return contents;
+  }
   for (const ToolbarDescription& listed : ListedToolbars())
     contents.toolbars.push_back(DataOf(TbFindItem(listed.name)));
   return contents;

@@ -15,8 +15,6 @@ constexpr size_t kSizesLength = 6;
 constexpr size_t kUnusedBeforeName = 28;
 constexpr size_t kOlderNameSize = 32;
 constexpr size_t kNamePadding = 3;
-constexpr std::uint32_t kButtonFace = 0xC0C0C0;
-constexpr std::uint32_t kButtonText = 0;
 constexpr size_t kButtonKindOffset = 14;
 constexpr size_t kButtonGap = 6;
 constexpr size_t kLabelHalf = 8;
@@ -33,9 +31,10 @@ base::ByteVector DescriptionBytes(const ToolbarDescription& toolbar) {
   return out.U16(options.movable).FixedText(toolbar.name, sizeof toolbar.name).Zeros(kNamePadding).Take();
 }
 
-base::ByteVector ButtonBytes(std::uint16_t state) {
+base::ByteVector ButtonBytes(std::uint16_t state, const ToolbarContents& colors = {}) {
   base::ByteWriter out;
-  out.Zeros(kButtonGap).U32(kButtonFace).U32(kButtonText).U16(static_cast<std::uint16_t>(ButtonKind::Transmit));
+  out.Zeros(kButtonGap).U32(colors.buttonFace).U32(colors.buttonText);
+  out.U16(static_cast<std::uint16_t>(ButtonKind::Transmit));
   return out.U16(0).U16(0).Zeros(kButtonGap).U16(state).Take();
 }
 
@@ -86,11 +85,11 @@ DocumentError ReadToolbar(const Section& section, std::vector<ToolbarData>& tool
   return items.Error();
 }
 
-void WriteButton(DocumentWriter& out, const ToolbarButton& button) {
+void WriteButton(DocumentWriter& out, const ToolbarButton& button, const ToolbarContents& colors) {
   const auto writeText = [&](ItemId id, std::string_view text, size_t longest) {
     out.WriteItem(id, base::ByteWriter().CString(text.substr(0, longest)).View());
   };
-  out.WriteItem(ItemId::Button, ButtonBytes(button.state & ~(kPassingStates | ToolbarButton::kFunctionKey)));
+  out.WriteItem(ItemId::Button, ButtonBytes(button.state & ~(kPassingStates | ToolbarButton::kFunctionKey), colors));
   out.WriteItem(ItemId::ButtonAction, button.action.empty() ? base::ByteSpan(kNoAction) : button.action);
   writeText(ItemId::ButtonText, button.text, ToolbarButton::kLongestText);
   writeText(ItemId::ButtonTooltip, button.tooltip, ToolbarButton::kLongestTooltip);
@@ -185,7 +184,7 @@ void WriteContents(DocumentWriter& out, const ToolbarContents& contents) {
     out.BeginSection(SectionKind::Toolbars);
     if (written.name[0] != '\0') out.WriteText(ItemId::Name, written.name);
     out.WriteItem(ItemId::ToolbarDescription, DescriptionBytes(written));
-    for (const ToolbarButton& button : buttons) WriteButton(out, button);
+    for (const ToolbarButton& button : buttons) WriteButton(out, button, contents);
     // A toolbar that cannot be written leaves an empty entry; the section stands or falls with the last one.
     out.EndSection(/*failureSpreads*/ &description == &contents.toolbars.back().description);
   }

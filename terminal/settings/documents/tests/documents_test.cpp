@@ -135,6 +135,18 @@ TEST_F(SettingsDocumentTest, AKeyThatTypesALongTextIsSavedAndComesBack) {
   EXPECT_EQ(*CurrentKeyMap().FindKeyMapEntry(key), typing);
 }
 
+TEST_F(SettingsDocumentTest, ButtonRecordsCarryTheSystemsButtonColours) {
+  ASSERT_TRUE(Save("bars.ktb", DocumentKind::Toolbars));
+  base::ByteVector bytes;
+  ASSERT_EQ(ReadDocumentBytes(Path("bars.ktb"), bytes), DocumentError::None);
+  const std::string_view text = base::AsText(bytes);
+  const size_t record = text.find(std::string_view("\xF1\0\x1C\0", 4));
+  ASSERT_NE(record, std::string_view::npos) << "a button record";
+  base::ByteReader colours(base::ByteSpan(bytes).subspan(record + 4 + 6, 8));
+  EXPECT_EQ(colours.U32(), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(colours.U32(), GetSysColor(COLOR_BTNTEXT));
+}
+
 // Button by button, within a button by modifiers, and single clicks before double ones.
 TEST_F(SettingsDocumentTest, MouseBindingsAreWrittenButtonByButton) {
   const MouseEvent events[] = {{{}, MouseButton::Left, true},
