@@ -40,8 +40,7 @@ class Saver {
     WriteContents(out_, CurrentSettings());
     WritePartOrLink(DocumentKind::Connection);
     WritePartOrLink(DocumentKind::Colors);
-    NoteWindowPlacement();
-    WriteContents(out_, PlacementContents{SessionPlacement()});
+    WriteContents(out_, PlacementContents{PlacementToStore()});
     WritePartOrLink(DocumentKind::Toolbars);
     WritePartOrLink(DocumentKind::KeyMap);
     WritePartOrLink(DocumentKind::Hotspots);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "base/win/handles.h"
+#include "terminal/common/app_state.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
@@ -15,6 +16,7 @@
 #include "terminal/settings/documents/document_dialogs.h"
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/documents/session_parts.h"
+#include "terminal/shell/frame/layout.h"
 #include "terminal/shell/frame/toolbars.h"
 
 namespace terminal {
@@ -145,6 +147,27 @@ TEST_F(SettingsDocumentTest, ButtonRecordsCarryTheSystemsButtonColours) {
   base::ByteReader colours(base::ByteSpan(bytes).subspan(record + 4 + 6, 8));
   EXPECT_EQ(colours.U32(), GetSysColor(COLOR_BTNFACE));
   EXPECT_EQ(colours.U32(), GetSysColor(COLOR_BTNTEXT));
+}
+
+TEST_F(SettingsDocumentTest, AnEmbeddedSessionStoresTheFrameThatItWasTakenInWith) {
+  const WindowPlace taken{10, 20, 300, 200, ShowState::Maximized};
+  EmbeddingFramePlace() = taken;
+  App().mode.Set(AppMode::Embedded);
+  const DocumentResult saved = Save("embedded.ksw");
+  App().mode.Clear(AppMode::Embedded);
+  EmbeddingFramePlace() = {};
+  ASSERT_TRUE(saved);
+  base::ByteVector bytes;
+  ASSERT_EQ(ReadDocumentBytes(Path("embedded.ksw"), bytes), DocumentError::None);
+  base::ByteReader in(bytes);
+  FileHeader header;
+  ASSERT_EQ(ReadFileHeader(in, header), DocumentError::None);
+  const auto sections = ReadSections(in).value();
+  const auto placement = std::ranges::find(sections, SectionKind::WindowPlacement, &Section::kind);
+  ASSERT_NE(placement, sections.end());
+  PlacementContents contents;
+  ASSERT_EQ(ReadContents(*placement, contents), DocumentError::None);
+  EXPECT_EQ(contents.placement->main, taken);
 }
 
 // Button by button, within a button by modifiers, and single clicks before double ones.
