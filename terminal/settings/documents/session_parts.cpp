@@ -17,6 +17,7 @@
 #include "terminal/input/model/mouse_map.h"
 #include "terminal/input/model/named_keys.h"
 #include "terminal/shell/frame/layout.h"
+#include "terminal/shell/frame/menus.h"
 #include "terminal/shell/frame/toolbars.h"
 
 namespace terminal {
@@ -83,8 +84,10 @@ void PutConnection(const vcom::ConnectionSettings& settings, bool connectionDocu
   CloseConnection();
   CurrentConnection().AdoptSettings(settings);
   ApplyConnectionSettingChange();
-  // Start-up makes its own connect, after its scripts.
-  if (starting || action == StartupAction::NoConnect) return;
+  // The connect button shows the connection ended.
+  if (action == StartupAction::NoConnect) return UpdateFrameMenus();
+  // Start-up makes its own connect, after its scripts and unless its command line says not to.
+  if (starting) return;
   if (action == StartupAction::Config || (action == StartupAction::OpenSettings && connectionDocument)) {
     CheckConnectAllowed();
   } else {
