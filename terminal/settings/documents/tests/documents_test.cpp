@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/win/files.h"
 #include "base/win/handles.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/scrambler.h"
@@ -168,6 +169,59 @@ TEST_F(SettingsDocumentTest, AnEmbeddedSessionStoresTheFrameThatItWasTakenInWith
   PlacementContents contents;
   ASSERT_EQ(ReadContents(*placement, contents), DocumentError::None);
   EXPECT_EQ(contents.placement->main, taken);
+}
+
+// A save that fails leaves the earlier file, and the settings that it holds stay the ones saved; so does a copy.
+TEST_F(SettingsDocumentTest, AFailedSaveKeepsTheEarlierFileAndItsSettings) {
+  SetSetting(Id::DisplayRows, 30);
+  ASSERT_TRUE(Save("keep.ksw"));
+  SetSetting(Id::DisplayRows, 31);
+  {
+    const win::Handle held{
+        CreateFileA(Path("keep.ksw").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
+    EXPECT_EQ(Save("keep.ksw").error, DocumentError::WriteFailed);
+  }
+  ASSERT_TRUE(SaveDocumentFile(DocumentKind::Session, Path("copy.ksw"), SaveOption::Quiet | SaveOption::Copy));
+  ASSERT_TRUE(SavedSettingsRecord());
+  EXPECT_EQ(SavedSettingsRecord()->Number(Id::DisplayRows), 30);
+  EXPECT_TRUE(AnySettingsModified());
+  ResetSessionToDefaults();
+  ASSERT_TRUE(Load("keep.ksw"));
+  EXPECT_EQ(GetSetting(Id::DisplayRows), 30);
+}
+
+// A dot in a folder's name does not keep the extension off.
+TEST_F(SettingsDocumentTest, TheExtensionIsAddedToANameWithoutOne) {
+  ASSERT_TRUE(CreateDirectoryA(Path("v1.2").c_str(), nullptr));
+  ASSERT_TRUE(SaveDocumentFile(DocumentKind::KeyMap, Path("v1.2\\plain"), SaveOption::Quiet));
+  EXPECT_TRUE(win::FileExists(Path("v1.2\\plain.kkm")));
+}
+
+// A part that cannot be read keeps the session's own, and the changes to it are still known.
+TEST_F(SettingsDocumentTest, AKeyMapThatCannotBeReadKeepsTheSessionsMaps) {
+  const Key key{VK_F9};
+  CurrentKeyMap().SetKeyMapEntry(key, KeyAction(CommandId::NewSession));
+  SetSettingsModified(SettingsPart::KeyMap);
+  DocumentWriter out(DocumentType::KeyMap);
+  const StoredKeyTable damaged{
+      static_cast<std::uint16_t>(CurrentKeyMap().BaseTable()), 1, {{.code = 'A', .action = {1}}}};
+  WriteContents(out, KeyMapContents{damaged, {}});
+  ASSERT_EQ(WriteDocumentBytes(Path("damaged.kkm"), out.Finish().value()), DocumentError::None);
+  EXPECT_EQ(Load("damaged.kkm", DocumentKind::KeyMap).error, DocumentError::SectionFailed);
+  ASSERT_TRUE(CurrentKeyMap().FindKeyMapEntry(key));
+  EXPECT_EQ(*CurrentKeyMap().FindKeyMapEntry(key), KeyAction(CommandId::NewSession));
+  EXPECT_TRUE(IsSettingsPartModified(SettingsPart::KeyMap));
+}
+
+// What a document leaves out, its writer had at the default; the session's own bindings and strings give way.
+TEST_F(SettingsDocumentTest, ADocumentsMouseMapAndFunctionKeysReplaceTheSessions) {
+  ASSERT_TRUE(Save("plain.ksw"));
+  const MouseEvent middle{Modifier::Ctrl, MouseButton::Middle, false};
+  CurrentMouseMap().SetMouseAction(middle, KeyAction(CommandId::NewSession));
+  Engine().functionKeys.SetFunctionKeyString(5, "own", KeyDirection::Normal);
+  ASSERT_TRUE(Load("plain.ksw"));
+  EXPECT_EQ(CurrentMouseMap().GetMouseAction(middle), DefaultMouseAction(middle));
+  EXPECT_TRUE(Engine().functionKeys.GetFunctionKeyString(5).isDefault);
 }
 
 // Button by button, within a button by modifiers, and single clicks before double ones.

@@ -106,6 +106,9 @@ TEST(DocumentFormat, RefusesValuesThatCannotBe) {
   EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, ItemOf(502, std::string(270, 'x'))),
             DocumentError::ItemTooLong);
   EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, "\xD2\0\xFF\xFF"s), kDamaged);
+  // A text longer than its setting holds.
+  EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, ItemOf(210, "\3\0\x28"s + std::string(40, 'a'))),
+            kDamaged);
   // A setting that this version does not know is passed over, whatever its number.
   for (const std::string& number : {"\xFF\xFF"s, "\xFF\x7F"s}) {
     EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, ItemOf(210, number + "\1\0"s)), DocumentError::None);
@@ -147,6 +150,17 @@ TEST(DocumentFormat, ReadsBackAllThatItWrites) {
   MenuItem item{.kind = MenuItemKind::Command, .command = 5, .caption = "Go", .action = longAction};
   EXPECT_EQ(RoundTrip(MenuContents{MenuModel{item}, {}}).main->at(0), item);
   EXPECT_EQ(RoundTrip(HotspotContents{{{1, 2}, longAction}}).items.at(1), longAction);
+  // A linked document's name may be longer than what the colour section's own items hold.
+  const std::string linkedName = "C:\\" + std::string(255, 'n');
+  DocumentWriter linking(DocumentType::Session);
+  linking.WriteLinkSection(SectionKind::Colors, linkedName);
+  const base::ByteVector linkingBytes = linking.Finish().value();
+  base::ByteReader linkingIn(linkingBytes);
+  FileHeader linkingHeader;
+  ASSERT_EQ(ReadFileHeader(linkingIn, linkingHeader), DocumentError::None);
+  std::string readName;
+  EXPECT_EQ(ReadLink(ReadSections(linkingIn).value().at(0), readName), DocumentError::None);
+  EXPECT_EQ(readName, linkedName);
   toolbar.buttons.at(0).action = longAction;
   toolbar.buttons.at(0).largePicture.assign(UINT16_MAX, 7);
   EXPECT_EQ(RoundTrip(ToolbarContents{{toolbar}}).toolbars.at(0), toolbar);
@@ -211,6 +225,13 @@ TEST(OlderFile, RefusesWhatItCannotRead) {
   EXPECT_EQ(ReadOlder("\1\2\0\6\0"s).error, OlderFileError::BadVersionRecord);
   EXPECT_EQ(ReadOlder("\2"s).error, OlderFileError::NotSettings);
   EXPECT_EQ(ReadOlder("\1\3\0\6\0\6\3\xFF\xFF"s).error, OlderFileError::Damaged);
+  // Records longer than what they may hold, and a command beyond the last.
+  const std::string version = "\1\3\0\6\0\6"s;
+  EXPECT_EQ(ReadOlder(version + "\x0C\x44\0"s + std::string(68, 'c') + "\0"s).error, OlderFileError::Damaged);
+  EXPECT_EQ(ReadOlder(version + "\x0C\x43\0"s + std::string(67, 'c') + "\0"s).error, OlderFileError::None);
+  EXPECT_EQ(ReadOlder(version + "\x0A\2\0\xC9\2\0"s).error, OlderFileError::Damaged);
+  EXPECT_EQ(ReadOlder(version + "\x0A\2\0\xC8\2\0"s).error, OlderFileError::None);
+  EXPECT_EQ(ReadOlder(version + "\7\0\0\4\x24\0"s + std::string(36, 't') + "\xFF\0"s).error, OlderFileError::Damaged);
 }
 
 TEST(OlderFile, ConvertsTheValuesOfAnEarlierProduct) {
