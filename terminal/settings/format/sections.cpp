@@ -165,7 +165,7 @@ std::string_view Item::Text() const { return TruncateAtChar(base::AsText(data), 
 ItemReader::ItemReader(const Section& section, bool nested)
     : in_(section.items), limit_(LimitOf(section.kind, nested, section.linked)) {}
 
-std::optional<Item> ItemReader::Next() {
+std::optional<Item> ItemReader::ReadSectionItem() {
   if (error_ != DocumentError::None) return std::nullopt;
   const ItemId id{in_.U16()};
   Item item{id, in_.Bytes(in_.U16())};
@@ -190,16 +190,16 @@ void DocumentWriter::WriteHeader(SectionKind kind, std::uint32_t length, std::ui
   out_.I16(static_cast<std::int16_t>(InfoOf(kind).version));
 }
 
-void DocumentWriter::BeginSection(SectionKind kind, bool linked) {
+void DocumentWriter::WriteSectionHeader(SectionKind kind, bool linked) {
   const bool nested = !open_.empty();
   if (!GetSectionVersion(kind)) Fail();
-  if (nested) WriteItem(ItemId::Nested);
+  if (nested) WriteSectionItem(ItemId::Nested);
   const std::uint16_t flags = linked ? kComplete | kLinked : kComplete;
   open_.push_back({out_.Size(), LimitOf(kind, nested, linked), flags});
   WriteHeader(kind, 0, flags);
 }
 
-void DocumentWriter::WriteItem(ItemId id, base::ByteSpan data) {
+void DocumentWriter::WriteSectionItem(ItemId id, base::ByteSpan data) {
   if (data.size() >= open_.back().limit) return Fail();
   out_.U16(static_cast<std::uint16_t>(id)).U16(static_cast<std::uint16_t>(data.size())).Bytes(data);
 }
@@ -212,8 +212,13 @@ void DocumentWriter::Fail() {
   }
 }
 
-bool DocumentWriter::EndSection(bool failureSpreads) {
-  WriteItem(ItemId::End);
+bool DocumentWriter::WriteNameItem(std::string_view text) {
+  if (text.empty()) return false;
+  WriteText(ItemId::Name, text);
+  return true;
+}
+
+bool DocumentWriter::WriteSectionEnd(bool failureSpreads) {
   const OpenSection section = open_.back();
   open_.pop_back();
   if (!section.failed) {
@@ -227,9 +232,10 @@ bool DocumentWriter::EndSection(bool failureSpreads) {
 }
 
 void DocumentWriter::WriteLinkSection(SectionKind kind, std::string_view fileName) {
-  BeginSection(kind, true);
+  WriteSectionHeader(kind, true);
   WriteText(ItemId::Link, fileName);
-  EndSection();
+  WriteEndItem();
+  WriteSectionEnd();
 }
 
 std::optional<base::ByteVector> DocumentWriter::Finish() {

@@ -161,7 +161,7 @@ class ItemReader {
   explicit ItemReader(const Section& section, bool nested = false);
 
   // Nothing at the section's end and after an error.
-  std::optional<Item> Next();
+  std::optional<Item> ReadSectionItem();
   void Fail(DocumentError error = DocumentError::Damaged);
   DocumentError Error() const { return error_; }
 
@@ -177,13 +177,17 @@ class DocumentWriter {
   explicit DocumentWriter(DocumentType type);
 
   // A section opened inside another becomes a nested one. A kind without a version fails the document.
-  void BeginSection(SectionKind kind, bool linked = false);
-  void WriteItem(ItemId id, base::ByteSpan data = {});
-  void WriteText(ItemId id, std::string_view text) { WriteItem(id, base::AsBytes(text)); }
-  // False when the section failed. Its header then stays, with length 0 and without its complete bit, and what is
-  // written next follows it directly. A failed section fails the one around it, unless `failureSpreads` is false;
-  // one outside every other fails the document.
-  bool EndSection(bool failureSpreads = true);
+  void WriteSectionHeader(SectionKind kind, bool linked = false);
+  void WriteSectionItem(ItemId id, base::ByteSpan data = {});
+  void WriteText(ItemId id, std::string_view text) { WriteSectionItem(id, base::AsBytes(text)); }
+  // The name of what the section holds; false, and nothing written, for an empty one.
+  bool WriteNameItem(std::string_view text);
+  // The last item of every section.
+  void WriteEndItem() { WriteSectionItem(ItemId::End); }
+  // Closes the section, whose items end with its end item. False when the section failed. Its header then stays, with
+  // length 0 and without its complete bit, and what is written next follows it directly. A failed section fails the one
+  // around it, unless `failureSpreads` is false; one outside every other fails the document.
+  bool WriteSectionEnd(bool failureSpreads = true);
   void WriteLinkSection(SectionKind kind, std::string_view fileName);
   // Fails the section being written.
   void Fail();

@@ -63,7 +63,7 @@ base::ByteVector SettingBytes(const SettingItem& item, const SettingsRecord& rec
 DocumentError ReadContents(const Section& section, SettingsRecord& record) {
   ResetSettings(record, DefaultSet::BuiltIn);
   ItemReader items(section);
-  while (const auto item = items.Next()) {
+  while (const auto item = items.ReadSectionItem()) {
     if (item->id != ItemId::Setting || item->data.empty()) continue;
     if (!ReadSetting(base::ByteReader(item->data), record)) items.Fail();
   }
@@ -71,13 +71,14 @@ DocumentError ReadContents(const Section& section, SettingsRecord& record) {
 }
 
 void WriteContents(DocumentWriter& out, const SettingsRecord& record) {
-  out.BeginSection(SectionKind::Terminal);
-  out.WriteText(ItemId::Name, kSchemeName);
+  out.WriteSectionHeader(SectionKind::Terminal);
+  out.WriteNameItem(kSchemeName);
   for (const SettingId id : SettingOrder()) {
     const SettingItem& item = GetSettingItem(id);
-    if (IsWritten(item, record)) out.WriteItem(ItemId::Setting, SettingBytes(item, record));
+    if (IsWritten(item, record)) out.WriteSectionItem(ItemId::Setting, SettingBytes(item, record));
   }
-  out.EndSection();
+  out.WriteEndItem();
+  out.WriteSectionEnd();
 }
 
 }  // namespace terminal

@@ -62,7 +62,7 @@ void TakeButtonItem(const Item& item, ToolbarButton& button) {
 
 std::optional<ToolbarButton> ReadButton(ItemReader& items, const ButtonRecord& record) {
   ToolbarButton button;
-  for (auto item = items.Next(); item && item->id != ItemId::Button; item = items.Next()) {
+  for (auto item = items.ReadSectionItem(); item && item->id != ItemId::Button; item = items.ReadSectionItem()) {
     TakeButtonItem(*item, button);
     if (item->id != ItemId::ButtonEnd) continue;
     FinishButton(button, record);
@@ -75,7 +75,7 @@ std::optional<ToolbarButton> ReadButton(ItemReader& items, const ButtonRecord& r
 DocumentError ReadToolbar(const Section& section, std::vector<ToolbarData>& toolbars) {
   ItemReader items(section, true);
   ToolbarData toolbar;
-  while (const auto item = items.Next()) {
+  while (const auto item = items.ReadSectionItem()) {
     if (item->id == ItemId::ToolbarDescription) toolbar = {ReadToolbarDescription(item->data), {}};
     if (item->id != ItemId::Button) continue;
     if (auto button = ReadButton(items, ReadButtonRecord(item->data))) toolbar.buttons.push_back(std::move(*button));
@@ -87,16 +87,17 @@ DocumentError ReadToolbar(const Section& section, std::vector<ToolbarData>& tool
 
 void WriteButton(DocumentWriter& out, const ToolbarButton& button, const ToolbarContents& colors) {
   const auto writeText = [&](ItemId id, std::string_view text, size_t longest) {
-    out.WriteItem(id, base::ByteWriter().CString(text.substr(0, longest)).View());
+    out.WriteSectionItem(id, base::ByteWriter().CString(text.substr(0, longest)).View());
   };
-  out.WriteItem(ItemId::Button, ButtonBytes(button.state & ~(kPassingStates | ToolbarButton::kFunctionKey), colors));
-  out.WriteItem(ItemId::ButtonAction, button.action.empty() ? base::ByteSpan(kNoAction) : button.action);
+  out.WriteSectionItem(ItemId::Button,
+                       ButtonBytes(button.state & ~(kPassingStates | ToolbarButton::kFunctionKey), colors));
+  out.WriteSectionItem(ItemId::ButtonAction, button.action.empty() ? base::ByteSpan(kNoAction) : button.action);
   writeText(ItemId::ButtonText, button.text, ToolbarButton::kLongestText);
   writeText(ItemId::ButtonTooltip, button.tooltip, ToolbarButton::kLongestTooltip);
   writeText(ItemId::ButtonDescription, button.description, ToolbarButton::kLongestDescription);
-  if (!button.smallPicture.empty()) out.WriteItem(ItemId::ButtonSmallPicture, button.smallPicture);
-  if (!button.largePicture.empty()) out.WriteItem(ItemId::ButtonLargePicture, button.largePicture);
-  out.WriteItem(ItemId::ButtonEnd);
+  if (!button.smallPicture.empty()) out.WriteSectionItem(ItemId::ButtonSmallPicture, button.smallPicture);
+  if (!button.largePicture.empty()) out.WriteSectionItem(ItemId::ButtonLargePicture, button.largePicture);
+  out.WriteSectionItem(ItemId::ButtonEnd);
 }
 
 }  // namespace
@@ -165,7 +166,7 @@ void FinishButton(ToolbarButton& button, const ButtonRecord& record) {
 
 DocumentError ReadContents(const Section& section, ToolbarContents& contents) {
   ItemReader items(section);
-  while (const auto item = items.Next()) {
+  while (const auto item = items.ReadSectionItem()) {
     const bool toolbar = item->nested && item->nested->kind == SectionKind::Toolbars;
     // A toolbar whose writing was given up has no items at all. One that cannot be read is left out, and the
     // others still come.
@@ -177,18 +178,20 @@ DocumentError ReadContents(const Section& section, ToolbarContents& contents) {
 }
 
 void WriteContents(DocumentWriter& out, const ToolbarContents& contents) {
-  out.BeginSection(SectionKind::Toolbars);
+  out.WriteSectionHeader(SectionKind::Toolbars);
   for (const auto& [description, buttons] : contents.toolbars) {
     ToolbarDescription written = description;
     written.version = ToolbarDescription::kCurrentVersion;
-    out.BeginSection(SectionKind::Toolbars);
-    if (written.name[0] != '\0') out.WriteText(ItemId::Name, written.name);
-    out.WriteItem(ItemId::ToolbarDescription, DescriptionBytes(written));
+    out.WriteSectionHeader(SectionKind::Toolbars);
+    out.WriteNameItem(written.name);
+    out.WriteSectionItem(ItemId::ToolbarDescription, DescriptionBytes(written));
     for (const ToolbarButton& button : buttons) WriteButton(out, button, contents);
     // A toolbar that cannot be written leaves an empty entry; the section stands or falls with the last one.
-    out.EndSection(/*failureSpreads*/ &description == &contents.toolbars.back().description);
+    out.WriteEndItem();
+    out.WriteSectionEnd(/*failureSpreads*/ &description == &contents.toolbars.back().description);
   }
-  out.EndSection();
+  out.WriteEndItem();
+  out.WriteSectionEnd();
 }
 
 }  // namespace terminal

@@ -66,8 +66,8 @@ TEST(DocumentFormat, WritesOnlyTheKindsOfTheSectionTable) {
   EXPECT_EQ(GetSectionVersion(SectionKind::TabStops)->version, 1);
   EXPECT_EQ(GetSectionVersion(SectionKind::End)->name, "[END SECTION]");
   DocumentWriter out(DocumentType::Session);
-  out.BeginSection(SectionKind::Prefix);
-  out.EndSection();
+  out.WriteSectionHeader(SectionKind::Prefix);
+  out.WriteSectionEnd();
   EXPECT_FALSE(out.Finish());
 }
 
