@@ -6,6 +6,7 @@
 #include "base/win/files.h"
 #include "base/win/unicode.h"
 #include "terminal/resources/documents_ids.h"
+#include "terminal/services/messages.h"
 
 namespace terminal {
 namespace {
@@ -184,6 +185,10 @@ DocumentError WriteDocumentBytes(const std::string& path, base::ByteSpan bytes, 
 UINT SettingsFileErrorMessage(DocumentError error) {
   const auto* found = std::ranges::find(kMessages, error, &std::pair<DocumentError, UINT>::first);
   return found == std::end(kMessages) ? IDS_DOCUMENT_OTHER_ERROR : found->second;
+}
+
+void ReportSettingsFileError(const std::string& path, bool quiet, DocumentError error) {
+  if (!quiet) ShowMessage(SettingsFileErrorMessage(error), kError, {path});
 }
 
 }  // namespace terminal

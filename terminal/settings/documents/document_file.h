@@ -62,5 +62,7 @@ DocumentError WriteDocumentBytes(const std::string& path, base::ByteSpan bytes, 
 
 // The text that tells of an error; it takes the file's name.
 UINT SettingsFileErrorMessage(DocumentError error);
+// Shows that text with the file's name, unless the caller keeps the error quiet.
+void ReportSettingsFileError(const std::string& path, bool quiet, DocumentError error);
 
 }  // namespace terminal

@@ -254,8 +254,7 @@ DocumentResult LoadDocumentFile(DocumentKind kind, const std::string& name, Load
   Loader loader(path, options);
   if (error == kNoError) error = loader.Load(document);
   if (error != kNoError) {
-    if (!options.HasAny(LoadOption::NoReport | LoadOption::Quiet))
-      ShowMessage(SettingsFileErrorMessage(error), kError, {path});
+    ReportSettingsFileError(path, options.HasAny(LoadOption::NoReport | LoadOption::Quiet), error);
     return {false, error, document.systemError};
   }
   if (!site) loadedKind = document.kind;

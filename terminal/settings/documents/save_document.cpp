@@ -146,8 +146,7 @@ DocumentResult SaveDocumentFile(DocumentKind kind, const std::string& name, Save
   const DocumentError error =
       circular ? DocumentError::CircularLink : WriteDocument(kind, path, options, choice, systemError);
   if (error != DocumentError::None) {
-    if (!options.HasAny(SaveOption::FinalName | SaveOption::Quiet))
-      ShowMessage(SettingsFileErrorMessage(error), kError, {path});
+    ReportSettingsFileError(path, options.HasAny(SaveOption::FinalName | SaveOption::Quiet), error);
     return {false, error, systemError};
   }
   if (kind == DocumentKind::Session && !options.Has(SaveOption::Copy)) AdoptDocument(path, options);
