@@ -81,6 +81,23 @@ TEST_F(SettingsDocumentTest, ASectionThatCannotBeReadCostsOnlyItself) {
   EXPECT_EQ(TakeTabStops().columns, std::vector<int>{3}) << "a tab-stop section of the first version";
 }
 
+// After a terminal section that cannot be read, the settings as last saved or read are no longer known.
+TEST_F(SettingsDocumentTest, ATerminalSectionThatCannotBeReadForgetsTheSavedSettings) {
+  ASSERT_TRUE(Save("good.ksw"));
+  ASSERT_TRUE(Load("good.ksw"));
+  ASSERT_TRUE(SavedSettingsRecord());
+  DocumentWriter out(DocumentType::Session);
+  out.WriteSectionHeader(SectionKind::Terminal);
+  base::ByteWriter tooLong;
+  tooLong.I16(static_cast<std::int16_t>(Id::Answerback)).U8(40).Text(std::string(40, 'a'));
+  out.WriteSectionItem(ItemId::Setting, tooLong.View());
+  out.WriteEndItem();
+  out.WriteSectionEnd();
+  ASSERT_EQ(WriteDocumentBytes(Path("bad.ksw"), out.Finish().value()), DocumentError::None);
+  ASSERT_TRUE(Load("bad.ksw"));
+  EXPECT_FALSE(SavedSettingsRecord());
+}
+
 TEST_F(SettingsDocumentTest, TheTerminalIdentityOfTheFourthGenerationIsNotTakenOver) {
   constexpr size_t kGeneration = 16;
   WriteSession(
