@@ -53,6 +53,9 @@ struct SaveChoice {
 
 DocumentResult SaveDocumentFile(DocumentKind kind, const std::string& path, SaveOptions options = {},
                                 const SaveChoice& choice = {});
+// The name is in `folder`; an empty folder stands for the user's own.
+DocumentResult SaveDocumentFile(DocumentKind kind, const std::string& folder, const std::string& name,
+                                SaveOptions options, const SaveChoice& choice = {});
 bool IsLinkedFileName(const std::string& path);
 
 }  // namespace terminal

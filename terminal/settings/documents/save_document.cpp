@@ -6,6 +6,7 @@
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/services/setting_controls.h"
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/documents/documents.h"
@@ -151,6 +152,11 @@ DocumentResult SaveDocumentFile(DocumentKind kind, const std::string& name, Save
   }
   if (kind == DocumentKind::Session && !options.Has(SaveOption::Copy)) AdoptDocument(path, options);
   return {true};
+}
+
+DocumentResult SaveDocumentFile(DocumentKind kind, const std::string& folder, const std::string& name,
+                                SaveOptions options, const SaveChoice& choice) {
+  return SaveDocumentFile(kind, base::JoinPath(folder.empty() ? GetUserDirectory() : folder, name), options, choice);
 }
 
 }  // namespace terminal
