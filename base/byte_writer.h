@@ -1,6 +1,7 @@
 // Builds a byte layout field by field, in either byte order.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -44,6 +45,8 @@ class ByteWriter {
   // Fill in a field written earlier, such as a length.
   void PatchU16(size_t position, uint16_t value) { Store(position, value); }
   void PatchU32(size_t position, uint32_t value) { Store(position, value); }
+  // Drops what was written from `size` on.
+  void Truncate(size_t size) { bytes_.resize(std::min(size, bytes_.size())); }
 
   ByteOrder Order() const { return order_; }
   size_t Size() const { return bytes_.size(); }

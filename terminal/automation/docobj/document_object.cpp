@@ -17,6 +17,7 @@
 #include "base/text.h"
 #include "base/win/handles.h"
 #include "base/win/unicode.h"
+#include "base/win/window.h"
 #include "terminal/automation/docobj/web_security.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/ole_startup.h"
@@ -735,8 +736,14 @@ class DocumentObject final : public IOleObject,
     }
     loadedFromWeb_ = downloaded;
     WINDOWPLACEMENT placement{.length = sizeof placement};
-    if (GetWindowPlacement(MainWindow(), &placement))
-      restoredPosition_ = {placement.rcNormalPosition.left, placement.rcNormalPosition.top};
+    if (GetWindowPlacement(MainWindow(), &placement)) {
+      const RECT& restored = placement.rcNormalPosition;
+      restoredPosition_ = {restored.left, restored.top};
+      const ShowState state = IsIconic(MainWindow())   ? ShowState::Minimized
+                              : IsZoomed(MainWindow()) ? ShowState::Maximized
+                                                       : ShowState::Normal;
+      EmbeddingFramePlace() = {restored.left, restored.top, win::Width(restored), win::Height(restored), state};
+    }
     App().mode.Set(AppMode::Embedded);
     const ScopedFlags<AppMode> unmarked(App().mode, AppMode::MarkingSuspended);
     // The keyboard does not hold Shift, Ctrl and Alt for a click while the container has the session.

@@ -169,16 +169,22 @@ void Load(Statement& s) {
   if (!LoadDocumentFile(DocumentKind::Session, InCurrentDirectory(name), options).done) s.FailAtRuntime();
 }
 
-// The file that SAVE writes when it names none: the current one, else the kind's default in the user's folder.
-std::string DefaultSaveName(DocumentKind kind) {
-  const auto inUserFolder = [](UINT id) { return base::JoinPath(GetUserDirectory(), LoadLangString(id)); };
+// The file that SAVE writes when it names none: the current one, else the kind's default in the user's folder, which
+// an empty folder stands for.
+struct SaveName {
+  std::optional<std::string> folder;
+  std::string name;
+};
+
+SaveName DefaultSaveName(DocumentKind kind) {
+  const auto inUserFolder = [](UINT id) { return SaveName{std::string(), LoadLangString(id)}; };
   switch (kind) {
     case DocumentKind::KeyMap:
       return inUserFolder(IDS_YCL_KEY_MAP_FILE);
     case DocumentKind::Toolbars:
-      return App().toolbarFile.empty() ? inUserFolder(IDS_YCL_TOOLBAR_FILE) : App().toolbarFile;
+      return App().toolbarFile.empty() ? inUserFolder(IDS_YCL_TOOLBAR_FILE) : SaveName{{}, App().toolbarFile};
     default:
-      return App().settingsFile.empty() ? inUserFolder(IDS_DEFAULT_SETTINGS_FILE) : App().settingsFile;
+      return App().settingsFile.empty() ? inUserFolder(IDS_DEFAULT_SETTINGS_FILE) : SaveName{{}, App().settingsFile};
   }
 }
 
@@ -200,14 +206,14 @@ void Save(Statement& s) {
   }
   if (!s.End()) return;
   if (!s.showMessages) options.Set(SaveOption::Quiet);
-  std::string path = name.value_or(DefaultSaveName(kind));
-  if (path.empty()) {
+  SaveName path = name ? SaveName{{}, *name} : DefaultSaveName(kind);
+  if (path.name.empty()) {
     FileRequest request{.subtype = FileSubtype::Binary};
     if (!RunSaveFileDialog(request)) return;
-    path = request.name;
+    path = {{}, request.name};
     options.Clear(SaveOption::AskToReplace);
   }
-  SaveDocumentFile(kind, path, options);
+  path.folder ? SaveDocumentFile(kind, *path.folder, path.name, options) : SaveDocumentFile(kind, path.name, options);
 }
 
 void Mr(Statement& s) {

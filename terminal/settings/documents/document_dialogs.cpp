@@ -5,6 +5,7 @@
 #include <dlgs.h>
 
 #include "base/path.h"
+#include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/guards.h"
 #include "base/win/window.h"
@@ -98,6 +99,14 @@ class OpenDialog : public DocumentDialog {
   bool wantsNewWindow_ = IsConnected();
 };
 
+// The title that an older settings file stores; only a file named as a settings file is read.
+std::string OlderFileDescription(const std::string& name) {
+  const std::string extension = "." + std::string(base::TrimLeft(LoadLangString(IDS_SETTINGS_EXTENSION), "."));
+  if (!base::EqualsIgnoringCase(base::ExtensionOf(name), extension)) return {};
+  const auto bytes = win::ReadWholeFile(name, UINT16_MAX);
+  return bytes ? OlderFileTitle(*bytes) : "";
+}
+
 // In the older dialog's list, an older settings file shows its title beside its name.
 void DrawFileWithTitle(const DRAWITEMSTRUCT& item) {
   const std::string name = win::ListControl{item.hwndItem}.ItemText(static_cast<int>(item.itemID));
@@ -107,8 +116,7 @@ void DrawFileWithTitle(const DRAWITEMSTRUCT& item) {
   SetBkColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   ExtTextOutA(item.hDC, item.rcItem.left, item.rcItem.top, ETO_OPAQUE, &item.rcItem, name.c_str(),
               static_cast<UINT>(name.size()), nullptr);
-  const auto bytes = name.size() < kWidestShortName.size() ? win::ReadWholeFile(name, UINT16_MAX) : std::nullopt;
-  const std::string title = bytes ? OlderFileTitle(*bytes) : "";
+  const std::string title = name.size() < kWidestShortName.size() ? OlderFileDescription(name) : "";
   SIZE column{};
   GetTextExtentPoint32A(item.hDC, kWidestShortName.data(), static_cast<int>(kWidestShortName.size()), &column);
   SelectObject(item.hDC, GetStockObject(ANSI_FIXED_FONT));

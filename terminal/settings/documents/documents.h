@@ -11,6 +11,7 @@ namespace terminal {
 struct DocumentResult {
   bool done = false;
   DocumentError error = DocumentError::None;  // none, too, when the user has declined
+  unsigned long systemError = 0;              // of the open, read or write that failed; 0 when none did
 
   explicit operator bool() const { return done; }
 };
@@ -52,6 +53,9 @@ struct SaveChoice {
 
 DocumentResult SaveDocumentFile(DocumentKind kind, const std::string& path, SaveOptions options = {},
                                 const SaveChoice& choice = {});
+// The name is in `folder`; an empty folder stands for the user's own.
+DocumentResult SaveDocumentFile(DocumentKind kind, const std::string& folder, const std::string& name,
+                                SaveOptions options, const SaveChoice& choice = {});
 bool IsLinkedFileName(const std::string& path);
 
 }  // namespace terminal

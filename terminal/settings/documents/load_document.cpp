@@ -33,7 +33,7 @@ struct Document {
   Document(const Document&) = delete;
 
   DocumentError Open(const std::string& path, DocumentKind asked) {
-    if (const DocumentError error = ReadDocumentBytes(path, bytes); error != kNoError) return error;
+    if (const DocumentError error = ReadDocumentBytes(path, bytes, &systemError); error != kNoError) return error;
     base::ByteReader in(bytes);
     if (const DocumentError error = ReadFileHeader(in, header); error != kNoError) return error;
     kind = asked == DocumentKind::Session ? KindOfType(header.type) : asked;
@@ -52,6 +52,7 @@ struct Document {
   }
 
   base::ByteVector bytes;
+  DWORD systemError = ERROR_SUCCESS;
   FileHeader header;
   DocumentKind kind = DocumentKind::Session;
   std::vector<Section> sections;
@@ -178,7 +179,7 @@ class Loader {
       ShowMessage(IDS_OBSOLETE_TERMINAL_SECTION, kWarning);
       return DocumentError::Damaged;
     }
-    return ReadAndPut<SettingsRecord>(section, [&](SettingsRecord& record) {
+    const DocumentError error = ReadAndPut<SettingsRecord>(section, [&](SettingsRecord& record) {
       StoreFlags flags = kDocumentStore;
       if (Site() && SiteDefaultsRecord()) {
         flags.Clear(StoreFlag::KeepSiteLocked);
@@ -187,9 +188,13 @@ class Loader {
       } else if (generation_ == FileHeader::kWithoutTerminalId) {
         ResetSettingToDefault(SettingId::TerminalId, record, DefaultSet::Site, StoreFlag::Internal);
       }
+      // The site's values are in force as well, since the settings that it locks could not be given them otherwise.
       PutTerminalSettings(record, flags);
       parts.terminal = true;
     });
+    // The settings as last saved or read are no longer known.
+    if (error != kNoError) SavedSettingsRecord().reset();
+    return error;
   }
 
   const std::string& path_;
@@ -216,12 +221,16 @@ void ApplyLoadedConnection(DocumentKind kind, LoadOptions options, const LoadedP
 void ApplyLoadedDocument(DocumentKind kind, const std::string& path, LoadOptions options, const LoadedParts& parts) {
   if (kind == DocumentKind::Session && !options.Has(LoadOption::SiteDefaults)) App().settingsFile = path;
   if (kind == DocumentKind::Toolbars && parts.toolbars) App().toolbarFile = path;
-  parts.placement ? ApplyFullScreenLayout() : ApplyWindowSizeSetting();
-  UpdateWindowTitle();
+  if (parts.placement) {
+    ApplyFullScreenLayout();
+  } else if (kind != DocumentKind::Toolbars) {
+    ApplyWindowSizeSetting();
+  }
+  if (!options.Has(LoadOption::SiteDefaults)) UpdateWindowTitle();
   UpdateFrameMenus();
   UpdateSystemMenuClose();
   const WindowPlacement& placement = SessionPlacement();
-  if (parts.placement && placement.commandWindowOpen && placement.commandWindow.state == ShowState::Normal &&
+  if (placement.commandWindowOpen && placement.commandWindow.state == ShowState::Normal &&
       !App().state.Has(AppState::Starting) && FindCommandDescriptor(CommandId::CommandWindow).switchedOn) {
     Scripts().CreateCommandWindow();
   }
@@ -245,9 +254,8 @@ DocumentResult LoadDocumentFile(DocumentKind kind, const std::string& name, Load
   Loader loader(path, options);
   if (error == kNoError) error = loader.Load(document);
   if (error != kNoError) {
-    if (!options.HasAny(LoadOption::NoReport | LoadOption::Quiet))
-      ShowMessage(SettingsFileErrorMessage(error), kError, {path});
-    return {false, error};
+    ReportSettingsFileError(path, options.HasAny(LoadOption::NoReport | LoadOption::Quiet), error);
+    return {false, error, document.systemError};
   }
   if (!site) loadedKind = document.kind;
   ApplyLoadedDocument(document.kind, path, options, loader.parts);

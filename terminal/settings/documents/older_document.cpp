@@ -15,6 +15,7 @@
 #include "terminal/settings/documents/session_parts.h"
 #include "terminal/settings/format/older_file.h"
 #include "terminal/shell/frame/default_toolbars.h"
+#include "terminal/shell/frame/menus.h"
 #include "terminal/shell/frame/toolbars.h"
 
 namespace terminal {
@@ -23,8 +24,8 @@ namespace {
 using Id = SettingId;
 using Kind = ActionItem::Kind;
 
-// A key-map file holds a setting or two of its own.
-constexpr size_t kFewestSettings = 3;
+// A key-map file holds a record of settings or two of its own.
+constexpr int kFewestRecords = 3;
 constexpr int kLastVersionWithHiddenToolbars = 4;
 constexpr int kOwnProduct = 6;
 constexpr int kOpenSettingsEvent = 235;
@@ -100,8 +101,12 @@ std::optional<KeyAction> ActionOf(const OlderButton& older) {
 void PutOlderToolbar(const OlderToolbar& older, bool session) {
   ToolbarData toolbar{older.description, {}};
   if (session && older.afterTabStops && toolbar.description.version <= kLastVersionWithHiddenToolbars &&
-      !toolbar.description.visible)
+      !toolbar.description.visible) {
+    // The menus and the connect button are brought in line as putting the toolbar would have done.
+    RebuildMenus();
+    UpdateFrameMenus();
     return;
+  }
   if (toolbar.description.name[0] == '\0')
     base::CopyText(toolbar.description.name, LoadLangString(IDS_STANDARD_TOOLBAR));
   for (const OlderButton& olderButton : older.buttons) {
@@ -144,8 +149,8 @@ std::optional<vcom::ConnectionSettings> ConnectionOf(const OlderFile& file) {
 }
 
 void PutOlderSession(const OlderFile& file, LoadOptions options, LoadedParts& parts) {
-  if (!file.settings.empty() || !file.disabledCommands.empty()) ClearRestrictions();
-  parts.terminal = file.settings.size() >= kFewestSettings;
+  if (file.clearsRestrictions) ClearRestrictions();
+  parts.terminal = file.settingRecords >= kFewestRecords;
   if (parts.terminal) PutOlderSettings(file);
   if (file.tabStops) PutTabStops(*file.tabStops);
   parts.placement = file.placement.has_value();
@@ -183,6 +188,8 @@ DocumentResult LoadOlderDocument(DocumentKind kind, const std::string& path, bas
   const bool session = kind == DocumentKind::Session;
   if (!session && kind != DocumentKind::Toolbars && kind != DocumentKind::KeyMap)
     return {false, DocumentError::OlderFormat};
+  // The file dialogs propose an older file that was opened once more, whether it could be read or not.
+  App().lastChosenFile = path;
   OlderFile file = ReadOlderFile(bytes, CheckKeyMapItem);
   if (kind == DocumentKind::Toolbars) file.keyRecords.clear();
   if (kind == DocumentKind::KeyMap) file.toolbars.clear();

@@ -6,6 +6,7 @@
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/services/setting_controls.h"
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/documents/documents.h"
@@ -40,8 +41,7 @@ class Saver {
     WriteContents(out_, CurrentSettings());
     WritePartOrLink(DocumentKind::Connection);
     WritePartOrLink(DocumentKind::Colors);
-    NoteWindowPlacement();
-    WriteContents(out_, PlacementContents{SessionPlacement()});
+    WriteContents(out_, PlacementContents{PlacementToStore()});
     WritePartOrLink(DocumentKind::Toolbars);
     WritePartOrLink(DocumentKind::KeyMap);
     WritePartOrLink(DocumentKind::Hotspots);
@@ -106,13 +106,14 @@ std::optional<DocumentError> CheckExistingFile(const std::string& path, SaveOpti
   return DocumentError::ReadOnly;
 }
 
-DocumentError WriteDocument(DocumentKind kind, const std::string& path, SaveOptions options, const SaveChoice& choice) {
+DocumentError WriteDocument(DocumentKind kind, const std::string& path, SaveOptions options, const SaveChoice& choice,
+                            DWORD& systemError) {
   if (DocumentExtension(kind).empty()) return DocumentError::KindNotWritable;
   const ScopedFlags saving(App().state, AppState::DocumentSaving);
   const std::string earlierScheme = GetSettingString(SettingId::ColorSchemeName);
   if (kind == DocumentKind::Colors) SetSettingText(SettingId::ColorSchemeName, base::StemOf(path));
   const auto bytes = Saver(kind, options, choice).Write();
-  const DocumentError error = bytes ? WriteDocumentBytes(path, *bytes) : DocumentError::WriteFailed;
+  const DocumentError error = bytes ? WriteDocumentBytes(path, *bytes, &systemError) : DocumentError::WriteFailed;
   if (error != DocumentError::None) SetSettingText(SettingId::ColorSchemeName, earlierScheme);
   return error;
 }
@@ -142,14 +143,20 @@ DocumentResult SaveDocumentFile(DocumentKind kind, const std::string& name, Save
   const bool circular = kind == DocumentKind::Session && IsLinkedFileName(path);
   if (const auto refusal = circular ? std::nullopt : CheckExistingFile(path, options)) return {false, *refusal};
 
-  const DocumentError error = circular ? DocumentError::CircularLink : WriteDocument(kind, path, options, choice);
+  DWORD systemError = ERROR_SUCCESS;
+  const DocumentError error =
+      circular ? DocumentError::CircularLink : WriteDocument(kind, path, options, choice, systemError);
   if (error != DocumentError::None) {
-    if (!options.HasAny(SaveOption::FinalName | SaveOption::Quiet))
-      ShowMessage(SettingsFileErrorMessage(error), kError, {path});
-    return {false, error};
+    ReportSettingsFileError(path, options.HasAny(SaveOption::FinalName | SaveOption::Quiet), error);
+    return {false, error, systemError};
   }
   if (kind == DocumentKind::Session && !options.Has(SaveOption::Copy)) AdoptDocument(path, options);
   return {true};
+}
+
+DocumentResult SaveDocumentFile(DocumentKind kind, const std::string& folder, const std::string& name,
+                                SaveOptions options, const SaveChoice& choice) {
+  return SaveDocumentFile(kind, base::JoinPath(folder.empty() ? GetUserDirectory() : folder, name), options, choice);
 }
 
 }  // namespace terminal

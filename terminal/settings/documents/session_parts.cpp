@@ -1,5 +1,10 @@
 #include "terminal/settings/documents/session_parts.h"
 
+#include <windows.h>
+
+#include <algorithm>
+#include <tuple>
+
 #include "terminal/common/app_state.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
@@ -12,6 +17,7 @@
 #include "terminal/input/model/mouse_map.h"
 #include "terminal/input/model/named_keys.h"
 #include "terminal/shell/frame/layout.h"
+#include "terminal/shell/frame/menus.h"
 #include "terminal/shell/frame/toolbars.h"
 
 namespace terminal {
@@ -78,8 +84,10 @@ void PutConnection(const vcom::ConnectionSettings& settings, bool connectionDocu
   CloseConnection();
   CurrentConnection().AdoptSettings(settings);
   ApplyConnectionSettingChange();
-  // Start-up makes its own connect, after its scripts.
-  if (starting || action == StartupAction::NoConnect) return;
+  // The connect button shows the connection ended.
+  if (action == StartupAction::NoConnect) return UpdateFrameMenus();
+  // Start-up makes its own connect, after its scripts and unless its command line says not to.
+  if (starting) return;
   if (action == StartupAction::Config || (action == StartupAction::OpenSettings && connectionDocument)) {
     CheckConnectAllowed();
   } else {
@@ -99,6 +107,10 @@ KeyMapContents TakeKeyMap() {
     contents.mouse.push_back(
         {event.modifiers.Bits(), static_cast<int>(event.button), event.doubleClick, ActionToBinary(action)});
   }
+  // By button, within it by modifiers, within them single clicks before double ones.
+  std::ranges::stable_sort(contents.mouse, {}, [](const StoredMouseBinding& binding) {
+    return std::tuple(binding.button, binding.modifiers, binding.doubleClick);
+  });
   return contents;
 }
 
@@ -128,8 +140,13 @@ DocumentError PutKeyMap(const KeyMapContents& contents) {
 }
 
 ToolbarContents TakeToolbars(const std::string& onlyName) {
-  if (const Toolbar only = onlyName.empty() ? Toolbar() : TbFindItem(onlyName)) return {{DataOf(only)}};
   ToolbarContents contents;
+  contents.buttonFace = GetSysColor(COLOR_BTNFACE);
+  contents.buttonText = GetSysColor(COLOR_BTNTEXT);
+  if (const Toolbar only = onlyName.empty() ? Toolbar() : TbFindItem(onlyName)) {
+    contents.toolbars.push_back(DataOf(only));
+    return contents;
+  }
   for (const ToolbarDescription& listed : ListedToolbars())
     contents.toolbars.push_back(DataOf(TbFindItem(listed.name)));
   return contents;

@@ -37,7 +37,7 @@ DocumentError ReadKeyTable(const Section& section, std::optional<StoredKeyTable>
   ItemReader items(section, true);
   std::optional<StoredKey> pending;
   table.reset();
-  while (const auto item = items.Next()) {
+  while (const auto item = items.ReadSectionItem()) {
     base::ByteReader in(item->data);
     if (item->id == ItemId::KeyTableBase) {
       table = StoredKeyTable{in.U16(), in.U16()};
@@ -57,7 +57,7 @@ DocumentError ReadKeyTable(const Section& section, std::optional<StoredKeyTable>
 
 DocumentError ReadMouseMap(const Section& section, std::vector<StoredMouseBinding>& bindings) {
   ItemReader items(section, true);
-  while (const auto item = items.Next()) {
+  while (const auto item = items.ReadSectionItem()) {
     if (item->id != ItemId::MouseBinding || item->data.empty()) continue;
     const int code = item->data.front();
     const int button = code >> kButtonShift & kButtonBits;
@@ -69,32 +69,35 @@ DocumentError ReadMouseMap(const Section& section, std::vector<StoredMouseBindin
 }
 
 void WriteKeyTable(DocumentWriter& out, const StoredKeyTable& table) {
-  out.BeginSection(SectionKind::KeyTable);
-  out.WriteItem(ItemId::KeyTableBase, base::ByteWriter().U16(table.baseTable).U16(table.size).View());
+  out.WriteSectionHeader(SectionKind::KeyTable);
+  out.WriteSectionItem(ItemId::KeyTableBase, base::ByteWriter().U16(table.baseTable).U16(table.size).View());
   for (const StoredKey& key : table.keys) {
-    if (key.action.empty()) out.Fail();
-    out.WriteItem(ItemId::Key, KeyBytes(key));
-    out.WriteItem(ItemId::KeyAction, key.action);
+    // A key whose action has no stored form is left out.
+    if (key.action.empty()) continue;
+    out.WriteSectionItem(ItemId::Key, KeyBytes(key));
+    out.WriteSectionItem(ItemId::KeyAction, key.action);
   }
-  out.EndSection();
+  out.WriteEndItem();
+  out.WriteSectionEnd();
 }
 
 void WriteMouseMap(DocumentWriter& out, const std::vector<StoredMouseBinding>& bindings) {
-  out.BeginSection(SectionKind::MouseMap);
+  out.WriteSectionHeader(SectionKind::MouseMap);
   for (const StoredMouseBinding& binding : bindings) {
     const int code = binding.modifiers | binding.button << kButtonShift | (binding.doubleClick ? kDoubleClick : 0);
-    if (binding.action.empty()) out.Fail();
-    out.WriteItem(ItemId::MouseBinding,
-                  base::ByteWriter().U8(static_cast<std::uint8_t>(code)).Bytes(binding.action).View());
+    if (binding.action.empty()) continue;
+    out.WriteSectionItem(ItemId::MouseBinding,
+                         base::ByteWriter().U8(static_cast<std::uint8_t>(code)).Bytes(binding.action).View());
   }
-  out.EndSection();
+  out.WriteEndItem();
+  out.WriteSectionEnd();
 }
 
 }  // namespace
 
 DocumentError ReadContents(const Section& section, KeyMapContents& contents) {
   ItemReader items(section);
-  while (const auto item = items.Next()) {
+  while (const auto item = items.ReadSectionItem()) {
     if (!item->nested) continue;
     if (item->nested->kind == SectionKind::KeyTable) items.Fail(ReadKeyTable(*item->nested, contents.keys));
     if (item->nested->kind == SectionKind::MouseMap) items.Fail(ReadMouseMap(*item->nested, contents.mouse));
@@ -103,10 +106,11 @@ DocumentError ReadContents(const Section& section, KeyMapContents& contents) {
 }
 
 void WriteContents(DocumentWriter& out, const KeyMapContents& contents) {
-  out.BeginSection(SectionKind::KeyMap);
+  out.WriteSectionHeader(SectionKind::KeyMap);
   if (contents.keys) WriteKeyTable(out, *contents.keys);
   if (!contents.mouse.empty()) WriteMouseMap(out, contents.mouse);
-  out.EndSection();
+  out.WriteEndItem();
+  out.WriteSectionEnd();
 }
 
 }  // namespace terminal

@@ -29,7 +29,7 @@ DocumentError ReadModel(const Section& section, MenuModel& model) {
   ItemReader items(section, true);
   size_t count = 0;
   std::optional<MenuItem> pending;
-  while (const auto item = items.Next()) {
+  while (const auto item = items.ReadSectionItem()) {
     if (item->id == ItemId::MenuCount) {
       count = base::ByteReader(item->data).U32();
     } else if (item->id == ItemId::MenuRecord) {
@@ -47,22 +47,23 @@ DocumentError ReadModel(const Section& section, MenuModel& model) {
 }
 
 void WriteModel(DocumentWriter& out, SectionKind kind, const MenuModel& model) {
-  out.BeginSection(kind);
-  out.WriteItem(ItemId::MenuCount, base::ByteWriter().U32(static_cast<std::uint32_t>(model.size())).View());
+  out.WriteSectionHeader(kind);
+  out.WriteSectionItem(ItemId::MenuCount, base::ByteWriter().U32(static_cast<std::uint32_t>(model.size())).View());
   for (const MenuItem& item : model) {
     base::ByteWriter record;
     record.U32(static_cast<std::uint32_t>(item.kind)).U32(item.captionId).U32(item.statusId).I32(item.command);
-    out.WriteItem(ItemId::MenuRecord, record.CString(item.caption).CString(item.status).View());
-    out.WriteItem(ItemId::MenuAction, item.action.empty() ? base::ByteSpan(kEmptyAction) : item.action);
+    out.WriteSectionItem(ItemId::MenuRecord, record.CString(item.caption).CString(item.status).View());
+    out.WriteSectionItem(ItemId::MenuAction, item.action.empty() ? base::ByteSpan(kEmptyAction) : item.action);
   }
-  out.EndSection();
+  out.WriteEndItem();
+  out.WriteSectionEnd();
 }
 
 }  // namespace
 
 DocumentError ReadContents(const Section& section, MenuContents& contents) {
   ItemReader items(section);
-  while (const auto item = items.Next()) {
+  while (const auto item = items.ReadSectionItem()) {
     if (!item->nested) continue;
     if (item->nested->kind == SectionKind::MainMenu) items.Fail(ReadModel(*item->nested, contents.main.emplace()));
     if (item->nested->kind == SectionKind::ContextMenu)
@@ -72,10 +73,11 @@ DocumentError ReadContents(const Section& section, MenuContents& contents) {
 }
 
 void WriteContents(DocumentWriter& out, const MenuContents& contents) {
-  out.BeginSection(SectionKind::Menus);
+  out.WriteSectionHeader(SectionKind::Menus);
   if (contents.main) WriteModel(out, SectionKind::MainMenu, *contents.main);
   if (contents.context) WriteModel(out, SectionKind::ContextMenu, *contents.context);
-  out.EndSection();
+  out.WriteEndItem();
+  out.WriteSectionEnd();
 }
 
 }  // namespace terminal

@@ -147,6 +147,8 @@ OlderFileError TakeVersion(base::ByteSpan data, OlderFile& file) {
 // False when the record's length does not suit it.
 bool TakeRecord(Tag tag, base::ByteSpan data, OlderFile& file) {
   base::ByteReader in(data);
+  const size_t settingsBefore = file.settings.size();
+  file.clearsRestrictions |= tag == Tag::ByteSettings || tag == Tag::Setting || tag == Tag::DisabledCommand;
   switch (tag) {
     case Tag::ByteSettings:
       while (!in.AtEnd()) {
@@ -177,6 +179,7 @@ bool TakeRecord(Tag tag, base::ByteSpan data, OlderFile& file) {
     default:
       break;
   }
+  if (file.settings.size() > settingsBefore) ++file.settingRecords;
   return static_cast<bool>(in);
 }
 

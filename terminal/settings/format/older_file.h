@@ -39,6 +39,8 @@ struct OlderFile {
   int terminalState = 0;
 
   std::vector<OlderSetting> settings;  // only those that may be taken
+  int settingRecords = 0;              // that brought any of them
+  bool clearsRestrictions = false;     // a record of settings or of a disabled command came
   std::optional<std::vector<int>> tabStops;
   std::optional<WindowPlacement> placement;
   std::vector<OlderToolbar> toolbars;

@@ -14,7 +14,7 @@ base::ByteVector Word(int value) { return base::ByteWriter().U16(static_cast<std
 template <class Take>
 DocumentError ReadItems(const Section& section, Take take) {
   ItemReader items(section);
-  while (const auto item = items.Next()) {
+  while (const auto item = items.ReadSectionItem()) {
     if (!item->data.empty() && !take(*item)) items.Fail();
   }
   return items.Error();
@@ -39,10 +39,11 @@ DocumentError ReadContents(const Section& section, ConnectionContents& contents)
 
 void WriteContents(DocumentWriter& out, const ConnectionContents& contents) {
   if (contents.type.empty() && contents.settings.empty()) return;
-  out.BeginSection(SectionKind::Connection);
+  out.WriteSectionHeader(SectionKind::Connection);
   if (!contents.type.empty()) out.WriteText(ItemId::ConnectionType, contents.type);
   if (!contents.settings.empty()) out.WriteText(ItemId::ConnectionSettings, contents.settings);
-  out.EndSection();
+  out.WriteEndItem();
+  out.WriteSectionEnd();
 }
 
 DocumentError ReadContents(const Section& section, ColorContents& contents) {
@@ -57,14 +58,15 @@ DocumentError ReadContents(const Section& section, ColorContents& contents) {
 }
 
 void WriteContents(DocumentWriter& out, const ColorContents& contents) {
-  out.BeginSection(SectionKind::Colors);
-  if (contents.schemeName && !contents.schemeName->empty()) out.WriteText(ItemId::Name, *contents.schemeName);
+  out.WriteSectionHeader(SectionKind::Colors);
+  if (contents.schemeName) out.WriteNameItem(*contents.schemeName);
   if (contents.palette) out.WriteText(ItemId::Palette, PaletteText(*contents.palette));
   if (contents.attributes) {
     out.WriteText(ItemId::AttributeColors, AttributeColorsText(*contents.attributes, kAttributeColorsVersion));
   }
   if (contents.options) out.WriteText(ItemId::AttributeOptions, AttributeOptionsText(*contents.options));
-  out.EndSection();
+  out.WriteEndItem();
+  out.WriteSectionEnd();
 }
 
 DocumentError ReadContents(const Section& section, PlacementContents& contents) {
@@ -74,9 +76,10 @@ DocumentError ReadContents(const Section& section, PlacementContents& contents) 
 }
 
 void WriteContents(DocumentWriter& out, const PlacementContents& contents) {
-  out.BeginSection(SectionKind::WindowPlacement);
-  if (contents.placement) out.WriteItem(ItemId::Placement, PackCompactRecord(*contents.placement));
-  out.EndSection();
+  out.WriteSectionHeader(SectionKind::WindowPlacement);
+  if (contents.placement) out.WriteSectionItem(ItemId::Placement, PackCompactRecord(*contents.placement));
+  out.WriteEndItem();
+  out.WriteSectionEnd();
 }
 
 DocumentError ReadContents(const Section& section, HotspotContents& contents) {
@@ -87,12 +90,13 @@ DocumentError ReadContents(const Section& section, HotspotContents& contents) {
 }
 
 void WriteContents(DocumentWriter& out, const HotspotContents& contents) {
-  out.BeginSection(SectionKind::Hotspots);
+  out.WriteSectionHeader(SectionKind::Hotspots);
   for (const base::ByteVector& item : contents.items) {
     if (item.empty()) out.Fail();
-    out.WriteItem(ItemId::Hotspot, item);
+    out.WriteSectionItem(ItemId::Hotspot, item);
   }
-  out.EndSection();
+  out.WriteEndItem();
+  out.WriteSectionEnd();
 }
 
 DocumentError ReadContents(const Section& section, RestrictionContents& contents) {
@@ -110,10 +114,12 @@ DocumentError ReadContents(const Section& section, RestrictionContents& contents
 }
 
 void WriteContents(DocumentWriter& out, const RestrictionContents& contents) {
-  out.BeginSection(SectionKind::Restrictions);
-  for (const int command : contents.disabledCommands) out.WriteItem(ItemId::DisabledCommand, Word(command));
-  for (const SettingId id : contents.lockedSettings) out.WriteItem(ItemId::LockedSetting, Word(static_cast<int>(id)));
-  out.EndSection();
+  out.WriteSectionHeader(SectionKind::Restrictions);
+  for (const int command : contents.disabledCommands) out.WriteSectionItem(ItemId::DisabledCommand, Word(command));
+  for (const SettingId id : contents.lockedSettings)
+    out.WriteSectionItem(ItemId::LockedSetting, Word(static_cast<int>(id)));
+  out.WriteEndItem();
+  out.WriteSectionEnd();
 }
 
 DocumentError ReadContents(const Section& section, FunctionKeyContents& contents) {
@@ -127,19 +133,21 @@ DocumentError ReadContents(const Section& section, FunctionKeyContents& contents
 }
 
 void WriteContents(DocumentWriter& out, const FunctionKeyContents& contents) {
-  out.BeginSection(SectionKind::FunctionKeys);
+  out.WriteSectionHeader(SectionKind::FunctionKeys);
   for (const StoredFunctionKey& key : contents.keys) {
     base::ByteWriter item;
     item.U8(static_cast<std::uint8_t>(key.index)).U8(static_cast<std::uint8_t>(key.direction));
-    out.WriteItem(ItemId::FunctionKey, item.U8(static_cast<std::uint8_t>(key.text.size())).Text(key.text).View());
+    out.WriteSectionItem(ItemId::FunctionKey,
+                         item.U8(static_cast<std::uint8_t>(key.text.size())).Text(key.text).View());
   }
-  out.EndSection();
+  out.WriteEndItem();
+  out.WriteSectionEnd();
 }
 
 DocumentError ReadContents(const Section& section, TabStopContents& contents) {
   if (section.version <= 0) return DocumentError::OldTabStops;
   ItemReader items(section);
-  while (const auto item = items.Next()) {
+  while (const auto item = items.ReadSectionItem()) {
     if (item->id != ItemId::TabStops) continue;
     contents.columns.emplace();
     for (base::ByteReader in(item->data); in.Remaining() >= 2;) {
@@ -152,9 +160,10 @@ DocumentError ReadContents(const Section& section, TabStopContents& contents) {
 void WriteContents(DocumentWriter& out, const TabStopContents& contents) {
   base::ByteWriter list;
   for (const int column : contents.columns.value_or(std::vector<int>())) list.U16(static_cast<std::uint16_t>(column));
-  out.BeginSection(SectionKind::TabStops);
-  out.WriteItem(ItemId::TabStops, list.View());
-  out.EndSection();
+  out.WriteSectionHeader(SectionKind::TabStops);
+  out.WriteSectionItem(ItemId::TabStops, list.View());
+  out.WriteEndItem();
+  out.WriteSectionEnd();
 }
 
 }  // namespace terminal

@@ -42,6 +42,9 @@ void WriteContents(DocumentWriter& out, const PlacementContents& contents);
 
 struct ToolbarContents {
   std::vector<ToolbarData> toolbars;
+  // What the button records carry as the colours of a button's face and text (0x00BBGGRR); readers pass over them.
+  std::uint32_t buttonFace = 0xC0C0C0;
+  std::uint32_t buttonText = 0;
 };
 DocumentError ReadContents(const Section& section, ToolbarContents& contents);
 void WriteContents(DocumentWriter& out, const ToolbarContents& contents);

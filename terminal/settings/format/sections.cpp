@@ -13,6 +13,7 @@ constexpr std::uint32_t kPrefixMagic = 0x301;
 constexpr std::string_view kOlderFormatStart = "\x01\x03";
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kLengthOffset = 4;
+constexpr size_t kFlagsOffset = 10;
 constexpr std::uint16_t kComplete = 0x1;
 constexpr std::uint16_t kLinked = 0x2;
 constexpr std::uint8_t kSignature[] = {2, 6, 0, 1};
@@ -108,6 +109,12 @@ DocumentKind KindOfType(DocumentType type) {
   return found == std::end(kKinds) ? DocumentKind::Session : found->kind;
 }
 
+std::optional<SectionVersion> GetSectionVersion(SectionKind kind) {
+  const auto* found = std::ranges::find(kSections, kind, &SectionInfo::kind);
+  if (found == std::end(kSections)) return std::nullopt;
+  return SectionVersion{found->name, found->version};
+}
+
 std::string_view SectionName(SectionKind kind) { return InfoOf(kind).name; }
 
 DocumentError ReadFileHeader(base::ByteReader& in, FileHeader& header) {
@@ -158,7 +165,7 @@ std::string_view Item::Text() const { return TruncateAtChar(base::AsText(data), 
 ItemReader::ItemReader(const Section& section, bool nested)
     : in_(section.items), limit_(LimitOf(section.kind, nested, section.linked)) {}
 
-std::optional<Item> ItemReader::Next() {
+std::optional<Item> ItemReader::ReadSectionItem() {
   if (error_ != DocumentError::None) return std::nullopt;
   const ItemId id{in_.U16()};
   Item item{id, in_.Bytes(in_.U16())};
@@ -183,29 +190,52 @@ void DocumentWriter::WriteHeader(SectionKind kind, std::uint32_t length, std::ui
   out_.I16(static_cast<std::int16_t>(InfoOf(kind).version));
 }
 
-void DocumentWriter::BeginSection(SectionKind kind, bool linked) {
+void DocumentWriter::WriteSectionHeader(SectionKind kind, bool linked) {
   const bool nested = !open_.empty();
-  if (nested) WriteItem(ItemId::Nested);
-  open_.push_back({out_.Size(), LimitOf(kind, nested, linked)});
-  WriteHeader(kind, 0, linked ? kComplete | kLinked : kComplete);
+  if (!GetSectionVersion(kind)) Fail();
+  if (nested) WriteSectionItem(ItemId::Nested);
+  const std::uint16_t flags = linked ? kComplete | kLinked : kComplete;
+  open_.push_back({out_.Size(), LimitOf(kind, nested, linked), flags});
+  WriteHeader(kind, 0, flags);
 }
 
-void DocumentWriter::WriteItem(ItemId id, base::ByteSpan data) {
+void DocumentWriter::WriteSectionItem(ItemId id, base::ByteSpan data) {
   if (data.size() >= open_.back().limit) return Fail();
   out_.U16(static_cast<std::uint16_t>(id)).U16(static_cast<std::uint16_t>(data.size())).Bytes(data);
 }
 
-void DocumentWriter::EndSection() {
-  WriteItem(ItemId::End);
-  const size_t start = open_.back().start;
+void DocumentWriter::Fail() {
+  if (open_.empty()) {
+    failed_ = true;
+  } else {
+    open_.back().failed = true;
+  }
+}
+
+bool DocumentWriter::WriteNameItem(std::string_view text) {
+  if (text.empty()) return false;
+  WriteText(ItemId::Name, text);
+  return true;
+}
+
+bool DocumentWriter::WriteSectionEnd(bool failureSpreads) {
+  const OpenSection section = open_.back();
   open_.pop_back();
-  out_.PatchU32(start + kLengthOffset, static_cast<std::uint32_t>(out_.Size() - start - kHeaderSize));
+  if (!section.failed) {
+    out_.PatchU32(section.start + kLengthOffset, static_cast<std::uint32_t>(out_.Size() - section.start - kHeaderSize));
+    return true;
+  }
+  out_.Truncate(section.start + kHeaderSize);
+  out_.PatchU16(section.start + kFlagsOffset, section.flags & ~kComplete);
+  if (failureSpreads || open_.empty()) Fail();
+  return false;
 }
 
 void DocumentWriter::WriteLinkSection(SectionKind kind, std::string_view fileName) {
-  BeginSection(kind, true);
+  WriteSectionHeader(kind, true);
   WriteText(ItemId::Link, fileName);
-  EndSection();
+  WriteEndItem();
+  WriteSectionEnd();
 }
 
 std::optional<base::ByteVector> DocumentWriter::Finish() {

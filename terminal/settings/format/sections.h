@@ -115,7 +115,12 @@ enum class DocumentType : std::uint8_t {
 DocumentType TypeOfKind(DocumentKind kind);
 // A session document for every type that names no part.
 DocumentKind KindOfType(DocumentType type);
-// What messages call a section.
+struct SectionVersion {
+  std::string_view name;  // what messages call the section
+  int version;            // what the writer puts into its header
+};
+// Nothing for a kind that is no section of its own, such as the file header.
+std::optional<SectionVersion> GetSectionVersion(SectionKind kind);
 std::string_view SectionName(SectionKind kind);
 
 struct FileHeader {
@@ -156,7 +161,7 @@ class ItemReader {
   explicit ItemReader(const Section& section, bool nested = false);
 
   // Nothing at the section's end and after an error.
-  std::optional<Item> Next();
+  std::optional<Item> ReadSectionItem();
   void Fail(DocumentError error = DocumentError::Damaged);
   DocumentError Error() const { return error_; }
 
@@ -171,13 +176,21 @@ class DocumentWriter {
  public:
   explicit DocumentWriter(DocumentType type);
 
-  // A section opened inside another becomes a nested one.
-  void BeginSection(SectionKind kind, bool linked = false);
-  void WriteItem(ItemId id, base::ByteSpan data = {});
-  void WriteText(ItemId id, std::string_view text) { WriteItem(id, base::AsBytes(text)); }
-  void EndSection();
+  // A section opened inside another becomes a nested one. A kind without a version fails the document.
+  void WriteSectionHeader(SectionKind kind, bool linked = false);
+  void WriteSectionItem(ItemId id, base::ByteSpan data = {});
+  void WriteText(ItemId id, std::string_view text) { WriteSectionItem(id, base::AsBytes(text)); }
+  // The name of what the section holds; false, and nothing written, for an empty one.
+  bool WriteNameItem(std::string_view text);
+  // The last item of every section.
+  void WriteEndItem() { WriteSectionItem(ItemId::End); }
+  // Closes the section, whose items end with its end item. False when the section failed. Its header then stays, with
+  // length 0 and without its complete bit, and what is written next follows it directly. A failed section fails the one
+  // around it, unless `failureSpreads` is false; one outside every other fails the document.
+  bool WriteSectionEnd(bool failureSpreads = true);
   void WriteLinkSection(SectionKind kind, std::string_view fileName);
-  void Fail() { failed_ = true; }
+  // Fails the section being written.
+  void Fail();
 
   std::optional<base::ByteVector> Finish();
 
@@ -185,6 +198,8 @@ class DocumentWriter {
   struct OpenSection {
     size_t start;
     size_t limit;
+    std::uint16_t flags;
+    bool failed = false;
   };
 
   void WriteHeader(SectionKind kind, std::uint32_t length, std::uint16_t flags);

@@ -28,7 +28,7 @@ bool ReadText(base::ByteReader& in, const SettingItem& item, SettingsRecord& rec
 bool ReadSetting(base::ByteReader in, SettingsRecord& record) {
   const int number = in.I16();
   // A later version may have settings that this one does not know.
-  if (!in || !IsSettingNumber(number)) return in && number >= 0;
+  if (!in || !IsSettingNumber(number)) return static_cast<bool>(in);
   const SettingItem& item = GetSettingItem(SettingId(number));
   if (item.size == 0) return true;
   if (IsTextSetting(item.id)) return ReadText(in, item, record);
@@ -63,7 +63,7 @@ base::ByteVector SettingBytes(const SettingItem& item, const SettingsRecord& rec
 DocumentError ReadContents(const Section& section, SettingsRecord& record) {
   ResetSettings(record, DefaultSet::BuiltIn);
   ItemReader items(section);
-  while (const auto item = items.Next()) {
+  while (const auto item = items.ReadSectionItem()) {
     if (item->id != ItemId::Setting || item->data.empty()) continue;
     if (!ReadSetting(base::ByteReader(item->data), record)) items.Fail();
   }
@@ -71,13 +71,14 @@ DocumentError ReadContents(const Section& section, SettingsRecord& record) {
 }
 
 void WriteContents(DocumentWriter& out, const SettingsRecord& record) {
-  out.BeginSection(SectionKind::Terminal);
-  out.WriteText(ItemId::Name, kSchemeName);
+  out.WriteSectionHeader(SectionKind::Terminal);
+  out.WriteNameItem(kSchemeName);
   for (const SettingId id : SettingOrder()) {
     const SettingItem& item = GetSettingItem(id);
-    if (IsWritten(item, record)) out.WriteItem(ItemId::Setting, SettingBytes(item, record));
+    if (IsWritten(item, record)) out.WriteSectionItem(ItemId::Setting, SettingBytes(item, record));
   }
-  out.EndSection();
+  out.WriteEndItem();
+  out.WriteSectionEnd();
 }
 
 }  // namespace terminal

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 
 #include "base/text.h"
 #include "terminal/common/text.h"
@@ -14,8 +15,6 @@ constexpr size_t kSizesLength = 6;
 constexpr size_t kUnusedBeforeName = 28;
 constexpr size_t kOlderNameSize = 32;
 constexpr size_t kNamePadding = 3;
-constexpr std::uint32_t kButtonFace = 0xC0C0C0;
-constexpr std::uint32_t kButtonText = 0;
 constexpr size_t kButtonKindOffset = 14;
 constexpr size_t kButtonGap = 6;
 constexpr size_t kLabelHalf = 8;
@@ -32,9 +31,10 @@ base::ByteVector DescriptionBytes(const ToolbarDescription& toolbar) {
   return out.U16(options.movable).FixedText(toolbar.name, sizeof toolbar.name).Zeros(kNamePadding).Take();
 }
 
-base::ByteVector ButtonBytes(std::uint16_t state) {
+base::ByteVector ButtonBytes(std::uint16_t state, const ToolbarContents& colors = {}) {
   base::ByteWriter out;
-  out.Zeros(kButtonGap).U32(kButtonFace).U32(kButtonText).U16(static_cast<std::uint16_t>(ButtonKind::Transmit));
+  out.Zeros(kButtonGap).U32(colors.buttonFace).U32(colors.buttonText);
+  out.U16(static_cast<std::uint16_t>(ButtonKind::Transmit));
   return out.U16(0).U16(0).Zeros(kButtonGap).U16(state).Take();
 }
 
@@ -62,7 +62,7 @@ void TakeButtonItem(const Item& item, ToolbarButton& button) {
 
 std::optional<ToolbarButton> ReadButton(ItemReader& items, const ButtonRecord& record) {
   ToolbarButton button;
-  for (auto item = items.Next(); item && item->id != ItemId::Button; item = items.Next()) {
+  for (auto item = items.ReadSectionItem(); item && item->id != ItemId::Button; item = items.ReadSectionItem()) {
     TakeButtonItem(*item, button);
     if (item->id != ItemId::ButtonEnd) continue;
     FinishButton(button, record);
@@ -75,7 +75,7 @@ std::optional<ToolbarButton> ReadButton(ItemReader& items, const ButtonRecord& r
 DocumentError ReadToolbar(const Section& section, std::vector<ToolbarData>& toolbars) {
   ItemReader items(section, true);
   ToolbarData toolbar;
-  while (const auto item = items.Next()) {
+  while (const auto item = items.ReadSectionItem()) {
     if (item->id == ItemId::ToolbarDescription) toolbar = {ReadToolbarDescription(item->data), {}};
     if (item->id != ItemId::Button) continue;
     if (auto button = ReadButton(items, ReadButtonRecord(item->data))) toolbar.buttons.push_back(std::move(*button));
@@ -85,18 +85,19 @@ DocumentError ReadToolbar(const Section& section, std::vector<ToolbarData>& tool
   return items.Error();
 }
 
-void WriteButton(DocumentWriter& out, const ToolbarButton& button) {
+void WriteButton(DocumentWriter& out, const ToolbarButton& button, const ToolbarContents& colors) {
   const auto writeText = [&](ItemId id, std::string_view text, size_t longest) {
-    out.WriteItem(id, base::ByteWriter().CString(text.substr(0, longest)).View());
+    out.WriteSectionItem(id, base::ByteWriter().CString(text.substr(0, longest)).View());
   };
-  out.WriteItem(ItemId::Button, ButtonBytes(button.state & ~(kPassingStates | ToolbarButton::kFunctionKey)));
-  out.WriteItem(ItemId::ButtonAction, button.action.empty() ? base::ByteSpan(kNoAction) : button.action);
+  out.WriteSectionItem(ItemId::Button,
+                       ButtonBytes(button.state & ~(kPassingStates | ToolbarButton::kFunctionKey), colors));
+  out.WriteSectionItem(ItemId::ButtonAction, button.action.empty() ? base::ByteSpan(kNoAction) : button.action);
   writeText(ItemId::ButtonText, button.text, ToolbarButton::kLongestText);
   writeText(ItemId::ButtonTooltip, button.tooltip, ToolbarButton::kLongestTooltip);
   writeText(ItemId::ButtonDescription, button.description, ToolbarButton::kLongestDescription);
-  if (!button.smallPicture.empty()) out.WriteItem(ItemId::ButtonSmallPicture, button.smallPicture);
-  if (!button.largePicture.empty()) out.WriteItem(ItemId::ButtonLargePicture, button.largePicture);
-  out.WriteItem(ItemId::ButtonEnd);
+  if (!button.smallPicture.empty()) out.WriteSectionItem(ItemId::ButtonSmallPicture, button.smallPicture);
+  if (!button.largePicture.empty()) out.WriteSectionItem(ItemId::ButtonLargePicture, button.largePicture);
+  out.WriteSectionItem(ItemId::ButtonEnd);
 }
 
 }  // namespace
@@ -165,26 +166,32 @@ void FinishButton(ToolbarButton& button, const ButtonRecord& record) {
 
 DocumentError ReadContents(const Section& section, ToolbarContents& contents) {
   ItemReader items(section);
-  while (const auto item = items.Next()) {
+  while (const auto item = items.ReadSectionItem()) {
     const bool toolbar = item->nested && item->nested->kind == SectionKind::Toolbars;
-    // A toolbar whose writing was given up has no items at all.
-    if (toolbar && !item->nested->items.empty()) items.Fail(ReadToolbar(*item->nested, contents.toolbars));
+    // A toolbar whose writing was given up has no items at all. One that cannot be read is left out, and the
+    // others still come.
+    std::vector<ToolbarData> read;
+    if (toolbar && !item->nested->items.empty() && ReadToolbar(*item->nested, read) == DocumentError::None)
+      std::ranges::move(read, std::back_inserter(contents.toolbars));
   }
   return items.Error();
 }
 
 void WriteContents(DocumentWriter& out, const ToolbarContents& contents) {
-  out.BeginSection(SectionKind::Toolbars);
+  out.WriteSectionHeader(SectionKind::Toolbars);
   for (const auto& [description, buttons] : contents.toolbars) {
     ToolbarDescription written = description;
     written.version = ToolbarDescription::kCurrentVersion;
-    out.BeginSection(SectionKind::Toolbars);
-    if (written.name[0] != '\0') out.WriteText(ItemId::Name, written.name);
-    out.WriteItem(ItemId::ToolbarDescription, DescriptionBytes(written));
-    for (const ToolbarButton& button : buttons) WriteButton(out, button);
-    out.EndSection();
+    out.WriteSectionHeader(SectionKind::Toolbars);
+    out.WriteNameItem(written.name);
+    out.WriteSectionItem(ItemId::ToolbarDescription, DescriptionBytes(written));
+    for (const ToolbarButton& button : buttons) WriteButton(out, button, contents);
+    // A toolbar that cannot be written leaves an empty entry; the section stands or falls with the last one.
+    out.WriteEndItem();
+    out.WriteSectionEnd(/*failureSpreads*/ &description == &contents.toolbars.back().description);
   }
-  out.EndSection();
+  out.WriteEndItem();
+  out.WriteSectionEnd();
 }
 
 }  // namespace terminal

@@ -20,6 +20,7 @@ constexpr int kLargestFontStep = 6;
 
 struct Frame {
   WindowPlacement placement;
+  WindowPlace embeddingFrame;
   bool sizing = false;
   // The height of a cell that the user has chosen by sizing the window; 0 while FontSize decides.
   int cellHeight = 0;
@@ -115,6 +116,15 @@ void ApplyFrameElements() {
 }
 
 WindowPlacement& SessionPlacement() { return frame.placement; }
+
+WindowPlace& EmbeddingFramePlace() { return frame.embeddingFrame; }
+
+WindowPlacement PlacementToStore() {
+  NoteWindowPlacement();
+  WindowPlacement placement = frame.placement;
+  if (App().mode.Has(AppMode::Embedded) && frame.embeddingFrame.width > 0) placement.main = frame.embeddingFrame;
+  return placement;
+}
 
 void NoteWindowPlacement() {
   WINDOWPLACEMENT now{.length = sizeof now};

@@ -27,6 +27,11 @@ void ApplyFrameElements();
 // the main window's; otherwise that is taken from the window by NoteWindowPlacement.
 WindowPlacement& SessionPlacement();
 void NoteWindowPlacement();
+// The main window's restored frame and show state when a container took the session in; while the session is
+// embedded, documents store it as the main window's place.
+WindowPlace& EmbeddingFramePlace();
+// The placement that a session document stores now.
+WindowPlacement PlacementToStore();
 // Moves the main window to its stored place, if places are kept; else it gets the terminal's size.
 void ApplyFullScreenLayout();
 

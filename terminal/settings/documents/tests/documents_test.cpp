@@ -2,17 +2,22 @@
 
 #include <functional>
 
+#include "base/win/files.h"
+#include "base/win/handles.h"
+#include "terminal/common/app_state.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/model/key_map.h"
+#include "terminal/input/model/mouse_map.h"
 #include "terminal/program/window/tests/session/session_test.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/services/messages.h"
 #include "terminal/settings/documents/document_dialogs.h"
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/documents/session_parts.h"
+#include "terminal/shell/frame/layout.h"
 #include "terminal/shell/frame/toolbars.h"
 
 namespace terminal {
@@ -76,6 +81,23 @@ TEST_F(SettingsDocumentTest, ASectionThatCannotBeReadCostsOnlyItself) {
   EXPECT_EQ(TakeTabStops().columns, std::vector<int>{3}) << "a tab-stop section of the first version";
 }
 
+// After a terminal section that cannot be read, the settings as last saved or read are no longer known.
+TEST_F(SettingsDocumentTest, ATerminalSectionThatCannotBeReadForgetsTheSavedSettings) {
+  ASSERT_TRUE(Save("good.ksw"));
+  ASSERT_TRUE(Load("good.ksw"));
+  ASSERT_TRUE(SavedSettingsRecord());
+  DocumentWriter out(DocumentType::Session);
+  out.WriteSectionHeader(SectionKind::Terminal);
+  base::ByteWriter tooLong;
+  tooLong.I16(static_cast<std::int16_t>(Id::Answerback)).U8(40).Text(std::string(40, 'a'));
+  out.WriteSectionItem(ItemId::Setting, tooLong.View());
+  out.WriteEndItem();
+  out.WriteSectionEnd();
+  ASSERT_EQ(WriteDocumentBytes(Path("bad.ksw"), out.Finish().value()), DocumentError::None);
+  ASSERT_TRUE(Load("bad.ksw"));
+  EXPECT_FALSE(SavedSettingsRecord());
+}
+
 TEST_F(SettingsDocumentTest, TheTerminalIdentityOfTheFourthGenerationIsNotTakenOver) {
   constexpr size_t kGeneration = 16;
   WriteSession(
@@ -93,6 +115,17 @@ TEST_F(SettingsDocumentTest, TheTerminalIdentityOfTheFourthGenerationIsNotTakenO
 TEST_F(SettingsDocumentTest, SiteDefaultsMustBeASessionDocument) {
   ASSERT_TRUE(Save("keys.kkm", DocumentKind::KeyMap));
   EXPECT_EQ(Load("keys.kkm", DocumentKind::Session, LoadOption::SiteDefaults).error, DocumentError::NotSiteDefaults);
+}
+
+TEST_F(SettingsDocumentTest, TheSystemsErrorComesWithTheDocumentsError) {
+  const DocumentResult saved = SaveDocumentFile(DocumentKind::Session, Path("none\\such.ksw"), SaveOption::Quiet);
+  EXPECT_EQ(saved.error, DocumentError::CannotCreate);
+  EXPECT_EQ(saved.systemError, static_cast<unsigned long>(ERROR_PATH_NOT_FOUND));
+  ASSERT_TRUE(Save("held.ksw"));
+  const win::Handle held{CreateFileA(Path("held.ksw").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
+  const DocumentResult loaded = Load("held.ksw");
+  EXPECT_EQ(loaded.error, DocumentError::CannotOpen);
+  EXPECT_EQ(loaded.systemError, static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
 }
 
 TEST_F(SettingsDocumentTest, ASavedFtpPasswordComesBackOnlyWhenPasswordsAreSaved) {
@@ -120,6 +153,111 @@ TEST_F(SettingsDocumentTest, AKeyThatTypesALongTextIsSavedAndComesBack) {
   ASSERT_TRUE(Load("long.ksw"));
   ASSERT_TRUE(CurrentKeyMap().FindKeyMapEntry(key));
   EXPECT_EQ(*CurrentKeyMap().FindKeyMapEntry(key), typing);
+}
+
+TEST_F(SettingsDocumentTest, ButtonRecordsCarryTheSystemsButtonColours) {
+  ASSERT_TRUE(Save("bars.ktb", DocumentKind::Toolbars));
+  base::ByteVector bytes;
+  ASSERT_EQ(ReadDocumentBytes(Path("bars.ktb"), bytes), DocumentError::None);
+  const std::string_view text = base::AsText(bytes);
+  const size_t record = text.find(std::string_view("\xF1\0\x1C\0", 4));
+  ASSERT_NE(record, std::string_view::npos) << "a button record";
+  base::ByteReader colours(base::ByteSpan(bytes).subspan(record + 4 + 6, 8));
+  EXPECT_EQ(colours.U32(), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(colours.U32(), GetSysColor(COLOR_BTNTEXT));
+}
+
+TEST_F(SettingsDocumentTest, AnEmbeddedSessionStoresTheFrameThatItWasTakenInWith) {
+  const WindowPlace taken{10, 20, 300, 200, ShowState::Maximized};
+  EmbeddingFramePlace() = taken;
+  App().mode.Set(AppMode::Embedded);
+  const DocumentResult saved = Save("embedded.ksw");
+  App().mode.Clear(AppMode::Embedded);
+  EmbeddingFramePlace() = {};
+  ASSERT_TRUE(saved);
+  base::ByteVector bytes;
+  ASSERT_EQ(ReadDocumentBytes(Path("embedded.ksw"), bytes), DocumentError::None);
+  base::ByteReader in(bytes);
+  FileHeader header;
+  ASSERT_EQ(ReadFileHeader(in, header), DocumentError::None);
+  const auto sections = ReadSections(in).value();
+  const auto placement = std::ranges::find(sections, SectionKind::WindowPlacement, &Section::kind);
+  ASSERT_NE(placement, sections.end());
+  PlacementContents contents;
+  ASSERT_EQ(ReadContents(*placement, contents), DocumentError::None);
+  EXPECT_EQ(contents.placement->main, taken);
+}
+
+// A save that fails leaves the earlier file, and the settings that it holds stay the ones saved; so does a copy.
+TEST_F(SettingsDocumentTest, AFailedSaveKeepsTheEarlierFileAndItsSettings) {
+  SetSetting(Id::DisplayRows, 30);
+  ASSERT_TRUE(Save("keep.ksw"));
+  SetSetting(Id::DisplayRows, 31);
+  {
+    const win::Handle held{
+        CreateFileA(Path("keep.ksw").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
+    EXPECT_EQ(Save("keep.ksw").error, DocumentError::WriteFailed);
+  }
+  ASSERT_TRUE(SaveDocumentFile(DocumentKind::Session, Path("copy.ksw"), SaveOption::Quiet | SaveOption::Copy));
+  ASSERT_TRUE(SavedSettingsRecord());
+  EXPECT_EQ(SavedSettingsRecord()->Number(Id::DisplayRows), 30);
+  EXPECT_TRUE(AnySettingsModified());
+  ResetSessionToDefaults();
+  ASSERT_TRUE(Load("keep.ksw"));
+  EXPECT_EQ(GetSetting(Id::DisplayRows), 30);
+}
+
+// A dot in a folder's name does not keep the extension off.
+TEST_F(SettingsDocumentTest, TheExtensionIsAddedToANameWithoutOne) {
+  ASSERT_TRUE(CreateDirectoryA(Path("v1.2").c_str(), nullptr));
+  ASSERT_TRUE(SaveDocumentFile(DocumentKind::KeyMap, Path("v1.2\\plain"), SaveOption::Quiet));
+  EXPECT_TRUE(win::FileExists(Path("v1.2\\plain.kkm")));
+}
+
+// A part that cannot be read keeps the session's own, and the changes to it are still known.
+TEST_F(SettingsDocumentTest, AKeyMapThatCannotBeReadKeepsTheSessionsMaps) {
+  const Key key{VK_F9};
+  CurrentKeyMap().SetKeyMapEntry(key, KeyAction(CommandId::NewSession));
+  SetSettingsModified(SettingsPart::KeyMap);
+  DocumentWriter out(DocumentType::KeyMap);
+  const StoredKeyTable damaged{
+      static_cast<std::uint16_t>(CurrentKeyMap().BaseTable()), 1, {{.code = 'A', .action = {1}}}};
+  WriteContents(out, KeyMapContents{damaged, {}});
+  ASSERT_EQ(WriteDocumentBytes(Path("damaged.kkm"), out.Finish().value()), DocumentError::None);
+  EXPECT_EQ(Load("damaged.kkm", DocumentKind::KeyMap).error, DocumentError::SectionFailed);
+  ASSERT_TRUE(CurrentKeyMap().FindKeyMapEntry(key));
+  EXPECT_EQ(*CurrentKeyMap().FindKeyMapEntry(key), KeyAction(CommandId::NewSession));
+  EXPECT_TRUE(IsSettingsPartModified(SettingsPart::KeyMap));
+}
+
+// What a document leaves out, its writer had at the default; the session's own bindings and strings give way.
+TEST_F(SettingsDocumentTest, ADocumentsMouseMapAndFunctionKeysReplaceTheSessions) {
+  ASSERT_TRUE(Save("plain.ksw"));
+  const MouseEvent middle{Modifier::Ctrl, MouseButton::Middle, false};
+  CurrentMouseMap().SetMouseAction(middle, KeyAction(CommandId::NewSession));
+  Engine().functionKeys.SetFunctionKeyString(5, "own", KeyDirection::Normal);
+  ASSERT_TRUE(Load("plain.ksw"));
+  EXPECT_EQ(CurrentMouseMap().GetMouseAction(middle), DefaultMouseAction(middle));
+  EXPECT_TRUE(Engine().functionKeys.GetFunctionKeyString(5).isDefault);
+}
+
+// Button by button, within a button by modifiers, and single clicks before double ones.
+TEST_F(SettingsDocumentTest, MouseBindingsAreWrittenButtonByButton) {
+  const MouseEvent events[] = {{{}, MouseButton::Left, true},
+                               {Modifier::Alt, MouseButton::Left, false},
+                               {Modifier::Alt, MouseButton::Left, true},
+                               {{}, MouseButton::Middle, false}};
+  for (auto event = std::rbegin(events); event != std::rend(events); ++event)
+    CurrentMouseMap().SetMouseAction(*event, KeyAction(CommandId::NewSession));
+  const base::ByteVector marked = ActionToBinary(KeyAction(CommandId::NewSession));
+  std::vector<MouseEvent> written;
+  for (const StoredMouseBinding& binding : TakeKeyMap().mouse) {
+    if (binding.action == marked)
+      written.push_back({Modifiers::FromBits(static_cast<std::uint8_t>(binding.modifiers)), MouseButton{binding.button},
+                         binding.doubleClick});
+  }
+  CurrentMouseMap() = MouseMap();
+  EXPECT_EQ(written, std::vector<MouseEvent>(std::begin(events), std::end(events)));
 }
 
 // An older settings file: the version record, then the records that `records` writes, then the end tag.
@@ -175,6 +313,21 @@ TEST_F(SettingsDocumentTest, AnOlderFileThatIsRefusedChangesNothing) {
   folder_.Write("newer.ksw", std::string(base::AsText(newer)));
   EXPECT_FALSE(Load("newer.ksw"));
   EXPECT_EQ(GetSetting(Id::DisplayRows), 30);
+}
+
+// A key-map file holds a record of settings of its own; settings count only from the third record on.
+TEST_F(SettingsDocumentTest, AnOlderFileWithFewerThanThreeSettingRecordsLeavesTheSettings) {
+  SetSetting(Id::DisplayRows, 30);
+  const auto threeInOne = [](base::ByteWriter& out) {
+    out.U8(2).U16(9);
+    for (const SettingId id : {Id::DisplayRows, Id::MarginBell, Id::AutoLineFeed})
+      out.U16(static_cast<std::uint16_t>(id)).U8(id == Id::DisplayRows ? 33 : 1);
+    out.U8(4).U16(1).U8(8);
+  };
+  folder_.Write("fewer.ksw", std::string(base::AsText(OlderFile(6, threeInOne))));
+  ASSERT_TRUE(Load("fewer.ksw"));
+  EXPECT_EQ(GetSetting(Id::DisplayRows), 30);
+  EXPECT_FALSE(IsSettingOn(Id::MarginBell));
 }
 
 TEST_F(SettingsDocumentTest, AnOlderFileKeepsToTheSitesLocks) {

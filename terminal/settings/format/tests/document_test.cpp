@@ -62,6 +62,16 @@ TEST(DocumentFormat, WritesTheBytesOfADocument) {
   EXPECT_EQ(base::AsText(out.Finish().value()), Header(100, 5) + "\2\6\0\1\1"s + terminal + items + Header(199, 0, 1));
 }
 
+TEST(DocumentFormat, WritesOnlyTheKindsOfTheSectionTable) {
+  EXPECT_FALSE(GetSectionVersion(SectionKind::FileHeader));
+  EXPECT_EQ(GetSectionVersion(SectionKind::TabStops)->version, 1);
+  EXPECT_EQ(GetSectionVersion(SectionKind::End)->name, "[END SECTION]");
+  DocumentWriter out(DocumentType::Session);
+  out.WriteSectionHeader(SectionKind::Prefix);
+  out.WriteSectionEnd();
+  EXPECT_FALSE(out.Finish());
+}
+
 TEST(DocumentFormat, ChecksTheFileHeader) {
   const std::string prefix = "\1\3\0\0\0\0\0\0\x75\0\0\0\0\0\0\0"s;
   const std::pair<std::string, int> cases[] = {{Header(100, 5) + "\2\6\0\1\1"s, 0},
@@ -97,6 +107,13 @@ TEST(DocumentFormat, RefusesValuesThatCannotBe) {
   EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, ItemOf(502, std::string(270, 'x'))),
             DocumentError::ItemTooLong);
   EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, "\xD2\0\xFF\xFF"s), kDamaged);
+  // A text longer than its setting holds.
+  EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, ItemOf(210, "\3\0\x28"s + std::string(40, 'a'))),
+            kDamaged);
+  // A setting that this version does not know is passed over, whatever its number.
+  for (const std::string& number : {"\xFF\xFF"s, "\xFF\x7F"s}) {
+    EXPECT_EQ(ReadItems<SettingsRecord>(SectionKind::Terminal, ItemOf(210, number + "\1\0"s)), DocumentError::None);
+  }
   // A placement from an older file may be shorter; what it lacks is zero.
   EXPECT_EQ(ReadItems<PlacementContents>(SectionKind::WindowPlacement, ItemOf(204, "short")), DocumentError::None);
   EXPECT_EQ(ReadItems<RestrictionContents>(SectionKind::Restrictions, ItemOf(236, "\x97\2")), kDamaged);
@@ -134,9 +151,57 @@ TEST(DocumentFormat, ReadsBackAllThatItWrites) {
   MenuItem item{.kind = MenuItemKind::Command, .command = 5, .caption = "Go", .action = longAction};
   EXPECT_EQ(RoundTrip(MenuContents{MenuModel{item}, {}}).main->at(0), item);
   EXPECT_EQ(RoundTrip(HotspotContents{{{1, 2}, longAction}}).items.at(1), longAction);
+  // A linked document's name may be longer than what the colour section's own items hold.
+  const std::string linkedName = "C:\\" + std::string(255, 'n');
+  DocumentWriter linking(DocumentType::Session);
+  linking.WriteLinkSection(SectionKind::Colors, linkedName);
+  const base::ByteVector linkingBytes = linking.Finish().value();
+  base::ByteReader linkingIn(linkingBytes);
+  FileHeader linkingHeader;
+  ASSERT_EQ(ReadFileHeader(linkingIn, linkingHeader), DocumentError::None);
+  std::string readName;
+  EXPECT_EQ(ReadLink(ReadSections(linkingIn).value().at(0), readName), DocumentError::None);
+  EXPECT_EQ(readName, linkedName);
   toolbar.buttons.at(0).action = longAction;
   toolbar.buttons.at(0).largePicture.assign(UINT16_MAX, 7);
   EXPECT_EQ(RoundTrip(ToolbarContents{{toolbar}}).toolbars.at(0), toolbar);
+}
+
+TEST(DocumentFormat, AToolbarThatCannotBeWrittenLeavesAnEmptyEntry) {
+  const ToolbarData tooLarge{{.name = "Large"}, {{.largePicture = base::ByteVector(UINT16_MAX + 1, 7)}}};
+  const ToolbarData plain{{.name = "Plain"}, {}};
+  DocumentWriter out(DocumentType::Toolbars);
+  WriteContents(out, ToolbarContents{{tooLarge, plain}});
+  const base::ByteVector bytes = out.Finish().value();
+  // The file header and its data, the outer header, item 504: the given-up toolbar's header, with no length and no
+  // complete bit, and the next toolbar's item 504 right behind it.
+  constexpr size_t kGivenUp = 16 + 5 + 16 + 4;
+  EXPECT_EQ(base::AsText(base::ByteSpan(bytes).subspan(kGivenUp, 20)), Header(102, 0, 1) + "\xF8\1\0\0"s);
+  base::ByteReader in(bytes);
+  FileHeader header;
+  ASSERT_EQ(ReadFileHeader(in, header), DocumentError::None);
+  ToolbarContents read;
+  ASSERT_EQ(ReadContents(ReadSections(in).value().at(0), read), DocumentError::None);
+  ASSERT_EQ(read.toolbars.size(), 1u);
+  EXPECT_STREQ(read.toolbars[0].description.name, "Plain");
+
+  DocumentWriter lastFails(DocumentType::Toolbars);
+  WriteContents(lastFails, ToolbarContents{{plain, tooLarge}});
+  EXPECT_FALSE(lastFails.Finish());
+}
+
+TEST(DocumentFormat, AToolbarThatCannotBeReadCostsOnlyItself) {
+  const auto nested = [](const std::string& items) {
+    return ItemOf(504, "") + Header(102, items.size() + 4, 1) + items + ItemOf(510, "");
+  };
+  std::string good(168, '\0');
+  good.replace(100, 4, "Good");
+  const std::string all =
+      nested(ItemOf(241, std::string(28, '\0')) + ItemOf(510, "")) + nested(ItemOf(240, good)) + ItemOf(510, "");
+  ToolbarContents read;
+  ASSERT_EQ(ReadContents(Section{SectionKind::Toolbars, false, 1, base::AsBytes(all)}, read), DocumentError::None);
+  ASSERT_EQ(read.toolbars.size(), 1u);
+  EXPECT_STREQ(read.toolbars[0].description.name, "Good");
 }
 
 TEST(DocumentFormat, KeepsAPasswordOnlyOnRequestAndScrambled) {
@@ -161,6 +226,13 @@ TEST(OlderFile, RefusesWhatItCannotRead) {
   EXPECT_EQ(ReadOlder("\1\2\0\6\0"s).error, OlderFileError::BadVersionRecord);
   EXPECT_EQ(ReadOlder("\2"s).error, OlderFileError::NotSettings);
   EXPECT_EQ(ReadOlder("\1\3\0\6\0\6\3\xFF\xFF"s).error, OlderFileError::Damaged);
+  // Records longer than what they may hold, and a command beyond the last.
+  const std::string version = "\1\3\0\6\0\6"s;
+  EXPECT_EQ(ReadOlder(version + "\x0C\x44\0"s + std::string(68, 'c') + "\0"s).error, OlderFileError::Damaged);
+  EXPECT_EQ(ReadOlder(version + "\x0C\x43\0"s + std::string(67, 'c') + "\0"s).error, OlderFileError::None);
+  EXPECT_EQ(ReadOlder(version + "\x0A\2\0\xC9\2\0"s).error, OlderFileError::Damaged);
+  EXPECT_EQ(ReadOlder(version + "\x0A\2\0\xC8\2\0"s).error, OlderFileError::None);
+  EXPECT_EQ(ReadOlder(version + "\7\0\0\4\x24\0"s + std::string(36, 't') + "\xFF\0"s).error, OlderFileError::Damaged);
 }
 
 TEST(OlderFile, ConvertsTheValuesOfAnEarlierProduct) {
