@@ -211,6 +211,9 @@ TEST_F(ClientTest, SaveStoresTheSiteNameInTheChosenFile) {
     dialog.Child({.className = "Edit"}).SetText(desktop.Folder().WindowsPath(name));
     dialog.Command(IDOK);
     dialog.WaitUntilGone();
+    // The document is written after the dialog has gone; a message sent to the frame is answered only
+    // once that is done. Reading the file while the program writes it would make its save fail.
+    frame.Send(testing::kWmNull);
   };
   const std::string stored =
       "\x09"
@@ -222,8 +225,13 @@ TEST_F(ClientTest, SaveStoresTheSiteNameInTheChosenFile) {
   testing::WaitFor([&] { return holds("site.vfc"); }, "the document");
   // Again without a dialog, into the same file.
   desktop.Folder().Write("site.vfc", "");
-  CommandUntil(
-      frame, ID_FILE_SAVE, [&] { return holds("site.vfc"); }, "the document saved again");
+  // Sent, not posted: the file is read only after the command has been handled.
+  testing::WaitFor(
+      [&] {
+        frame.Send(testing::kWmCommand, ID_FILE_SAVE);
+        return holds("site.vfc");
+      },
+      "the document saved again");
   EXPECT_TRUE(Desktop::FindAll({testing::kDialogClass, "Save As"}).empty());
   saveAs(ID_FILE_SAVE_AS, "other.vfc");
   testing::WaitFor([&] { return holds("other.vfc"); }, "the document under its new name");
