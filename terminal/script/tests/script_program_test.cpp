@@ -375,6 +375,31 @@ TEST_F(ScriptTest, TheCommandWindowOpensAFileOfItsSizeAndNoLarger) {
 }
 
 // The status text under the pane tells where the caret is.
+// Save As starts from appending: over a file that exists the question offers Append, and the dialog's buttons stand in
+// the prompt template's column beside the file list.
+TEST_F(ScriptTest, TheCommandWindowsSaveAsMayAppendToAFileThatExists) {
+  UserFolder().Write("kept.ycl", "first\r\n");
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::CommandWindow);
+  const Window window = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  window.Child({"Edit", {}, 9463}).SetText("second");
+  window.Choose("File/Save As...");
+  const Window dialog = Desktop::WaitForDialog("Save Commands");
+  const testing::Rect ok = dialog.Child({.className = "Button", .id = testing::kIdOk}).Frame();
+  const Window placeholder = dialog.Child({.id = IDC_PROMPT_BUTTONS_PLACE, .hiddenToo = true});
+  EXPECT_FALSE(placeholder.Visible());
+  EXPECT_EQ(ok.x, placeholder.Frame().x);
+  dialog.Child({.className = "Edit"}).SetText("kept.ycl");
+  dialog.Command(testing::kIdOk);
+  constexpr int kAppendButton = 8;  // the question's buttons carry their answers as their ids
+  const Window question = Desktop::WaitForDialog("Kesta");
+  EXPECT_TRUE(Contains(question.Item(IDC_BOX_TEXT).Text(), "kept.ycl")) << question.Item(IDC_BOX_TEXT).Text();
+  EXPECT_TRUE(question.Child({.className = "Button", .id = kAppendButton}).Visible());
+  question.Command(kAppendButton);
+  dialog.WaitUntilGone();
+  WaitFor([&] { return UserFolder().Read("kept.ycl") == "first\r\nsecond"; }, "the text to be appended");
+}
+
 TEST_F(ScriptTest, TheCommandWindowShowsTheCaretsPlace) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::CommandWindow);
