@@ -4,7 +4,9 @@
 #include <dlgs.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <optional>
 
 #include "base/path.h"
 #include "base/text.h"
@@ -195,6 +197,26 @@ void FileDialog::StandButtonsAt(int placeholder) const {
   const RECT frame = win::WindowRect(dialog);
   SetWindowPos(dialog, nullptr, 0, 0, win::Width(frame) + reach + margin - client.right, win::Height(frame),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FileDialog::LineUpWithFileList(std::initializer_list<int> ids) const {
+  const HWND files = GetDlgItem(Dialog(), lst1);
+  if (!explorer_ || !files) return;
+  std::optional<LONG> leftmost;
+  for (const int id : ids) {
+    if (const win::Control control = Item(id))
+      leftmost = std::min(leftmost.value_or(LONG_MAX), win::WindowRect(control).left);
+  }
+  if (!leftmost) return;
+  const LONG right = win::WindowRect(files).left - *leftmost;
+  for (const int id : ids) {
+    const win::Control control = Item(id);
+    if (!control) continue;
+    const RECT was = win::WindowRect(control);
+    POINT corner{was.left + right, was.top};
+    ScreenToClient(hooked_, &corner);
+    SetWindowPos(control, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void FileDialog::ChangeType(int index) {

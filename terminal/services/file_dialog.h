@@ -6,6 +6,7 @@
 
 #include <commdlg.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "base/win/controls.h"
@@ -61,6 +62,9 @@ class FileDialog {
   // In the explorer style: OK, Cancel and Help move into the column of the template's hidden placeholder, level with
   // the top of the file list.
   void StandButtonsAt(int placeholder) const;
+  // In the explorer style: the template's controls move across, keeping their places among themselves, so that the
+  // leftmost starts where the file list does.
+  void LineUpWithFileList(std::initializer_list<int> ids) const;
   // A control of the template.
   win::Control Item(int id) const { return win::Control{GetDlgItem(hooked_, id)}; }
   // The name that is typed or selected now, with its folder.
