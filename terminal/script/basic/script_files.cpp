@@ -9,6 +9,7 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/module.h"
+#include "base/win/window.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/host_data.h"
@@ -20,6 +21,7 @@
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/file_dialog.h"
+#include "terminal/services/help.h"
 #include "terminal/services/messages.h"
 
 namespace terminal {
@@ -87,6 +89,8 @@ class ScriptDialog final : public FileDialog {
  protected:
   void OnReady() override {
     SetDlgItemTextA(Dialog(), stc2, LoadLangString(IDS_SCRIPT_TYPE_LABEL).c_str());
+    StandButtonsAt(IDC_SCRIPT_BUTTONS_PLACE);
+    LineUpNewButton();
     const win::Control field = Item(IDC_SCRIPT_ARGUMENTS);
     if (!field) return;
     field.LimitText(ScriptRequest::kLongestArguments);
@@ -97,6 +101,27 @@ class ScriptDialog final : public FileDialog {
     if (const win::Control field = Item(IDC_SCRIPT_ARGUMENTS))
       arguments_ = field.Text().substr(0, ScriptRequest::kLongestArguments);
     return true;
+  }
+
+  // The controls of the template have topics of their own: those of the Run dialog, or of the Edit dialog.
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_HELP && message != WM_CONTEXTMENU) return false;
+    const auto control = static_cast<HWND>(message == WM_HELP ? win::FromParam<HELPINFO>(lParam)->hItemHandle
+                                                              : reinterpret_cast<HANDLE>(wParam));
+    const int id = GetDlgCtrlID(control);
+    if (id != IDC_SCRIPT_ARGUMENTS && id != IDC_SCRIPT_NEW) return false;
+    return DialogContextHelp(message, wParam, lParam, Item(IDC_SCRIPT_ARGUMENTS) ? IDD_RUN_SCRIPT : IDD_EDIT_SCRIPT);
+  }
+
+  // The New button joins the column of buttons, below Help.
+  void LineUpNewButton() const {
+    const win::Control newButton = Item(IDC_SCRIPT_NEW);
+    const HWND help = GetDlgItem(Dialog(), pshHelp);
+    if (!Explorer() || !newButton || !help) return;
+    const RECT below = win::WindowRect(help);
+    POINT corner{below.left, below.bottom + (below.bottom - below.top) / 2};
+    ScreenToClient(GetParent(newButton), &corner);
+    SetWindowPos(newButton, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
   void OnCommand(int id, int) override {

@@ -566,7 +566,8 @@ TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
 }
 
 // The engine library's own version resource names its version, which the suite's build stamps on every module.
-// The Run Script dialog takes the script's arguments beside its name.
+// The Run Script dialog takes the script's arguments, up to 128 characters, beside its name; its buttons stand in
+// the template's column.
 TEST_F(ScriptTest, TheRunScriptDialogPassesTheArguments) {
   UserFolder().Write("args.nbs",
                      "Sub Main\r\n"
@@ -575,6 +576,11 @@ TEST_F(ScriptTest, TheRunScriptDialogPassesTheArguments) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::RunScript);
   const Window dialog = Desktop::WaitForDialog("Run Script");
+  constexpr int kEmGetLimitText = 0x00D5;
+  EXPECT_EQ(dialog.Child({"Edit", {}, IDC_SCRIPT_ARGUMENTS}).Send(kEmGetLimitText), 128);
+  const Window placeholder = dialog.Child({.id = IDC_SCRIPT_BUTTONS_PLACE, .hiddenToo = true});
+  EXPECT_FALSE(placeholder.Visible());
+  EXPECT_EQ(dialog.Child({.className = "Button", .id = testing::kIdOk}).Frame().x, placeholder.Frame().x);
   dialog.Child({"Edit", {}, IDC_SCRIPT_ARGUMENTS}).SetText("one two");
   // The system's name field comes before the controls that the program adds.
   dialog.Child({.className = "Edit"}).SetText("args.nbs");
@@ -624,6 +630,12 @@ TEST_F(ScriptTest, TheEditScriptDialogStartsANewScript) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::EditScript);
   const Window dialog = Desktop::WaitForDialog("Edit Script");
+  // New stands in the column of buttons, below Help.
+  constexpr int kHelpButton = 0x040E;
+  const testing::Rect help = dialog.Child({.className = "Button", .id = kHelpButton}).Frame();
+  const testing::Rect newScript = dialog.Child({"Button", {}, IDC_SCRIPT_NEW}).Frame();
+  EXPECT_EQ(newScript.x, help.x);
+  EXPECT_GT(newScript.y, help.y);
   dialog.Child({"Button", {}, IDC_SCRIPT_NEW}).Click();
   dialog.WaitUntilGone();
   const Window editor = Desktop::WaitForWindow({"NB230EX.Editor"});
