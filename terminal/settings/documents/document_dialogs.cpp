@@ -58,6 +58,7 @@ class OpenDialog : public DocumentDialog {
     title = LoadLangString(IDS_OPEN_SETTINGS_TITLE);
     helpContext = kOpenHelp;
     explorerTemplate = IDD_OPEN_SETTINGS;
+    olderTemplate = IDD_OPEN_SETTINGS_OLDER;
   }
 
   DocumentToOpen choice;
