@@ -71,7 +71,8 @@ class ScriptDialog final : public FileDialog {
     title = LoadLangString(titleId).substr(0, kLongestTitle);
     button = LoadLangString(buttonId);
     filterId = ScriptFilter();
-    filterIndex = both_ ? static_cast<int>(request.kind) : 1;
+    // Each filter has its language's pattern at the place of the language's kind.
+    filterIndex = static_cast<int>(request.kind);
     helpContext = help;
     explorerTemplate = templateId;
   }

@@ -602,6 +602,22 @@ TEST_F(ScriptTest, TheRunScriptDialogCallsACommandLanguageScriptWithItsArguments
   EXPECT_EQ(UserFolder().Read("r.txt"), "[one two|two]");
 }
 
+// Where BASIC may not be chosen, the Run Script dialog asks for a command-language script, whatever the default
+// language: its type list starts at that language, and the script chosen runs in it.
+TEST_F(ScriptTest, TheRunScriptDialogOffersTheOnlyLanguageThatMayBeChosen) {
+  UserFolder().Write("only.ycl", "OPEN o.txt AS 1 OUTPUT\r\nWRITE 1 \"ran\"\r\nCLOSE 1\r\n");
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::EnableBasicLocal, 0}}));
+  terminal.Run(CommandId::RunScript);
+  const Window dialog = Desktop::WaitForDialog("Run Script");
+  constexpr int kTypeList = 0x0470;
+  const std::string type = dialog.Child({.className = "ComboBox", .id = kTypeList}).Text();
+  EXPECT_TRUE(type.starts_with("Command-language script")) << type;
+  dialog.Child({.className = "Edit"}).SetText("only.ycl");
+  dialog.Command(testing::kIdOk);
+  WaitFor([&] { return UserFolder().Read("o.txt").has_value(); }, "the script to write");
+  EXPECT_EQ(UserFolder().Read("o.txt"), "ran");
+}
+
 // A command-language script named at start-up is a script request like the Run Script dialog's: it runs nothing
 // with the language switched off or with a name of 159 characters or more, and the BASIC script after it still runs.
 TEST_F(ScriptTest, AStartUpCommandLanguageScriptIsRefusedLikeTheDialogsRequest) {
