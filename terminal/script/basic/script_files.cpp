@@ -5,6 +5,7 @@
 #include <dlgs.h>
 
 #include <array>
+#include <new>
 
 #include "base/path.h"
 #include "base/text.h"
@@ -227,7 +228,13 @@ bool EditScriptRequest(const ScriptRequest& request) {
 bool RunScriptText(std::string_view text, ScriptKind kind) {
   if (text.empty()) return true;
   if (kind == ScriptKind::Basic && IsSettingOn(SettingId::EnableBasic)) {
-    const std::string source = "Sub Main\r\nWith Application\r\n" + std::string{text} + "\r\nEnd With\r\nEnd Sub\r\n";
+    std::string source;
+    try {
+      source = "Sub Main\r\nWith Application\r\n" + std::string{text} + "\r\nEnd With\r\nEnd Sub\r\n";
+    } catch (const std::bad_alloc&) {
+      usek::ShowOutOfMemory(DialogOwner());
+      return false;
+    }
     return NbRunScriptText(source, true) == 0;
   }
   if (kind == ScriptKind::Ycl && IsSettingOn(SettingId::EnableYcl)) {
