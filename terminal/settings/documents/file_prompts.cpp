@@ -59,7 +59,10 @@ class FilePrompt : public FileDialog {
   }
 
   bool Ask(HWND owner) {
-    if (!Run(owner)) {
+    const bool chosen = Run(owner);
+    // What the caller prepared served this prompt only; another one starts from the defaults.
+    request_.texts = {};
+    if (!chosen) {
       App().commandErrorStatus = save ? CommandStatus::SaveCancelled : CommandStatus::FileNotFound;
       return false;
     }
