@@ -5,6 +5,7 @@
 #include <dlgs.h>
 
 #include "base/path.h"
+#include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/guards.h"
 #include "base/win/handles.h"
@@ -59,6 +60,7 @@ class OpenDialog : public DocumentDialog {
     helpContext = kOpenHelp;
     explorerTemplate = IDD_OPEN_SETTINGS;
     olderTemplate = IDD_OPEN_SETTINGS_OLDER;
+    name = std::string(base::FileNameOf(App().settingsFile));
   }
 
   DocumentToOpen choice;
@@ -72,6 +74,9 @@ class OpenDialog : public DocumentDialog {
   }
 
   void OnTypeChanged() override {
+    // The older style proposes the settings file chosen last where it is of the type; the explorer style keeps the
+    // current document's name.
+    if (!Explorer()) ProposeName(LastChosenOfType());
     Item(IDC_OPEN_LINK).SetChecked(false);
     Item(IDC_OPEN_LINK).Enable(!IsSession());
     Item(IDC_OPEN_CONNECT).Enable(IsSession() || Kind() == DocumentKind::Connection);
@@ -79,6 +84,12 @@ class OpenDialog : public DocumentDialog {
   }
 
   void OnSelectionChanged() override { ShowNewWindowBox(IsSession() && FindProgramForExtension(TypedPath())); }
+
+  std::string LastChosenOfType() const {
+    const std::string& last = App().lastChosenFile;
+    const std::string_view wanted = DocumentExtension(Kind());
+    return base::EqualsIgnoringCase(base::ExtensionOf(last), wanted) ? last : std::string{};
+  }
 
   void ShowNewWindowBox(bool otherProgram) {
     const bool offered = IsSession() && FindCommandDescriptor(CommandId::FileNewSession).switchedOn;

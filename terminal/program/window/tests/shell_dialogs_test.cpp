@@ -48,6 +48,23 @@ TEST_F(TerminalTest, TheSaveDialogsSummaryShowsTheNameInTheDialog) {
   save.Command(testing::kIdCancel);
 }
 
+// The open dialog proposes the document that is open; its buttons stand in the template's column, and its boxes
+// start where the file list does.
+TEST_F(TerminalTest, TheOpenDialogProposesTheCurrentDocument) {
+  const TerminalProgram terminal = Start(WithSettings({}));
+  WaitFor([&] { return Contains(terminal.Main().Text(), "test"); });
+  terminal.Run(CommandId::FileOpen);
+  const Window open = Desktop::WaitForDialog("Open Settings");
+  constexpr int kFileList = 0x0460;
+  const Window name = open.Child({.className = "Edit"});
+  WaitFor([&] { return name.Text() == "test.ksw"; }, "the current document's name");
+  const Window placeholder = open.Child({.id = IDC_DOCUMENT_BUTTONS_PLACE, .hiddenToo = true});
+  EXPECT_EQ(open.Child({"Button", {}, kIdOk}).Frame().x, placeholder.Frame().x);
+  EXPECT_EQ(open.Item(IDC_OPEN_CONNECT).Frame().x, open.Child({.id = kFileList, .hiddenToo = true}).Frame().x);
+  open.Command(testing::kIdCancel);
+  open.WaitUntilGone();
+}
+
 TEST_F(TerminalTest, RefusesAnOlderFileOfAnUnknownFormat) {
   UserFolder().Write("old.ksw", std::string_view("\x01\x03\x00\x06\x00\x07", 6));
   const TerminalProgram terminal = Start();
