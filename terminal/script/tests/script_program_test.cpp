@@ -547,6 +547,24 @@ TEST_F(ScriptTest, TheEventTraceKeepsWhatTheUserTypes) {
   EXPECT_TRUE(Contains(UserFolder().Read("keys.yev").value_or(""), "Product - Kesta 32bit "));
 }
 
+// An event trace is replaced whole: over a file that exists the system's own question asks, and the file that was
+// there is gone.
+TEST_F(ScriptTest, AnEventTraceReplacesTheFileThatWasThere) {
+  UserFolder().Write("old.yev", "not a trace");
+  const TerminalProgram terminal = Start();
+  terminal.Main().Choose("Script/Tracing/Trace Events");
+  const Window save = Desktop::WaitForDialog("Save As");
+  save.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("old.yev"));
+  save.Command(testing::kIdOk);
+  const std::string question = Desktop::AnswerMessageBox(testing::kIdYes);
+  EXPECT_TRUE(Contains(question, "replace")) << question;
+  save.WaitUntilGone();
+  terminal.Main().Choose("Script/Tracing/Trace Events");
+  WaitFor([&] { return Contains(UserFolder().Read("old.yev").value_or(""), "Product - Kesta 32bit "); },
+          "the trace to replace the file");
+  EXPECT_FALSE(Contains(UserFolder().Read("old.yev").value_or(""), "not a trace"));
+}
+
 TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
   // The first box is the script's own: the engine reaches the program's Application object without a complaint.
   EXPECT_EQ(

@@ -41,6 +41,11 @@ bool IsReadOnlyFile(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+// Traces, reports and logs are replaced whole: the system asks before one is replaced.
+bool SystemAsksToReplace(FileSubtype subtype) {
+  return subtype == FileSubtype::EventTrace || subtype == FileSubtype::Text || subtype == FileSubtype::Log;
+}
+
 class FilePrompt : public FileDialog {
  public:
   FilePrompt(FileRequest& request, bool saving) : request_(request) {
@@ -53,9 +58,8 @@ class FilePrompt : public FileDialog {
     filterId = FilterOf(request.subtype);
     explorerTemplate = IDD_SETTINGS_FILE_PROMPT;
     const FileSubtype subtype = request.subtype;
-    if (subtype == FileSubtype::EventTrace || subtype == FileSubtype::Text || subtype == FileSubtype::Log) {
-      helpContext = kHelpOnOwnerTitle;
-    }
+    if (SystemAsksToReplace(subtype)) helpContext = kHelpOnOwnerTitle;
+    if (save && SystemAsksToReplace(subtype)) flags |= OFN_OVERWRITEPROMPT;
   }
 
   bool Ask(HWND owner) {
@@ -80,6 +84,10 @@ class FilePrompt : public FileDialog {
   // read-only file is not asked about: opening it reports that.
   bool OnFileOk(const std::string& path) override {
     if (!save) return true;
+    if (flags & OFN_OVERWRITEPROMPT) {
+      request_.disposition = FileDisposition::Replace;
+      return true;
+    }
     const bool mayAppend = request_.disposition == FileDisposition::Append;
     if (!win::FileExists(path) || IsReadOnlyFile(path)) {
       if (!mayAppend) request_.disposition = FileDisposition::Replace;
@@ -105,10 +113,11 @@ bool AskForCommandFile(HWND window, FileRequest& request, bool save) {
 }
 
 // The channels' prompts: where the user went becomes where the next file is looked for. A channel's save starts
-// from appending where its file takes more at its end; a file of records is only ever replaced.
+// from appending, which the dialog offers where the file exists, except for a file of records, which is only ever
+// replaced, and for those whose replacing the system asks about.
 bool RunFilePrompt(FileRequest& request, bool save) {
-  const bool records = request.subtype == FileSubtype::OlderSettings || request.subtype == FileSubtype::EventTrace;
-  if (save && !records && request.disposition == FileDisposition::Ask) request.disposition = FileDisposition::Append;
+  const bool appendable = request.subtype != FileSubtype::OlderSettings && !SystemAsksToReplace(request.subtype);
+  if (save && appendable && request.disposition == FileDisposition::Ask) request.disposition = FileDisposition::Append;
   if (!FilePrompt(request, save).Ask(DialogOwner())) return false;
   SetTransferDirectories(request.name);
   return true;
