@@ -59,7 +59,9 @@ class FilePrompt : public FileDialog {
     explorerTemplate = IDD_SETTINGS_FILE_PROMPT;
     const FileSubtype subtype = request.subtype;
     if (SystemAsksToReplace(subtype)) helpContext = kHelpOnOwnerTitle;
-    if (save && SystemAsksToReplace(subtype)) flags |= OFN_OVERWRITEPROMPT;
+    // A caller that opens the file to append keeps its choice: the question below offers it.
+    if (save && SystemAsksToReplace(subtype) && request.disposition != FileDisposition::Append)
+      flags |= OFN_OVERWRITEPROMPT;
   }
 
   bool Ask(HWND owner) {
