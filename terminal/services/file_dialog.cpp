@@ -228,7 +228,12 @@ void FileDialog::ChangeType(int index) {
 }
 
 void FileDialog::ShowDialogHelp() const {
-  if (helpContext == kHelpOnOwnerTitle) return HelpOnWindowText(GetParent(Dialog()));
+  const HWND owner = GetParent(Dialog());
+  if (helpContext == kHelpOnOwnerTitle) return HelpOnWindowText(owner);
+  if (helpContext == kHelpOfOwner) {
+    const DWORD topic = owner ? GetWindowContextHelpId(owner) : 0;
+    return topic != 0 ? ShowHelpContext(topic) : ShowHelp(GetHelpFilePath(), HELP_FINDER);
+  }
   helpContext != 0 ? ShowHelpContext(helpContext) : HelpOnWindowText(Dialog());
 }
 

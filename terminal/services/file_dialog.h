@@ -24,6 +24,8 @@ void SetDialogFont(HWND dialog);
 
 // The help of a file dialog that serves whatever window asked for the file: the keyword is that window's title.
 constexpr DWORD kHelpOnOwnerTitle = 530;
+// The help of whatever window asked for the file: its own topic, or the contents of the help.
+constexpr DWORD kHelpOfOwner = 0xFFFFFFFF;
 
 class FileDialog {
  public:
@@ -40,7 +42,7 @@ class FileDialog {
   UINT filterId = 0;
   int filterIndex = 1;
   DWORD flags = 0;
-  DWORD helpContext = 0;     // 0: help on the title; kHelpOnOwnerTitle: help on the title of the window below
+  DWORD helpContext = 0;     // 0: help on the title; kHelpOnOwnerTitle, kHelpOfOwner: help on the window below
   int explorerTemplate = 0;  // the controls that are added below the system's
   int olderTemplate = 0;     // a whole dialog in the older style
 

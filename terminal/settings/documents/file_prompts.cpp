@@ -58,7 +58,7 @@ class FilePrompt : public FileDialog {
     filterId = FilterOf(request.subtype);
     explorerTemplate = IDD_SETTINGS_FILE_PROMPT;
     const FileSubtype subtype = request.subtype;
-    if (SystemAsksToReplace(subtype)) helpContext = kHelpOnOwnerTitle;
+    helpContext = SystemAsksToReplace(subtype) ? kHelpOnOwnerTitle : kHelpOfOwner;
     // A caller that opens the file to append keeps its choice: the question below offers it.
     if (save && SystemAsksToReplace(subtype) && request.disposition != FileDisposition::Append)
       flags |= OFN_OVERWRITEPROMPT;
