@@ -88,7 +88,10 @@ class OpenDialog : public DocumentDialog {
   std::string LastChosenOfType() const {
     const std::string& last = App().lastChosenFile;
     const std::string_view wanted = DocumentExtension(Kind());
-    return base::EqualsIgnoringCase(base::ExtensionOf(last), wanted) ? last : std::string{};
+    if (!base::EqualsIgnoringCase(base::ExtensionOf(last), wanted)) return {};
+    // Shown without its folder where that is the folder that the dialog starts in.
+    const bool here = base::EqualsIgnoringCase(base::FolderOf(last), base::FolderOf(folder + "\\"));
+    return here ? std::string(base::FileNameOf(last)) : last;
   }
 
   void ShowNewWindowBox(bool otherProgram) {
