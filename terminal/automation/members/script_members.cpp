@@ -74,9 +74,9 @@ void EditScript(Call& call) {
   NbEditScript(file);
 }
 
-// A recording already under way goes on as it is.
+// A recording already under way goes on; a quiet one, of a log-in, becomes an explicit one, as the recorder makes it
+// on every explicit start: left quiet, it would end without a script at the user's next key.
 void StartRecordingWith(Call& call, bool withToolbar) {
-  if (IsRecorderOn()) return;
   RecorderStart(false, withToolbar);
   if (!IsRecorderOn()) call.Raise(AutomationError::OperationFailed);
 }
