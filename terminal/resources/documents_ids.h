@@ -76,9 +76,12 @@
 #define IDC_OPEN_NEW_WINDOW 20405
 #define IDC_OPEN_LINK 15100
 #define IDC_OPEN_CONNECT 15104
+// Hidden in the explorer-style settings dialogs: the column that the dialog's buttons move into.
+#define IDC_DOCUMENT_BUTTONS_PLACE 24091
 
 #define IDD_SAVE_SETTINGS 24095
 #define IDD_SAVE_SETTINGS_OLDER 22269
+#define IDD_OPEN_SETTINGS_OLDER 22268
 #define IDC_SAVE_SUMMARY 20314
 #define IDC_SAVE_SHORTCUT 20333
 #define IDC_SAVE_SHORTCUT_FOLDER 24442

@@ -97,6 +97,8 @@
 #define IDD_CHOOSE_SCRIPT 24088
 #define IDC_SCRIPT_ARGUMENTS 20349
 #define IDC_SCRIPT_NEW 20352
+// Hidden in the script dialogs' templates: the column that the dialog's buttons move into.
+#define IDC_SCRIPT_BUTTONS_PLACE 24091
 #define IDS_SCRIPT_FILTER_BOTH 17060
 #define IDS_SCRIPT_FILTER_YCL 17064
 #define IDS_SCRIPT_FILTER_BASIC 17068

@@ -4,7 +4,9 @@
 #include <dlgs.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <optional>
 
 #include "base/path.h"
 #include "base/text.h"
@@ -197,6 +199,26 @@ void FileDialog::StandButtonsAt(int placeholder) const {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void FileDialog::LineUpWithFileList(std::initializer_list<int> ids) const {
+  const HWND files = GetDlgItem(Dialog(), lst1);
+  if (!explorer_ || !files) return;
+  std::optional<LONG> leftmost;
+  for (const int id : ids) {
+    if (const win::Control control = Item(id))
+      leftmost = std::min(leftmost.value_or(LONG_MAX), win::WindowRect(control).left);
+  }
+  if (!leftmost) return;
+  const LONG right = win::WindowRect(files).left - *leftmost;
+  for (const int id : ids) {
+    const win::Control control = Item(id);
+    if (!control) continue;
+    const RECT was = win::WindowRect(control);
+    POINT corner{was.left + right, was.top};
+    ScreenToClient(hooked_, &corner);
+    SetWindowPos(control, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 void FileDialog::ChangeType(int index) {
   filterIndex = index;
   extension_ = GetFilterExtension(filterId, index);
@@ -206,7 +228,12 @@ void FileDialog::ChangeType(int index) {
 }
 
 void FileDialog::ShowDialogHelp() const {
-  if (helpContext == kHelpOnOwnerTitle) return HelpOnWindowText(GetParent(Dialog()));
+  const HWND owner = GetParent(Dialog());
+  if (helpContext == kHelpOnOwnerTitle) return HelpOnWindowText(owner);
+  if (helpContext == kHelpOfOwner) {
+    const DWORD topic = owner ? GetWindowContextHelpId(owner) : 0;
+    return topic != 0 ? ShowHelpContext(topic) : ShowHelp(GetHelpFilePath(), HELP_FINDER);
+  }
   helpContext != 0 ? ShowHelpContext(helpContext) : HelpOnWindowText(Dialog());
 }
 

@@ -6,6 +6,7 @@
 
 #include <commdlg.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "base/win/controls.h"
@@ -23,6 +24,8 @@ void SetDialogFont(HWND dialog);
 
 // The help of a file dialog that serves whatever window asked for the file: the keyword is that window's title.
 constexpr DWORD kHelpOnOwnerTitle = 530;
+// The help of whatever window asked for the file: its own topic, or the contents of the help.
+constexpr DWORD kHelpOfOwner = 0xFFFFFFFF;
 
 class FileDialog {
  public:
@@ -39,7 +42,7 @@ class FileDialog {
   UINT filterId = 0;
   int filterIndex = 1;
   DWORD flags = 0;
-  DWORD helpContext = 0;     // 0: help on the title; kHelpOnOwnerTitle: help on the title of the window below
+  DWORD helpContext = 0;     // 0: help on the title; kHelpOnOwnerTitle, kHelpOfOwner: help on the window below
   int explorerTemplate = 0;  // the controls that are added below the system's
   int olderTemplate = 0;     // a whole dialog in the older style
 
@@ -61,6 +64,9 @@ class FileDialog {
   // In the explorer style: OK, Cancel and Help move into the column of the template's hidden placeholder, level with
   // the top of the file list.
   void StandButtonsAt(int placeholder) const;
+  // In the explorer style: the template's controls move across, keeping their places among themselves, so that the
+  // leftmost starts where the file list does.
+  void LineUpWithFileList(std::initializer_list<int> ids) const;
   // A control of the template.
   win::Control Item(int id) const { return win::Control{GetDlgItem(hooked_, id)}; }
   // The name that is typed or selected now, with its folder.

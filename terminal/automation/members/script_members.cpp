@@ -74,7 +74,8 @@ void EditScript(Call& call) {
   NbEditScript(file);
 }
 
-// A recording already under way goes on; a quiet one, of a log-in, becomes an explicit one.
+// A recording already under way goes on; a quiet one, of a log-in, becomes an explicit one, as the recorder makes it
+// on every explicit start: left quiet, it would end without a script at the user's next key.
 void StartRecordingWith(Call& call, bool withToolbar) {
   RecorderStart(false, withToolbar);
   if (!IsRecorderOn()) call.Raise(AutomationError::OperationFailed);
@@ -163,7 +164,8 @@ void StopScript(Call& call) {
     NbStopScript();
     return call.Raise(static_cast<std::uint16_t>(nb::kYieldAbort));
   }
-  Scripts().StopAllScripts();
+  // An outside client stops a BASIC script only.
+  if (NbIsScriptRunning()) NbStopScript();
 }
 
 void ReadRecording(Call& call) { call.ReturnBool(Scripts().IsRecording()); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "base/path.h"
 #include "base/text.h"
@@ -240,7 +241,13 @@ STDMETHODIMP ApplicationObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, 
   } else {
     static const DISPPARAMS kNone{};
     const ScopedFlags<AppState> running(App().state, AppState::AutomationCall);
-    answer = Dispatch(row, write, parameters ? *parameters : kNone, result, argumentError);
+    // A text that cannot be had in the ANSI form, or any other block that cannot be had, fails the call with the
+    // out-of-memory error; no exception may leave the method.
+    try {
+      answer = Dispatch(row, write, parameters ? *parameters : kNone, result, argumentError);
+    } catch (const std::bad_alloc&) {
+      RaiseError(static_cast<int>(AutomationError::OutOfMemory));
+    }
   }
   if (!exceptionPending_) return answer;
   exceptionPending_ = false;

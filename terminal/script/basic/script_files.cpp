@@ -5,10 +5,12 @@
 #include <dlgs.h>
 
 #include <array>
+#include <new>
 
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/module.h"
+#include "base/win/window.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/host_data.h"
@@ -20,6 +22,7 @@
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/file_dialog.h"
+#include "terminal/services/help.h"
 #include "terminal/services/messages.h"
 
 namespace terminal {
@@ -69,7 +72,8 @@ class ScriptDialog final : public FileDialog {
     title = LoadLangString(titleId).substr(0, kLongestTitle);
     button = LoadLangString(buttonId);
     filterId = ScriptFilter();
-    filterIndex = both_ ? static_cast<int>(request.kind) : 1;
+    // Each filter has its language's pattern at the place of the language's kind.
+    filterIndex = static_cast<int>(request.kind);
     helpContext = help;
     explorerTemplate = templateId;
   }
@@ -87,6 +91,8 @@ class ScriptDialog final : public FileDialog {
  protected:
   void OnReady() override {
     SetDlgItemTextA(Dialog(), stc2, LoadLangString(IDS_SCRIPT_TYPE_LABEL).c_str());
+    StandButtonsAt(IDC_SCRIPT_BUTTONS_PLACE);
+    LineUpNewButton();
     const win::Control field = Item(IDC_SCRIPT_ARGUMENTS);
     if (!field) return;
     field.LimitText(ScriptRequest::kLongestArguments);
@@ -97,6 +103,27 @@ class ScriptDialog final : public FileDialog {
     if (const win::Control field = Item(IDC_SCRIPT_ARGUMENTS))
       arguments_ = field.Text().substr(0, ScriptRequest::kLongestArguments);
     return true;
+  }
+
+  // The controls of the template have topics of their own: those of the Run dialog, or of the Edit dialog.
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_HELP && message != WM_CONTEXTMENU) return false;
+    const auto control = static_cast<HWND>(message == WM_HELP ? win::FromParam<HELPINFO>(lParam)->hItemHandle
+                                                              : reinterpret_cast<HANDLE>(wParam));
+    const int id = GetDlgCtrlID(control);
+    if (id != IDC_SCRIPT_ARGUMENTS && id != IDC_SCRIPT_NEW) return false;
+    return DialogContextHelp(message, wParam, lParam, Item(IDC_SCRIPT_ARGUMENTS) ? IDD_RUN_SCRIPT : IDD_EDIT_SCRIPT);
+  }
+
+  // The New button joins the column of buttons, below Help.
+  void LineUpNewButton() const {
+    const win::Control newButton = Item(IDC_SCRIPT_NEW);
+    const HWND help = GetDlgItem(Dialog(), pshHelp);
+    if (!Explorer() || !newButton || !help) return;
+    const RECT below = win::WindowRect(help);
+    POINT corner{below.left, below.bottom + (below.bottom - below.top) / 2};
+    ScreenToClient(GetParent(newButton), &corner);
+    SetWindowPos(newButton, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
   void OnCommand(int id, int) override {
@@ -201,7 +228,13 @@ bool EditScriptRequest(const ScriptRequest& request) {
 bool RunScriptText(std::string_view text, ScriptKind kind) {
   if (text.empty()) return true;
   if (kind == ScriptKind::Basic && IsSettingOn(SettingId::EnableBasic)) {
-    const std::string source = "Sub Main\r\nWith Application\r\n" + std::string{text} + "\r\nEnd With\r\nEnd Sub\r\n";
+    std::string source;
+    try {
+      source = "Sub Main\r\nWith Application\r\n" + std::string{text} + "\r\nEnd With\r\nEnd Sub\r\n";
+    } catch (const std::bad_alloc&) {
+      usek::ShowOutOfMemory(DialogOwner());
+      return false;
+    }
     return NbRunScriptText(source, true) == 0;
   }
   if (kind == ScriptKind::Ycl && IsSettingOn(SettingId::EnableYcl)) {

@@ -13,7 +13,7 @@ namespace terminal {
 enum class ScriptKind { None = 0, Basic = 1, Ycl = 2, Unknown = 3 };
 
 struct ScriptRequest {
-  static constexpr size_t kLongestArguments = 127;
+  static constexpr size_t kLongestArguments = 128;
 
   std::string file;
   std::string arguments;

@@ -375,6 +375,31 @@ TEST_F(ScriptTest, TheCommandWindowOpensAFileOfItsSizeAndNoLarger) {
 }
 
 // The status text under the pane tells where the caret is.
+// Save As starts from appending: over a file that exists the question offers Append, and the dialog's buttons stand in
+// the prompt template's column beside the file list.
+TEST_F(ScriptTest, TheCommandWindowsSaveAsMayAppendToAFileThatExists) {
+  UserFolder().Write("kept.ycl", "first\r\n");
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::CommandWindow);
+  const Window window = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  window.Child({"Edit", {}, 9463}).SetText("second");
+  window.Choose("File/Save As...");
+  const Window dialog = Desktop::WaitForDialog("Save Commands");
+  const testing::Rect ok = dialog.Child({.className = "Button", .id = testing::kIdOk}).Frame();
+  const Window placeholder = dialog.Child({.id = IDC_PROMPT_BUTTONS_PLACE, .hiddenToo = true});
+  EXPECT_FALSE(placeholder.Visible());
+  EXPECT_EQ(ok.x, placeholder.Frame().x);
+  dialog.Child({.className = "Edit"}).SetText("kept.ycl");
+  dialog.Command(testing::kIdOk);
+  constexpr int kAppendButton = 8;  // the question's buttons carry their answers as their ids
+  const Window question = Desktop::WaitForDialog("Kesta");
+  EXPECT_TRUE(Contains(question.Item(IDC_BOX_TEXT).Text(), "kept.ycl")) << question.Item(IDC_BOX_TEXT).Text();
+  EXPECT_TRUE(question.Child({.className = "Button", .id = kAppendButton}).Visible());
+  question.Command(kAppendButton);
+  dialog.WaitUntilGone();
+  WaitFor([&] { return UserFolder().Read("kept.ycl") == "first\r\nsecond"; }, "the text to be appended");
+}
+
 TEST_F(ScriptTest, TheCommandWindowShowsTheCaretsPlace) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::CommandWindow);
@@ -522,6 +547,24 @@ TEST_F(ScriptTest, TheEventTraceKeepsWhatTheUserTypes) {
   EXPECT_TRUE(Contains(UserFolder().Read("keys.yev").value_or(""), "Product - Kesta 32bit "));
 }
 
+// An event trace is replaced whole: over a file that exists the system's own question asks, and the file that was
+// there is gone.
+TEST_F(ScriptTest, AnEventTraceReplacesTheFileThatWasThere) {
+  UserFolder().Write("old.yev", "not a trace");
+  const TerminalProgram terminal = Start();
+  terminal.Main().Choose("Script/Tracing/Trace Events");
+  const Window save = Desktop::WaitForDialog("Save As");
+  save.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("old.yev"));
+  save.Command(testing::kIdOk);
+  const std::string question = Desktop::AnswerMessageBox(testing::kIdYes);
+  EXPECT_TRUE(Contains(question, "replace")) << question;
+  save.WaitUntilGone();
+  terminal.Main().Choose("Script/Tracing/Trace Events");
+  WaitFor([&] { return Contains(UserFolder().Read("old.yev").value_or(""), "Product - Kesta 32bit "); },
+          "the trace to replace the file");
+  EXPECT_FALSE(Contains(UserFolder().Read("old.yev").value_or(""), "not a trace"));
+}
+
 TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
   // The first box is the script's own: the engine reaches the program's Application object without a complaint.
   EXPECT_EQ(
@@ -541,7 +584,8 @@ TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {
 }
 
 // The engine library's own version resource names its version, which the suite's build stamps on every module.
-// The Run Script dialog takes the script's arguments beside its name.
+// The Run Script dialog takes the script's arguments, up to 128 characters, beside its name; its buttons stand in
+// the template's column.
 TEST_F(ScriptTest, TheRunScriptDialogPassesTheArguments) {
   UserFolder().Write("args.nbs",
                      "Sub Main\r\n"
@@ -550,6 +594,11 @@ TEST_F(ScriptTest, TheRunScriptDialogPassesTheArguments) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::RunScript);
   const Window dialog = Desktop::WaitForDialog("Run Script");
+  constexpr int kEmGetLimitText = 0x00D5;
+  EXPECT_EQ(dialog.Child({"Edit", {}, IDC_SCRIPT_ARGUMENTS}).Send(kEmGetLimitText), 128);
+  const Window placeholder = dialog.Child({.id = IDC_SCRIPT_BUTTONS_PLACE, .hiddenToo = true});
+  EXPECT_FALSE(placeholder.Visible());
+  EXPECT_EQ(dialog.Child({.className = "Button", .id = testing::kIdOk}).Frame().x, placeholder.Frame().x);
   dialog.Child({"Edit", {}, IDC_SCRIPT_ARGUMENTS}).SetText("one two");
   // The system's name field comes before the controls that the program adds.
   dialog.Child({.className = "Edit"}).SetText("args.nbs");
@@ -569,6 +618,22 @@ TEST_F(ScriptTest, TheRunScriptDialogCallsACommandLanguageScriptWithItsArguments
   dialog.Command(testing::kIdOk);
   WaitFor([&] { return UserFolder().Read("r.txt").has_value(); }, "the script to write");
   EXPECT_EQ(UserFolder().Read("r.txt"), "[one two|two]");
+}
+
+// Where BASIC may not be chosen, the Run Script dialog asks for a command-language script, whatever the default
+// language: its type list starts at that language, and the script chosen runs in it.
+TEST_F(ScriptTest, TheRunScriptDialogOffersTheOnlyLanguageThatMayBeChosen) {
+  UserFolder().Write("only.ycl", "OPEN o.txt AS 1 OUTPUT\r\nWRITE 1 \"ran\"\r\nCLOSE 1\r\n");
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::EnableBasicLocal, 0}}));
+  terminal.Run(CommandId::RunScript);
+  const Window dialog = Desktop::WaitForDialog("Run Script");
+  constexpr int kTypeList = 0x0470;
+  const std::string type = dialog.Child({.className = "ComboBox", .id = kTypeList}).Text();
+  EXPECT_TRUE(type.starts_with("Command-language script")) << type;
+  dialog.Child({.className = "Edit"}).SetText("only.ycl");
+  dialog.Command(testing::kIdOk);
+  WaitFor([&] { return UserFolder().Read("o.txt").has_value(); }, "the script to write");
+  EXPECT_EQ(UserFolder().Read("o.txt"), "ran");
 }
 
 // A command-language script named at start-up is a script request like the Run Script dialog's: it runs nothing
@@ -599,6 +664,12 @@ TEST_F(ScriptTest, TheEditScriptDialogStartsANewScript) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::EditScript);
   const Window dialog = Desktop::WaitForDialog("Edit Script");
+  // New stands in the column of buttons, below Help.
+  constexpr int kHelpButton = 0x040E;
+  const testing::Rect help = dialog.Child({.className = "Button", .id = kHelpButton}).Frame();
+  const testing::Rect newScript = dialog.Child({"Button", {}, IDC_SCRIPT_NEW}).Frame();
+  EXPECT_EQ(newScript.x, help.x);
+  EXPECT_GT(newScript.y, help.y);
   dialog.Child({"Button", {}, IDC_SCRIPT_NEW}).Click();
   dialog.WaitUntilGone();
   const Window editor = Desktop::WaitForWindow({"NB230EX.Editor"});

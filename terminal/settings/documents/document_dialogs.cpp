@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/guards.h"
+#include "base/win/handles.h"
 #include "base/win/window.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -58,17 +59,24 @@ class OpenDialog : public DocumentDialog {
     title = LoadLangString(IDS_OPEN_SETTINGS_TITLE);
     helpContext = kOpenHelp;
     explorerTemplate = IDD_OPEN_SETTINGS;
+    olderTemplate = IDD_OPEN_SETTINGS_OLDER;
+    name = std::string(base::FileNameOf(App().settingsFile));
   }
 
   DocumentToOpen choice;
 
  private:
   void OnReady() override {
+    StandButtonsAt(IDC_DOCUMENT_BUTTONS_PLACE);
+    LineUpWithFileList({IDC_OPEN_NEW_WINDOW, IDC_OPEN_CONNECT, IDC_OPEN_LINK});
     Item(IDC_OPEN_LINK).Show(IsSettingOn(SettingId::DisplayLinkCheckBox));
     Item(IDC_OPEN_CONNECT).SetChecked(true);
   }
 
   void OnTypeChanged() override {
+    // The older style proposes the settings file chosen last where it is of the type; the explorer style keeps the
+    // current document's name.
+    if (!Explorer()) ProposeName(LastChosenOfType());
     Item(IDC_OPEN_LINK).SetChecked(false);
     Item(IDC_OPEN_LINK).Enable(!IsSession());
     Item(IDC_OPEN_CONNECT).Enable(IsSession() || Kind() == DocumentKind::Connection);
@@ -76,6 +84,15 @@ class OpenDialog : public DocumentDialog {
   }
 
   void OnSelectionChanged() override { ShowNewWindowBox(IsSession() && FindProgramForExtension(TypedPath())); }
+
+  std::string LastChosenOfType() const {
+    const std::string& last = App().lastChosenFile;
+    const std::string_view wanted = DocumentExtension(Kind());
+    if (!base::EqualsIgnoringCase(base::ExtensionOf(last), wanted)) return {};
+    // Shown without its folder where that is the folder that the dialog starts in.
+    const bool here = base::EqualsIgnoringCase(base::FolderOf(last), base::FolderOf(folder + "\\"));
+    return here ? std::string(base::FileNameOf(last)) : last;
+  }
 
   void ShowNewWindowBox(bool otherProgram) {
     const bool offered = IsSession() && FindCommandDescriptor(CommandId::FileNewSession).switchedOn;
@@ -107,6 +124,13 @@ std::string OlderFileDescription(const std::string& name) {
   return bytes ? OlderFileTitle(*bytes) : "";
 }
 
+win::Font LightFixedFont() {
+  LOGFONTA font{};
+  GetObjectA(GetStockObject(SYSTEM_FIXED_FONT), sizeof font, &font);
+  font.lfWeight = FW_LIGHT;
+  return win::Font{CreateFontIndirectA(&font)};
+}
+
 // In the older dialog's list, an older settings file shows its title beside its name.
 void DrawFileWithTitle(const DRAWITEMSTRUCT& item) {
   const std::string name = win::ListControl{item.hwndItem}.ItemText(static_cast<int>(item.itemID));
@@ -114,12 +138,18 @@ void DrawFileWithTitle(const DRAWITEMSTRUCT& item) {
   const win::SavedDc saved(item.hDC);
   SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   SetBkColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  ExtTextOutA(item.hDC, item.rcItem.left, item.rcItem.top, ETO_OPAQUE, &item.rcItem, name.c_str(),
-              static_cast<UINT>(name.size()), nullptr);
   const std::string title = name.size() < kWidestShortName.size() ? OlderFileDescription(name) : "";
   SIZE column{};
   GetTextExtentPoint32A(item.hDC, kWidestShortName.data(), static_cast<int>(kWidestShortName.size()), &column);
-  SelectObject(item.hDC, GetStockObject(ANSI_FIXED_FONT));
+  // A name with a title beside it keeps to its column.
+  RECT nameArea = item.rcItem;
+  if (!title.empty()) nameArea.right = std::min(nameArea.right, item.rcItem.left + column.cx);
+  ExtTextOutA(item.hDC, item.rcItem.left, item.rcItem.top, ETO_OPAQUE, &item.rcItem, nullptr, 0, nullptr);
+  ExtTextOutA(item.hDC, item.rcItem.left, item.rcItem.top, ETO_CLIPPED, &nameArea, name.c_str(),
+              static_cast<UINT>(name.size()), nullptr);
+  if (title.empty()) return;
+  static const win::Font light = LightFixedFont();
+  SelectObject(item.hDC, light.Get() ? static_cast<HGDIOBJ>(light.Get()) : GetStockObject(SYSTEM_FIXED_FONT));
   ExtTextOutA(item.hDC, item.rcItem.left + column.cx, item.rcItem.top, ETO_CLIPPED, &item.rcItem, title.c_str(),
               static_cast<UINT>(title.size()), nullptr);
 }
@@ -141,6 +171,7 @@ class SaveDialog : public DocumentDialog {
 
  private:
   void OnReady() override {
+    StandButtonsAt(IDC_DOCUMENT_BUTTONS_PLACE);
     Item(stc2).SetText(LoadLangString(IDS_SAVE_TYPE_LABEL));
     Item(IDC_SAVE_SUMMARY).Enable(IsCommandAvailable(CommandId::FileProperties));
     Item(IDC_SAVE_SHORTCUT).Show(IsSettingModifiable(SettingId::CreateShortcut));
@@ -160,8 +191,12 @@ class SaveDialog : public DocumentDialog {
   }
 
   void OnCommand(int id, int) override {
-    // The summary belongs to the current document; the title chosen there is proposed when it opens again.
-    if (id == IDC_SAVE_SUMMARY) ShowSummaryInfoDialog(Dialog(), App().settingsFile, &summaryTitle_);
+    // The summary is of the document under the name in the dialog; the title chosen there is proposed when it opens
+    // again.
+    if (id == IDC_SAVE_SUMMARY) {
+      const std::string typed = TypedPath();
+      ShowSummaryInfoDialog(Dialog(), typed.empty() ? App().settingsFile : typed, &summaryTitle_);
+    }
     if (id != IDC_SAVE_SHORTCUT_FOLDER) return;
     ShowShortcutFolderDialog(Dialog());
     ShowShortcutLine();
@@ -198,10 +233,14 @@ std::optional<DocumentToOpen> AskDocumentToOpen() {
   return dialog.choice;
 }
 
+// The open and the save dialog each start from the type that was chosen in it last.
 std::optional<DocumentToSave> AskDocumentToSave() {
+  static int lastType = 1;
   SaveDialog dialog;
+  dialog.filterIndex = lastType;
   const bool chosen = dialog.Run(DialogOwner());
   App().commandErrorStatus = chosen ? CommandStatus::Success : CommandStatus::SaveCancelled;
+  if (chosen) lastType = dialog.filterIndex;
   return chosen ? std::optional(DocumentToSave{dialog.name, dialog.Kind(), dialog.shortcut}) : std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/files/file_commands.h"
 #include "terminal/resources/channel_files_ids.h"
+#include "terminal/resources/connection_ids.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/library_transfer_ids.h"
 #include "terminal/services/app_windows.h"
@@ -35,6 +36,16 @@ UINT FilterOf(FileSubtype subtype) {
   }
 }
 
+bool IsReadOnlyFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// Traces, reports and logs are replaced whole: the system asks before one is replaced.
+bool SystemAsksToReplace(FileSubtype subtype) {
+  return subtype == FileSubtype::EventTrace || subtype == FileSubtype::Text || subtype == FileSubtype::Log;
+}
+
 class FilePrompt : public FileDialog {
  public:
   FilePrompt(FileRequest& request, bool saving) : request_(request) {
@@ -45,14 +56,19 @@ class FilePrompt : public FileDialog {
     title = !texts.title.empty() ? texts.title : LoadLangString(save ? IDS_SAVE_FILE_TITLE : IDS_OPEN_FILE_TITLE);
     button = !texts.button.empty() ? texts.button : LoadLangString(save ? IDS_OK_BUTTON : IDS_SELECT_BUTTON);
     filterId = FilterOf(request.subtype);
+    explorerTemplate = IDD_SETTINGS_FILE_PROMPT;
     const FileSubtype subtype = request.subtype;
-    if (subtype == FileSubtype::EventTrace || subtype == FileSubtype::Text || subtype == FileSubtype::Log) {
-      helpContext = kHelpOnOwnerTitle;
-    }
+    helpContext = SystemAsksToReplace(subtype) ? kHelpOnOwnerTitle : kHelpOfOwner;
+    // A caller that opens the file to append keeps its choice: the question below offers it.
+    if (save && SystemAsksToReplace(subtype) && request.disposition != FileDisposition::Append)
+      flags |= OFN_OVERWRITEPROMPT;
   }
 
   bool Ask(HWND owner) {
-    if (!Run(owner)) {
+    const bool chosen = Run(owner);
+    // What the caller prepared served this prompt only; another one starts from the defaults.
+    request_.texts = {};
+    if (!chosen) {
       App().commandErrorStatus = save ? CommandStatus::SaveCancelled : CommandStatus::FileNotFound;
       return false;
     }
@@ -64,15 +80,21 @@ class FilePrompt : public FileDialog {
   }
 
  private:
+  void OnReady() override { StandButtonsAt(IDC_PROMPT_BUTTONS_PLACE); }
+
+  // A request that starts from appending may append to the file that exists; any other may only replace it. A
+  // read-only file is not asked about: opening it reports that.
   bool OnFileOk(const std::string& path) override {
     if (!save) return true;
-    // Without a file to replace, the choice that the caller started with stands: appending to nothing creates.
-    if (!win::FileExists(path)) {
-      if (request_.disposition != FileDisposition::Append) request_.disposition = FileDisposition::Replace;
+    if (flags & OFN_OVERWRITEPROMPT) {
+      request_.disposition = FileDisposition::Replace;
       return true;
     }
-    const bool mayAppend =
-        request_.subtype != FileSubtype::EventTrace && request_.subtype != FileSubtype::OlderSettings;
+    const bool mayAppend = request_.disposition == FileDisposition::Append;
+    if (!win::FileExists(path) || IsReadOnlyFile(path)) {
+      if (!mayAppend) request_.disposition = FileDisposition::Replace;
+      return true;
+    }
     const Answer answer =
         usek::MessageBoxById(Dialog(), Question(mayAppend ? Buttons::ReplaceAppend : Buttons::Replace),
                              IDS_PROGRAM_NAME, IDS_FILE_EXISTS, {path});
@@ -92,8 +114,12 @@ bool AskForCommandFile(HWND window, FileRequest& request, bool save) {
   return prompt.Ask(window);
 }
 
-// The channels' prompts: where the user went becomes where the next file is looked for.
+// The channels' prompts: where the user went becomes where the next file is looked for. A channel's save starts
+// from appending, which the dialog offers where the file exists, except for a file of records, which is only ever
+// replaced, and for those whose replacing the system asks about.
 bool RunFilePrompt(FileRequest& request, bool save) {
+  const bool appendable = request.subtype != FileSubtype::OlderSettings && !SystemAsksToReplace(request.subtype);
+  if (save && appendable && request.disposition == FileDisposition::Ask) request.disposition = FileDisposition::Append;
   if (!FilePrompt(request, save).Ask(DialogOwner())) return false;
   SetTransferDirectories(request.name);
   return true;

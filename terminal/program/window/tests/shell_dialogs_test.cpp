@@ -26,21 +26,43 @@ TEST_F(TerminalTest, ASavedSessionConnectsWhenItIsOpened) {
   second.WaitForText("two");
 }
 
-// The save dialog's button says OK; its summary belongs to the document that is open, whatever name is typed.
-TEST_F(TerminalTest, TheSaveDialogsSummaryShowsTheCurrentDocument) {
+// The save dialog's button says OK and stands in the template's column beside the file list; its summary is of the
+// document under the name typed in the dialog.
+TEST_F(TerminalTest, TheSaveDialogsSummaryShowsTheNameInTheDialog) {
   const TerminalProgram terminal = Start(WithSettings({}));
   WaitFor([&] { return Contains(terminal.Main().Text(), "test"); });
   terminal.Run(CommandId::FileSaveAs);
   const Window save = Desktop::WaitForDialog("Save Settings");
   const Window ok = save.Child({"Button", {}, kIdOk});
   WaitFor([&] { return ok.Text() == "OK"; }, "the button's text");
+  const Window placeholder = save.Child({.id = IDC_DOCUMENT_BUTTONS_PLACE, .hiddenToo = true});
+  EXPECT_FALSE(placeholder.Visible());
+  EXPECT_EQ(ok.Frame().x, placeholder.Frame().x);
   save.Child({.className = "Edit"}).SetText("other");
   save.Item(IDC_SAVE_SUMMARY).Click();
   const Window summary = Desktop::WaitForDialog("Settings File Properties");
-  EXPECT_TRUE(Contains(summary.Item(IDC_SUMMARY_PATH).Text(), "test.ksw")) << summary.Item(IDC_SUMMARY_PATH).Text();
+  const std::string path = summary.Item(IDC_SUMMARY_PATH).Text();
+  EXPECT_TRUE(Contains(path, "other") && !Contains(path, "test.ksw")) << path;
   summary.Command(testing::kIdCancel);
   summary.WaitUntilGone();
   save.Command(testing::kIdCancel);
+}
+
+// The open dialog proposes the document that is open; its buttons stand in the template's column, and its boxes
+// start where the file list does.
+TEST_F(TerminalTest, TheOpenDialogProposesTheCurrentDocument) {
+  const TerminalProgram terminal = Start(WithSettings({}));
+  WaitFor([&] { return Contains(terminal.Main().Text(), "test"); });
+  terminal.Run(CommandId::FileOpen);
+  const Window open = Desktop::WaitForDialog("Open Settings");
+  constexpr int kFileList = 0x0460;
+  const Window name = open.Child({.className = "Edit"});
+  WaitFor([&] { return name.Text() == "test.ksw"; }, "the current document's name");
+  const Window placeholder = open.Child({.id = IDC_DOCUMENT_BUTTONS_PLACE, .hiddenToo = true});
+  EXPECT_EQ(open.Child({"Button", {}, kIdOk}).Frame().x, placeholder.Frame().x);
+  EXPECT_EQ(open.Item(IDC_OPEN_CONNECT).Frame().x, open.Child({.id = kFileList, .hiddenToo = true}).Frame().x);
+  open.Command(testing::kIdCancel);
+  open.WaitUntilGone();
 }
 
 TEST_F(TerminalTest, RefusesAnOlderFileOfAnUnknownFormat) {
