@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/byte_writer.h"
+#include "base/text.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/input/model/command_table.h"
@@ -124,6 +125,13 @@ TEST_F(Keys, Names) {
   EXPECT_EQ(ParseKeySpec(text = "banana").error, KeySpecError::NothingRecognised);
   EXPECT_EQ(ParseScanCodeSpec(text = "EXTENDED 28"), (ScanCode{28, true}));
   EXPECT_FALSE(ParseScanCodeSpec(text = "000028"));
+
+  // A key without a name is described in brackets; only a named key has a scan code to tell.
+  EXPECT_EQ(KeyNameVirtKey({0x6FF, Modifier::Shift}), "Shift+[ VIRTKEY 1791 ]");
+  const auto unnamed = DefineKeyName("", {93, true});
+  ASSERT_TRUE(unnamed);
+  EXPECT_EQ(KeyCodeName(*unnamed), base::Format("[ EXTENDED VIRTKEY %d SCANCODE 93 ]", *unnamed));
+  EXPECT_EQ(UnnamedKeyText(*unnamed, KeyCodeForm::ScanCode), base::Format("[ EXTENDED %d SCANCODE 93 ]", *unnamed));
 }
 
 // Key maps and mouse maps may still hold a code after the names are freed, so no code is given twice.
@@ -213,8 +221,8 @@ TEST(Compose, PairsAndThaiSequences) {
 TEST(MouseMaps, ResetProposesTheSitesMapAndLeavesTheCurrentOne) {
   static constexpr MouseEvent kMiddle{{}, MouseButton::Middle};
   EXPECT_EQ(MouseMapIndex({Modifier::Shift | Modifier::Ctrl, MouseButton::Right, true}), 69);
-  CurrentMouseMap().SetMouseAction({{}, MouseButton{3}}, KeyAction{CommandId::EditCopy});
-  CurrentMouseMap().SetMouseAction({{}, MouseButton::Right}, {});
+  EXPECT_FALSE(CurrentMouseMap().SetMouseAction({{}, MouseButton{3}}, KeyAction{CommandId::EditCopy}));
+  EXPECT_EQ(CurrentMouseMap().SetMouseAction({{}, MouseButton::Right}, {}), 16);
   LoadSiteKeyMapDocument = [] {
     CurrentMouseMap().SetMouseAction(kMiddle, KeyAction{CommandId::EditPaste});
     return true;
