@@ -5,6 +5,7 @@
 #include "base/scope_guard.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/channels/channels.h"
+#include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/bell.h"
 #include "terminal/engine/window/display_window.h"
@@ -117,6 +118,11 @@ void RunScriptItem(const ActionItem& item) {
 
 }  // namespace
 
+void InitCommandExecutor() {
+  // A session begins with its profile unlocked, whatever the session before it left; documents may lock it.
+  ResetSettingToDefault(SettingId::ProfileUnlocked, CurrentSettings(), DefaultSet::BuiltIn);
+}
+
 bool ExecuteKeystroke(Keystroke typed, KeySource source) {
   if (typed.IsCommand() && !IsCommandAvailable(typed.command)) return Refuse();
   const std::optional<Keystroke> key = Compose(typed);
@@ -164,12 +170,22 @@ void RunActionList(const KeyAction& action, KeySource source) {
   }
 }
 
+bool RunCommandFromAction(CommandId id, bool runNow) {
+  PendingKey() = Keystroke{id};
+  if (!runNow) return true;
+  PendingKey().reset();
+  return ExecuteCommandId(id);
+}
+
 void ExecuteAction(const KeyAction& action) {
+  if (!action.IsSingleCommand()) return RunActionList(action);
   const CommandId id = action.Command();
-  const bool atOnce =
-      !action.IsSingleCommand() || id == CommandId::ToggleConnection || App().mode.Has(AppMode::RestrictedCommands);
-  if (atOnce) return RunActionList(action);
-  if (id != CommandId::Character) PendingKey() = Keystroke{id};
+  if (id == CommandId::Character) return;
+  // The button has already changed its look; a toggle that did not run puts it back.
+  if (id == CommandId::ToggleConnection && !RunCommandFromAction(id, true))
+    return Shell().SetToggleButton(ToggleButton::Connected, IsConnected());
+  // The hotspot sheet tries the mouse commands out at once, since it is open while they are clicked.
+  RunCommandFromAction(id, App().mode.Has(AppMode::RestrictedCommands));
 }
 
 }  // namespace terminal
