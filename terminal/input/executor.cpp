@@ -89,7 +89,7 @@ bool PerformKey(Keystroke key) {
   // The recorder may suppress what a command does once it has recorded the command; that ends with the command.
   const base::ScopedValue recordingSuppressed{Scripts().recordingSuppressed, Scripts().recordingSuppressed};
   if (!RecordKey(key)) return false;
-  if (key.IsCommand()) return RunBuiltInFunction(key.command);
+  if (key.IsCommand()) return DispatchCommandKind(key.command);
   if (key.character >= ' ') RingMarginBell();
   if (!SendTypedCharacter(key.character, key.code)) return false;
   return key.code != Keystroke::Code::Pair || PerformKey(Keystroke::OfCharacter(key.trail, Keystroke::Code::Host));

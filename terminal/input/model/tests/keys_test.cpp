@@ -67,6 +67,11 @@ TEST_F(Keys, SendTheBytesOfTheirTerminal) {
     Choose(type);
     EXPECT_EQ(BytesOfKey(CurrentKeyMap().FindKeyMapEntry(KeyNamed(key))->Command())->bytes, bytes) << key;
   }
+  // By the kind of the command: a string of the key strings, or a Wyse editing key.
+  EXPECT_EQ(BytesOfKey(CommandId::EscKey), (KeyBytes{"\033", KeyBytes::Way::Line}));
+  EXPECT_EQ(BytesOfKey(CommandId::Tab), (KeyBytes{"\t", KeyBytes::Way::Line}));
+  EXPECT_EQ(BytesOfKey(CommandId::WyseClearPage), (KeyBytes{"\033Y", KeyBytes::Way::WyseEdit}));
+  EXPECT_EQ(BytesOfKey(CommandId::WyseBacktab), (KeyBytes{"\033I", KeyBytes::Way::WyseEdit}));
 }
 
 TEST_F(Keys, TheVtTableIsComplete) {
