@@ -119,7 +119,7 @@ void RunScriptItem(const ActionItem& item) {
 }  // namespace
 
 void InitCommandExecutor() {
-  // A session begins with its profile unlocked, whatever the session before it left; documents may lock it.
+  // The profile lock is a document's to set: a session starts from the table's default.
   ResetSettingToDefault(SettingId::ProfileUnlocked, CurrentSettings(), DefaultSet::BuiltIn);
 }
 
