@@ -69,6 +69,8 @@ struct CommandDescriptor : CommandRow {
 std::span<const CommandRow> CommandRows();
 // All the descriptors, the one of typed characters first.
 std::span<CommandDescriptor> CommandTable();
+// The end marker, with the id None, beyond the table.
+const CommandDescriptor& GetCommandByIndex(size_t index);
 // An unknown id gives a descriptor with the id None that is switched off.
 CommandDescriptor& FindCommandDescriptor(CommandId id);
 
