@@ -228,6 +228,10 @@ TEST(MouseMaps, ResetProposesTheSitesMapAndLeavesTheCurrentOne) {
   EXPECT_EQ(MouseMapIndex({Modifier::Shift | Modifier::Ctrl, MouseButton::Right, true}), 69);
   EXPECT_FALSE(CurrentMouseMap().SetMouseAction({{}, MouseButton{3}}, KeyAction{CommandId::EditCopy}));
   EXPECT_EQ(CurrentMouseMap().SetMouseAction({{}, MouseButton::Right}, {}), 16);
+  // An event that neither the site nor the program binds loses the user's binding too.
+  static constexpr MouseEvent kCtrlRightDouble{Modifier::Ctrl, MouseButton::Right, true};
+  EXPECT_FALSE(DefaultMouseAction(kCtrlRightDouble));
+  CurrentMouseMap().SetMouseAction(kCtrlRightDouble, KeyAction{CommandId::EditCopy});
   LoadSiteKeyMapDocument = [] {
     CurrentMouseMap().SetMouseAction(kMiddle, KeyAction{CommandId::EditPaste});
     return true;
@@ -240,6 +244,7 @@ TEST(MouseMaps, ResetProposesTheSitesMapAndLeavesTheCurrentOne) {
   EXPECT_EQ(CurrentMouseMap().GetMouseAction(kMiddle).Command(), CommandId::EditPaste);
   EXPECT_EQ(CurrentMouseMap().GetMouseAction({{}, MouseButton::Right}).Command(), CommandId::MousePopupMenu);
   EXPECT_EQ(CurrentMouseMap().GetMouseAction({}).Command(), CommandId::MouseSelect);
+  EXPECT_FALSE(CurrentMouseMap().GetMouseAction(kCtrlRightDouble));
 }
 
 }  // namespace
