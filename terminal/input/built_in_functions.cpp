@@ -251,6 +251,20 @@ bool RunBuiltInFunction(CommandId id) {
   return true;
 }
 
+bool DispatchCommandKind(CommandId id) {
+  switch (FindCommandDescriptor(id).traits.kind) {
+    case CommandKind::KeyString:
+    case CommandKind::LineString:
+    case CommandKind::WyseEditKey: {
+      const auto key = BytesOfKey(id);
+      return key && SendKey(id, *key);
+    }
+    case CommandKind::BuiltIn:
+      break;
+  }
+  return RunBuiltInFunction(id);
+}
+
 bool IsHelpMode() { return helpMode; }
 
 void ToggleHelpMode() {

@@ -9,5 +9,7 @@ namespace terminal {
 void InstallBuiltInFunctions();
 // False when the command has no function, or its bytes could not be sent.
 bool RunBuiltInFunction(CommandId id);
+// Runs a command by the kind in its row: a string it transmits, a Wyse editing key, or its built-in function.
+bool DispatchCommandKind(CommandId id);
 
 }  // namespace terminal

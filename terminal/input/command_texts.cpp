@@ -71,7 +71,11 @@ std::string GetKeyLabelText(KeyCode code) {
 }
 
 std::string KeyNameScanCode(Key key) {
-  return ModifierNames(key.modifiers, {Modifier::Shift, Modifier::Ctrl, Modifier::Alt}) + GetKeyLabelText(key.code);
+  std::string name;
+  if (const NamedKeyDefinition* named = FindNamedKey(key.code)) name = named->name;
+  if (name.empty()) name = LoadLangString(IDS_KEY_LABELS + key.code);
+  if (name.empty()) name = UnnamedKeyText(key.code, KeyCodeForm::ScanCode);
+  return ModifierNames(key.modifiers, {Modifier::Shift, Modifier::Ctrl, Modifier::Alt}) + name;
 }
 
 std::string MouseEventName(Modifiers modifiers, MouseButton button) {

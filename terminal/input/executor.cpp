@@ -5,6 +5,7 @@
 #include "base/scope_guard.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/channels/channels.h"
+#include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/bell.h"
 #include "terminal/engine/window/display_window.h"
@@ -88,7 +89,7 @@ bool PerformKey(Keystroke key) {
   // The recorder may suppress what a command does once it has recorded the command; that ends with the command.
   const base::ScopedValue recordingSuppressed{Scripts().recordingSuppressed, Scripts().recordingSuppressed};
   if (!RecordKey(key)) return false;
-  if (key.IsCommand()) return RunBuiltInFunction(key.command);
+  if (key.IsCommand()) return DispatchCommandKind(key.command);
   if (key.character >= ' ') RingMarginBell();
   if (!SendTypedCharacter(key.character, key.code)) return false;
   return key.code != Keystroke::Code::Pair || PerformKey(Keystroke::OfCharacter(key.trail, Keystroke::Code::Host));
@@ -116,6 +117,11 @@ void RunScriptItem(const ActionItem& item) {
 }
 
 }  // namespace
+
+void InitCommandExecutor() {
+  // The profile lock is a document's to set: a session starts from the table's default.
+  ResetSettingToDefault(SettingId::ProfileUnlocked, CurrentSettings(), DefaultSet::BuiltIn);
+}
 
 bool ExecuteKeystroke(Keystroke typed, KeySource source) {
   if (typed.IsCommand() && !IsCommandAvailable(typed.command)) return Refuse();
@@ -164,12 +170,22 @@ void RunActionList(const KeyAction& action, KeySource source) {
   }
 }
 
+bool RunCommandFromAction(CommandId id, bool runNow) {
+  PendingKey() = Keystroke{id};
+  if (!runNow) return true;
+  PendingKey().reset();
+  return ExecuteCommandId(id);
+}
+
 void ExecuteAction(const KeyAction& action) {
+  if (!action.IsSingleCommand()) return RunActionList(action);
   const CommandId id = action.Command();
-  const bool atOnce =
-      !action.IsSingleCommand() || id == CommandId::ToggleConnection || App().mode.Has(AppMode::RestrictedCommands);
-  if (atOnce) return RunActionList(action);
-  if (id != CommandId::Character) PendingKey() = Keystroke{id};
+  if (id == CommandId::Character) return;
+  // The button has already changed its look; a toggle that did not run puts it back.
+  if (id == CommandId::ToggleConnection && !RunCommandFromAction(id, true))
+    return Shell().SetToggleButton(ToggleButton::Connected, IsConnected());
+  // The hotspot sheet tries the mouse commands out at once, since it is open while they are clicked.
+  RunCommandFromAction(id, App().mode.Has(AppMode::RestrictedCommands));
 }
 
 }  // namespace terminal

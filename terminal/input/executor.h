@@ -32,6 +32,9 @@ struct Keystroke {
   std::uint8_t trail = 0;
 };
 
+// Once, at start-up.
+void InitCommandExecutor();
+
 // False when the key was refused or could not be sent.
 bool ExecuteKeystroke(Keystroke key, KeySource source = KeySource::User);
 inline bool ExecuteCommandId(CommandId id, KeySource source = KeySource::User) {
@@ -45,6 +48,8 @@ std::optional<Keystroke>& PendingKey();
 // Runs and clears it; false when there was none.
 bool RunPendingKey();
 
+// Makes a command the pending key, and with `runNow` runs it at once; true when it only waits.
+bool RunCommandFromAction(CommandId id, bool runNow);
 // A single command becomes the pending key; a list runs at once.
 void ExecuteAction(const KeyAction& action);
 // Runs any action at once.

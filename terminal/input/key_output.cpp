@@ -81,7 +81,14 @@ bool SendTypedCharacter(uint8_t character, Keystroke::Code code) {
 
 bool TransmitKeyString(const KeyBytes& key) {
   const bool toHost = KeysGoToHost() && !(key.way == KeyBytes::Way::WyseEdit && IsSettingOn(SettingId::WyseLocalEdit));
-  return SendCountedKeyString(key.way == KeyBytes::Way::Line ? WithLineFeeds(key.bytes) : key.bytes, toHost);
+  if (key.way == KeyBytes::Way::Line) return SendCountedKeyString(WithLineFeeds(key.bytes), toHost);
+  // What was typed before goes first. Shown locally, the key may switch the display of controls; it is put back.
+  FlushChannel(kHostChannel);
+  const bool showControls = IsSettingOn(SettingId::ShowControlCharacters);
+  const bool sent = SendCountedKeyString(key.bytes, toHost);
+  if (IsSettingOn(SettingId::ShowControlCharacters) != showControls)
+    SetSetting(SettingId::ShowControlCharacters, showControls);
+  return sent;
 }
 
 bool SendFunctionKeyString(int index) {

@@ -155,6 +155,7 @@ bool InitKeyboard() {
     ReloadKeyMapTable();
     ResetMouseMap();
     InstallBuiltInFunctions();
+    InitCommandExecutor();
     Display().RunMouseAction = RunMouseAction;
     Display().SpecialPointer = [] { return IsHelpMode() ? LoadCursorA(nullptr, IDC_HELP) : nullptr; };
     keyboard.locksAtStart = {IsToggled(VK_NUMLOCK), IsToggled(VK_SCROLL), IsToggled(VK_CAPITAL)};

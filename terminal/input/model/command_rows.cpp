@@ -16,7 +16,8 @@ constexpr CommandTraits kPaste{Program, InWaits, false};  // sends text, as typi
 constexpr CommandTraits kKey{TerminalKey, InWaits, false};
 constexpr CommandTraits kUnlockedKey{TerminalKey, InWaits, true};
 constexpr CommandTraits kHoldKey{TerminalKey, Always, true};
-constexpr CommandTraits kLineKey{TerminalKey, InWaits, false, CommandKind::LineString};
+constexpr CommandTraits kTabKey{TerminalKey, InWaits, false, CommandKind::LineString, KeyStringIndex::Tab};
+constexpr CommandTraits kEscKey{TerminalKey, InWaits, false, CommandKind::LineString, KeyStringIndex::Esc};
 constexpr CommandTraits kEditKey{TerminalKey, InWaits, false, CommandKind::WyseEditKey};
 
 constexpr CommandRow kRows[] = {
@@ -271,8 +272,8 @@ constexpr CommandRow kRows[] = {
     // VT keys
     {Id::Return, "Return VtReturn", kKey, In::VtKeys},
     {Id::VtEnter, "VtEnter", kKey, In::VtKeys},
-    {Id::Tab, "Tab VtTab", kLineKey, In::VtKeys},
-    {Id::EscKey, "EscKey VtEsc", kLineKey, In::VtKeys},
+    {Id::Tab, "Tab VtTab", kTabKey, In::VtKeys},
+    {Id::EscKey, "EscKey VtEsc", kEscKey, In::VtKeys},
     {Id::Cancel, "Cancel", kAnyTime, In::VtKeys},
     {Id::VtBackArrow, "VtBackArrow", kKey, In::VtKeys},
     {Id::VtNotBackArrow, "VtNotBackArrow", kKey, In::VtKeys},

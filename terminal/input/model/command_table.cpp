@@ -45,6 +45,11 @@ std::span<CommandDescriptor> CommandTable() {
   return table;
 }
 
+const CommandDescriptor& GetCommandByIndex(size_t index) {
+  static const CommandDescriptor endMarker{{}, false, false, false};
+  return index < CommandTable().size() ? CommandTable()[index] : endMarker;
+}
+
 CommandDescriptor& FindCommandDescriptor(CommandId id) {
   static const auto byId = [] {
     std::array<CommandDescriptor*, static_cast<size_t>(Id::None)> index{};
@@ -130,7 +135,9 @@ Restrictions CountChangedSettings() {
     if (!flags.Has(SettingFlag::Unlockable)) return Restrictions::BySite;
     any = any || !flags.Has(SettingFlag::Changeable);
   }
-  for (const CommandDescriptor& command : CommandTable()) {
+  // The first descriptor is that of typed characters, which no restriction reaches.
+  for (size_t index = 1; GetCommandByIndex(index).id != Id::None; ++index) {
+    const CommandDescriptor& command = GetCommandByIndex(index);
     if (!command.switchedOn && !command.changeable) return Restrictions::BySite;
     any = any || !command.switchedOn;
   }

@@ -11,7 +11,13 @@
 namespace terminal {
 
 enum class CommandClass { TerminalKey, Program };
-enum class CommandKind { BuiltIn, LineString, WyseEditKey };
+// What a command runs, by the kind in its row of the command table; the values are those of the table.
+enum class CommandKind : std::uint8_t {
+  KeyString = 0,    // transmits its string of the key strings
+  LineString = 1,   // the same, with LF after CR in new line mode
+  BuiltIn = 2,      // its built-in function
+  WyseEditKey = 3,  // ESC and the key's character, which local edit mode keeps local
+};
 enum class DuringScript { Never, Always, InWaits };
 
 // The values are masks.
@@ -32,11 +38,16 @@ enum class CommandCategory : std::uint16_t {
   All = 0xFFFF,
 };
 
+// The strings that commands of the string kinds transmit (KeyStringText, terminal_keys.h), by their index in the
+// command's row.
+enum class KeyStringIndex : std::uint8_t { Empty = 0, Tab = 1, Esc = 2, LineFeed = 3 };
+
 struct CommandTraits {
   CommandClass commandClass = CommandClass::Program;
   DuringScript duringScript = DuringScript::Never;
   bool runsWhileLocked = false;  // while the keyboard is locked
   CommandKind kind = CommandKind::BuiltIn;
+  KeyStringIndex keyString = KeyStringIndex::Empty;  // what the two string kinds transmit
 };
 
 struct CommandRow {
@@ -58,6 +69,8 @@ struct CommandDescriptor : CommandRow {
 std::span<const CommandRow> CommandRows();
 // All the descriptors, the one of typed characters first.
 std::span<CommandDescriptor> CommandTable();
+// The end marker, with the id None, beyond the table.
+const CommandDescriptor& GetCommandByIndex(size_t index);
 // An unknown id gives a descriptor with the id None that is switched off.
 CommandDescriptor& FindCommandDescriptor(CommandId id);
 

@@ -148,10 +148,21 @@ std::optional<ScanCode> ParseScanCodeSpec(std::string_view& text) {
   return ScanCode{static_cast<uint16_t>(*number & kCodeBits), extended};
 }
 
+std::string UnnamedKeyText(KeyCode code, KeyCodeForm form) {
+  std::string text = "[ ";
+  const NamedKeyDefinition* named = FindNamedKey(code);
+  if (named && named->scan.extended) text += "EXTENDED ";
+  text += base::Format(form == KeyCodeForm::VirtualKey ? "VIRTKEY %d " : "%d ", code);
+  // Only a named key knows its scan code.
+  if (named) text += base::Format("SCANCODE %d ", named->scan.code);
+  return text + "]";
+}
+
 std::string KeyCodeName(KeyCode code) {
-  if (const NamedKeyDefinition* named = FindNamedKey(code)) return named->name;
+  const NamedKeyDefinition* named = FindNamedKey(code);
+  if (named && !named->name.empty()) return named->name;
   const auto name = std::ranges::find(KeyNames(), code, &KeyName::code);
-  return name != KeyNames().end() ? name->name : base::Format("[ VIRTKEY %d ]", code);
+  return name != KeyNames().end() ? name->name : UnnamedKeyText(code, KeyCodeForm::VirtualKey);
 }
 
 std::string KeyNameVirtKey(Key key) {

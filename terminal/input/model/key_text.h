@@ -32,6 +32,10 @@ KeySpec ParseKeySpec(std::string_view& text);
 // "[EXTENDED] number"
 std::optional<ScanCode> ParseScanCodeSpec(std::string_view& text);
 
+// A key without a name, in brackets: "[ EXTENDED VIRTKEY 1800 SCANCODE 93 ]", or with the bare number in the
+// form that lists keys by their labels. EXTENDED and SCANCODE are there for a named key only.
+enum class KeyCodeForm { VirtualKey, ScanCode };
+std::string UnnamedKeyText(KeyCode code, KeyCodeForm form);
 // The name of a key without its modifiers; a description in brackets when it has none.
 std::string KeyCodeName(KeyCode code);
 std::string KeyNameVirtKey(Key key);

@@ -66,8 +66,10 @@ KeyAction MouseMap::GetMouseAction(MouseEvent event) const {
   return index ? actions_[*index] : KeyAction{};
 }
 
-void MouseMap::SetMouseAction(MouseEvent event, KeyAction action) {
-  if (const auto index = MouseMapIndex(event)) actions_[*index] = std::move(action);
+std::optional<int> MouseMap::SetMouseAction(MouseEvent event, KeyAction action) {
+  const auto index = MouseMapIndex(event);
+  if (index) actions_[*index] = std::move(action);
+  return index;
 }
 
 MouseMap& CurrentMouseMap() {

@@ -23,8 +23,8 @@ class MouseMap {
   MouseMap();
 
   KeyAction GetMouseAction(MouseEvent event) const;
-  // An event of a button that does not exist is ignored.
-  void SetMouseAction(MouseEvent event, KeyAction action);
+  // Gives the event's index; an event of a button that does not exist is ignored, and has none.
+  std::optional<int> SetMouseAction(MouseEvent event, KeyAction action);
 
  private:
   std::array<KeyAction, 96> actions_;

@@ -1,5 +1,8 @@
 #include "terminal/input/model/terminal_keys.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "terminal/common/settings/settings.h"
 
 namespace terminal {
@@ -20,8 +23,6 @@ struct KeyRun {
 constexpr char kGap = '\xFF';
 
 constexpr KeyRun kFixedKeys[] = {
-    {Id::Tab, "\t", "", "", Line},
-    {Id::EscKey, "\033", "", "", Line},
     {Id::VtSendNull, {"\0", 1}, "", "", Typed},
 
     {Id::AnsiCenter, "E", "\033["},
@@ -56,11 +57,17 @@ constexpr KeyRun kFixedKeys[] = {
     {Id::WyseRight, "\f", ""},
     {Id::WyseSendDel, "\177", ""},
     {Id::WyseHome, "\036", ""},
-    {Id::WyseInsertChar, "Q", "\033", "", WyseEdit},
-    {Id::WyseInsertLine, "E", "\033", "", WyseEdit},
-    {Id::WyseDeleteChar, "WRTY", "\033", "", WyseEdit},
-    {Id::WyseHomeCursor, "{qrKJP7I", "\033", "", WyseEdit},
 };
+
+// The Wyse editing keys send ESC and their character.
+constexpr std::pair<CommandId, char> kWyseEditKeys[] = {
+    {Id::WyseInsertChar, 'Q'},  {Id::WyseInsertLine, 'E'}, {Id::WyseDeleteChar, 'W'}, {Id::WyseDeleteLine, 'R'},
+    {Id::WyseClearLine, 'T'},   {Id::WyseClearPage, 'Y'},  {Id::WyseHomeCursor, '{'}, {Id::WyseInsertMode, 'q'},
+    {Id::WyseReplaceMode, 'r'}, {Id::WysePageDown, 'K'},   {Id::WysePageUp, 'J'},     {Id::WysePrintScreen, 'P'},
+    {Id::WyseSend, '7'},        {Id::WyseBacktab, 'I'},
+};
+
+constexpr std::string_view kKeyStrings[] = {"", "\t", "\033", "\n"};
 
 struct NumberedKey {
   CommandId id;
@@ -129,7 +136,26 @@ std::optional<KeyBytes> VtKey(CommandId id) {
 
 }  // namespace
 
+std::string_view KeyStringText(KeyStringIndex index) {
+  const auto number = static_cast<size_t>(index);
+  return number < std::size(kKeyStrings) ? kKeyStrings[number] : std::string_view{};
+}
+
 std::optional<KeyBytes> BytesOfKey(CommandId id) {
+  const CommandTraits& traits = FindCommandDescriptor(id).traits;
+  switch (traits.kind) {
+    case CommandKind::KeyString:
+      return KeyBytes{std::string{KeyStringText(traits.keyString)}, KeyString};
+    case CommandKind::LineString:
+      return KeyBytes{std::string{KeyStringText(traits.keyString)}, Line};
+    case CommandKind::WyseEditKey: {
+      const auto key = std::ranges::find(kWyseEditKeys, id, &std::pair<CommandId, char>::first);
+      if (key == std::end(kWyseEditKeys)) return std::nullopt;
+      return KeyBytes{std::string{"\033"} + key->second, WyseEdit};
+    }
+    case CommandKind::BuiltIn:
+      break;
+  }
   for (const KeyRun& run : kFixedKeys) {
     if (const auto character = CharacterInRun(id, run.first, run.characters)) {
       return KeyBytes{std::string{run.before} + *character + std::string{run.after}, run.way};

@@ -3,8 +3,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "terminal/common/command_id.h"
+#include "terminal/input/model/command_table.h"
 
 namespace terminal {
 
@@ -22,7 +24,9 @@ struct KeyBytes {
   bool operator==(const KeyBytes&) const = default;
 };
 
-// By the current settings. Nothing for a command that is no such key.
+std::string_view KeyStringText(KeyStringIndex index);
+
+// By the kind of the command, and the current settings. Nothing for a command that is no such key.
 std::optional<KeyBytes> BytesOfKey(CommandId id);
 
 }  // namespace terminal

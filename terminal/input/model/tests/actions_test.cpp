@@ -116,6 +116,19 @@ TEST_F(Actions, TextFormOfScripts) {
   }
 }
 
+// "???" would read back as nothing, so a command without a name is written by its number.
+TEST_F(Actions, ACommandWithoutANameKeepsItsNumber) {
+  int unnamed = 1;
+  while (unnamed < base::ToNumber(CommandId::None) && !GetCommandName(static_cast<CommandId>(unnamed)).empty())
+    ++unnamed;
+  ASSERT_LT(unnamed, base::ToNumber(CommandId::None));
+  const KeyAction action =
+      *MakeAction({ActionItem::Of(CommandId::EditCopy), ActionItem::Of(static_cast<CommandId>(unnamed))});
+  const std::string text = ActionToText(action);
+  EXPECT_EQ(text, "EditCopy #" + std::to_string(unnamed) + " ");
+  EXPECT_EQ(ParseActionList(text), action);
+}
+
 TEST_F(Actions, TextForm) {
   EXPECT_EQ(ActionToText(*ParseActionList("editcopy 'ab'")), "EditCopy \"ab\" ");
   EXPECT_EQ(ParseActionList("\"^M^(27)x''\"")->Items()[0].text, "\r\033x''");

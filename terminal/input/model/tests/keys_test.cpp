@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/byte_writer.h"
+#include "base/text.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/input/model/command_table.h"
@@ -66,6 +67,11 @@ TEST_F(Keys, SendTheBytesOfTheirTerminal) {
     Choose(type);
     EXPECT_EQ(BytesOfKey(CurrentKeyMap().FindKeyMapEntry(KeyNamed(key))->Command())->bytes, bytes) << key;
   }
+  // By the kind of the command: a string of the key strings, or a Wyse editing key.
+  EXPECT_EQ(BytesOfKey(CommandId::EscKey), (KeyBytes{"\033", KeyBytes::Way::Line}));
+  EXPECT_EQ(BytesOfKey(CommandId::Tab), (KeyBytes{"\t", KeyBytes::Way::Line}));
+  EXPECT_EQ(BytesOfKey(CommandId::WyseClearPage), (KeyBytes{"\033Y", KeyBytes::Way::WyseEdit}));
+  EXPECT_EQ(BytesOfKey(CommandId::WyseBacktab), (KeyBytes{"\033I", KeyBytes::Way::WyseEdit}));
 }
 
 TEST_F(Keys, TheVtTableIsComplete) {
@@ -124,6 +130,13 @@ TEST_F(Keys, Names) {
   EXPECT_EQ(ParseKeySpec(text = "banana").error, KeySpecError::NothingRecognised);
   EXPECT_EQ(ParseScanCodeSpec(text = "EXTENDED 28"), (ScanCode{28, true}));
   EXPECT_FALSE(ParseScanCodeSpec(text = "000028"));
+
+  // A key without a name is described in brackets; only a named key has a scan code to tell.
+  EXPECT_EQ(KeyNameVirtKey({0x6FF, Modifier::Shift}), "Shift+[ VIRTKEY 1791 ]");
+  const auto unnamed = DefineKeyName("", {93, true});
+  ASSERT_TRUE(unnamed);
+  EXPECT_EQ(KeyCodeName(*unnamed), base::Format("[ EXTENDED VIRTKEY %d SCANCODE 93 ]", *unnamed));
+  EXPECT_EQ(UnnamedKeyText(*unnamed, KeyCodeForm::ScanCode), base::Format("[ EXTENDED %d SCANCODE 93 ]", *unnamed));
 }
 
 // Key maps and mouse maps may still hold a code after the names are freed, so no code is given twice.
@@ -213,8 +226,12 @@ TEST(Compose, PairsAndThaiSequences) {
 TEST(MouseMaps, ResetProposesTheSitesMapAndLeavesTheCurrentOne) {
   static constexpr MouseEvent kMiddle{{}, MouseButton::Middle};
   EXPECT_EQ(MouseMapIndex({Modifier::Shift | Modifier::Ctrl, MouseButton::Right, true}), 69);
-  CurrentMouseMap().SetMouseAction({{}, MouseButton{3}}, KeyAction{CommandId::EditCopy});
-  CurrentMouseMap().SetMouseAction({{}, MouseButton::Right}, {});
+  EXPECT_FALSE(CurrentMouseMap().SetMouseAction({{}, MouseButton{3}}, KeyAction{CommandId::EditCopy}));
+  EXPECT_EQ(CurrentMouseMap().SetMouseAction({{}, MouseButton::Right}, {}), 16);
+  // An event that neither the site nor the program binds loses the user's binding too.
+  static constexpr MouseEvent kCtrlRightDouble{Modifier::Ctrl, MouseButton::Right, true};
+  EXPECT_FALSE(DefaultMouseAction(kCtrlRightDouble));
+  CurrentMouseMap().SetMouseAction(kCtrlRightDouble, KeyAction{CommandId::EditCopy});
   LoadSiteKeyMapDocument = [] {
     CurrentMouseMap().SetMouseAction(kMiddle, KeyAction{CommandId::EditPaste});
     return true;
@@ -227,6 +244,7 @@ TEST(MouseMaps, ResetProposesTheSitesMapAndLeavesTheCurrentOne) {
   EXPECT_EQ(CurrentMouseMap().GetMouseAction(kMiddle).Command(), CommandId::EditPaste);
   EXPECT_EQ(CurrentMouseMap().GetMouseAction({{}, MouseButton::Right}).Command(), CommandId::MousePopupMenu);
   EXPECT_EQ(CurrentMouseMap().GetMouseAction({}).Command(), CommandId::MouseSelect);
+  EXPECT_FALSE(CurrentMouseMap().GetMouseAction(kCtrlRightDouble));
 }
 
 }  // namespace
