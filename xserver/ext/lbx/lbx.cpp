@@ -114,6 +114,11 @@ Status ProcLbxEstablishConnection(ClientRec& client) {
   const size_t dataAt = in.Position();
   const base::ByteSpan data = in.Bytes(dataLength);
   if (!in) return LbxSendConnSetup(client, FormatMessageString(Message::ProtocolVersionMismatch));
+  if (major != kProtocolMajor || minor != kProtocolMinor)
+    return LbxSendConnSetup(client, FormatMessageString(Message::ProtocolVersionMismatch));
+  // Admission as for any client; one behind a proxy is never more trusted than the proxy.
+  Admission admission = ClientAuthorized(client, protocol, data);
+  if (IsUnauthorizedPolicy(admission) && AdmitIfLocal(client)) admission = Admission::Admitted;
   if (traceHooks.traceRunning) {
     // With its true length, and without the secret.
     base::ByteVector request(client.Request().begin(), client.Request().end());
@@ -122,11 +127,6 @@ Status ProcLbxEstablishConnection(ClientRec& client) {
     std::fill(request.begin() + static_cast<ptrdiff_t>(dataAt), request.end(), 0);
     traceHooks.TraceConnectionOpen(client, request);
   }
-  if (major != kProtocolMajor || minor != kProtocolMinor)
-    return LbxSendConnSetup(client, FormatMessageString(Message::ProtocolVersionMismatch));
-  // Admission as for any client; one behind a proxy is never more trusted than the proxy.
-  Admission admission = ClientAuthorized(client, protocol, data);
-  if (IsUnauthorizedPolicy(admission) && AdmitIfLocal(client)) admission = Admission::Admitted;
   if (client.clientState == ClientState::CheckingSecurity) {
     client.clientState = ClientState::CheckedSecurity;
     return Success;

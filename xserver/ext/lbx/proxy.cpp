@@ -8,6 +8,7 @@
 #include "xserver/core/connection/connection.h"
 #include "xserver/core/connection/request_reader.h"
 #include "xserver/core/connection/setup.h"
+#include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/hooks/trace_hooks.h"
@@ -310,6 +311,7 @@ void LbxProxy::CloseClient(ClientRec& client) {
   const bool own = lbxClient == clients_[0].get();
   FreeClient(*lbxClient);
   if (own) {
+    dispatchState.isItTimeToYield = true;
     CloseDownFileDescriptor(client);
     return Shutdown();
   }
