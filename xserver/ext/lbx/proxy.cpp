@@ -196,7 +196,12 @@ LbxProxy* ProxyOfRequester(const ClientRec& client) {
 std::optional<DeltaCaches> DeltaCaches::Make(const NegotiatedOptions& options) try {
   DeltaCaches caches{.in = DeltaCache(options.proxyDeltaCount, options.proxyDeltaMaxLength),
                      .out = DeltaCache(options.serverDeltaCount, options.serverDeltaMaxLength)};
-  caches.inDeltaBuffer.reserve(PadToUnit(std::max(options.proxyDeltaMaxLength, options.serverDeltaMaxLength)));
+  // Of the larger maximum length of the caches in use.
+  const size_t inLength = options.proxyDeltaCount > 0 ? options.proxyDeltaMaxLength : 0;
+  const size_t outLength = options.serverDeltaCount > 0 ? options.serverDeltaMaxLength : 0;
+  const size_t length = PadToUnit(std::max(inLength, outLength));
+  caches.inDeltaBuffer.reserve(length);
+  caches.outDeltaBuffer.resize(length);
   return caches;
 } catch (const std::bad_alloc&) {
   return std::nullopt;
@@ -211,7 +216,8 @@ LbxProxy::LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const Negoti
       compressor_(std::move(compressor)),
       inDeltas_(std::move(caches.in)),
       outDeltas_(std::move(caches.out)),
-      inDeltaBuffer_(std::move(caches.inDeltaBuffer)) {
+      inDeltaBuffer_(std::move(caches.inDeltaBuffer)),
+      outDeltaBuffer_(std::move(caches.outDeltaBuffer)) {
   streamClient_ = inputClient_ = AddClient(proxyClient, 0);
   if (!compressor_) return;
   // A proxy may send compressed requests right behind StartProxy, without waiting for its reply; those already read

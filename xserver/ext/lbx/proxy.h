@@ -32,6 +32,8 @@ struct LbxClient {
   int stashedRequests = 0;  // taken out of the stream, not yet run
   std::array<XID, kCompactIdCacheSize> drawableCache{};
   std::array<XID, kCompactIdCacheSize> gcCache{};
+  base::ByteVector textBuffer;  // where text requests are rebuilt; grows to the largest
+  uint32_t textBufferSize = 0;
 };
 
 // The last MotionNotify sent, for coding the next as a small change.
@@ -46,12 +48,13 @@ struct LastMotion {
   uint8_t sameScreen = 0;
 };
 
-// The delta caches of both directions and the buffer of a decoded request, of the negotiated sizes. They are made
-// before the proxy is, so that a proxy whose caches cannot be had is refused.
+// The delta caches of both directions, the buffer of a decoded request and that of a delta event being written, of
+// the negotiated sizes. They are made before the proxy is, so that a proxy whose caches cannot be had is refused.
 struct DeltaCaches {
   DeltaCache in;
   DeltaCache out;
   base::ByteVector inDeltaBuffer;
+  base::ByteVector outDeltaBuffer;
 
   // Nothing when the memory cannot be had.
   static std::optional<DeltaCaches> Make(const NegotiatedOptions& options);
@@ -123,6 +126,7 @@ class LbxProxy final : public ProxyLink {
   DeltaCache inDeltas_;
   DeltaCache outDeltas_;
   base::ByteVector inDeltaBuffer_;
+  base::ByteVector outDeltaBuffer_;  // a delta is never longer than the message it stands for
   int motionAllowance_ = 0;
   LastMotion lastMotion_;
   bool shuttingDown_ = false;

@@ -187,7 +187,7 @@ size_t LbxProxy::ComposeDelta(std::span<const uint8_t> message, std::span<uint8_
 
 // The block is rewritten in place: what replaces a message is never longer than the message, so nothing is allocated.
 void LbxProxy::Reencode(ClientRec& client, std::vector<uint8_t>& block) {
-  std::array<uint8_t, kDeltaHeader + 2 * kMostDeltaDifferences + kUnitSize> delta;
+  const std::span<uint8_t> delta = outDeltaBuffer_;
   if (client.clientState != ClientState::Running) {
     if (outDeltas_.IsCacheable(block.size())) {
       if (const size_t size = ComposeDelta(block, delta); size > 0) block.assign(delta.begin(), delta.begin() + size);
@@ -217,7 +217,7 @@ void LbxProxy::Reencode(ClientRec& client, std::vector<uint8_t>& block) {
     const std::span<const uint8_t> rest = message.subspan(dropped, size - dropped);
     size_t deltaSize = 0;
     if (outDeltas_.IsCacheable(rest.size())) deltaSize = ComposeDelta(rest, delta);
-    const std::span<const uint8_t> out = deltaSize > 0 ? std::span<const uint8_t>(delta).first(deltaSize) : rest;
+    const std::span<const uint8_t> out = deltaSize > 0 ? delta.first(deltaSize) : rest;
     std::memmove(block.data() + kept, out.data(), out.size());
     kept += out.size();
   }
