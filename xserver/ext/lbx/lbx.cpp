@@ -416,7 +416,7 @@ void LbxExtensionInit() {
   lbxState.majorOpcode = extension->majorOpcode;
   lbxState.eventBase = extension->eventBase;
   lbxState.badLbxClient = extension->Error(0);
-  LbxInstallTagHooks();
+  LbxInitTagsAndFonts();
   if (!LbxColormapInit()) return;
   DeclareExtensionSecurity(kName, true);
 }
