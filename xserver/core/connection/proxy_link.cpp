@@ -56,7 +56,9 @@ void ProxyLink::UncompressedWriteToClient(ClientRec& client, std::span<const uin
   AppendOutput(client, std::exchange(client.osPrivate->output, {}));
   std::vector<uint8_t> block(data.begin(), data.end());
   block.resize(PadToUnit(block.size()));
-  // It continues a reply, so there are no packets in it to re-encode.
+  // It continues a reply, whose end the re-encoder must learn.
+  Reencode(client, PendingOf(client), block);
+  CommitPending();
   if (&client != std::exchange(outputClient_, &client)) Enqueue(Pack(SwitchEvent(client), true));
   Enqueue(Pack(std::move(block), false));
   socketSets.outputPending.Add(socket_);
@@ -64,6 +66,7 @@ void ProxyLink::UncompressedWriteToClient(ClientRec& client, std::span<const uin
 
 int ProxyLink::Flush() {
   ForceOutput();
+  CommitPending();
   Enqueue(FinishPacking());
   OsCommRec& connection = *proxyClient_.osPrivate;
   if (connection.disconnected) queue_.clear();
@@ -92,6 +95,7 @@ int ProxyLink::Flush() {
 
 void ProxyLink::ReturnConnection() {
   ForceOutput();
+  CommitPending();
   Enqueue(FinishPacking());
   std::vector<uint8_t> unsent;
   for (const std::vector<uint8_t>& block : queue_) {
@@ -113,14 +117,22 @@ int ProxyLink::Read(std::span<uint8_t> buffer) { return TransRead(socket_, buffe
 
 void ProxyLink::ForgetClient(const ClientRec& client) {
   if (outputClient_ == &client) outputClient_ = nullptr;
+  if (pendingClient_ == &client) pendingClient_ = nullptr;
   if (socketSets.clientOfSocket[socket_] == client.index) socketSets.clientOfSocket[socket_] = proxyClient_.index;
 }
 
 void ProxyLink::AppendOutput(ClientRec& client, std::vector<uint8_t> block) {
-  if (!block.empty()) Reencode(client, block);
+  if (!block.empty()) Reencode(client, PendingOf(client), block);
   if (block.empty()) return;
+  CommitPending();
   if (&client != std::exchange(outputClient_, &client)) Enqueue(Pack(SwitchEvent(client), true));
-  Enqueue(Pack(std::move(block), true));
+  pending_ = std::move(block);
+  pendingClient_ = &client;
+}
+
+void ProxyLink::CommitPending() {
+  if (!pending_.empty()) Enqueue(Pack(std::exchange(pending_, {}), true));
+  pendingClient_ = nullptr;
 }
 
 void ProxyLink::Enqueue(std::vector<uint8_t> bytes) {

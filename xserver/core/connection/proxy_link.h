@@ -48,8 +48,10 @@ class ProxyLink {
   virtual void ClientAttended(ClientRec& client) = 0;
 
  protected:
-  // Gives a block of whole packets its form on the wire; it may become empty.
-  virtual void Reencode(ClientRec& client, std::vector<uint8_t>& block) = 0;
+  // Gives a block of the client's output its form on the wire; it may become empty. `pending` is the client's block
+  // queued last, which is still unpacked and may be shortened too; null when the last block was another's or has
+  // gone to the compressor.
+  virtual void Reencode(ClientRec& client, std::vector<uint8_t>* pending, std::vector<uint8_t>& block) = 0;
   // The event that tells the proxy whose output follows.
   virtual std::vector<uint8_t> SwitchEvent(ClientRec& client) = 0;
   // Gives a block to the stream's compressor, and gives what is then to be sent.
@@ -62,12 +64,18 @@ class ProxyLink {
 
  private:
   void AppendOutput(ClientRec& client, std::vector<uint8_t> block);
+  std::vector<uint8_t>* PendingOf(const ClientRec& client) { return pendingClient_ == &client ? &pending_ : nullptr; }
+  // Gives the block queued last to the compressor.
+  void CommitPending();
   void Enqueue(std::vector<uint8_t> bytes);
 
   ClientRec& proxyClient_;
   const int socket_;
   const ClientRec* outputClient_;
   std::deque<std::vector<uint8_t>> queue_;
+  // The block queued last stays unpacked until the next, whose start may continue one of its replies.
+  std::vector<uint8_t> pending_;
+  const ClientRec* pendingClient_ = nullptr;
   size_t frontSent_ = 0;
 };
 

@@ -201,6 +201,7 @@ std::optional<DeltaCaches> DeltaCaches::Make(const NegotiatedOptions& options) t
   const size_t outLength = options.serverDeltaCount > 0 ? options.serverDeltaMaxLength : 0;
   const size_t length = PadToUnit(std::max(inLength, outLength));
   caches.inDeltaBuffer.reserve(length);
+  caches.replyBuffer.resize(length);
   caches.outDeltaBuffer.resize(length);
   return caches;
 } catch (const std::bad_alloc&) {
@@ -217,6 +218,7 @@ LbxProxy::LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const Negoti
       inDeltas_(std::move(caches.in)),
       outDeltas_(std::move(caches.out)),
       inDeltaBuffer_(std::move(caches.inDeltaBuffer)),
+      replyBuffer_(std::move(caches.replyBuffer)),
       outDeltaBuffer_(std::move(caches.outDeltaBuffer)) {
   streamClient_ = inputClient_ = AddClient(proxyClient, 0);
   if (!compressor_) return;

@@ -32,6 +32,10 @@ struct LbxClient {
   int stashedRequests = 0;  // taken out of the stream, not yet run
   std::array<XID, kCompactIdCacheSize> drawableCache{};
   std::array<XID, kCompactIdCacheSize> gcCache{};
+  // Where the re-encoder stands in a reply that the previous output block began: its length, and the bytes of it that
+  // are still to come.
+  int32_t replyLength = 0;
+  uint32_t replyRemaining = 0;
   base::ByteVector textBuffer;  // where text requests are rebuilt; grows to the largest
   uint32_t textBufferSize = 0;
 };
@@ -48,12 +52,14 @@ struct LastMotion {
   uint8_t sameScreen = 0;
 };
 
-// The delta caches of both directions, the buffer of a decoded request and that of a delta event being written, of
-// the negotiated sizes. They are made before the proxy is, so that a proxy whose caches cannot be had is refused.
+// The delta caches of both directions, the buffers of a decoded request, of a reply joined from two output blocks and
+// of a delta event being written, of the negotiated sizes. They are made before the proxy is, so that a proxy whose
+// caches cannot be had is refused.
 struct DeltaCaches {
   DeltaCache in;
   DeltaCache out;
   base::ByteVector inDeltaBuffer;
+  base::ByteVector replyBuffer;
   base::ByteVector outDeltaBuffer;
 
   // Nothing when the memory cannot be had.
@@ -104,7 +110,8 @@ class LbxProxy final : public ProxyLink {
   void ClientAttended(ClientRec& client) override;
 
  private:
-  void Reencode(ClientRec& client, std::vector<uint8_t>& block) override;
+  void Reencode(ClientRec& client, std::vector<uint8_t>* pending, std::vector<uint8_t>& block) override;
+  size_t FinishSplitReply(LbxClient& lbxClient, std::vector<uint8_t>* pending, std::vector<uint8_t>& block);
   std::vector<uint8_t> SwitchEvent(ClientRec& client) override;
   std::vector<uint8_t> Pack(std::vector<uint8_t> block, bool compress) override;
   std::vector<uint8_t> FinishPacking() override;
@@ -126,6 +133,7 @@ class LbxProxy final : public ProxyLink {
   DeltaCache inDeltas_;
   DeltaCache outDeltas_;
   base::ByteVector inDeltaBuffer_;
+  base::ByteVector replyBuffer_;     // a reply that spans two output blocks, joined
   base::ByteVector outDeltaBuffer_;  // a delta is never longer than the message it stands for
   int motionAllowance_ = 0;
   LastMotion lastMotion_;

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
+#include "xserver/core/connection/client_io.h"
 #include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/core/input/device.h"
 #include "xserver/core/resources/resources.h"
 #include "xserver/core/scheduler/server_time.h"
 #include "xserver/ext/lbx/lbx.h"
 #include "xserver/ext/lbx/lbx_protocol.h"
+#include "xserver/ext/lbx/proxy.h"
 #include "xserver/ext/tests/lbx_wire_proxy.h"
 #include "xserver/fonts/testing/sample_fonts.h"
 #include "xserver/testing/simulation/simulated_server.h"
@@ -329,6 +331,44 @@ TEST_F(LbxCachedData, RepliesThatDifferInAFewBytesTravelAsDeltas) {
   // Only the sequence number has changed: one difference, at offset 2, by 1, against the newest entry, which follows
   // the client's connection answer.
   EXPECT_EQ(delta.bytes, std::string({char(proxy_->EventBase()), 2, 2, 0, 1, 1, 2, 1}));
+}
+
+// A reply that the output path cuts in two is coded as a whole. When its first part has gone out already, the rest
+// follows as it is, and the reply is still cached on both sides.
+TEST_F(LbxCachedData, AReplyCutAcrossTwoOutputBlocksIsCodedAsAWhole) {
+  Start(true);
+  xserver::lbx::LbxProxy& proxy = *xserver::lbx::lbxState.proxies.front();
+  xserver::ClientRec& carried = *proxy.FindClient(1)->client;
+  const auto reply = [](uint8_t last) {
+    base::ByteWriter out;
+    out.U8(1).U8(0).U16(7).U32(2).Zeros(24).U32(0x11223344).U8(5).U8(6).U8(7).U8(last);
+    return std::string(base::AsText(out.View()));
+  };
+  const auto send = [&](const std::string& bytes, bool flushBetween) {
+    xserver::WriteToClient(carried, base::AsBytes(bytes).first(32));
+    proxy.ForceOutput();
+    if (flushBetween) proxy.Flush();
+    xserver::WriteToClient(carried, base::AsBytes(bytes).subspan(32));
+    proxy.Flush();
+  };
+  const std::string first = reply(8);
+  xserver::WriteToClient(carried, base::AsBytes(first));
+  proxy.Flush();
+  ASSERT_EQ(proxy_->Next(1).bytes, first);
+
+  send(reply(9), false);
+  const ProxyMessage delta = proxy_->Next(1);
+  // One difference, at offset 39, by 1.
+  EXPECT_EQ(delta.bytes.substr(0, 2), std::string({char(proxy_->EventBase()), 2}));
+  EXPECT_EQ(std::tuple(delta.bytes.size(), delta.U8(4)), std::tuple(8u, 1));
+  EXPECT_EQ(delta.bytes.substr(6, 2), std::string({39, 1}));
+
+  send(reply(10), true);
+  EXPECT_EQ(proxy_->Next(1).bytes, reply(10));
+  send(reply(10), false);
+  const ProxyMessage same = proxy_->Next(1);
+  EXPECT_EQ(same.bytes.size(), 8u);  // no differences from the reply cached last
+  EXPECT_EQ(same.U8(4), 0);
 }
 
 TEST_F(LbxCachedData, EventsLoseTheBytesThatTheyDoNotUse) {
