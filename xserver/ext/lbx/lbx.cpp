@@ -19,6 +19,7 @@
 #include "xserver/core/report/report.h"
 #include "xserver/core/resources/atoms.h"
 #include "xserver/core/resources/lookups.h"
+#include "xserver/core/scheduler/work_queue.h"
 #include "xserver/core/windows/window_attributes.h"
 #include "xserver/ext/lbx/colormaps.h"
 #include "xserver/ext/lbx/compact_requests.h"
@@ -82,8 +83,10 @@ Status ProcLbxStartProxy(ClientRec& client) {
   // From here on the connection is the proxy's stream.
   auto& proxies = lbxState.proxies;
   if (proxies.empty()) lbxState.replyCallback = replyCallbacks.Add(&LbxReplyCallback);
+  const bool compressed = compressor != nullptr;
   proxies.push_front(std::make_unique<LbxProxy>(client, proxyId, ++lbxState.proxySerialCounter, negotiation->options,
                                                 std::move(*caches), std::move(compressor)));
+  if (compressed && lbxState.compressedProxyCount++ == 0) QueueWorkProc(&LbxPollCompressedInput);
   return Success;
 }
 
@@ -405,6 +408,7 @@ void LbxExtensionInit() {
   LbxInstallExtensionRecord();  // for a server whose start-up has not done so
   lbxState.proxies.clear();
   lbxState.proxySerialCounter = 0;
+  lbxState.compressedProxyCount = 0;
   lbxState.replyCallback = CallbackId::None;  // the core empties its callback lists with each generation
   const ExtensionEntry* extension = AddExtension({.name = kName,
                                                   .eventCount = kEventCount,

@@ -188,6 +188,14 @@ LbxProxy* LbxFindProxy(int proxyId) {
   return nullptr;
 }
 
+bool LbxPollCompressedInput(ClientRec*) {
+  if (lbxState.compressedProxyCount == 0) return true;
+  for (const auto& proxy : lbxState.proxies) {
+    if (proxy->HasOwnClient() && proxy->HasBufferedInput()) MarkClientInputPending(proxy->OwnClient());
+  }
+  return false;
+}
+
 LbxProxy* ProxyOfRequester(const ClientRec& client) {
   const LbxClient* lbxClient = LbxClientOf(client);
   return lbxClient ? lbxClient->proxy : nullptr;
@@ -350,6 +358,7 @@ void LbxProxy::Stop() {
 
 void LbxProxy::Shutdown(bool keepConnection) {
   if (std::exchange(shuttingDown_, true)) return;
+  if (compressor_) --lbxState.compressedProxyCount;
   ReleaseProxyColormaps(*this);
   for (auto& slot : clients_) {
     if (slot && !slot->client->clientGone) CloseDownClient(*slot->client);

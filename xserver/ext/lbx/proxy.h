@@ -148,6 +148,7 @@ struct LbxState {
   uint8_t eventBase = 0;
   Status badLbxClient = Success;
   int proxySerialCounter = 0;
+  int compressedProxyCount = 0;  // proxies whose stream is compressed; LbxPollCompressedInput runs while there are any
   std::list<std::unique_ptr<LbxProxy>> proxies;   // newest first
   std::array<LbxClient*, kMaxClients> clients{};  // by the server's client index
   CallbackId replyCallback = CallbackId::None;    // LbxReplyCallback's entry while a proxy exists
@@ -162,6 +163,10 @@ inline LbxClient* LbxClientOf(const ClientRec& client) { return lbxState.clients
 LbxProxy* LbxFindProxy(int proxyId);
 // The proxy of the requester, or nothing; the requester then gets BadLbxClient.
 LbxProxy* ProxyOfRequester(const ClientRec& client);
+
+// A work procedure, queued when the first proxy with a compressed stream starts and done when none is left: it marks
+// each proxy whose decompressor holds more input as having input, so that it is read although the socket is idle.
+bool LbxPollCompressedInput(ClientRec*);
 
 // The read function of every LBX client.
 int LbxReadRequestFromClient(ClientRec& client);
