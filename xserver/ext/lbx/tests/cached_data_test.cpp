@@ -511,6 +511,33 @@ TEST_F(LbxCachedData, MotionGoesOutOnlyAsAllowedAndAsSmallChanges) {
   EXPECT_EQ(std::tuple(reply.U8(0), reply.U16(2)), std::tuple(1, done));
 }
 
+// An allowance taken below zero lets no motion through until AllowMotion raises it above zero again.
+TEST_F(LbxCachedData, AnAllowanceBelowZeroLetsNoMotionThrough) {
+  Start();
+  MapOwnWindow(XCB_EVENT_MASK_POINTER_MOTION);
+  const uint32_t start = xserver::GetTimeInMillis();
+  // The first message to the client after the pointer moved: its motion, or the reply that follows it.
+  const auto moved = [&](int16_t x) {
+    xserver::DeviceIntRec& pointer = *xserver::inputInfo.pointer;
+    pointer.processInputProc(
+        {.type = xserver::EventType::MotionNotify, .time = start + 100u * x, .rootX = x, .rootY = 5}, pointer);
+    const uint16_t sync = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
+    const ProxyMessage first = proxy_->Next(1);
+    if (first.U8(0) != 1) EXPECT_EQ(proxy_->AnswerTo(1, sync).U8(0), 1);
+    return first.U8(0);
+  };
+  const auto allow = [&](int32_t count) {
+    proxy_->SendUncounted(1, proxy_->Major(), Code(Minor::AllowMotion), base::ByteWriter{}.U32(uint32_t(count)));
+    ASSERT_EQ(proxy_->AnswerTo(1, proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0)).U8(0), 1);
+  };
+  allow(-2);
+  EXPECT_EQ(moved(3), 1);
+  EXPECT_EQ(moved(4), 1);
+  allow(3);
+  EXPECT_EQ(moved(5), XCB_MOTION_NOTIFY);
+  EXPECT_EQ(moved(6), 1);
+}
+
 TEST_F(LbxCachedData, MotionOfClientsOfBothByteOrdersIsCodedAgainstTheSameLastEvent) {
   Start(false, true);
   ASSERT_EQ(proxy_->AddClient(2, base::ByteOrder::Big).U8(0), 1);
