@@ -234,6 +234,11 @@ void LbxProxy::Reencode(ClientRec& client, std::vector<uint8_t>* pending, std::v
   size_t at = 0;
   if (lbxClient && lbxClient->replyRemaining > 0) {
     if (block.size() < lbxClient->replyRemaining) {
+      // The middle of the reply: kept aside with its start when the whole is cacheable.
+      const auto length = static_cast<size_t>(lbxClient->replyLength);
+      if (outDeltas_.IsCacheable(length)) {
+        std::ranges::copy(block, replyBuffer_.begin() + static_cast<ptrdiff_t>(length - lbxClient->replyRemaining));
+      }
       lbxClient->replyRemaining -= static_cast<uint32_t>(block.size());
       return;
     }

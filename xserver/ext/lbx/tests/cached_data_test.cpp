@@ -339,9 +339,9 @@ TEST_F(LbxCachedData, AReplyCutAcrossTwoOutputBlocksIsCodedAsAWhole) {
   Start(true);
   xserver::lbx::LbxProxy& proxy = *xserver::lbx::lbxState.proxies.front();
   xserver::ClientRec& carried = *proxy.FindClient(1)->client;
-  const auto reply = [](uint8_t last) {
+  const auto reply = [](uint8_t last, uint32_t middle = 0x11223344) {
     base::ByteWriter out;
-    out.U8(1).U8(0).U16(7).U32(2).Zeros(24).U32(0x11223344).U8(5).U8(6).U8(7).U8(last);
+    out.U8(1).U8(0).U16(7).U32(2).Zeros(24).U32(middle).U8(5).U8(6).U8(7).U8(last);
     return std::string(base::AsText(out.View()));
   };
   const auto send = [&](const std::string& bytes, bool flushBetween) {
@@ -369,6 +369,19 @@ TEST_F(LbxCachedData, AReplyCutAcrossTwoOutputBlocksIsCodedAsAWhole) {
   const ProxyMessage same = proxy_->Next(1);
   EXPECT_EQ(same.bytes.size(), 8u);  // no differences from the reply cached last
   EXPECT_EQ(same.U8(4), 0);
+
+  // In three pieces, of which the first has gone to the compressor, the reply goes as it is and is cached whole.
+  const std::string pieces = reply(11, 0x01020304);
+  xserver::WriteToClient(carried, base::AsBytes(pieces).first(32));
+  proxy.ForceOutput();
+  xserver::WriteToClient(carried, base::AsBytes(pieces).subspan(32, 4));
+  proxy.ForceOutput();
+  xserver::WriteToClient(carried, base::AsBytes(pieces).subspan(36));
+  proxy.Flush();
+  EXPECT_EQ(proxy_->Next(1).bytes, pieces);
+  xserver::WriteToClient(carried, base::AsBytes(pieces));
+  proxy.Flush();
+  EXPECT_EQ(proxy_->Next(1).bytes.size(), 8u);
 }
 
 TEST_F(LbxCachedData, EventsLoseTheBytesThatTheyDoNotUse) {
