@@ -67,20 +67,14 @@ void ProxyLink::UncompressedWriteToClient(ClientRec& client, std::span<const uin
 int ProxyLink::Flush() {
   ForceOutput();
   CommitPending();
-  Enqueue(FinishPacking());
   OsCommRec& connection = *proxyClient_.osPrivate;
   if (connection.disconnected) queue_.clear();
+  bool failed = false;
   while (!queue_.empty()) {
     const std::span<const uint8_t> buffers[] = {std::span(queue_.front()).subspan(frontSent_)};
     const int sent = WriteVectorToSocket(socket_, buffers);
-    if (sent < 0 && IsWouldBlock(TransLastError())) break;
     if (sent < 0) {
-      // The proxy's clients all go with its socket, which is ended at once; its index stays the proxy's until the
-      // proxy's own client is closed.
-      queue_.clear();
-      TransShutdown(socket_, ShutdownHow::Both);
-      connection.disconnected = true;
-      MarkClientException(proxyClient_);
+      failed = !IsWouldBlock(TransLastError());
       break;
     }
     frontSent_ += static_cast<size_t>(sent);
@@ -88,15 +82,30 @@ int ProxyLink::Flush() {
     queue_.pop_front();
     frontSent_ = 0;
   }
+  // The compressor's output follows what was queued before it started.
+  int held = 0;
+  if (queue_.empty() && !connection.disconnected) {
+    held = FlushStream();
+    failed = failed || (held < 0 && !IsWouldBlock(TransLastError()));
+  }
+  if (failed) {
+    // The proxy's clients all go with its socket, which is ended at once; its index stays the proxy's until the
+    // proxy's own client is closed.
+    queue_.clear();
+    held = 0;
+    TransShutdown(socket_, ShutdownHow::Both);
+    connection.disconnected = true;
+    MarkClientException(proxyClient_);
+  }
   if (queue_.empty()) frontSent_ = 0;
-  SetWriteBlocked(socket_, !queue_.empty());
+  SetWriteBlocked(socket_, !queue_.empty() || held != 0);
   return connection.disconnected ? -1 : 0;
 }
 
 void ProxyLink::ReturnConnection() {
   ForceOutput();
   CommitPending();
-  Enqueue(FinishPacking());
+  Enqueue(TakeStreamOutput());
   std::vector<uint8_t> unsent;
   for (const std::vector<uint8_t>& block : queue_) {
     const size_t from = &block == &queue_.front() ? frontSent_ : 0;

@@ -54,10 +54,12 @@ class ProxyLink {
   virtual void Reencode(ClientRec& client, std::vector<uint8_t>* pending, std::vector<uint8_t>& block) = 0;
   // The event that tells the proxy whose output follows.
   virtual std::vector<uint8_t> SwitchEvent(ClientRec& client) = 0;
-  // Gives a block to the stream's compressor, and gives what is then to be sent.
+  // Gives a block to the stream's compressor, and gives what is then to be sent; nothing when the compressor sends it.
   virtual std::vector<uint8_t> Pack(std::vector<uint8_t> block, bool /*compress*/) { return block; }
-  // Gives what the compressor still holds.
-  virtual std::vector<uint8_t> FinishPacking() { return {}; }
+  // Sends what the compressor holds, once the queue is out: the bytes that it still holds, or -1 as a socket's write.
+  virtual int FlushStream() { return 0; }
+  // Takes what the compressor still holds, for a connection that goes on without it.
+  virtual std::vector<uint8_t> TakeStreamOutput() { return {}; }
 
   // For a client that is being closed, whose slot may be given to another.
   void ForgetClient(const ClientRec& client);

@@ -68,9 +68,10 @@ Status ProcLbxStartProxy(ClientRec& client) {
   if (malformed) negotiation.emplace();
   std::optional<DeltaCaches> caches = DeltaCaches::Make(negotiation->options);
   if (!caches) return BadAlloc;
-  std::unique_ptr<ZlibStream> compressor;
-  if (negotiation->options.streamLevel) {
-    compressor = ZlibStream::Create(*negotiation->options.streamLevel);
+  void* compressor = nullptr;
+  const LbxStreamOps& streamOps = negotiation->options.streamOps;
+  if (streamOps.Enabled()) {
+    compressor = streamOps.init(client.osPrivate->fd, streamOps.argument);
     if (!compressor) return BadAlloc;
   }
   MakeClientGrabImpervious(client);
@@ -85,7 +86,7 @@ Status ProcLbxStartProxy(ClientRec& client) {
   if (proxies.empty()) lbxState.replyCallback = replyCallbacks.Add(&LbxReplyCallback);
   const bool compressed = compressor != nullptr;
   proxies.push_front(std::make_unique<LbxProxy>(client, proxyId, ++lbxState.proxySerialCounter, negotiation->options,
-                                                std::move(*caches), std::move(compressor)));
+                                                std::move(*caches), compressor));
   if (compressed && lbxState.compressedProxyCount++ == 0) QueueWorkProc(&LbxPollCompressedInput);
   return Success;
 }

@@ -77,7 +77,7 @@ Verdict ParseStream(base::ByteReader& body, NegotiatedOptions& options, base::By
     const uint8_t level = data.U8();
     if (!data || !data.AtEnd() || form != kZlibDataForm || level < kMinZlibLevel || level > kMaxZlibLevel)
       return Verdict::Malformed;
-    options.streamLevel = level;
+    options.streamOps = ZlibStreamOps(level);
     reply.U8(index);
     return Verdict::Accepted;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "xserver/ext/lbx/zlib_stream.h"
 
 namespace xserver::lbx {
 
@@ -48,7 +49,7 @@ struct NegotiatedOptions {
   uint16_t proxyDeltaMaxLength = kDefaultDeltaMaxLength;  // bytes
   uint16_t serverDeltaCount = kDefaultDeltaCount;
   uint16_t serverDeltaMaxLength = kDefaultDeltaMaxLength;
-  std::optional<int> streamLevel;                      // zlib's level when the stream is compressed
+  LbxStreamOps streamOps;                              // all empty when the stream is not compressed
   std::vector<uint8_t> bitmapMethods;                  // opcodes, in the server's order
   std::vector<uint8_t> pixmapMethods;                  // indexes into kPixmapMethods, in its order
   std::vector<PixmapMethodDepths> pixmapMethodDepths;  // one for each of pixmapMethods

@@ -25,7 +25,6 @@
 namespace xserver::lbx {
 namespace {
 
-constexpr size_t kRawReadSize = 8192;
 constexpr uint8_t kConnectionAccepted = 1;
 constexpr uint8_t kNormalChange = 1;
 constexpr uint8_t kGroupChange = 2;         // the client belongs to an application group, whose screen it sees
@@ -217,12 +216,13 @@ std::optional<DeltaCaches> DeltaCaches::Make(const NegotiatedOptions& options) t
 }
 
 LbxProxy::LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const NegotiatedOptions& options,
-                   DeltaCaches caches, std::unique_ptr<ZlibStream> compressor)
+                   DeltaCaches caches, void* compressor)
     : ProxyLink(proxyClient),
       proxyId_(proxyId),
       serial_(serial),
       options_(options),
-      compressor_(std::move(compressor)),
+      streamOps_(options.streamOps),
+      compressor_(compressor),
       inDeltas_(std::move(caches.in)),
       outDeltas_(std::move(caches.out)),
       inDeltaBuffer_(std::move(caches.inDeltaBuffer)),
@@ -232,7 +232,7 @@ LbxProxy::LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const Negoti
   if (!compressor_) return;
   // A proxy may send compressed requests right behind StartProxy, without waiting for its reply; those already read
   // belong to the decompressor.
-  compressor_->Feed(TakeUnreadInput(proxyClient));
+  streamOps_.stuffInput(Socket(), TakeUnreadInput(proxyClient));
   SwitchClientInput(proxyClient, HasBufferedInput());
 }
 
@@ -288,21 +288,14 @@ void LbxProxy::AnnounceGrab() {
   announcedGrab = grabber;
 }
 
-bool LbxProxy::HasBufferedInput() const { return compressor_ && compressor_->HasOutput(); }
+LbxProxy::~LbxProxy() {
+  if (compressor_) streamOps_.freeHandle(compressor_);
+}
+
+bool LbxProxy::HasBufferedInput() const { return compressor_ && streamOps_.inputAvailable(Socket()); }
 
 int LbxProxy::Read(std::span<uint8_t> buffer) {
-  if (!compressor_) return ProxyLink::Read(buffer);
-  if (!compressor_->HasOutput()) {
-    std::array<uint8_t, kRawReadSize> raw;
-    const int count = ProxyLink::Read(raw);
-    if (count <= 0) return count;
-    compressor_->Feed(std::span(raw).first(static_cast<size_t>(count)));
-  }
-  const int count = compressor_->Read(buffer);
-  if (count < 0) return 0;  // a corrupt stream ends the proxy
-  if (count > 0) return count;
-  SetTransLastError(SocketError::WouldBlock);
-  return -1;
+  return compressor_ ? streamOps_.read(Socket(), buffer) : ProxyLink::Read(buffer);
 }
 
 void LbxProxy::FreeClient(LbxClient& client) {
@@ -351,7 +344,7 @@ void LbxProxy::Stop() {
     static std::array<uint8_t, kUnitSize> stopRequest;
     std::copy_n(own.requestBuffer, stopRequest.size(), stopRequest.begin());
     own.requestBuffer = stopRequest.data();
-    own.osPrivate->input.Append(compressor_->TakeRest());
+    own.osPrivate->input.Append(ZlibTakeInput(Socket()));
   }
   Shutdown(true);
 }
@@ -379,20 +372,20 @@ std::vector<uint8_t> LbxProxy::SwitchEvent(ClientRec& client) {
   return event.Take();
 }
 
+// The stream's compressor takes the whole block; it goes out as the compressor flushes.
 std::vector<uint8_t> LbxProxy::Pack(std::vector<uint8_t> block, bool compress) {
   if (!compressor_) return block;
-  base::ByteVector packets;
-  if (compress)
-    compressor_->Compress(block, packets);
-  else
-    compressor_->Plain(block, packets);
-  return packets;
+  if (!compress) streamOps_.compressionOff(Socket());
+  const base::ByteSpan buffers[] = {block};
+  streamOps_.writeVector(Socket(), std::span<const base::ByteSpan>(buffers));
+  if (!compress) streamOps_.compressionOn(Socket());
+  return {};
 }
 
-std::vector<uint8_t> LbxProxy::FinishPacking() {
-  base::ByteVector packets;
-  if (compressor_) compressor_->EndPacket(packets);
-  return packets;
+int LbxProxy::FlushStream() { return compressor_ ? streamOps_.flush(Socket()) : 0; }
+
+std::vector<uint8_t> LbxProxy::TakeStreamOutput() {
+  return compressor_ ? ZlibTakeOutput(Socket()) : base::ByteVector{};
 }
 
 int LbxReadRequestFromClient(ClientRec& client) {

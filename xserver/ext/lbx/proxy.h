@@ -68,8 +68,10 @@ struct DeltaCaches {
 
 class LbxProxy final : public ProxyLink {
  public:
+  // `compressor`: the handle that the negotiated stream operations made for the connection's socket, or null.
   LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const NegotiatedOptions& options, DeltaCaches caches,
-           std::unique_ptr<ZlibStream> compressor);
+           void* compressor);
+  ~LbxProxy() override;
 
   int ProxyId() const { return proxyId_; }
   int Serial() const { return serial_; }
@@ -114,7 +116,8 @@ class LbxProxy final : public ProxyLink {
   size_t FinishSplitReply(LbxClient& lbxClient, std::vector<uint8_t>* pending, std::vector<uint8_t>& block);
   std::vector<uint8_t> SwitchEvent(ClientRec& client) override;
   std::vector<uint8_t> Pack(std::vector<uint8_t> block, bool compress) override;
-  std::vector<uint8_t> FinishPacking() override;
+  int FlushStream() override;
+  std::vector<uint8_t> TakeStreamOutput() override;
 
   void FreeClient(LbxClient& client);
   size_t ReencodeEvent(ClientRec& client, std::span<uint8_t> event);
@@ -124,7 +127,8 @@ class LbxProxy final : public ProxyLink {
   const int proxyId_;
   const int serial_;
   NegotiatedOptions options_;
-  std::unique_ptr<ZlibStream> compressor_;
+  LbxStreamOps streamOps_;
+  void* compressor_;  // the stream's handle; null when the stream is not compressed
   std::array<std::unique_ptr<LbxClient>, kMaxProxyClients> clients_;
   int clientCount_ = 0;  // occupied slots
   int highestSlot_ = 0;  // the highest occupied slot; searches go no further

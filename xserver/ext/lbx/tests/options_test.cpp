@@ -45,7 +45,7 @@ TEST(LbxOptions, AnEmptyListKeepsTheDefaults) {
   EXPECT_EQ(options.proxyDeltaCount, 16);
   EXPECT_EQ(options.serverDeltaMaxLength, 64);
   EXPECT_TRUE(options.trimEvents && options.useTags);
-  EXPECT_FALSE(options.streamLevel);
+  EXPECT_FALSE(options.streamOps.Enabled());
   EXPECT_TRUE(options.bitmapMethods.empty());
   EXPECT_TRUE(negotiation->reply.empty());
 }
@@ -67,7 +67,8 @@ TEST(LbxOptions, TheStreamCompressorIsTheFirstKnownOne) {
   body[0] = 2;
   const auto negotiation = LbxOptionParse(List({WithCode(2, body)}));
   ASSERT_TRUE(negotiation);
-  EXPECT_EQ(negotiation->options.streamLevel, 6);
+  EXPECT_TRUE(negotiation->options.streamOps.Enabled());
+  EXPECT_EQ(negotiation->options.streamOps.argument, 6);
   EXPECT_EQ(negotiation->reply, (base::ByteVector{0, 3, 1}));
 }
 
