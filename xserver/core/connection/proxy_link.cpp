@@ -56,7 +56,9 @@ void ProxyLink::UncompressedWriteToClient(ClientRec& client, std::span<const uin
   AppendOutput(client, std::exchange(client.osPrivate->output, {}));
   std::vector<uint8_t> block(data.begin(), data.end());
   block.resize(PadToUnit(block.size()));
-  // It continues a reply, so there are no packets in it to re-encode.
+  // It continues a reply, whose end the re-encoder must learn.
+  Reencode(client, PendingOf(client), block);
+  CommitPending();
   if (&client != std::exchange(outputClient_, &client)) Enqueue(Pack(SwitchEvent(client), true));
   Enqueue(Pack(std::move(block), false));
   socketSets.outputPending.Add(socket_);
@@ -64,20 +66,15 @@ void ProxyLink::UncompressedWriteToClient(ClientRec& client, std::span<const uin
 
 int ProxyLink::Flush() {
   ForceOutput();
-  Enqueue(FinishPacking());
+  CommitPending();
   OsCommRec& connection = *proxyClient_.osPrivate;
   if (connection.disconnected) queue_.clear();
+  bool failed = false;
   while (!queue_.empty()) {
     const std::span<const uint8_t> buffers[] = {std::span(queue_.front()).subspan(frontSent_)};
     const int sent = WriteVectorToSocket(socket_, buffers);
-    if (sent < 0 && IsWouldBlock(TransLastError())) break;
     if (sent < 0) {
-      // The proxy's clients all go with its socket, which is ended at once; its index stays the proxy's until the
-      // proxy's own client is closed.
-      queue_.clear();
-      TransShutdown(socket_, ShutdownHow::Both);
-      connection.disconnected = true;
-      MarkClientException(proxyClient_);
+      failed = !IsWouldBlock(TransLastError());
       break;
     }
     frontSent_ += static_cast<size_t>(sent);
@@ -85,14 +82,30 @@ int ProxyLink::Flush() {
     queue_.pop_front();
     frontSent_ = 0;
   }
+  // The compressor's output follows what was queued before it started.
+  int held = 0;
+  if (queue_.empty() && !connection.disconnected) {
+    held = FlushStream();
+    failed = failed || (held < 0 && !IsWouldBlock(TransLastError()));
+  }
+  if (failed) {
+    // The proxy's clients all go with its socket, which is ended at once; its index stays the proxy's until the
+    // proxy's own client is closed.
+    queue_.clear();
+    held = 0;
+    TransShutdown(socket_, ShutdownHow::Both);
+    connection.disconnected = true;
+    MarkClientException(proxyClient_);
+  }
   if (queue_.empty()) frontSent_ = 0;
-  SetWriteBlocked(socket_, !queue_.empty());
+  SetWriteBlocked(socket_, !queue_.empty() || held != 0);
   return connection.disconnected ? -1 : 0;
 }
 
 void ProxyLink::ReturnConnection() {
   ForceOutput();
-  Enqueue(FinishPacking());
+  CommitPending();
+  Enqueue(TakeStreamOutput());
   std::vector<uint8_t> unsent;
   for (const std::vector<uint8_t>& block : queue_) {
     const size_t from = &block == &queue_.front() ? frontSent_ : 0;
@@ -113,14 +126,22 @@ int ProxyLink::Read(std::span<uint8_t> buffer) { return TransRead(socket_, buffe
 
 void ProxyLink::ForgetClient(const ClientRec& client) {
   if (outputClient_ == &client) outputClient_ = nullptr;
+  if (pendingClient_ == &client) pendingClient_ = nullptr;
   if (socketSets.clientOfSocket[socket_] == client.index) socketSets.clientOfSocket[socket_] = proxyClient_.index;
 }
 
 void ProxyLink::AppendOutput(ClientRec& client, std::vector<uint8_t> block) {
-  if (!block.empty()) Reencode(client, block);
+  if (!block.empty()) Reencode(client, PendingOf(client), block);
   if (block.empty()) return;
+  CommitPending();
   if (&client != std::exchange(outputClient_, &client)) Enqueue(Pack(SwitchEvent(client), true));
-  Enqueue(Pack(std::move(block), true));
+  pending_ = std::move(block);
+  pendingClient_ = &client;
+}
+
+void ProxyLink::CommitPending() {
+  if (!pending_.empty()) Enqueue(Pack(std::exchange(pending_, {}), true));
+  pendingClient_ = nullptr;
 }
 
 void ProxyLink::Enqueue(std::vector<uint8_t> bytes) {

@@ -48,26 +48,36 @@ class ProxyLink {
   virtual void ClientAttended(ClientRec& client) = 0;
 
  protected:
-  // Gives a block of whole packets its form on the wire; it may become empty.
-  virtual void Reencode(ClientRec& client, std::vector<uint8_t>& block) = 0;
+  // Gives a block of the client's output its form on the wire; it may become empty. `pending` is the client's block
+  // queued last, which is still unpacked and may be shortened too; null when the last block was another's or has
+  // gone to the compressor.
+  virtual void Reencode(ClientRec& client, std::vector<uint8_t>* pending, std::vector<uint8_t>& block) = 0;
   // The event that tells the proxy whose output follows.
   virtual std::vector<uint8_t> SwitchEvent(ClientRec& client) = 0;
-  // Gives a block to the stream's compressor, and gives what is then to be sent.
+  // Gives a block to the stream's compressor, and gives what is then to be sent; nothing when the compressor sends it.
   virtual std::vector<uint8_t> Pack(std::vector<uint8_t> block, bool /*compress*/) { return block; }
-  // Gives what the compressor still holds.
-  virtual std::vector<uint8_t> FinishPacking() { return {}; }
+  // Sends what the compressor holds, once the queue is out: the bytes that it still holds, or -1 as a socket's write.
+  virtual int FlushStream() { return 0; }
+  // Takes what the compressor still holds, for a connection that goes on without it.
+  virtual std::vector<uint8_t> TakeStreamOutput() { return {}; }
 
   // For a client that is being closed, whose slot may be given to another.
   void ForgetClient(const ClientRec& client);
 
  private:
   void AppendOutput(ClientRec& client, std::vector<uint8_t> block);
+  std::vector<uint8_t>* PendingOf(const ClientRec& client) { return pendingClient_ == &client ? &pending_ : nullptr; }
+  // Gives the block queued last to the compressor.
+  void CommitPending();
   void Enqueue(std::vector<uint8_t> bytes);
 
   ClientRec& proxyClient_;
   const int socket_;
   const ClientRec* outputClient_;
   std::deque<std::vector<uint8_t>> queue_;
+  // The block queued last stays unpacked until the next, whose start may continue one of its replies.
+  std::vector<uint8_t> pending_;
+  const ClientRec* pendingClient_ = nullptr;
   size_t frontSent_ = 0;
 };
 

@@ -24,7 +24,7 @@ class MarkingProxy final : public ProxyLink {
     if (client.osPrivate->direct) CloseDownFileDescriptor(client);
   }
   void ClientAttended(ClientRec&) override {}
-  void Reencode(ClientRec&, std::vector<uint8_t>& block) override { std::erase(block, 0); }
+  void Reencode(ClientRec&, std::vector<uint8_t>*, std::vector<uint8_t>& block) override { std::erase(block, 0); }
   std::vector<uint8_t> SwitchEvent(ClientRec& client) override { return {'#', uint8_t('0' + client.index)}; }
   std::vector<uint8_t> Pack(std::vector<uint8_t> block, bool compress) override {
     if (!compress) block.insert(block.begin(), '!');

@@ -186,12 +186,26 @@ Status ProcLbxText(ClientRec& client) {
   const int16_t x = ReadPosition(in);
   const int16_t y = ReadPosition(in);
   if (!in) return BadLength;
-  base::ByteWriter request = CoreHeader(opcode, length, ids);
-  request.I16(x).I16(y);
+  base::ByteWriter header = CoreHeader(opcode, length, ids);
+  header.I16(x).I16(y);
   const base::ByteSpan rest = in.Rest();
   // Whole units only: what is left over is padding.
-  request.Bytes(rest.first(rest.size() - (kCoreHeader + 4 + rest.size()) % kUnitSize));
-  return RunRebuilt(client, request);
+  const base::ByteSpan text = rest.first(rest.size() - (kCoreHeader + 4 + rest.size()) % kUnitSize);
+  // The text request is rebuilt in the client's own buffer, which grows to the largest one it has sent.
+  const size_t size = header.Size() + text.size();
+  if (size / kUnitSize > kMaxBigRequestLength) return BadAlloc;
+  if (lbxClient->textBufferSize < size) {
+    lbxClient->textBuffer.resize(size);
+    lbxClient->textBufferSize = static_cast<uint32_t>(size);
+  }
+  const std::span<uint8_t> request = std::span(lbxClient->textBuffer).first(size);
+  std::ranges::copy(header.View(), request.begin());
+  std::ranges::copy(text, request.begin() + static_cast<ptrdiff_t>(header.Size()));
+  base::ByteWriter units;
+  units.U16(static_cast<uint16_t>(std::min<size_t>(size / kUnitSize, 0xFFFF)));
+  std::ranges::copy(units.View(), request.begin() + 2);
+  const SyntheticRequest current{client, request};
+  return ProcVector(false)[request[0]](client);
 }
 
 Status ProcLbxPutImage(ClientRec& client) {
@@ -238,14 +252,18 @@ Status ProcLbxPutImage(ClientRec& client) {
   if (method == 0) {
     if (data.size() < image.size()) return BadLength;
     std::copy_n(data.begin(), image.size(), image.begin());
-  } else {
+  } else if (bitmap) {
     const std::vector<uint8_t>& methods = lbxClient->proxy->Options().bitmapMethods;
-    if (!bitmap || std::ranges::count(methods, method) == 0) return client.Fail(BadValue, method);
+    if (std::ranges::count(methods, method) == 0) return client.Fail(BadValue, method);
     const BitmapLayout layout{.width = uint32_t{width} + leftPad,
                               .bytesPerLine = static_cast<uint32_t>(bytesPerLine),
                               .reverse = ReverseBitOrder()};
     // A stream that does not decode leaves the rest of the image clear.
     LbxImageDecodeFaxG42D(data, image, layout);
+  } else {
+    const PixmapMethod* pixmapMethod = LbxFindPixmapMethod(lbxClient->proxy->Options(), method);
+    if (!pixmapMethod) return client.Fail(BadValue, method);
+    pixmapMethod->decode(data, image, depth, static_cast<uint32_t>(bytesPerLine));
   }
   base::ByteWriter rebuilt;
   rebuilt.Bytes(bytes);
@@ -272,16 +290,23 @@ Status ProcLbxGetImage(ClientRec& client) {
   const size_t plainWords = PadToUnit(captured.data.size()) / kUnitSize;
   std::optional<base::ByteVector> compressed;
   const std::vector<uint8_t>& methods = lbxClient->proxy->Options().bitmapMethods;
-  if (IsBitmapCase(static_cast<uint8_t>(request.format), depth) && !methods.empty()) {
+  uint8_t method = 0;
+  if (IsBitmapCase(static_cast<uint8_t>(request.format), depth)) {
     const BitmapLayout layout{
         .width = request.width, .bytesPerLine = (uint32_t{request.width} + 31) / 32 * 4, .reverse = ReverseBitOrder()};
-    compressed = LbxImageEncodeFaxG42D(captured.data, layout, captured.data.size());
+    if (!methods.empty()) compressed = LbxImageEncodeFaxG42D(captured.data, layout, captured.data.size());
+    if (compressed) method = methods.front();
+  } else if (const PixmapMethod* pixmapMethod = LbxFindPixmapMethodForDepth(
+                 lbxClient->proxy->Options(), static_cast<uint8_t>(request.format), depth)) {
+    const auto bytesPerLine = static_cast<uint32_t>(ZPixmapBytesPerLine(request.width, depth));
+    compressed = pixmapMethod->encode(captured.data, depth, bytesPerLine, captured.data.size());
+    if (compressed) method = pixmapMethod->opcode;
   }
   const base::ByteVector& sent = compressed ? *compressed : captured.data;
   const size_t sentWords = PadToUnit(sent.size()) / kUnitSize;
   LbxReply reply = ReplyWriter(client, depth);
   reply.U32(static_cast<uint32_t>(plainWords)).U32(captured.reply.visual);
-  reply.U8(compressed ? methods.front() : 0).Zeros(15);
+  reply.U8(method).Zeros(15);
   reply.PatchU32(4, static_cast<uint32_t>(sentWords));
   // Data that compress well are not worth the stream compressor's time. A reply small enough for the delta caches
   // goes whole through the re-encoder instead, which codes and caches it as the proxy caches it.

@@ -19,6 +19,7 @@
 #include "xserver/core/report/report.h"
 #include "xserver/core/resources/atoms.h"
 #include "xserver/core/resources/lookups.h"
+#include "xserver/core/scheduler/work_queue.h"
 #include "xserver/core/windows/window_attributes.h"
 #include "xserver/ext/lbx/colormaps.h"
 #include "xserver/ext/lbx/compact_requests.h"
@@ -67,9 +68,10 @@ Status ProcLbxStartProxy(ClientRec& client) {
   if (malformed) negotiation.emplace();
   std::optional<DeltaCaches> caches = DeltaCaches::Make(negotiation->options);
   if (!caches) return BadAlloc;
-  std::unique_ptr<ZlibStream> compressor;
-  if (negotiation->options.streamLevel) {
-    compressor = ZlibStream::Create(*negotiation->options.streamLevel);
+  void* compressor = nullptr;
+  const LbxStreamOps& streamOps = negotiation->options.streamOps;
+  if (streamOps.Enabled()) {
+    compressor = streamOps.init(client.osPrivate->fd, streamOps.argument);
     if (!compressor) return BadAlloc;
   }
   MakeClientGrabImpervious(client);
@@ -82,8 +84,10 @@ Status ProcLbxStartProxy(ClientRec& client) {
   // From here on the connection is the proxy's stream.
   auto& proxies = lbxState.proxies;
   if (proxies.empty()) lbxState.replyCallback = replyCallbacks.Add(&LbxReplyCallback);
+  const bool compressed = compressor != nullptr;
   proxies.push_front(std::make_unique<LbxProxy>(client, proxyId, ++lbxState.proxySerialCounter, negotiation->options,
-                                                std::move(*caches), std::move(compressor)));
+                                                std::move(*caches), compressor));
+  if (compressed && lbxState.compressedProxyCount++ == 0) QueueWorkProc(&LbxPollCompressedInput);
   return Success;
 }
 
@@ -114,6 +118,11 @@ Status ProcLbxEstablishConnection(ClientRec& client) {
   const size_t dataAt = in.Position();
   const base::ByteSpan data = in.Bytes(dataLength);
   if (!in) return LbxSendConnSetup(client, FormatMessageString(Message::ProtocolVersionMismatch));
+  if (major != kProtocolMajor || minor != kProtocolMinor)
+    return LbxSendConnSetup(client, FormatMessageString(Message::ProtocolVersionMismatch));
+  // Admission as for any client; one behind a proxy is never more trusted than the proxy.
+  Admission admission = ClientAuthorized(client, protocol, data);
+  if (IsUnauthorizedPolicy(admission) && AdmitIfLocal(client)) admission = Admission::Admitted;
   if (traceHooks.traceRunning) {
     // With its true length, and without the secret.
     base::ByteVector request(client.Request().begin(), client.Request().end());
@@ -122,11 +131,6 @@ Status ProcLbxEstablishConnection(ClientRec& client) {
     std::fill(request.begin() + static_cast<ptrdiff_t>(dataAt), request.end(), 0);
     traceHooks.TraceConnectionOpen(client, request);
   }
-  if (major != kProtocolMajor || minor != kProtocolMinor)
-    return LbxSendConnSetup(client, FormatMessageString(Message::ProtocolVersionMismatch));
-  // Admission as for any client; one behind a proxy is never more trusted than the proxy.
-  Admission admission = ClientAuthorized(client, protocol, data);
-  if (IsUnauthorizedPolicy(admission) && AdmitIfLocal(client)) admission = Admission::Admitted;
   if (client.clientState == ClientState::CheckingSecurity) {
     client.clientState = ClientState::CheckedSecurity;
     return Success;
@@ -405,6 +409,7 @@ void LbxExtensionInit() {
   LbxInstallExtensionRecord();  // for a server whose start-up has not done so
   lbxState.proxies.clear();
   lbxState.proxySerialCounter = 0;
+  lbxState.compressedProxyCount = 0;
   lbxState.replyCallback = CallbackId::None;  // the core empties its callback lists with each generation
   const ExtensionEntry* extension = AddExtension({.name = kName,
                                                   .eventCount = kEventCount,
@@ -416,7 +421,7 @@ void LbxExtensionInit() {
   lbxState.majorOpcode = extension->majorOpcode;
   lbxState.eventBase = extension->eventBase;
   lbxState.badLbxClient = extension->Error(0);
-  LbxInstallTagHooks();
+  LbxInitTagsAndFonts();
   if (!LbxColormapInit()) return;
   DeclareExtensionSecurity(kName, true);
 }

@@ -77,7 +77,7 @@ Verdict ParseStream(base::ByteReader& body, NegotiatedOptions& options, base::By
     const uint8_t level = data.U8();
     if (!data || !data.AtEnd() || form != kZlibDataForm || level < kMinZlibLevel || level > kMaxZlibLevel)
       return Verdict::Malformed;
-    options.streamLevel = level;
+    options.streamOps = ZlibStreamOps(level);
     reply.U8(index);
     return Verdict::Accepted;
   }
@@ -99,6 +99,39 @@ Verdict ParseBitmapMethods(base::ByteReader& body, NegotiatedOptions& options, b
     const auto opcode = static_cast<uint8_t>(kBitmapMethods[server].opcode);
     options.bitmapMethods.push_back(opcode);
     reply.U8(proxy).U8(opcode);
+  }
+  return Verdict::Accepted;
+}
+
+Verdict ParsePixmapMethods(base::ByteReader& body, NegotiatedOptions& options, base::ByteWriter& reply) {
+  struct Taken {
+    size_t server;
+    uint8_t proxy;
+    PixmapMethodDepths allowed;
+  };
+  const uint8_t count = body.U8();
+  std::vector<Taken> taken;
+  for (uint8_t index = 0; index < count && body; ++index) {
+    const std::string_view name = body.Text(body.U8());
+    const uint8_t formats = body.U8();
+    const base::ByteSpan depths = body.Bytes(body.U8());
+    const auto found = std::ranges::find(kPixmapMethods, name, &PixmapMethod::name);
+    if (!body || found == kPixmapMethods.end()) continue;
+    Taken entry{.server = static_cast<size_t>(found - kPixmapMethods.begin()),
+                .proxy = index,
+                .allowed = {.formats = static_cast<uint8_t>(formats & found->formatMask)}};
+    for (const uint8_t depth : depths) {
+      if (std::ranges::count(found->depths, depth) > 0) entry.allowed.depths.push_back(depth);
+    }
+    taken.push_back(std::move(entry));
+  }
+  if (!body) return Verdict::Malformed;
+  std::ranges::sort(taken, {}, &Taken::server);
+  reply.U8(static_cast<uint8_t>(taken.size()));
+  for (Taken& entry : taken) {
+    options.pixmapMethods.push_back(static_cast<uint8_t>(entry.server));
+    options.pixmapMethodDepths.push_back(std::move(entry.allowed));
+    reply.U8(entry.proxy).U8(kPixmapMethods[entry.server].opcode);
   }
   return Verdict::Accepted;
 }
@@ -133,8 +166,7 @@ Verdict ParseOption(uint8_t code, base::ByteReader& body, NegotiatedOptions& opt
     case OptionCode::BitmapCompression:
       return ParseBitmapMethods(body, options, reply);
     case OptionCode::PixmapCompression:
-      reply.U8(0);  // this server has no pixmap methods
-      return Verdict::Accepted;
+      return ParsePixmapMethods(body, options, reply);
     case OptionCode::MessageCompression:
       return ParseFlag(body, options.trimEvents, reply);
     case OptionCode::UseTags:
@@ -169,6 +201,22 @@ std::optional<Negotiation> LbxOptionParse(base::ByteSpan list) {
   }
   negotiation.reply = reply.Take();
   return negotiation;
+}
+
+const PixmapMethod* LbxFindPixmapMethod(const NegotiatedOptions& options, uint8_t opcode) {
+  for (const uint8_t index : options.pixmapMethods) {
+    if (kPixmapMethods[index].opcode == opcode) return &kPixmapMethods[index];
+  }
+  return nullptr;
+}
+
+const PixmapMethod* LbxFindPixmapMethodForDepth(const NegotiatedOptions& options, uint8_t format, uint8_t depth) {
+  for (size_t method = 0; method < options.pixmapMethods.size(); ++method) {
+    const PixmapMethodDepths& allowed = options.pixmapMethodDepths[method];
+    if ((allowed.formats >> format & 1) != 0 && std::ranges::count(allowed.depths, depth) > 0)
+      return &kPixmapMethods[options.pixmapMethods[method]];
+  }
+  return nullptr;
 }
 
 }  // namespace xserver::lbx

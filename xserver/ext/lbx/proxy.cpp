@@ -8,6 +8,7 @@
 #include "xserver/core/connection/connection.h"
 #include "xserver/core/connection/request_reader.h"
 #include "xserver/core/connection/setup.h"
+#include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/hooks/trace_hooks.h"
@@ -24,7 +25,6 @@
 namespace xserver::lbx {
 namespace {
 
-constexpr size_t kRawReadSize = 8192;
 constexpr uint8_t kConnectionAccepted = 1;
 constexpr uint8_t kNormalChange = 1;
 constexpr uint8_t kGroupChange = 2;         // the client belongs to an application group, whose screen it sees
@@ -187,6 +187,14 @@ LbxProxy* LbxFindProxy(int proxyId) {
   return nullptr;
 }
 
+bool LbxPollCompressedInput(ClientRec*) {
+  if (lbxState.compressedProxyCount == 0) return true;
+  for (const auto& proxy : lbxState.proxies) {
+    if (proxy->HasOwnClient() && proxy->HasBufferedInput()) MarkClientInputPending(proxy->OwnClient());
+  }
+  return false;
+}
+
 LbxProxy* ProxyOfRequester(const ClientRec& client) {
   const LbxClient* lbxClient = LbxClientOf(client);
   return lbxClient ? lbxClient->proxy : nullptr;
@@ -195,27 +203,36 @@ LbxProxy* ProxyOfRequester(const ClientRec& client) {
 std::optional<DeltaCaches> DeltaCaches::Make(const NegotiatedOptions& options) try {
   DeltaCaches caches{.in = DeltaCache(options.proxyDeltaCount, options.proxyDeltaMaxLength),
                      .out = DeltaCache(options.serverDeltaCount, options.serverDeltaMaxLength)};
-  caches.inDeltaBuffer.reserve(PadToUnit(std::max(options.proxyDeltaMaxLength, options.serverDeltaMaxLength)));
+  // Of the larger maximum length of the caches in use.
+  const size_t inLength = options.proxyDeltaCount > 0 ? options.proxyDeltaMaxLength : 0;
+  const size_t outLength = options.serverDeltaCount > 0 ? options.serverDeltaMaxLength : 0;
+  const size_t length = PadToUnit(std::max(inLength, outLength));
+  caches.inDeltaBuffer.reserve(length);
+  caches.replyBuffer.resize(length);
+  caches.outDeltaBuffer.resize(length);
   return caches;
 } catch (const std::bad_alloc&) {
   return std::nullopt;
 }
 
 LbxProxy::LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const NegotiatedOptions& options,
-                   DeltaCaches caches, std::unique_ptr<ZlibStream> compressor)
+                   DeltaCaches caches, void* compressor)
     : ProxyLink(proxyClient),
       proxyId_(proxyId),
       serial_(serial),
       options_(options),
-      compressor_(std::move(compressor)),
+      streamOps_(options.streamOps),
+      compressor_(compressor),
       inDeltas_(std::move(caches.in)),
       outDeltas_(std::move(caches.out)),
-      inDeltaBuffer_(std::move(caches.inDeltaBuffer)) {
+      inDeltaBuffer_(std::move(caches.inDeltaBuffer)),
+      replyBuffer_(std::move(caches.replyBuffer)),
+      outDeltaBuffer_(std::move(caches.outDeltaBuffer)) {
   streamClient_ = inputClient_ = AddClient(proxyClient, 0);
   if (!compressor_) return;
   // A proxy may send compressed requests right behind StartProxy, without waiting for its reply; those already read
   // belong to the decompressor.
-  compressor_->Feed(TakeUnreadInput(proxyClient));
+  streamOps_.stuffInput(Socket(), TakeUnreadInput(proxyClient));
   SwitchClientInput(proxyClient, HasBufferedInput());
 }
 
@@ -271,21 +288,14 @@ void LbxProxy::AnnounceGrab() {
   announcedGrab = grabber;
 }
 
-bool LbxProxy::HasBufferedInput() const { return compressor_ && compressor_->HasOutput(); }
+LbxProxy::~LbxProxy() {
+  if (compressor_) streamOps_.freeHandle(compressor_);
+}
+
+bool LbxProxy::HasBufferedInput() const { return compressor_ && streamOps_.inputAvailable(Socket()); }
 
 int LbxProxy::Read(std::span<uint8_t> buffer) {
-  if (!compressor_) return ProxyLink::Read(buffer);
-  if (!compressor_->HasOutput()) {
-    std::array<uint8_t, kRawReadSize> raw;
-    const int count = ProxyLink::Read(raw);
-    if (count <= 0) return count;
-    compressor_->Feed(std::span(raw).first(static_cast<size_t>(count)));
-  }
-  const int count = compressor_->Read(buffer);
-  if (count < 0) return 0;  // a corrupt stream ends the proxy
-  if (count > 0) return count;
-  SetTransLastError(SocketError::WouldBlock);
-  return -1;
+  return compressor_ ? streamOps_.read(Socket(), buffer) : ProxyLink::Read(buffer);
 }
 
 void LbxProxy::FreeClient(LbxClient& client) {
@@ -310,6 +320,7 @@ void LbxProxy::CloseClient(ClientRec& client) {
   const bool own = lbxClient == clients_[0].get();
   FreeClient(*lbxClient);
   if (own) {
+    dispatchState.isItTimeToYield = true;
     CloseDownFileDescriptor(client);
     return Shutdown();
   }
@@ -333,13 +344,14 @@ void LbxProxy::Stop() {
     static std::array<uint8_t, kUnitSize> stopRequest;
     std::copy_n(own.requestBuffer, stopRequest.size(), stopRequest.begin());
     own.requestBuffer = stopRequest.data();
-    own.osPrivate->input.Append(compressor_->TakeRest());
+    own.osPrivate->input.Append(ZlibTakeInput(Socket()));
   }
   Shutdown(true);
 }
 
 void LbxProxy::Shutdown(bool keepConnection) {
   if (std::exchange(shuttingDown_, true)) return;
+  if (compressor_) --lbxState.compressedProxyCount;
   ReleaseProxyColormaps(*this);
   for (auto& slot : clients_) {
     if (slot && !slot->client->clientGone) CloseDownClient(*slot->client);
@@ -360,20 +372,20 @@ std::vector<uint8_t> LbxProxy::SwitchEvent(ClientRec& client) {
   return event.Take();
 }
 
+// The stream's compressor takes the whole block; it goes out as the compressor flushes.
 std::vector<uint8_t> LbxProxy::Pack(std::vector<uint8_t> block, bool compress) {
   if (!compressor_) return block;
-  base::ByteVector packets;
-  if (compress)
-    compressor_->Compress(block, packets);
-  else
-    compressor_->Plain(block, packets);
-  return packets;
+  if (!compress) streamOps_.compressionOff(Socket());
+  const base::ByteSpan buffers[] = {block};
+  streamOps_.writeVector(Socket(), std::span<const base::ByteSpan>(buffers));
+  if (!compress) streamOps_.compressionOn(Socket());
+  return {};
 }
 
-std::vector<uint8_t> LbxProxy::FinishPacking() {
-  base::ByteVector packets;
-  if (compressor_) compressor_->EndPacket(packets);
-  return packets;
+int LbxProxy::FlushStream() { return compressor_ ? streamOps_.flush(Socket()) : 0; }
+
+std::vector<uint8_t> LbxProxy::TakeStreamOutput() {
+  return compressor_ ? ZlibTakeOutput(Socket()) : base::ByteVector{};
 }
 
 int LbxReadRequestFromClient(ClientRec& client) {

@@ -32,6 +32,12 @@ struct LbxClient {
   int stashedRequests = 0;  // taken out of the stream, not yet run
   std::array<XID, kCompactIdCacheSize> drawableCache{};
   std::array<XID, kCompactIdCacheSize> gcCache{};
+  // Where the re-encoder stands in a reply that the previous output block began: its length, and the bytes of it that
+  // are still to come.
+  int32_t replyLength = 0;
+  uint32_t replyRemaining = 0;
+  base::ByteVector textBuffer;  // where text requests are rebuilt; grows to the largest
+  uint32_t textBufferSize = 0;
 };
 
 // The last MotionNotify sent, for coding the next as a small change.
@@ -46,12 +52,15 @@ struct LastMotion {
   uint8_t sameScreen = 0;
 };
 
-// The delta caches of both directions and the buffer of a decoded request, of the negotiated sizes. They are made
-// before the proxy is, so that a proxy whose caches cannot be had is refused.
+// The delta caches of both directions, the buffers of a decoded request, of a reply joined from two output blocks and
+// of a delta event being written, of the negotiated sizes. They are made before the proxy is, so that a proxy whose
+// caches cannot be had is refused.
 struct DeltaCaches {
   DeltaCache in;
   DeltaCache out;
   base::ByteVector inDeltaBuffer;
+  base::ByteVector replyBuffer;
+  base::ByteVector outDeltaBuffer;
 
   // Nothing when the memory cannot be had.
   static std::optional<DeltaCaches> Make(const NegotiatedOptions& options);
@@ -59,8 +68,10 @@ struct DeltaCaches {
 
 class LbxProxy final : public ProxyLink {
  public:
+  // `compressor`: the handle that the negotiated stream operations made for the connection's socket, or null.
   LbxProxy(ClientRec& proxyClient, int proxyId, int serial, const NegotiatedOptions& options, DeltaCaches caches,
-           std::unique_ptr<ZlibStream> compressor);
+           void* compressor);
+  ~LbxProxy() override;
 
   int ProxyId() const { return proxyId_; }
   int Serial() const { return serial_; }
@@ -101,10 +112,12 @@ class LbxProxy final : public ProxyLink {
   void ClientAttended(ClientRec& client) override;
 
  private:
-  void Reencode(ClientRec& client, std::vector<uint8_t>& block) override;
+  void Reencode(ClientRec& client, std::vector<uint8_t>* pending, std::vector<uint8_t>& block) override;
+  size_t FinishSplitReply(LbxClient& lbxClient, std::vector<uint8_t>* pending, std::vector<uint8_t>& block);
   std::vector<uint8_t> SwitchEvent(ClientRec& client) override;
   std::vector<uint8_t> Pack(std::vector<uint8_t> block, bool compress) override;
-  std::vector<uint8_t> FinishPacking() override;
+  int FlushStream() override;
+  std::vector<uint8_t> TakeStreamOutput() override;
 
   void FreeClient(LbxClient& client);
   size_t ReencodeEvent(ClientRec& client, std::span<uint8_t> event);
@@ -114,7 +127,8 @@ class LbxProxy final : public ProxyLink {
   const int proxyId_;
   const int serial_;
   NegotiatedOptions options_;
-  std::unique_ptr<ZlibStream> compressor_;
+  LbxStreamOps streamOps_;
+  void* compressor_;  // the stream's handle; null when the stream is not compressed
   std::array<std::unique_ptr<LbxClient>, kMaxProxyClients> clients_;
   int clientCount_ = 0;  // occupied slots
   int highestSlot_ = 0;  // the highest occupied slot; searches go no further
@@ -123,6 +137,8 @@ class LbxProxy final : public ProxyLink {
   DeltaCache inDeltas_;
   DeltaCache outDeltas_;
   base::ByteVector inDeltaBuffer_;
+  base::ByteVector replyBuffer_;     // a reply that spans two output blocks, joined
+  base::ByteVector outDeltaBuffer_;  // a delta is never longer than the message it stands for
   int motionAllowance_ = 0;
   LastMotion lastMotion_;
   bool shuttingDown_ = false;
@@ -136,6 +152,7 @@ struct LbxState {
   uint8_t eventBase = 0;
   Status badLbxClient = Success;
   int proxySerialCounter = 0;
+  int compressedProxyCount = 0;  // proxies whose stream is compressed; LbxPollCompressedInput runs while there are any
   std::list<std::unique_ptr<LbxProxy>> proxies;   // newest first
   std::array<LbxClient*, kMaxClients> clients{};  // by the server's client index
   CallbackId replyCallback = CallbackId::None;    // LbxReplyCallback's entry while a proxy exists
@@ -150,6 +167,10 @@ inline LbxClient* LbxClientOf(const ClientRec& client) { return lbxState.clients
 LbxProxy* LbxFindProxy(int proxyId);
 // The proxy of the requester, or nothing; the requester then gets BadLbxClient.
 LbxProxy* ProxyOfRequester(const ClientRec& client);
+
+// A work procedure, queued when the first proxy with a compressed stream starts and done when none is left: it marks
+// each proxy whose decompressor holds more input as having input, so that it is read although the socket is idle.
+bool LbxPollCompressedInput(ClientRec*);
 
 // The read function of every LBX client.
 int LbxReadRequestFromClient(ClientRec& client);

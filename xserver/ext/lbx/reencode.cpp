@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
@@ -185,18 +186,66 @@ size_t LbxProxy::ComposeDelta(std::span<const uint8_t> message, std::span<uint8_
   return size;
 }
 
+// The end of a reply that the previous block began. A cacheable reply is coded as a whole: its delta goes where its
+// first part stands, in the pending block while that is still unpacked. Gives the bytes at the start of the block
+// that stay; the remainder of the reply is then gone from it.
+size_t LbxProxy::FinishSplitReply(LbxClient& lbxClient, std::vector<uint8_t>* pending, std::vector<uint8_t>& block) {
+  const size_t remaining = std::exchange(lbxClient.replyRemaining, 0);
+  const auto length = static_cast<size_t>(lbxClient.replyLength);
+  const size_t firstPart = length - remaining;
+  if (!outDeltas_.IsCacheable(length)) return remaining;
+  const std::span<uint8_t> reply = std::span(replyBuffer_).first(length);
+  std::copy_n(block.begin(), remaining, reply.begin() + static_cast<ptrdiff_t>(firstPart));
+  const bool rewritable = pending && pending->size() >= firstPart &&
+                          std::equal(reply.begin(), reply.begin() + static_cast<ptrdiff_t>(firstPart),
+                                     pending->end() - static_cast<ptrdiff_t>(firstPart));
+  if (!rewritable) {
+    // Sent already: the proxy caches the reply all the same, and so must this side.
+    outDeltas_.Add(reply);
+    return remaining;
+  }
+  const size_t size = ComposeDelta(reply, outDeltaBuffer_);
+  if (size == 0) return remaining;
+  const auto start = pending->end() - static_cast<ptrdiff_t>(firstPart);
+  const auto remainderEnd = block.begin() + static_cast<ptrdiff_t>(remaining);
+  if (size <= firstPart) {
+    std::copy_n(outDeltaBuffer_.begin(), size, start);
+    pending->resize(pending->size() - firstPart + size);
+    block.erase(block.begin(), remainderEnd);
+    return 0;
+  }
+  std::copy_n(outDeltaBuffer_.begin(), firstPart, start);
+  const size_t rest = size - firstPart;
+  std::copy_n(outDeltaBuffer_.begin() + static_cast<ptrdiff_t>(firstPart), rest, block.begin());
+  block.erase(block.begin() + static_cast<ptrdiff_t>(rest), remainderEnd);
+  return rest;
+}
+
 // The block is rewritten in place: what replaces a message is never longer than the message, so nothing is allocated.
-void LbxProxy::Reencode(ClientRec& client, std::vector<uint8_t>& block) {
-  std::array<uint8_t, kDeltaHeader + 2 * kMostDeltaDifferences + kUnitSize> delta;
+void LbxProxy::Reencode(ClientRec& client, std::vector<uint8_t>* pending, std::vector<uint8_t>& block) {
+  const std::span<uint8_t> delta = outDeltaBuffer_;
   if (client.clientState != ClientState::Running) {
     if (outDeltas_.IsCacheable(block.size())) {
       if (const size_t size = ComposeDelta(block, delta); size > 0) block.assign(delta.begin(), delta.begin() + size);
     }
     return;
   }
-  const bool reorder = client.swapped != OwnClient().swapped;
+  LbxClient* lbxClient = LbxClientOf(client);
   size_t at = 0;
-  size_t kept = 0;
+  if (lbxClient && lbxClient->replyRemaining > 0) {
+    if (block.size() < lbxClient->replyRemaining) {
+      // The middle of the reply: kept aside with its start when the whole is cacheable.
+      const auto length = static_cast<size_t>(lbxClient->replyLength);
+      if (outDeltas_.IsCacheable(length)) {
+        std::ranges::copy(block, replyBuffer_.begin() + static_cast<ptrdiff_t>(length - lbxClient->replyRemaining));
+      }
+      lbxClient->replyRemaining -= static_cast<uint32_t>(block.size());
+      return;
+    }
+    at = FinishSplitReply(*lbxClient, pending, block);
+  }
+  const bool reorder = client.swapped != OwnClient().swapped;
+  size_t kept = at;
   while (at + kMessageSize <= block.size()) {
     const std::span<uint8_t> message = std::span(block).subspan(at);
     size_t size = kMessageSize;
@@ -204,10 +253,18 @@ void LbxProxy::Reencode(ClientRec& client, std::vector<uint8_t>& block) {
     if (message[0] == kReplyType) {
       const uint32_t units = base::ByteReader{message.subspan(4), OrderOf(client)}.U32();
       if (reorder) std::reverse(message.begin() + 4, message.begin() + 8);
-      // The core holds a carried client's output until its reply is whole. A reply that still ends beyond the block
-      // has its data sent past the stream compressor, and is too long for either side's cache: it goes out as it is.
-      if (units > (block.size() - at - kMessageSize) / kUnitSize) break;
-      size += units * kUnitSize;
+      const uint64_t length = kMessageSize + uint64_t{units} * kUnitSize;
+      if (length > block.size() - at) {
+        // It ends in a later block. What of it is here goes as it is, and is kept aside when the whole would be
+        // cacheable.
+        if (!lbxClient) break;
+        lbxClient->replyLength = static_cast<int32_t>(std::min<uint64_t>(length, std::numeric_limits<int32_t>::max()));
+        lbxClient->replyRemaining = static_cast<uint32_t>(lbxClient->replyLength - (block.size() - at));
+        if (outDeltas_.IsCacheable(static_cast<size_t>(lbxClient->replyLength)))
+          std::copy(message.begin(), message.end(), replyBuffer_.begin());
+        break;
+      }
+      size = static_cast<size_t>(length);
     } else if (message[0] >= kFirstCoreEvent && message[0] <= kLastCoreEvent) {
       // A sent event has the top bit of its code set, and goes out as it was sent.
       dropped = ReencodeEvent(client, message.first(size));
@@ -217,7 +274,7 @@ void LbxProxy::Reencode(ClientRec& client, std::vector<uint8_t>& block) {
     const std::span<const uint8_t> rest = message.subspan(dropped, size - dropped);
     size_t deltaSize = 0;
     if (outDeltas_.IsCacheable(rest.size())) deltaSize = ComposeDelta(rest, delta);
-    const std::span<const uint8_t> out = deltaSize > 0 ? std::span<const uint8_t>(delta).first(deltaSize) : rest;
+    const std::span<const uint8_t> out = deltaSize > 0 ? delta.first(deltaSize) : rest;
     std::memmove(block.data() + kept, out.data(), out.size());
     kept += out.size();
   }

@@ -4,6 +4,8 @@
 #include <bit>
 #include <bitset>
 #include <map>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "xserver/core/connection/client_io.h"
@@ -26,16 +28,22 @@
 namespace xserver::lbx {
 namespace {
 
+// A tag is a resource of the server. Its data are the keyboard's modifier map or key symbols, a PropertyRec or a
+// FontTagInfo, which the tag owns.
 struct LbxTag {
+  uint32_t id = 0;
   TagType type = TagType::None;
-  std::bitset<kMaxProxies + 1> holders;  // by proxy id
-  PropertyRec* property = nullptr;       // of a property tag, until the property changes
+  std::bitset<kMaxProxies + 1> holders;  // by proxy id; bit 0 is never set
+  uint32_t size = 0;                     // bytes of the data
+  void* data = nullptr;
+  uint32_t* owner = nullptr;  // where the owner keeps the tag's id, which becomes 0 when the tag goes
 };
 
 // A font's information as the proxies get it: the core QueryFont reply after its header, with the character
 // infos packed into a word each when they fit.
 struct FontTagInfo {
   uint32_t tag = 0;
+  const FontRec* font = nullptr;
   FontDescription description;
   std::vector<uint32_t> packed;
   bool compressed = false;
@@ -49,8 +57,8 @@ struct FontTagInfo {
 };
 
 struct TagStore {
-  std::map<uint32_t, LbxTag> tags;
-  std::map<const FontRec*, FontTagInfo> fonts;
+  ResourceType<LbxTag> tagType;
+  std::map<const FontRec*, FontTagInfo*> fonts;         // each font's LBX slot: the information that its tag owns
   std::map<uint32_t, std::vector<ClientRec*>> waiting;  // for a property value that a proxy holds
   uint32_t modifierMapTag = 0;
   uint32_t keyboardMapTag = 0;
@@ -60,17 +68,34 @@ TagStore store;
 
 constexpr uint32_t kLargestPropertyUnits = 0x3FFFFFF9;
 
-uint32_t TagSaveTag(TagType type, PropertyRec* property = nullptr) {
-  const uint32_t id = FakeClientID(0);
+// The resource's delete function.
+void TagFreeData(LbxTag& tag, XID) {
+  // An owner that has taken another tag meanwhile keeps it.
+  if (tag.owner && *tag.owner == tag.id) *tag.owner = 0;
+  if (tag.type == TagType::Font && tag.data) {
+    auto* info = static_cast<FontTagInfo*>(tag.data);
+    if (const auto slot = store.fonts.find(info->font); slot != store.fonts.end() && slot->second == info)
+      store.fonts.erase(slot);
+    delete info;
+  }
+  delete &tag;
+}
+
+// A new tag, without holders, whose id the owner keeps; 0, and 0 in the owner's place, when none could be made.
+// The data of a font tag are its own from then on.
+uint32_t TagSaveTag(TagType type, size_t size, void* data, uint32_t& owner) {
+  owner = 0;
+  const uint32_t id = store.tagType ? FakeClientID(0) : 0;
   if (id == 0) return 0;
-  store.tags[id] = LbxTag{.type = type, .property = property};
+  auto* tag = new (std::nothrow) LbxTag{.id = id, .type = type, .size = static_cast<uint32_t>(size)};
+  if (!tag || !AddResource(id, store.tagType, tag)) return 0;
+  tag->data = data;
+  tag->owner = &owner;
+  owner = id;
   return id;
 }
 
-LbxTag* TagGetTag(uint32_t id) {
-  const auto found = store.tags.find(id);
-  return found == store.tags.end() ? nullptr : &found->second;
-}
+LbxTag* TagGetTag(uint32_t id) { return id != 0 && store.tagType ? LookupIDByType(id, store.tagType) : nullptr; }
 
 bool FlushQueriedTag(uint32_t tag) {
   const auto found = store.waiting.find(tag);
@@ -95,10 +120,13 @@ void TagDeleteTag(uint32_t id) {
   }
   tag->holders.reset();
   if (tag->type == TagType::Property && FlushQueriedTag(id)) {
-    tag->property = nullptr;  // a later TagData finds no owner and ends the tag
+    // A later TagData finds no owner and ends the tag.
+    if (tag->owner && *tag->owner == id) *tag->owner = 0;
+    tag->owner = nullptr;
+    tag->data = nullptr;
     return;
   }
-  store.tags.erase(id);
+  FreeResource(id);
 }
 
 void FlushTag(uint32_t& tag) {
@@ -111,9 +139,10 @@ struct TagDecision {
   bool send = true;
 };
 
-TagDecision Decide(const LbxProxy& proxy, uint32_t& globalTag, TagType type, bool taggable) {
+template <class T>
+TagDecision Decide(const LbxProxy& proxy, uint32_t& globalTag, TagType type, bool taggable, std::vector<T>& data) {
   if (!proxy.Options().useTags || !taggable) return {};
-  if (globalTag == 0) globalTag = TagSaveTag(type);
+  if (globalTag == 0) TagSaveTag(type, data.size() * sizeof(T), data.data(), globalTag);
   LbxTag* tag = TagGetTag(globalTag);
   if (!tag) return {};
   const bool known = tag->holders.test(proxy.ProxyId());
@@ -146,10 +175,9 @@ bool SavePropertyTag(ClientRec& client, PropertyRec& property, uint64_t bytes) {
   LbxProxy* proxy = ProxyOfRequester(client);
   // A value that could not come back in one request is refused.
   if (!proxy || bytes > uint64_t{kMaxBigRequestLength} * kUnitSize) return false;
-  const uint32_t tag = TagSaveTag(TagType::Property, &property);
+  const uint32_t tag = TagSaveTag(TagType::Property, bytes, &property, property.tagId);
   if (tag == 0) return false;
   TagGetTag(tag)->holders.set(proxy->ProxyId());
-  property.tagId = tag;
   property.ownerProxy = static_cast<uint16_t>(proxy->ProxyId());
   return true;
 }
@@ -229,14 +257,13 @@ void WriteFontInfo(base::ByteWriter& out, const FontTagInfo& info, bool swapped)
 
 void FontClosed(FontRec& font) {
   const auto found = store.fonts.find(&font);
-  if (found == store.fonts.end()) return;
-  TagDeleteTag(found->second.tag);
-  store.fonts.erase(found);
+  if (found != store.fonts.end()) TagDeleteTag(found->second->tag);
 }
 
 }  // namespace
 
-void LbxInstallTagHooks() {
+void LbxInitTagsAndFonts() {
+  store.tagType = CreateNewResourceType(&TagFreeData);
   lbxHooks.FontClosed = &FontClosed;
   lbxHooks.DeleteTag = &TagDeleteTag;
   lbxHooks.FlushModifierMapTag = [] { FlushTag(store.modifierMapTag); };
@@ -247,33 +274,27 @@ void LbxInstallTagHooks() {
   lbxHooks.NotePendingRequest = &LbxNotePendingRequest;
 }
 
-void LbxResetTags() { store = {}; }
+// The tags themselves go with the server's resources.
+void LbxResetTags() {
+  store.modifierMapTag = 0;
+  store.keyboardMapTag = 0;
+  store.waiting.clear();
+}
 
 void LbxFlushProxyTags(int proxyId) {
-  for (auto entry = store.tags.begin(); entry != store.tags.end();) {
-    const uint32_t id = entry->first;
-    LbxTag& tag = entry->second;
-    PropertyRec* property = tag.property;
-    if (tag.type == TagType::Property && property && property->tagId == id && property->ownerProxy == proxyId) {
+  if (!store.tagType) return;
+  FindClientResourcesByType(ServerClient().index, store.tagType, [&](LbxTag& tag, XID id) {
+    auto* property = tag.type == TagType::Property ? static_cast<PropertyRec*>(tag.data) : nullptr;
+    if (property && property->tagId == id && property->ownerProxy == proxyId) {
       FlushQueriedTag(id);
       property->size = 0;
       property->data.clear();
-      property->tagId = 0;
       property->ownerProxy = 0;
-      entry = store.tags.erase(entry);
-      continue;
+      return FreeResource(id);
     }
     tag.holders.reset(proxyId);
-    if (tag.holders.any() || store.waiting.contains(id)) {
-      ++entry;
-      continue;
-    }
-    if (property && property->tagId == id) property->tagId = 0;
-    entry = store.tags.erase(entry);
-  }
-  for (uint32_t* global : {&store.modifierMapTag, &store.keyboardMapTag}) {
-    if (!TagGetTag(*global)) *global = 0;
-  }
+    if (tag.holders.none() && !store.waiting.contains(id)) FreeResource(id);
+  });
 }
 
 Status ProcLbxGetModifierMapping(ClientRec& client) {
@@ -282,7 +303,7 @@ Status ProcLbxGetModifierMapping(ClientRec& client) {
   if (client.requestLength != 1) return BadLength;
   KeyClassRec* keys = Keyboard();
   if (!keys) return BadImplementation;
-  const TagDecision decision = Decide(*proxy, store.modifierMapTag, TagType::ModifierMap, true);
+  const TagDecision decision = Decide(*proxy, store.modifierMapTag, TagType::ModifierMap, true, keys->modifierKeyMap);
   LbxReply reply = ReplyWriter(client, keys->maxKeysPerModifier);
   reply.U32(decision.tag).Zeros(20);
   if (decision.send) reply.Bytes(keys->modifierKeyMap);
@@ -304,7 +325,7 @@ Status ProcLbxGetKeyboardMapping(ClientRec& client) {
   if (first + count > symbols.maxKeyCode + 1) return client.Fail(BadValue, count);
   // A tag stands for the whole map only.
   const bool whole = first == symbols.minKeyCode && count == symbols.KeyCount();
-  const TagDecision decision = Decide(*proxy, store.keyboardMapTag, TagType::KeyboardMap, whole);
+  const TagDecision decision = Decide(*proxy, store.keyboardMapTag, TagType::KeyboardMap, whole, symbols.map);
   LbxReply reply = ReplyWriter(client, static_cast<uint8_t>(symbols.mapWidth));
   reply.U32(decision.tag).Zeros(20);
   if (decision.send) {
@@ -329,14 +350,22 @@ Status ProcLbxQueryFont(ClientRec& client) {
   }
   if (!font) return client.Fail(BadFont, id);
 
-  auto [entry, made] = store.fonts.try_emplace(font);
-  FontTagInfo& info = entry->second;
-  if (made) {
-    info.description = QueryFont(*font);
-    CompressFontInfo(info);
-  }
   const bool useTags = proxy->Options().useTags;
-  if (useTags && !TagGetTag(info.tag)) info.tag = TagSaveTag(TagType::Font);
+  const auto slot = store.fonts.find(font);
+  FontTagInfo* tagged = slot != store.fonts.end() ? slot->second : nullptr;
+  // Information that gets no tag is made for this reply only.
+  std::unique_ptr<FontTagInfo> untagged;
+  if (!tagged) {
+    auto made = std::make_unique<FontTagInfo>(FontTagInfo{.font = font, .description = QueryFont(*font)});
+    CompressFontInfo(*made);
+    if (useTags && TagSaveTag(TagType::Font, made->Size(), made.get(), made->tag) != 0) {
+      tagged = made.release();
+      store.fonts[font] = tagged;
+    } else {
+      untagged = std::move(made);
+    }
+  }
+  const FontTagInfo& info = tagged ? *tagged : *untagged;
   LbxTag* tag = useTags ? TagGetTag(info.tag) : nullptr;
   const bool send = !tag || !tag->holders.test(proxy->ProxyId());
   if (tag) tag->holders.set(proxy->ProxyId());
@@ -373,12 +402,12 @@ Status ProcLbxTagData(ClientRec& client) {
   const base::ByteSpan carried = in.Rest();
   LbxTag* tag = TagGetTag(id);
   if (!tag || tag->type != TagType::Property || length > carried.size()) return Success;
-  PropertyRec* property = tag->property;
-  if (!property) {
+  if (!tag->owner) {
     FlushQueriedTag(id);
-    store.tags.erase(id);
+    FreeResource(id);
     return Success;
   }
+  auto* property = static_cast<PropertyRec*>(tag->data);
   FlushQueriedTag(id);
   if (property->tagId != id || property->ownerProxy != proxy->ProxyId()) return Success;
   property->ownerProxy = 0;
@@ -471,7 +500,7 @@ Status ProcLbxGetProperty(ClientRec& client) {
   if (property->tagId != 0 && useTags) {
     send = !TagGetTag(property->tagId) || !TagGetTag(property->tagId)->holders.test(proxy->ProxyId());
   } else if (n > 0 && (!remove || after > 0) && useTags) {
-    property->tagId = TagSaveTag(TagType::Property, property);
+    TagSaveTag(TagType::Property, n, property, property->tagId);
   }
   // A proxy that does without tags gets the slice it asked for, with tag 0.
   LbxTag* tag = useTags ? TagGetTag(property->tagId) : nullptr;

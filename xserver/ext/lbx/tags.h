@@ -14,7 +14,8 @@ struct PropertyRec;
 
 namespace xserver::lbx {
 
-void LbxInstallTagHooks();
+// Makes the tags' resource type, and installs the hooks of the core's keyboard, property and font code.
+void LbxInitTagsAndFonts();
 void LbxResetTags();
 // At a proxy's end: its property values are lost, and it holds no tag any more.
 void LbxFlushProxyTags(int proxyId);

@@ -3,7 +3,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <new>
+
+#include "xserver/core/connection/connection.h"
+#include "xserver/core/transport/socket_errors.h"
+#include "xserver/core/transport/transport.h"
 
 namespace xserver::lbx {
 namespace {
@@ -151,6 +157,140 @@ int ZlibStream::Read(std::span<uint8_t> buffer) {
   std::copy_n(decoded_.begin() + static_cast<ptrdiff_t>(decodedStart_), count, buffer.begin());
   decodedStart_ += count;
   return static_cast<int>(count);
+}
+
+namespace {
+
+constexpr size_t kRawReadSize = 8192;
+
+// The compressed stream of one proxy connection, with the packets that the socket has not taken yet.
+struct ZlibHandle {
+  int socket = -1;
+  std::unique_ptr<ZlibStream> stream;
+  base::ByteVector output;
+  size_t outputSent = 0;
+  bool compressionOff = false;
+};
+
+std::array<ZlibHandle*, kMaxSockets> handles{};
+
+ZlibHandle* HandleOf(int socket) {
+  ZlibHandle* handle = socket >= 0 && socket < kMaxSockets ? handles[static_cast<size_t>(socket)] : nullptr;
+  if (!handle) SetTransLastError(SocketError::BadSocket);
+  return handle;
+}
+
+void* ZlibInit(int socket, int level) {
+  if (socket < 0 || socket >= kMaxSockets) return nullptr;
+  std::unique_ptr<ZlibStream> stream = ZlibStream::Create(level);
+  if (!stream) return nullptr;
+  auto* handle = new (std::nothrow) ZlibHandle{.socket = socket, .stream = std::move(stream)};
+  if (handle) handles[static_cast<size_t>(socket)] = handle;
+  return handle;
+}
+
+bool ZlibStuffInput(int socket, base::ByteSpan bytes) {
+  ZlibHandle* handle = HandleOf(socket);
+  if (!handle) return false;
+  handle->stream->Feed(bytes);
+  return true;
+}
+
+bool ZlibInputAvailable(int socket) {
+  const ZlibHandle* handle = HandleOf(socket);
+  return handle && handle->stream->HasOutput();
+}
+
+int ZlibRead(int socket, std::span<uint8_t> buffer) {
+  ZlibHandle* handle = HandleOf(socket);
+  if (!handle) return -1;
+  if (!handle->stream->HasOutput()) {
+    std::array<uint8_t, kRawReadSize> raw;
+    const int count = TransRead(socket, raw);
+    if (count <= 0) return count;
+    handle->stream->Feed(std::span(raw).first(static_cast<size_t>(count)));
+  }
+  const int count = handle->stream->Read(buffer);
+  if (count < 0) return 0;  // a corrupt stream ends as the connection does
+  if (count > 0) return count;
+  SetTransLastError(SocketError::WouldBlock);
+  return -1;
+}
+
+int ZlibWriteVector(int socket, std::span<const base::ByteSpan> buffers) {
+  ZlibHandle* handle = HandleOf(socket);
+  if (!handle) return -1;
+  size_t taken = 0;
+  for (const base::ByteSpan buffer : buffers) {
+    if (handle->compressionOff)
+      handle->stream->Plain(buffer, handle->output);
+    else
+      handle->stream->Compress(buffer, handle->output);
+    taken += buffer.size();
+  }
+  return static_cast<int>(taken);
+}
+
+int ZlibFlush(int socket) {
+  ZlibHandle* handle = HandleOf(socket);
+  if (!handle) return -1;
+  handle->stream->EndPacket(handle->output);
+  const std::span<const uint8_t> unsent = std::span(handle->output).subspan(handle->outputSent);
+  if (unsent.empty()) return 0;
+  const std::span<const uint8_t> buffers[] = {unsent};
+  const int written = WriteVectorToSocket(socket, buffers);
+  if (written < 0) return -1;
+  handle->outputSent += static_cast<size_t>(written);
+  if (handle->outputSent == handle->output.size()) {
+    handle->output.clear();
+    handle->outputSent = 0;
+  }
+  return static_cast<int>(handle->output.size() - handle->outputSent);
+}
+
+void ZlibCompressionOn(int socket) {
+  if (ZlibHandle* handle = HandleOf(socket)) handle->compressionOff = false;
+}
+
+void ZlibCompressionOff(int socket) {
+  if (ZlibHandle* handle = HandleOf(socket)) handle->compressionOff = true;
+}
+
+void ZlibFreeHandle(void* opaque) {
+  auto* handle = static_cast<ZlibHandle*>(opaque);
+  if (!handle) return;
+  if (handles[static_cast<size_t>(handle->socket)] == handle) handles[static_cast<size_t>(handle->socket)] = nullptr;
+  delete handle;
+}
+
+}  // namespace
+
+LbxStreamOps ZlibStreamOps(int level) {
+  return {.init = &ZlibInit,
+          .argument = level,
+          .stuffInput = &ZlibStuffInput,
+          .inputAvailable = &ZlibInputAvailable,
+          .flush = &ZlibFlush,
+          .read = &ZlibRead,
+          .writeVector = &ZlibWriteVector,
+          .compressionOn = &ZlibCompressionOn,
+          .compressionOff = &ZlibCompressionOff,
+          .freeHandle = &ZlibFreeHandle};
+}
+
+base::ByteVector ZlibTakeInput(int socket) {
+  ZlibHandle* handle = HandleOf(socket);
+  return handle ? handle->stream->TakeRest() : base::ByteVector{};
+}
+
+base::ByteVector ZlibTakeOutput(int socket) {
+  ZlibHandle* handle = HandleOf(socket);
+  if (!handle) return {};
+  handle->stream->EndPacket(handle->output);
+  base::ByteVector unsent(handle->output.begin() + static_cast<ptrdiff_t>(handle->outputSent), handle->output.end());
+  handle->output.clear();
+  handle->outputSent = 0;
+  return unsent;
 }
 
 base::ByteVector ZlibStream::TakeRest() {

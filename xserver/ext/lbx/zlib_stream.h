@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "base/bytes.h"
 
@@ -53,5 +54,29 @@ class ZlibStream {
   size_t decodedStart_ = 0;
   bool corrupt_ = false;
 };
+
+// The operations of a stream compressor, which the parser of its option sets. All but freeHandle take the socket of
+// the proxy's connection; the compressor keeps its handle in a table by socket number.
+struct LbxStreamOps {
+  void* (*init)(int socket, int argument) = nullptr;  // the handle, or null
+  int argument = 0;
+  bool (*stuffInput)(int socket, base::ByteSpan bytes) = nullptr;  // raw bytes already read from the socket
+  bool (*inputAvailable)(int socket) = nullptr;                    // whether read has more without the socket
+  int (*flush)(int socket) = nullptr;  // writes what is buffered: the bytes still buffered, or -1
+  int (*read)(int socket, std::span<uint8_t> buffer) = nullptr;                       // as a socket's read
+  int (*writeVector)(int socket, std::span<const base::ByteSpan> buffers) = nullptr;  // the bytes taken, or -1
+  void (*compressionOn)(int socket) = nullptr;
+  void (*compressionOff)(int socket) = nullptr;  // data that are compressed already go as they are
+  void (*freeHandle)(void* handle) = nullptr;
+
+  bool Enabled() const { return init != nullptr; }
+};
+
+// The operations of "XC-ZLIB", at the level given as their argument.
+LbxStreamOps ZlibStreamOps(int level);
+// For a stream that ends while its connection goes on: what the socket's handle has not given yet. The output is
+// ended first.
+base::ByteVector ZlibTakeInput(int socket);
+base::ByteVector ZlibTakeOutput(int socket);
 
 }  // namespace xserver::lbx

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "testing/temp_folder.h"
+#include "xserver/core/access/hosts.h"
 #include "xserver/core/connection/client_io.h"
 #include "xserver/core/connection/setup.h"
 #include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/core/transport/transport.h"
 #include "xserver/ext/lbx/lbx.h"
 #include "xserver/ext/lbx/lbx_protocol.h"
@@ -90,6 +92,31 @@ TEST_F(LbxAdmission, AClientWithoutAuthorizationIsLetInOnlyBehindAProxyOnThisHos
   ASSERT_EQ(Refusal(ProxyFrom(kStranger, kRefuse).AddClient(1)), std::nullopt);
   EXPECT_TRUE(NewestClient()->admittedAsLocal);
   EXPECT_EQ(xserver::AuthorizationIDOfClient(*NewestClient()), 0u);
+}
+
+// Where cookies alone count, a proxy on this host speaks for none of its clients.
+TEST_F(LbxAdmission, WithAuthorizationOnlyTheProxysAddressAdmitsNobody) {
+  xserver::StoreSetting(Setting::AccessControl, static_cast<int>(xserver::AccessControl::AuthorizationOnly));
+  EXPECT_EQ(Refusal(ProxyFrom(kLoopback, kRefuse).AddClient(1)), xserver::FormatMessageString(Message::ClientRefused));
+}
+
+// The trace records a carried client's connection request with its name of authorization but without the secret.
+TEST_F(LbxAdmission, TheTraceRecordsTheConnectionRequestWithoutItsSecret) {
+  folder_.Write("ztauth", AuthorityRecord("sesame"));
+  WireProxy& proxy = ProxyFrom(kStranger, kRefuse);
+  static std::vector<std::string> recorded;
+  recorded.clear();
+  const xserver::TraceHooks saved = xserver::traceHooks;
+  xserver::traceHooks.traceRunning = true;
+  xserver::traceHooks.TraceConnectionOpen = [](xserver::ClientRec&, std::span<const uint8_t> request) {
+    recorded.emplace_back(base::AsText(request));
+  };
+  proxy.SendNewClient(1, std::nullopt, kCookieName, "sesame");
+  EXPECT_EQ(Refusal(proxy.Next(1)), std::nullopt);
+  xserver::traceHooks = saved;
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_NE(recorded[0].find(kCookieName), std::string::npos);
+  EXPECT_EQ(recorded[0].find("sesame"), std::string::npos);
 }
 
 TEST_F(LbxAdmission, TheUserIsAskedAboutAClientBehindAProxyElsewhere) {

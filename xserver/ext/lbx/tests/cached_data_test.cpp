@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
+#include "xserver/core/connection/client_io.h"
 #include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/core/input/device.h"
 #include "xserver/core/resources/resources.h"
 #include "xserver/core/scheduler/server_time.h"
 #include "xserver/ext/lbx/lbx.h"
 #include "xserver/ext/lbx/lbx_protocol.h"
+#include "xserver/ext/lbx/proxy.h"
 #include "xserver/ext/tests/lbx_wire_proxy.h"
 #include "xserver/fonts/testing/sample_fonts.h"
 #include "xserver/testing/simulation/simulated_server.h"
@@ -331,6 +333,57 @@ TEST_F(LbxCachedData, RepliesThatDifferInAFewBytesTravelAsDeltas) {
   EXPECT_EQ(delta.bytes, std::string({char(proxy_->EventBase()), 2, 2, 0, 1, 1, 2, 1}));
 }
 
+// A reply that the output path cuts in two is coded as a whole. When its first part has gone out already, the rest
+// follows as it is, and the reply is still cached on both sides.
+TEST_F(LbxCachedData, AReplyCutAcrossTwoOutputBlocksIsCodedAsAWhole) {
+  Start(true);
+  xserver::lbx::LbxProxy& proxy = *xserver::lbx::lbxState.proxies.front();
+  xserver::ClientRec& carried = *proxy.FindClient(1)->client;
+  const auto reply = [](uint8_t last, uint32_t middle = 0x11223344) {
+    base::ByteWriter out;
+    out.U8(1).U8(0).U16(7).U32(2).Zeros(24).U32(middle).U8(5).U8(6).U8(7).U8(last);
+    return std::string(base::AsText(out.View()));
+  };
+  const auto send = [&](const std::string& bytes, bool flushBetween) {
+    xserver::WriteToClient(carried, base::AsBytes(bytes).first(32));
+    proxy.ForceOutput();
+    if (flushBetween) proxy.Flush();
+    xserver::WriteToClient(carried, base::AsBytes(bytes).subspan(32));
+    proxy.Flush();
+  };
+  const std::string first = reply(8);
+  xserver::WriteToClient(carried, base::AsBytes(first));
+  proxy.Flush();
+  ASSERT_EQ(proxy_->Next(1).bytes, first);
+
+  send(reply(9), false);
+  const ProxyMessage delta = proxy_->Next(1);
+  // One difference, at offset 39, by 1.
+  EXPECT_EQ(delta.bytes.substr(0, 2), std::string({char(proxy_->EventBase()), 2}));
+  EXPECT_EQ(std::tuple(delta.bytes.size(), delta.U8(4)), std::tuple(8u, 1));
+  EXPECT_EQ(delta.bytes.substr(6, 2), std::string({39, 1}));
+
+  send(reply(10), true);
+  EXPECT_EQ(proxy_->Next(1).bytes, reply(10));
+  send(reply(10), false);
+  const ProxyMessage same = proxy_->Next(1);
+  EXPECT_EQ(same.bytes.size(), 8u);  // no differences from the reply cached last
+  EXPECT_EQ(same.U8(4), 0);
+
+  // In three pieces, of which the first has gone to the compressor, the reply goes as it is and is cached whole.
+  const std::string pieces = reply(11, 0x01020304);
+  xserver::WriteToClient(carried, base::AsBytes(pieces).first(32));
+  proxy.ForceOutput();
+  xserver::WriteToClient(carried, base::AsBytes(pieces).subspan(32, 4));
+  proxy.ForceOutput();
+  xserver::WriteToClient(carried, base::AsBytes(pieces).subspan(36));
+  proxy.Flush();
+  EXPECT_EQ(proxy_->Next(1).bytes, pieces);
+  xserver::WriteToClient(carried, base::AsBytes(pieces));
+  proxy.Flush();
+  EXPECT_EQ(proxy_->Next(1).bytes.size(), 8u);
+}
+
 TEST_F(LbxCachedData, EventsLoseTheBytesThatTheyDoNotUse) {
   Start(false, true);
   proxy_->ExpectTrimmed(XCB_EXPOSE, 20);
@@ -469,6 +522,33 @@ TEST_F(LbxCachedData, MotionGoesOutOnlyAsAllowedAndAsSmallChanges) {
   EXPECT_EQ(std::tuple(late.U8(0), late.U32(4)), std::tuple(XCB_MOTION_NOTIFY | 0x80, 2500u));
   const ProxyMessage reply = next();
   EXPECT_EQ(std::tuple(reply.U8(0), reply.U16(2)), std::tuple(1, done));
+}
+
+// An allowance taken below zero lets no motion through until AllowMotion raises it above zero again.
+TEST_F(LbxCachedData, AnAllowanceBelowZeroLetsNoMotionThrough) {
+  Start();
+  MapOwnWindow(XCB_EVENT_MASK_POINTER_MOTION);
+  const uint32_t start = xserver::GetTimeInMillis();
+  // The first message to the client after the pointer moved: its motion, or the reply that follows it.
+  const auto moved = [&](int16_t x) {
+    xserver::DeviceIntRec& pointer = *xserver::inputInfo.pointer;
+    pointer.processInputProc(
+        {.type = xserver::EventType::MotionNotify, .time = start + 100u * x, .rootX = x, .rootY = 5}, pointer);
+    const uint16_t sync = proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0);
+    const ProxyMessage first = proxy_->Next(1);
+    if (first.U8(0) != 1) EXPECT_EQ(proxy_->AnswerTo(1, sync).U8(0), 1);
+    return first.U8(0);
+  };
+  const auto allow = [&](int32_t count) {
+    proxy_->SendUncounted(1, proxy_->Major(), Code(Minor::AllowMotion), base::ByteWriter{}.U32(uint32_t(count)));
+    ASSERT_EQ(proxy_->AnswerTo(1, proxy_->Send(1, XCB_GET_INPUT_FOCUS, 0)).U8(0), 1);
+  };
+  allow(-2);
+  EXPECT_EQ(moved(3), 1);
+  EXPECT_EQ(moved(4), 1);
+  allow(3);
+  EXPECT_EQ(moved(5), XCB_MOTION_NOTIFY);
+  EXPECT_EQ(moved(6), 1);
 }
 
 TEST_F(LbxCachedData, MotionOfClientsOfBothByteOrdersIsCodedAgainstTheSameLastEvent) {

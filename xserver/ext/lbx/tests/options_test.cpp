@@ -45,7 +45,7 @@ TEST(LbxOptions, AnEmptyListKeepsTheDefaults) {
   EXPECT_EQ(options.proxyDeltaCount, 16);
   EXPECT_EQ(options.serverDeltaMaxLength, 64);
   EXPECT_TRUE(options.trimEvents && options.useTags);
-  EXPECT_FALSE(options.streamLevel);
+  EXPECT_FALSE(options.streamOps.Enabled());
   EXPECT_TRUE(options.bitmapMethods.empty());
   EXPECT_TRUE(negotiation->reply.empty());
 }
@@ -67,7 +67,8 @@ TEST(LbxOptions, TheStreamCompressorIsTheFirstKnownOne) {
   body[0] = 2;
   const auto negotiation = LbxOptionParse(List({WithCode(2, body)}));
   ASSERT_TRUE(negotiation);
-  EXPECT_EQ(negotiation->options.streamLevel, 6);
+  EXPECT_TRUE(negotiation->options.streamOps.Enabled());
+  EXPECT_EQ(negotiation->options.streamOps.argument, 6);
   EXPECT_EQ(negotiation->reply, (base::ByteVector{0, 3, 1}));
 }
 
@@ -76,6 +77,15 @@ TEST(LbxOptions, BitmapMethodsAnswerTheProxysIndexAndTheOpcode) {
   ASSERT_TRUE(negotiation);
   EXPECT_EQ(negotiation->options.bitmapMethods, (std::vector<uint8_t>{2}));
   EXPECT_EQ(negotiation->reply, (base::ByteVector{0, 5, 1, 1, 2}));
+}
+
+// This server offers no pixmap methods: a proxy's list is read and none is taken.
+TEST(LbxOptions, PixmapMethodsAreReadButNoneIsTaken) {
+  const auto negotiation = LbxOptionParse(List({Option(4, {1, 2, 'X', 'Y', 0x04, 2, 8, 24})}));
+  ASSERT_TRUE(negotiation);
+  EXPECT_TRUE(negotiation->options.pixmapMethods.empty());
+  EXPECT_EQ(negotiation->reply, (base::ByteVector{0, 3, 0}));
+  EXPECT_FALSE(LbxFindPixmapMethodForDepth(negotiation->options, 2, 8));
 }
 
 TEST(LbxOptions, FlagsColormapsAndUnknownCodes) {
@@ -95,10 +105,11 @@ TEST(LbxOptions, MalformedListsAreRefusedWhole) {
       List({Option(0, {0, 64, 32})}),            // too short
       List({Option(5, {})}),
       List({WithCode(2, zlibLevel10)}),
-      {1, 5, 9, 1},                       // the option runs past the list
-      {1, 5, 0, 0, 4, 1},                 // the long length form never fits
-      {2, 5, 3, 1},                       // a second option is missing
-      List({WithCode(3, {2, 10, 'X'})}),  // a name runs past the option
+      {1, 5, 9, 1},                                // the option runs past the list
+      {1, 5, 0, 0, 4, 1},                          // the long length form never fits
+      {2, 5, 3, 1},                                // a second option is missing
+      List({WithCode(3, {2, 10, 'X'})}),           // a name runs past the option
+      List({Option(4, {1, 1, 'X', 0x04, 3, 8})}),  // the depths run past the option
   };
   for (const auto& list : cases) EXPECT_FALSE(LbxOptionParse(list)) << ::testing::PrintToString(list);
 }

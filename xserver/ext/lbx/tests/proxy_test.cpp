@@ -231,34 +231,38 @@ TEST_P(LbxProxyTest, RequestsSentRightBehindStartProxyAreDecompressed) {
   EXPECT_EQ(proxy.AnswerTo(1, asked).U8(0), 1);
 }
 
+// Over a compressed stream too: what the socket does not take stays with the compressor until it does.
 TEST_P(LbxProxyTest, RepliesKeepTheirFieldsWhileTheProxyReadsNothing) {
-  SimulatedClient wire = server_.Connect(GetParam());
-  SimulatedClient bystander = server_.Connect();
-  WireProxy proxy{wire, GetParam()};
-  ASSERT_EQ(proxy.Start(Options(false), false)[0], 1);
-  ASSERT_EQ(proxy.AddClient(1).U8(0), 1);
-  const XPacket expected = bystander.Ask(XCB_GET_GEOMETRY, 0, bystander.Body().U32(wire.Root()));
-  ASSERT_EQ(expected.U8(0), 1);
+  for (const bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed);
+    SimulatedClient wire = server_.Connect(GetParam());
+    SimulatedClient bystander = server_.Connect();
+    WireProxy proxy{wire, GetParam()};
+    ASSERT_EQ(proxy.Start(Options(compressed), compressed)[0], 1);
+    ASSERT_EQ(proxy.AddClient(1).U8(0), 1);
+    const XPacket expected = bystander.Ask(XCB_GET_GEOMETRY, 0, bystander.Body().U32(wire.Root()));
+    ASSERT_EQ(expected.U8(0), 1);
 
-  // The proxy stops reading, so that the output of many requests waits for it.
-  wire.socket->capacity = wire.socket->fromServer.size();
-  proxy.Send(1, XCB_GET_INPUT_FOCUS, 0);
-  SimulatedServer::Run();
-  const uint16_t geometry = proxy.Send(1, XCB_GET_GEOMETRY, 0, proxy.Body().U32(wire.Root()));
-  for (int request = 0; request < 255; ++request) proxy.Send(1, XCB_NO_OPERATION, 0);
-  const uint16_t atom = proxy.Send(1, XCB_INTERN_ATOM, 0, AtomName(proxy, "WAIT"));  // 256 requests later
-  SimulatedServer::Run();
-  wire.socket->capacity = SIZE_MAX;
+    // The proxy stops reading, so that the output of many requests waits for it.
+    wire.socket->capacity = wire.socket->fromServer.size();
+    proxy.Send(1, XCB_GET_INPUT_FOCUS, 0);
+    SimulatedServer::Run();
+    const uint16_t geometry = proxy.Send(1, XCB_GET_GEOMETRY, 0, proxy.Body().U32(wire.Root()));
+    for (int request = 0; request < 255; ++request) proxy.Send(1, XCB_NO_OPERATION, 0);
+    const uint16_t atom = proxy.Send(1, XCB_INTERN_ATOM, 0, AtomName(proxy, "WAIT"));  // 256 requests later
+    SimulatedServer::Run();
+    wire.socket->capacity = SIZE_MAX;
 
-  const ProxyMessage reply = proxy.AnswerTo(1, geometry);
-  ASSERT_EQ(reply.U8(0), 1);
-  // Depth, root, position, size and border width; only the unused bytes from 22 on are cleaned.
-  EXPECT_EQ(reply.U8(1), expected.U8(1));
-  EXPECT_EQ(reply.U32(8), expected.U32(8));
-  for (const size_t offset : {12, 14, 16, 18, 20})
-    EXPECT_EQ(reply.U16(offset), expected.U16(offset)) << "at " << offset;
-  EXPECT_EQ(reply.bytes.substr(22, 10), std::string(10, '\0'));
-  EXPECT_EQ(proxy.AnswerTo(1, atom).U8(0), 1);
+    const ProxyMessage reply = proxy.AnswerTo(1, geometry);
+    ASSERT_EQ(reply.U8(0), 1);
+    // Depth, root, position, size and border width; only the unused bytes from 22 on are cleaned.
+    EXPECT_EQ(reply.U8(1), expected.U8(1));
+    EXPECT_EQ(reply.U32(8), expected.U32(8));
+    for (const size_t offset : {12, 14, 16, 18, 20})
+      EXPECT_EQ(reply.U16(offset), expected.U16(offset)) << "at " << offset;
+    EXPECT_EQ(reply.bytes.substr(22, 10), std::string(10, '\0'));
+    EXPECT_EQ(proxy.AnswerTo(1, atom).U8(0), 1);
+  }
 }
 
 TEST_P(LbxProxyTest, ALargeRequestReadWhileWaitingGivesTheStreamBackToItsClient) {
