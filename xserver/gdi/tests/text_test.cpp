@@ -111,8 +111,9 @@ TEST_F(Text, RepeatedLinesLeaveThePictureOfSingleOnes) {
       const xcb_pixmap_t pixmap = x_.Pixmap(60, 90, Noise(1, 1), depth);
       const auto gc = x_.client.CreateGC(
           pixmap, {{XCB_GC_FOREGROUND, 0}, {XCB_GC_BACKGROUND, 1}, {XCB_GC_FONT, x_.client.OpenFont(kFonts[2])}});
+      // Other text between two runs of the same.
       for (int16_t row = 15; row < 60; ++row) {
-        xcb_image_text_8(x_.client, 3, pixmap, gc, row < 55 ? 2 : 20, row, "|\xC5x");
+        xcb_image_text_8(x_.client, 3, pixmap, gc, row < 55 ? 2 : 20, row, row >= 30 && row < 40 ? "Mw_" : "|\xC5x");
         if (interrupted) xcb_no_operation(x_.client);
       }
       pictures.push_back(x_.client.Pixels(pixmap, {0, 0, 60, 90}));
