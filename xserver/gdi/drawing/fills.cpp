@@ -142,9 +142,13 @@ void FillBoxesWith(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxe
 
 void FillBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes) { FillBoxesWith(dc, gc, boxes, true); }
 
-void FillSpanBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes) {
+bool HasSmallPatternOrigin(const GCRec& gc) {
   constexpr int kSmallestLargeOrigin = 8;
-  FillBoxesWith(dc, gc, boxes, gc.patOrg.x < kSmallestLargeOrigin && gc.patOrg.y < kSmallestLargeOrigin);
+  return gc.patOrg.x < kSmallestLargeOrigin && gc.patOrg.y < kSmallestLargeOrigin;
+}
+
+void FillSpanBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes) {
+  FillBoxesWith(dc, gc, boxes, HasSmallPatternOrigin(gc));
 }
 
 void gdiNoteWindowDrawing(DrawableRec& drawable, const GCRec& gc, int x, int y, int width, int height) {

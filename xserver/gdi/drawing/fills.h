@@ -38,6 +38,8 @@ void FillSolid(const DrawableDC& dc, GCRec& gc, const Passes& passes, std::span<
 void FillPattern(const DrawableDC& dc, const PatternFill& fill, std::span<const BoxRec> boxes);
 // With the GC's fill style.
 void FillBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes);
+// Whether a tile or stipple of the GC may be a brush where the drawing asks for a small origin.
+bool HasSmallPatternOrigin(const GCRec& gc);
 // The same for spans, which take a tile or stipple as a brush only while the GC's pattern origin is small.
 void FillSpanBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes);
 
