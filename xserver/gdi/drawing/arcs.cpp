@@ -87,6 +87,23 @@ void FillArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc) {
   }
 }
 
+// An arc too small to have an inside still shows the pixels of its stroke. A pen draws them in the foreground, through
+// the function and plane mask; a tile or stipple fills them as spans.
+void FillTinyArc(DrawableRec& drawable, GCRec& gc, const ArcRec& arc) {
+  if (FillsSolidly(gc)) return gdiPolyArc(drawable, gc, {&arc, 1});
+  if (IsDot(arc)) return FillDot(drawable, gc, arc);
+  const int cap = gc.capStyle == CapStyle::NotLast ? 0 : 1;
+  const int left = drawable.x + arc.x;
+  const int top = drawable.y + arc.y;
+  std::vector<Span> spans;
+  if (arc.width == 0) {
+    for (int row = 0; row < arc.height + cap; ++row) spans.push_back({left, top + row, 1});
+  } else {
+    spans.push_back({left, top, arc.width + cap});
+  }
+  if (!spans.empty()) gc.ops->FillSpans(drawable, gc, spans, true);
+}
+
 void gdiFillArcs(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {
   for (const ArcRec& arc : arcs) {
     if (!SuitsGdi(arc)) {
@@ -198,7 +215,7 @@ void gdiPolyArcSpecial(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec>
 void gdiPolyFillArc(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {
   for (auto tiny = std::ranges::find_if(arcs, IsTiny); tiny != arcs.end(); tiny = std::ranges::find_if(arcs, IsTiny)) {
     miPolyFillArc(drawable, gc, {arcs.begin(), tiny});
-    gdiPolyArc(drawable, gc, {tiny, 1});
+    FillTinyArc(drawable, gc, *tiny);
     arcs = {tiny + 1, arcs.end()};
   }
   if (arcs.empty()) return;

@@ -95,6 +95,12 @@ TEST_F(Figures, ArcsRespectTheFillStyleAndTheirAngles) {
   EXPECT_EQ(Picture(x).At(12, 32), 5);
   EXPECT_EQ(Picture(x).Count(kInk), 0);
 
+  // A filled arc too small to have an inside still shows its stroke, in the fill.
+  const xcb_arc_t flat{50, 5, 0, 1, 0, 360 * 64};
+  xcb_poly_fill_arc(x.client, window_, tiled, 1, &flat);
+  EXPECT_EQ(Picture(x).Crop({50, 3, 1, 6}).Count(5), 2);
+  EXPECT_EQ(Picture(x).Count(kInk), 0);
+
   // Equal angles are an arc like any other.
   const xcb_arc_t quarter{12, 12, 40, 40, 90 * 64, 90 * 64};
   for (const uint32_t width : {0, 4}) {
