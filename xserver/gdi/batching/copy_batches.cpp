@@ -89,7 +89,10 @@ class RowMoveBatch : public Batch {
       runs.emplace_back(MakeBox(strip_.x1, row, strip_.x2, end), row - sources_[row]);
     }
     if (downward_) std::ranges::reverse(runs);
-    for (const auto& [box, distance] : runs) route_.Copy(box, {0, distance});
+    for (const auto& [box, distance] : runs) {
+      // Rows of one drawable that are back where they started are right already.
+      if (distance != 0 || !route_.InPlace()) route_.Copy(box, {0, distance});
+    }
   }
 
  private:

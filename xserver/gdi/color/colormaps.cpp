@@ -33,10 +33,10 @@ void gdiInstallColormap(ColormapRec& colormap) {
   if (earlier) TellLostMap(*colormap.screen, earlier->id);
   serverPalettes.installed = &colormap;
   TellGainedMap(*colormap.screen, colormap.id);
-  if (!Display().HasPalette()) return;
-
-  gdiUpdateWholePalette();
-  if (serverPalettes.window) gdiRealizeWindowPalette(serverPalettes.window, false);
+  if (Display().HasPalette()) {
+    gdiUpdateWholePalette();
+    if (serverPalettes.window) gdiRealizeWindowPalette(serverPalettes.window, false);
+  }
   glxHooks.ColormapInstalled(colormap);
 }
 

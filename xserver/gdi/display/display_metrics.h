@@ -46,6 +46,7 @@ bool WorkAreaChanged();
 HDC DisplayDC();
 
 inline bool OnWindows95() { return frontendHooks.GetWindowsPlatform() == WindowsPlatform::Windows95; }
+inline bool OnWindowsNT() { return frontendHooks.GetWindowsPlatform() == WindowsPlatform::NT; }
 
 // Displays up to this depth are drawn on with palette indices.
 inline constexpr int kMaxIndexedDepth = 8;

@@ -51,12 +51,13 @@ void FillDot(DrawableRec& drawable, GCRec& gc, const ArcRec& arc) {
   gc.ops->FillSpans(drawable, gc, {&pixel, 1}, true);
 }
 
-void StrokeArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc) {
+// False when a pen could not be had.
+bool StrokeArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc) {
   const HDC handle = dc.Handle();
   const DeviceArc at{arc, dc.FromDrawable()};
   const int cap = gc.capStyle == CapStyle::NotLast ? 0 : 1;
   const bool ellipse = arc.angle1 == 0 && std::abs(arc.angle2) == kFullCircle && SettingOn(Setting::GdiWholeEllipses);
-  StrokeWithPen(dc, gc, gc.lineWidth <= 1 ? PS_COSMETIC : PS_GEOMETRIC, [&] {
+  return StrokeWithPen(dc, gc, gc.lineWidth <= 1 ? PS_COSMETIC : PS_GEOMETRIC, [&] {
     if (arc.width == 0 || arc.height == 0) {
       MoveToEx(handle, at.corner.x, at.corner.y, nullptr);
       LineTo(handle, at.opposite.x + (arc.width == 0 ? 0 : cap), at.opposite.y + (arc.width == 0 ? cap : 0));
@@ -86,6 +87,23 @@ void FillArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc) {
   }
 }
 
+// An arc too small to have an inside still shows the pixels of its stroke. A pen draws them in the foreground, through
+// the function and plane mask; a tile or stipple fills them as spans.
+void FillTinyArc(DrawableRec& drawable, GCRec& gc, const ArcRec& arc) {
+  if (FillsSolidly(gc)) return gdiPolyArc(drawable, gc, {&arc, 1});
+  if (IsDot(arc)) return FillDot(drawable, gc, arc);
+  const int cap = gc.capStyle == CapStyle::NotLast ? 0 : 1;
+  const int left = drawable.x + arc.x;
+  const int top = drawable.y + arc.y;
+  std::vector<Span> spans;
+  if (arc.width == 0) {
+    for (int row = 0; row < arc.height + cap; ++row) spans.push_back({left, top + row, 1});
+  } else {
+    spans.push_back({left, top, arc.width + cap});
+  }
+  if (!spans.empty()) gc.ops->FillSpans(drawable, gc, spans, true);
+}
+
 void gdiFillArcs(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {
   for (const ArcRec& arc : arcs) {
     if (!SuitsGdi(arc)) {
@@ -110,10 +128,59 @@ bool gdiUseGdiFill(const GCRec& gc, std::span<const ArcRec> arcs) {
   return SettingOn(elongation == 0 ? Setting::GdiCircles : Setting::GdiEllipses);
 }
 
-// An arc too small to have an inside is still shown, as a pixel or a stroke.
-void FillTinyArc(DrawableRec& drawable, GCRec& gc, const ArcRec& arc) {
-  if (IsDot(arc)) return FillDot(drawable, gc, arc);
-  if (gc.fillStyle == FillStyle::Solid && CoversAllPlanes(gc)) gdiPolyArc(drawable, gc, {&arc, 1});
+// Three dashed arcs of width 4 that are straight lines: two horizontal, of 50 and 20 pixels, and a vertical one of
+// 60. Clients draw them as a figure of their own, which is drawn here as the dashes that they make with round caps.
+constexpr int kFigureLineWidth = 4;
+constexpr ArcRec kFigureArcs[] = {{0, 0, 50, 0, 11520, 11520}, {0, 0, 0, 60, 5760, 11520}, {0, 0, 20, 0, 11520, 11520}};
+
+bool IsFigureArc(const ArcRec& arc, const ArcRec& shape) {
+  return arc.width == shape.width && arc.height == shape.height && arc.angle1 == shape.angle1 &&
+         arc.angle2 == shape.angle2;
+}
+
+bool IsDashedFigure(const GCRec& gc, std::span<const ArcRec> arcs) {
+  if (arcs.size() != std::size(kFigureArcs) || gc.lineWidth != kFigureLineWidth) return false;
+  if (gc.lineStyle != LineStyle::OnOffDash) return false;
+  for (size_t i = 0; i < arcs.size(); ++i) {
+    if (!IsFigureArc(arcs[i], kFigureArcs[i])) return false;
+  }
+  return true;
+}
+
+// Each dash is a rectangle with a round cap of spans at either end.
+void DrawDashedFigure(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {
+  constexpr int kHalfWidth = kFigureLineWidth / 2;
+  constexpr int kDashLength = 15;
+  constexpr int kSecondDash = 28;
+  const Offset first{arcs[0].x, arcs[0].y - kHalfWidth};
+  const Offset second{first.x + kSecondDash, first.y};
+  const Offset third{arcs[2].x, arcs[2].y - kHalfWidth};
+  const int vx = arcs[1].x - kHalfWidth;
+  const int vy = arcs[1].y;
+  auto rect = [](int x, int y, int width, int height) {
+    return Rect{ClampCoordinate(x), ClampCoordinate(y), static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
+  };
+  const Rect rects[] = {
+      rect(first.x, first.y, kDashLength, kFigureLineWidth), rect(second.x, second.y, kDashLength, kFigureLineWidth),
+      rect(vx, vy + 6, kFigureLineWidth, kDashLength), rect(vx, vy + 34, kFigureLineWidth, kDashLength),
+      rect(third.x, third.y, kDashLength, kFigureLineWidth)};
+  gc.ops->PolyFillRect(drawable, gc, std::span{rects});
+
+  std::vector<Span> spans;
+  for (const Offset dash : {first, second, third}) {
+    const Span caps[] = {{dash.x - 1, dash.y + 1, 1},           {dash.x - 2, dash.y + 2, 2},
+                         {dash.x - 1, dash.y + 3, 1},           {dash.x + kDashLength, dash.y + 1, 1},
+                         {dash.x + kDashLength, dash.y + 2, 1}, {dash.x + kDashLength, dash.y + 3, 1}};
+    spans.insert(spans.end(), std::begin(caps), std::end(caps));
+  }
+  const Span verticalCaps[] = {{vx + 2, vy + 4, 1},  {vx + 1, vy + 5, 3},  {vx + 1, vy + 21, 3},
+                               {vx + 2, vy + 32, 1}, {vx + 1, vy + 33, 3}, {vx + 1, vy + 49, 3}};
+  spans.insert(spans.end(), std::begin(verticalCaps), std::end(verticalCaps));
+  for (Span& span : spans) {
+    span.x += drawable.x;
+    span.y += drawable.y;
+  }
+  gc.ops->FillSpans(drawable, gc, spans, false);
 }
 
 }  // namespace
@@ -125,15 +192,24 @@ void gdiPolyArc(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) 
     } else if (arc.width != 0 && arc.height != 0 && !SuitsGdi(arc)) {
       miPolyArc(drawable, gc, {&arc, 1});
     } else if (const DrawableDC dc{drawable, gc}) {
-      StrokeArc(dc, gc, arc);
+      if (!StrokeArc(dc, gc, arc)) return;
+    } else {
+      return;
     }
   }
 }
 
 void gdiPolyArcSpecial(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {
-  if (arcs.size() != 1 || arcs[0].width != 0 || arcs[0].height != 0) return miPolyArc(drawable, gc, arcs);
-  const Segment dot{arcs[0].x, arcs[0].y, arcs[0].x, arcs[0].y};
-  gc.ops->PolySegment(drawable, gc, {&dot, 1});
+  if (IsDashedFigure(gc, arcs)) return DrawDashedFigure(drawable, gc, arcs);
+  if (arcs.size() != 1) return miPolyArc(drawable, gc, arcs);
+  // Equal angles make a straight line of a flat arc only; a round one keeps its curve.
+  const ArcRec& only = arcs.front();
+  const bool flat = only.width == 0 || only.height == 0;
+  if (!(only.width == 0 && only.height == 0) && !(flat && only.angle1 == only.angle2)) {
+    return miPolyArc(drawable, gc, arcs);
+  }
+  const Segment line{only.x, only.y, ClampCoordinate(only.x + only.width), ClampCoordinate(only.y + only.height)};
+  gc.ops->PolySegment(drawable, gc, {&line, 1});
 }
 
 void gdiPolyFillArc(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {

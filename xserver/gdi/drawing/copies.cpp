@@ -66,6 +66,15 @@ struct CopyPlan {
         complete(IsWhole(region, copy.width, copy.height)) {
     region.Translate(motion);
     region &= GCPrivate(gc).compositeClip;
+    if (&source != &destination) CutToVisibleRoot(destination, gc.subWindowMode, region);
+  }
+
+  // The root of the desktop is the desktop itself, of which other programs' windows take parts.
+  static void CutToVisibleRoot(DrawableRec& destination, SubwindowMode mode, RegionRec& region) {
+    if (!destination.IsWindow() || desktopState.screenWindowMode || mode == SubwindowMode::IncludeInferiors) return;
+    WindowRec& window = AsWindow(destination);
+    if (window.windowMode != WindowMode::Root || region.Empty()) return;
+    if (const RegionRec* const visible = desktopClip.gdiWin32ClipRegion(window)) region &= *visible;
   }
 
   RegionRec region;

@@ -68,6 +68,23 @@ bool PatternFill::SelectBrush(const DrawableDC& dc) const {
                                          Modulo(corner.y, ownSize ? pattern->height : gdiPatternSize())});
 }
 
+bool PatternFill::SelectExpandedBrush(const DrawableDC& dc, const BoxRec& box) const {
+  const int size = gdiPatternSize();
+  PixmapRec* copy = pattern;
+  if (const PixmapRef& expanded = gdiPixmapKey.Get(*pattern).expanded) copy = expanded.get();
+  if (!gdiPatternOrLarge(*pattern)) {
+    const int width = Modulo(box.x1 - origin.x, pattern->width) + box.Width();
+    const int height = Modulo(box.y1 - origin.y, pattern->height) + box.Height();
+    copy = &gdiAllocPixmap(*pattern, std::max(width, size), std::max(height, size));
+  }
+  if (copy == pattern) return false;
+  GdiObject* const brush = gdiCopyBrush(*copy);
+  if (!brush) return false;
+  // The copy repeats with the pattern's period.
+  const Offset corner = origin + dc.FromScreen();
+  return dc->SelectPatternBrush(*brush, {Modulo(corner.x, pattern->width), Modulo(corner.y, pattern->height)});
+}
+
 void SetPassColors(const DrawableDC& dc, const Pass& pass) {
   dc->SetBackgroundColor(pass.color);
   dc->SetTextColor(pass.clearColor);
@@ -95,7 +112,7 @@ void FillSolid(const DrawableDC& dc, GCRec& gc, const Passes& passes, std::span<
 }
 
 void FillPattern(const DrawableDC& dc, const PatternFill& fill, std::span<const BoxRec> boxes) {
-  if (fill.SelectBrush(dc)) {
+  if (fill.brushAllowed && fill.SelectBrush(dc)) {
     return fill.passes.Apply(boxes, [&](const Pass& pass, std::span<const BoxRec> some) {
       SetPassColors(dc, pass);
       for (const BoxRec& box : some) dc.PatBlt(box, RopsOf(pass.function).pattern);
@@ -110,12 +127,28 @@ void FillPattern(const DrawableDC& dc, const PatternFill& fill, std::span<const 
   });
 }
 
-void FillBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes) {
+namespace {
+
+void FillBoxesWith(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes, bool brushAllowed) {
   if (boxes.empty()) return;
   if (FillsSolidly(gc)) return FillSolid(dc, gc, gdiPlanemaskBrushes(dc.Drawable(), Paint::Of(gc)), boxes);
-  const PatternFill fill = PatternFill::Of(dc.Drawable(), gc);
+  PatternFill fill = PatternFill::Of(dc.Drawable(), gc);
+  fill.brushAllowed = brushAllowed;
   if (gc.fillStyle == FillStyle::Tiled && !CoversAllPlanes(gc)) return FillTileThroughPlaneMask(dc, gc, fill, boxes);
   FillPattern(dc, fill, boxes);
+}
+
+}  // namespace
+
+void FillBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes) { FillBoxesWith(dc, gc, boxes, true); }
+
+bool HasSmallPatternOrigin(const GCRec& gc) {
+  constexpr int kSmallestLargeOrigin = 8;
+  return gc.patOrg.x < kSmallestLargeOrigin && gc.patOrg.y < kSmallestLargeOrigin;
+}
+
+void FillSpanBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes) {
+  FillBoxesWith(dc, gc, boxes, HasSmallPatternOrigin(gc));
 }
 
 void gdiNoteWindowDrawing(DrawableRec& drawable, const GCRec& gc, int x, int y, int width, int height) {

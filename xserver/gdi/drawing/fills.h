@@ -15,12 +15,15 @@ struct PatternFill {
   PixmapRec* pattern = nullptr;
   Offset origin;
   Passes passes;
+  bool brushAllowed = true;  // else it is always copied
 
   static PatternFill Of(const DrawableRec& drawable, const GCRec& gc);
   static PatternFill Tile(PixmapRec& tile, Offset origin, GX function = GX::Copy);
 
   // False when the pattern cannot be a brush.
   bool SelectBrush(const DrawableDC& dc) const;
+  // Else a brush of an expanded copy of the pattern, made to cover the box (screen coordinates), when one can be had.
+  bool SelectExpandedBrush(const DrawableDC& dc, const BoxRec& box) const;
 };
 
 // Has monochrome sources and brushes drawn in the pass's colours.
@@ -35,6 +38,10 @@ void FillSolid(const DrawableDC& dc, GCRec& gc, const Passes& passes, std::span<
 void FillPattern(const DrawableDC& dc, const PatternFill& fill, std::span<const BoxRec> boxes);
 // With the GC's fill style.
 void FillBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes);
+// Whether a tile or stipple of the GC may be a brush where the drawing asks for a small origin.
+bool HasSmallPatternOrigin(const GCRec& gc);
+// The same for spans, which take a tile or stipple as a brush only while the GC's pattern origin is small.
+void FillSpanBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes);
 
 // Remembers where a window was last drawn on, as the likely place of a text cursor.
 void gdiNoteWindowDrawing(DrawableRec& drawable, const GCRec& gc, int x, int y, int width, int height);

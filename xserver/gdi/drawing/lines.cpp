@@ -39,8 +39,9 @@ std::span<const Segment> gdiSegmentsAsRects(const DrawableDC& dc, GCRec& gc, std
   const int width = std::max<int>(gc.lineWidth, 1);
   std::vector<BoxRec> boxes;
   for (const Segment& segment : segments) {
+    // One without length counts as vertical, and its rectangle is empty.
     const bool vertical = segment.x1 == segment.x2;
-    if (vertical == (segment.y1 == segment.y2)) break;
+    if (!vertical && segment.y1 != segment.y2) break;
     const int x = drawable.x + std::min(segment.x1, segment.x2);
     const int y = drawable.y + std::min(segment.y1, segment.y2);
     boxes.push_back(vertical ? BoxAt(x - width / 2, y, width, std::abs(segment.y2 - segment.y1))

@@ -4,6 +4,7 @@
 #include "xserver/gdi/drawing/fills.h"
 #include "xserver/gdi/gc/gc_private.h"
 #include "xserver/gdi/images/transfer.h"
+#include "xserver/gdi/pixmaps/pixmaps.h"
 
 namespace xserver {
 namespace {
@@ -18,6 +19,28 @@ bool gdiPushMaskTiled(const DrawableDC& dc, const GCRec& gc, Offset corner, cons
   SetPassColors(dc, *fill.passes.begin());
   const Pass allOrNothing{GX::Copy, gdiPlanesColor(dc.Drawable(), kAllPlanes), gdiPlanesColor(dc.Drawable(), 0)};
   WriteBits(dc, corner, mask, allOrNothing, kBrushThroughSource);
+  return true;
+}
+
+// A stipple that replaces the destination under the mask: the mask, cut by the stipple, becomes one bitmap that is
+// drawn in the foreground.
+bool gdiPushMaskStippled(const DrawableDC& dc, const GCRec& gc, Offset corner, const BitmapView& mask) {
+  if (gc.alu != GX::Copy || !CoversAllPlanes(gc) || gc.fillStyle != FillStyle::Stippled) return false;
+  DrawableRec& drawable = dc.Drawable();
+  const PixmapRef combined = gdiCreatePixmap(*drawable.screen, mask.width, mask.height, 1);
+  if (!combined) return false;
+  const DrawableDC scratch{*combined, DrawableDC::Purpose::Write};
+  if (!scratch) return false;
+  const BoxRec whole = BoxAt(0, 0, mask.width, mask.height);
+  WriteBits(scratch, {}, mask, {GX::Copy, kWhite, kBlack}, SRCCOPY);
+
+  // The stipple as it lies on the drawable, in the scratch bitmap's coordinates.
+  PatternFill stipple = PatternFill::Of(drawable, gc);
+  stipple.origin = stipple.origin - corner;
+  stipple.passes = Passes{{GX::And, kWhite, kBlack}};
+  stipple.brushAllowed = HasSmallPatternOrigin(gc);
+  FillPattern(scratch, stipple, {&whole, 1});
+  BlitMask(dc, MoveBox(whole, corner), *combined, {}, gdiMaskedRops(drawable, Paint::Of(gc)));
   return true;
 }
 
@@ -55,6 +78,7 @@ void gdiPushMask(const DrawableDC& dc, GCRec& gc, Offset corner, const BitmapVie
   const BoxRec visible = IntersectBoxes(BoxAt(corner.x, corner.y, mask.width, mask.height), ClipExtents(gc));
   if (!visible.HasArea()) return;
   const BitmapView part = mask.Part(MoveBox(visible, -corner));
+  if (gdiPushMaskStippled(dc, gc, CornerOf(visible), part)) return;
   if (!gdiPushMaskTiled(dc, gc, CornerOf(visible), part)) PushRuns(dc, gc, CornerOf(visible), part);
 }
 

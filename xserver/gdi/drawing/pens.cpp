@@ -11,6 +11,17 @@ std::vector<POINT> gdiConvertPoints(CoordMode mode, std::span<const Point> point
   return converted;
 }
 
+bool PenPasses::Make(const DrawableDC& dc, GCRec& gc, PenSpec pen, Pixel pixel) {
+  count_ = 0;
+  for (const Pass& pass : gdiPlanemaskBrushes(dc.Drawable(), {gc.alu, gc.planemask, pixel})) {
+    pen.color = pass.color;
+    GdiObject* const object = gdiPen(gc, pen);
+    if (!object) return false;
+    pens_[count_++] = {object, RopsOf(pass.function).mix};
+  }
+  return true;
+}
+
 void DrawSegments(const DrawableDC& dc, std::span<const POINT> ends) {
   constexpr size_t kFewestInOneCall = 3;
   const size_t count = ends.size() / 2;

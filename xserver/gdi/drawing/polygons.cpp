@@ -25,6 +25,15 @@ bool PatternGoesToGdi(std::span<const POINT> path) {
   return limit >= 0 ? bottom.y - top.y < limit : bottom.y - top.y >= -limit;
 }
 
+// In screen coordinates.
+BoxRec PathBounds(std::span<const POINT> path, Offset fromScreen) {
+  const auto [left, right] = std::ranges::minmax(path, {}, &POINT::x);
+  const auto [top, bottom] = std::ranges::minmax(path, {}, &POINT::y);
+  return MoveBox(BoxRec{ClampCoordinate(left.x), ClampCoordinate(top.y), ClampCoordinate(right.x + 1),
+                        ClampCoordinate(bottom.y + 1)},
+                 -fromScreen);
+}
+
 // False when it has left the polygon to the scan converter.
 bool FillWithGdi(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<const Point> points) {
   const DrawableDC dc{drawable, gc};
@@ -47,7 +56,8 @@ bool FillWithGdi(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<con
   }
 
   const PatternFill fill = PatternFill::Of(drawable, gc);
-  if (!PatternGoesToGdi(path) || !fill.SelectBrush(dc)) return false;
+  if (!PatternGoesToGdi(path)) return false;
+  if (!fill.SelectBrush(dc) && !fill.SelectExpandedBrush(dc, PathBounds(path, dc.FromScreen()))) return false;
   for (const Pass& pass : fill.passes) {
     SetPassColors(dc, pass);
     draw(pass);

@@ -4,6 +4,7 @@
 #include "xserver/gdi/drawing/fills.h"
 #include "xserver/gdi/drawing/pens.h"
 #include "xserver/gdi/drawing/polygons.h"
+#include "xserver/gdi/gc/operation_tables.h"
 #include "xserver/mi/drawing/figure_ops.h"
 
 namespace xserver {
@@ -151,7 +152,7 @@ void gdiPolyFillRect(DrawableRec& drawable, GCRec& gc, std::span<const Rect> rec
 }
 
 void gdiPolyRectangle(DrawableRec& drawable, GCRec& gc, std::span<const Rect> rects) {
-  const bool thin = gc.lineWidth == 0 || (gc.lineWidth == 1 && SettingOn(Setting::ThinWidthOneLines));
+  const bool thin = gc.lineWidth == 0 || (gc.lineWidth == 1 && WidthOneIsThin());
   const bool solid = gc.lineStyle == LineStyle::Solid && gc.fillStyle == FillStyle::Solid;
   if (!solid || (gc.joinStyle != JoinStyle::Miter && !thin)) return OutlineAsPolylines(drawable, gc, rects);
 

@@ -55,7 +55,7 @@ void gdiFillSpans(DrawableRec& drawable, GCRec& gc, std::span<const Span> spans,
   const DrawableDC dc{drawable, gc};
   if (!dc) return;
   if (DrawnAsLines(gc, spans.size())) return gdiSolidSpansAsLines(dc, gc, spans);
-  FillBoxes(dc, gc, JoinSpans(spans, ClipExtents(gc)));
+  FillSpanBoxes(dc, gc, JoinSpans(spans, ClipExtents(gc)));
 }
 
 }  // namespace xserver

@@ -52,8 +52,6 @@ constexpr GCOps SolidOps(decltype(GCOps::PolySegment) segments, decltype(GCOps::
 constexpr GCOps kSolidOps = SolidOps(gdiPolySegment, gdiPolyArc);
 constexpr GCOps kSolidPlanemaskOps = SolidOps(gdiPolySegmentPlanemask, miPolyArc);
 
-bool WidthOneIsThin() { return SettingOn(Setting::ThinWidthOneLines) || SettingOn(Setting::GdiLines); }
-
 bool PensArePossible(const GCRec& gc) {
   if (gc.fillStyle != FillStyle::Solid || !SettingOn(Setting::GdiLines)) return false;
   return !OnWindows95() || (gc.joinStyle == JoinStyle::Miter && gc.capStyle <= CapStyle::Butt);
@@ -102,6 +100,8 @@ auto gdiChooseFillPolygon(const GCRec& gc) {
 }
 
 }  // namespace
+
+bool WidthOneIsThin() { return SettingOn(Setting::ThinWidthOneLines) || SettingOn(Setting::GdiLines); }
 
 uint8_t gdiOpsSettings() {
   return static_cast<uint8_t>(SettingOn(Setting::GdiLines) | SettingOn(Setting::ThinWidthOneLines) << 1 |

@@ -9,5 +9,7 @@ namespace xserver {
 void gdiChooseGCOps(GCRec& gc);
 // The settings that the choice follows, which a settings page may change at any time, as one value.
 uint8_t gdiOpsSettings();
+// Lines of width 1 are drawn as thin lines; always so where GDI draws lines.
+bool WidthOneIsThin();
 
 }  // namespace xserver

@@ -59,7 +59,9 @@ void LeaveLastDrawable(GCRec& gc, const DrawableRec& drawable) {
       last = LookupIDByType(record.lastDrawable, kPixmapResource);
     else
       last = LookupIDByType(record.lastDrawable, kWindowResource);
-    if (last) {
+    if (last && last->IsPixmap()) {
+      gdiRestorePixmapDC(AsPixmap(*last));
+    } else if (last) {
       if (GdiDCState* dc = HeldDC(*last)) dc->Restore();
     }
   }

@@ -1,5 +1,6 @@
 #include "xserver/gdi/images/images.h"
 
+#include "xserver/core/dispatch/client.h"
 #include "xserver/core/records/screen.h"
 #include "xserver/core/region/band_writer.h"
 #include "xserver/gdi/color/pixel_colors.h"
@@ -74,11 +75,17 @@ void gdiGetImage(DrawableRec& drawable, Rect area, ImageFormat format, Pixel pla
   const BoxRec box = BoxAt(drawable.x + area.x, drawable.y + area.y, area.width, area.height);
   if (!box.HasArea() || box.Width() != area.width) return;
 
+  bool read = false;
   if (format == ImageFormat::ZPixmap && drawable.depth != 1) {
-    PackPixels(ReadPixels(drawable, box), area.width, drawable.depth, planeMask, out);
+    const std::vector<Pixel> pixels = ReadPixels(drawable, box);
+    read = !pixels.empty();
+    if (read) PackPixels(pixels, area.width, drawable.depth, planeMask, out);
   } else if (const auto plane = gdiExtractPlane(drawable, box, planeMask)) {
+    read = true;
     CopyWithoutPadding(plane->View(), out);
   }
+  // The reply has begun and cannot become an error; the client that asked is closed rather than shown zeros.
+  if (!read && clientTable.requestingClient) clientTable.requestingClient->noClientException = BadAlloc;
 }
 
 std::optional<RegionRec> gdiBitmapToRegion(PixmapRec& bitmap) {

@@ -29,6 +29,7 @@ PixmapRef gdiReplicatePattern(PixmapRec& pattern, int width, int height) {
   for (int done = pattern.width; done < width; done *= 2)
     to.BitBlt(BoxAt(done, 0, done, pattern.height), to, {}, SRCCOPY);
   for (int done = pattern.height; done < height; done *= 2) to.BitBlt(BoxAt(0, done, width, done), to, {}, SRCCOPY);
+  pattern.serialNumber = NextSerialNumber();
   return copy;
 }
 
@@ -54,6 +55,7 @@ bool gdiPatternUsable(PixmapRec& pattern) {
   if (state == PatternState::Unclassified) {
     if (gdiPatternFits(pattern.width, pattern.height)) {
       state = PatternState::Usable;
+      pattern.serialNumber = NextSerialNumber();  // the GCs that draw on it are validated again
     } else {
       state = RepeatsEvery(pattern, gdiPatternSize()) ? PatternState::Repeating : PatternState::Unusable;
     }
@@ -76,7 +78,8 @@ int RoundUp(int value, int unit) { return (std::max(value, 1) + unit - 1) / unit
 
 }  // namespace
 
-int gdiPatternSize() { return OnWindows95() ? kFixedBrushSize : ActiveSetting(Setting::BestPatternSize); }
+// Only Windows NT makes pattern brushes of other sizes than 8 x 8.
+int gdiPatternSize() { return OnWindowsNT() ? ActiveSetting(Setting::BestPatternSize) : kFixedBrushSize; }
 
 bool gdiPatternFits(int width, int height) {
   const int size = gdiPatternSize();
@@ -91,6 +94,15 @@ GdiObject* gdiPatternBrush(PixmapRec& pattern) {
   return record.patternBrush ? &*record.patternBrush : nullptr;
 }
 
+GdiObject* gdiCopyBrush(PixmapRec& copy) {
+  if (OnWindows95()) return nullptr;
+  GdiPixmapPriv& record = gdiPixmapKey.Get(copy);
+  if (!record.patternBrush) {
+    if (const HBRUSH brush = CreatePatternBrush(gdiPixmapBitmap(copy))) record.patternBrush.emplace(brush);
+  }
+  return record.patternBrush ? &*record.patternBrush : nullptr;
+}
+
 bool gdiPatternOrLarge(PixmapRec& pattern) {
   const PixmapRef& expanded = gdiPixmapKey.Get(pattern).expanded;
   const PixmapRec& present = expanded ? *expanded : pattern;
@@ -99,14 +111,13 @@ bool gdiPatternOrLarge(PixmapRec& pattern) {
 }
 
 PixmapRec& gdiAllocPixmap(PixmapRec& pattern, int width, int height) {
-  if (gdiPatternFits(pattern.width, pattern.height)) return pattern;
+  // Short of GDI resources, even a copy made before is left alone.
+  if (gdiPatternFits(pattern.width, pattern.height) || GdiResourcesAreLow()) return pattern;
   PixmapRef& expanded = gdiPixmapKey.Get(pattern).expanded;
   const PixmapRec& present = expanded ? *expanded : pattern;
   width = std::max<int>(RoundUp(std::min(width, kLargestExpansion), pattern.width), present.width);
   height = std::max<int>(RoundUp(std::min(height, kLargestExpansion), pattern.height), present.height);
-  if ((width > present.width || height > present.height) && !GdiResourcesAreLow()) {
-    expanded = gdiReplicatePattern(pattern, width, height);
-  }
+  if (width > present.width || height > present.height) expanded = gdiReplicatePattern(pattern, width, height);
   return expanded ? *expanded : pattern;
 }
 

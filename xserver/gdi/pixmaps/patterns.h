@@ -13,6 +13,10 @@ bool gdiPatternFits(int width, int height);
 // Null when the pattern cannot be a brush. It lasts until the pixmap is drawn on.
 GdiObject* gdiPatternBrush(PixmapRec& pattern);
 
+// A brush of a whole expanded copy, whatever its size; null on Windows 95, whose brushes are 8 x 8, and when it cannot
+// be made. It lasts as long as the copy.
+GdiObject* gdiCopyBrush(PixmapRec& copy);
+
 // Whether the pattern, or its expanded copy when it has one, is good as it is: it can be a brush, or it is at least as
 // large as the largest copy in both directions.
 bool gdiPatternOrLarge(PixmapRec& pattern);

@@ -76,6 +76,14 @@ GdiDCState* gdiPixmapDC(PixmapRec& pixmap) {
   return &record.dc;
 }
 
+void gdiRestorePixmapDC(PixmapRec& pixmap) {
+  GdiPixmapPriv* record = gdiPixmapKey.Find(pixmap);
+  if (!record || !record->dc.Dc()) return;
+  record->dc.Restore();
+  if (record->bitmapSelected && record->originalBitmap) SelectObject(record->dc.Dc(), record->originalBitmap);
+  record->bitmapSelected = false;
+}
+
 win::Bitmap gdiDeselectPixmapBitmap(PixmapRec& pixmap) {
   GdiPixmapPriv& record = gdiPixmapKey.Get(pixmap);
   if (record.originalBitmap && record.dc.Dc()) SelectObject(record.dc.Dc(), record.originalBitmap);

@@ -49,6 +49,9 @@ PixmapRef gdiDuplicatePixmap(PixmapRec& pixmap);
 // Both are null when the bitmap cannot be made.
 HBITMAP gdiPixmapBitmap(PixmapRec& pixmap);
 GdiDCState* gdiPixmapDC(PixmapRec& pixmap);
+// `gdiRestoreDC` of a pixmap: its device context gets back everything that was selected, its original bitmap too; the
+// pixmap keeps its bitmap, which is selected again at the next use.
+void gdiRestorePixmapDC(PixmapRec& pixmap);
 // Takes the bitmap away from the pixmap; its device context stays, and takes the next bitmap at the next use.
 win::Bitmap gdiDeselectPixmapBitmap(PixmapRec& pixmap);
 

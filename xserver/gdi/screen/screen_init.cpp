@@ -124,6 +124,7 @@ bool gdiScreenInit(ScreenRec& screen) {
   ChooseVisuals(screen);
   SetScreenSize(screen);
   InstallProcedures(screen);
+  if (!gdiMakeTextScratch(screen)) return false;
   if (!CreateDefaultColormap(screen)) return false;
   InstallRequestOverrides();
   return true;

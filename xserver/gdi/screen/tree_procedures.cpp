@@ -24,10 +24,16 @@ bool TreeWorkBracketed(const WindowRec& window) {
   return !desktopState.screenWindowMode && MovesWindowsWindows(window);
 }
 
-// Opens the bracket around the work and closes it after.
+// A window that is moved or sized changes Windows windows when it has one, or stands for one.
+bool MoveBracketed(const WindowRec& window) {
+  return !desktopState.screenWindowMode &&
+         (window.windowMode == WindowMode::TopLevel || window.windowMode == WindowMode::Foreign);
+}
+
+// Opens the bracket around moving or sizing a window and closes it after.
 class TreeWork {
  public:
-  explicit TreeWork(const WindowRec& window) : bracketed_(TreeWorkBracketed(window)) {
+  explicit TreeWork(const WindowRec& window) : bracketed_(MoveBracketed(window)) {
     if (bracketed_) gdiHooks.BeginWindowTreeWork();
   }
   TreeWork(const TreeWork&) = delete;

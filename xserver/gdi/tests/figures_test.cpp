@@ -95,6 +95,12 @@ TEST_F(Figures, ArcsRespectTheFillStyleAndTheirAngles) {
   EXPECT_EQ(Picture(x).At(12, 32), 5);
   EXPECT_EQ(Picture(x).Count(kInk), 0);
 
+  // A filled arc too small to have an inside still shows its stroke, in the fill.
+  const xcb_arc_t flat{50, 5, 0, 1, 0, 360 * 64};
+  xcb_poly_fill_arc(x.client, window_, tiled, 1, &flat);
+  EXPECT_EQ(Picture(x).Crop({50, 3, 1, 6}).Count(5), 2);
+  EXPECT_EQ(Picture(x).Count(kInk), 0);
+
   // Equal angles are an arc like any other.
   const xcb_arc_t quarter{12, 12, 40, 40, 90 * 64, 90 * 64};
   for (const uint32_t width : {0, 4}) {
@@ -105,6 +111,35 @@ TEST_F(Figures, ArcsRespectTheFillStyleAndTheirAngles) {
     EXPECT_EQ(picture.Crop({10, 10, 25, 25}).Count(kInk), picture.Count(kInk));
     EXPECT_EQ(picture.Crop({22, 22, 20, 20}).Count(kInk), 0);
   }
+}
+
+// Two horizontal dashed lines and a vertical one, drawn as arcs of no height or width, come out as their dashes with
+// round caps: a rectangle each, and short rows at either end.
+TEST_F(Figures, ThreeDashedStraightArcsAreDrawnAsTheirDashes) {
+  const Painter x;
+  const auto gc = Pen(x, {{XCB_GC_LINE_WIDTH, 4},
+                          {XCB_GC_LINE_STYLE, XCB_LINE_STYLE_ON_OFF_DASH},
+                          {XCB_GC_CAP_STYLE, XCB_CAP_STYLE_ROUND}});
+  const xcb_arc_t arcs[] = {{2, 20, 50, 0, 11520, 11520}, {60, 2, 0, 60, 5760, 11520}, {2, 40, 20, 0, 11520, 11520}};
+  xcb_poly_arc(x.client, window_, gc, 3, arcs);
+
+  std::vector<xcb_rectangle_t> ink = {{2, 18, 15, 4}, {30, 18, 15, 4}, {58, 8, 4, 15}, {58, 36, 4, 15}, {2, 38, 15, 4}};
+  for (const int16_t left : {2, 30}) {
+    for (const int16_t top : {18, 38}) {
+      if (left == 30 && top == 38) continue;
+      const std::vector<xcb_rectangle_t> caps = {{int16_t(left - 1), int16_t(top + 1), 1, 1},
+                                                 {int16_t(left - 2), int16_t(top + 2), 2, 1},
+                                                 {int16_t(left - 1), int16_t(top + 3), 1, 1},
+                                                 {int16_t(left + 15), int16_t(top + 1), 1, 3}};
+      ink.insert(ink.end(), caps.begin(), caps.end());
+    }
+  }
+  const std::vector<xcb_rectangle_t> verticalCaps = {{60, 6, 1, 1},  {59, 7, 3, 1},  {59, 23, 3, 1},
+                                                     {60, 34, 1, 1}, {59, 35, 3, 1}, {59, 51, 3, 1}};
+  ink.insert(ink.end(), verticalCaps.begin(), verticalCaps.end());
+  EXPECT_TRUE(Matches(Picture(x), [&](int px, int py) {
+    return std::ranges::any_of(ink, [&](const xcb_rectangle_t& area) { return Inside(area, px, py); }) ? kInk : 0;
+  }));
 }
 
 // The same request with the same GC is drawn after each change of the GC, of its drawable and of the drawable's clip.
@@ -150,7 +185,9 @@ TEST_F(Figures, PensDrawWhenGdiLinesAreOn) {
   Line(x, Pen(x, {{XCB_GC_FOREGROUND, kAllPlanes}, {XCB_GC_PLANE_MASK, kInk}}), {{0, 3}, {10, 3}});
   EXPECT_TRUE(Matches(Picture(x), Only({0, 3, 10, 1})));
 
-  const std::vector<xcb_segment_t> uprights(60, {20, 40, 20, 10});
+  // A segment without length, among those drawn as rectangles, is an empty one.
+  std::vector<xcb_segment_t> uprights(60, {20, 40, 20, 10});
+  uprights.front() = {5, 5, 5, 5};
   const xcb_gcontext_t wide = Pen(x, {{XCB_GC_LINE_WIDTH, 3}});
   xcb_poly_segment(x.client, window_, wide, uprights.size(), uprights.data());
   EXPECT_TRUE(Matches(Picture(x), Only({19, 10, 3, 30})));

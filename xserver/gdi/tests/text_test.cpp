@@ -56,15 +56,16 @@ TEST_F(Text, EveryWayOfDrawingShowsTheSameGlyphs) {
   const PixelRule tile = Repeated(Noise(2), 3, 4);
   const xcb_pixmap_t target = x_.client.CreatePixmap(kWidth, kHeight);
   const xcb_pixmap_t tilePixmap = x_.Pixmap(3, 4, tile);
+  const PixelRule bits = Repeated(Noise(3, 1), 5, 3);
+  const xcb_pixmap_t stipple = x_.Pixmap(5, 3, bits, 1);
   const xcb_gcontext_t reset =
       x_.client.CreateGC(target, {{XCB_GC_FILL_STYLE, XCB_FILL_STYLE_TILED}, {XCB_GC_TILE, x_.Pixmap(7, 5, before)}});
   const struct {
     uint32_t function, planes, fill;
-  } ways[] = {{XCB_GX_COPY, kAllPlanes, XCB_FILL_STYLE_SOLID},
-              {XCB_GX_COPY, 0x0F0F0F, XCB_FILL_STYLE_SOLID},
-              {XCB_GX_OR_INVERTED, kAllPlanes, XCB_FILL_STYLE_SOLID},
-              {XCB_GX_COPY, kAllPlanes, XCB_FILL_STYLE_TILED},
-              {XCB_GX_AND, 0x0F0F0F, XCB_FILL_STYLE_TILED}};
+  } ways[] = {
+      {XCB_GX_COPY, kAllPlanes, XCB_FILL_STYLE_SOLID},        {XCB_GX_COPY, 0x0F0F0F, XCB_FILL_STYLE_SOLID},
+      {XCB_GX_OR_INVERTED, kAllPlanes, XCB_FILL_STYLE_SOLID}, {XCB_GX_COPY, kAllPlanes, XCB_FILL_STYLE_TILED},
+      {XCB_GX_AND, 0x0F0F0F, XCB_FILL_STYLE_TILED},           {XCB_GX_COPY, kAllPlanes, XCB_FILL_STYLE_STIPPLED}};
 
   for (const char* name : kFonts) {
     const xcb_font_t font = x_.client.OpenFont(name);
@@ -81,14 +82,16 @@ TEST_F(Text, EveryWayOfDrawingShowsTheSameGlyphs) {
                                                             {XCB_GC_BACKGROUND, kBg},
                                                             {XCB_GC_FILL_STYLE, way.fill},
                                                             {XCB_GC_TILE, tilePixmap},
+                                                            {XCB_GC_STIPPLE, stipple},
                                                             {XCB_GC_FONT, font}});
       x_.Fill(target, reset, {0, 0, kWidth, kHeight});
       PolyText(target, gc, kLeft, text_);
       EXPECT_TRUE(x_.Shows(target, kWidth, kHeight,
                            [&](int i, int j) {
                              const uint32_t source = way.fill == XCB_FILL_STYLE_TILED ? tile(i, j) : kFg;
-                             return ink.At(i, j) ? ApplyFunction(way.function, source, before(i, j), way.planes)
-                                                 : before(i, j);
+                             const bool painted = ink.At(i, j) && (way.fill != XCB_FILL_STYLE_STIPPLED || bits(i, j));
+                             return painted ? ApplyFunction(way.function, source, before(i, j), way.planes)
+                                            : before(i, j);
                            }))
           << name << ' ' << way.function << ' ' << way.planes << ' ' << way.fill;
 
@@ -111,8 +114,9 @@ TEST_F(Text, RepeatedLinesLeaveThePictureOfSingleOnes) {
       const xcb_pixmap_t pixmap = x_.Pixmap(60, 90, Noise(1, 1), depth);
       const auto gc = x_.client.CreateGC(
           pixmap, {{XCB_GC_FOREGROUND, 0}, {XCB_GC_BACKGROUND, 1}, {XCB_GC_FONT, x_.client.OpenFont(kFonts[2])}});
+      // Other text between two runs of the same.
       for (int16_t row = 15; row < 60; ++row) {
-        xcb_image_text_8(x_.client, 3, pixmap, gc, row < 55 ? 2 : 20, row, "|\xC5x");
+        xcb_image_text_8(x_.client, 3, pixmap, gc, row < 55 ? 2 : 20, row, row >= 30 && row < 40 ? "Mw_" : "|\xC5x");
         if (interrupted) xcb_no_operation(x_.client);
       }
       pictures.push_back(x_.client.Pixels(pixmap, {0, 0, 60, 90}));

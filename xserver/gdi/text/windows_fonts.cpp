@@ -16,10 +16,26 @@ namespace {
 std::optional<GdiObject> selectedFont;
 PixmapRef scratch;
 
-// A monochrome pixmap as large as the work area; null when it cannot be made.
-PixmapRec* Scratch() {
+// The text that repeated lines were last drawn from, still at the bottom of the scratch bitmap: a terminal that
+// scrolls writes the same line again and again.
+struct TextStrip {
+  const FontRec* font = nullptr;
+  std::vector<uint8_t> text;
+  int rowsRepeated = 0;  // above the strip, that repeat its first row
+};
+std::optional<TextStrip> textStrip;
+
+PixmapRef NewScratch(ScreenRec& screen) {
   const BoxRec& area = Display().workArea;
-  if (!scratch) scratch = gdiCreatePixmap(TheScreen(), area.Width(), area.Height(), 1);
+  return gdiCreatePixmap(screen, area.Width(), area.Height(), 1);
+}
+
+// Null when it cannot be made again.
+PixmapRec* Scratch() {
+  if (!scratch) {
+    textStrip.reset();
+    scratch = NewScratch(TheScreen());
+  }
   return scratch.get();
 }
 
@@ -81,6 +97,7 @@ void DrawThroughMask(const DrawableDC& dc, GCRec& gc, const TextLine& line, cons
   }
 
   PixmapRec* const mask = Scratch();
+  textStrip.reset();
   const BoxRec ink = IntersectBoxes(layout.InkBox(line.origin), ClipExtents(gc));
   for (int y = ink.y1; mask && y < ink.y2; y += mask->height) {
     for (int x = ink.x1; x < ink.x2; x += mask->width) {
@@ -151,9 +168,18 @@ bool gdiDrawRepeatedText(DrawableRec& drawable, GCRec& gc, std::span<const uint8
   if (!mask || layout.Width() <= 0 || layout.Width() > mask->width || height > mask->height) return false;
 
   const BoxRec strip = BoxAt(0, mask->height - height, layout.Width(), height);
-  if (!RenderMask(*mask, strip, font, layout, {0, strip.y1 + ascent})) return false;
+  const bool rendered = textStrip && textStrip->font == &font && std::ranges::equal(textStrip->text, text);
+  if (!rendered) {
+    textStrip.reset();
+    if (!RenderMask(*mask, strip, font, layout, {0, strip.y1 + ascent})) return false;
+    textStrip = TextStrip{&font, {text.begin(), text.end()}};
+  }
   const std::vector<TextStack> stacks = StackLines(origins, strip.y1);
-  RepeatFirstRow(*mask, strip, std::ranges::max(stacks, {}, &TextStack::rowsAbove).rowsAbove);
+  const int rowsAbove = std::ranges::max(stacks, {}, &TextStack::rowsAbove).rowsAbove;
+  if (rowsAbove > textStrip->rowsRepeated) {
+    RepeatFirstRow(*mask, strip, rowsAbove);
+    textStrip->rowsRepeated = rowsAbove;
+  }
 
   const DrawableDC dc{drawable, gc};
   if (!dc) return true;
@@ -171,11 +197,21 @@ void gdiDeselectFont() { selectedFont.reset(); }
 bool gdiRealizeFont(ScreenRec& /*screen*/, FontRec& /*font*/) { return true; }
 
 bool gdiUnrealizeFont(ScreenRec& /*screen*/, FontRec& font) {
+  if (textStrip && textStrip->font == &font) textStrip.reset();
   if (selectedFont && selectedFont->Handle() == font.winFont) gdiDeselectFont();
   return true;
 }
 
+bool gdiMakeTextScratch(ScreenRec& screen) {
+  textStrip.reset();
+  scratch = NewScratch(screen);
+  if (scratch && gdiPixmapDC(*scratch)) return true;
+  scratch = nullptr;
+  return false;
+}
+
 void gdiFreeTextScratch() {
+  textStrip.reset();
   gdiDeselectFont();
   scratch = nullptr;
 }

@@ -20,6 +20,9 @@ void gdiDeselectFont();
 // The font services make the Windows font when text is first drawn with it, so realising does nothing.
 bool gdiRealizeFont(ScreenRec& screen, FontRec& font);
 bool gdiUnrealizeFont(ScreenRec& screen, FontRec& font);
+// The monochrome bitmap as large as the work area, with its device context, that text is drawn into when it cannot be
+// drawn directly. Made when the screen is; false when that fails.
+bool gdiMakeTextScratch(ScreenRec& screen);
 // When the screen closes.
 void gdiFreeTextScratch();
 

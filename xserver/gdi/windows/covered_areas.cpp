@@ -41,9 +41,12 @@ std::optional<Placement> PlacementOf(HWND window, const WINDOWPOS& position) {
   const Offset corner = flags & SWP_NOMOVE ? Offset{now.x1, now.y1} : Offset{position.x, position.y};
   const Offset size = flags & SWP_NOSIZE ? Offset{now.Width(), now.Height()} : Offset{position.cx, position.cy};
   Placement placement;
-  if (!appears) placement.oldArea = RegionRec{now};
+  // Only what lies on the X screen can have been drawn.
+  if (!appears) placement.oldArea = miIntersect(RegionRec{now}, AreaOf(desktopState.screenWindow));
   if (!vanishes) placement.newArea = RegionRec{BoxAt(corner.x, corner.y, size.x, size.y)};
   placement.insertAfter = flags & SWP_NOZORDER ? GetWindow(window, GW_HWNDPREV) : position.hwndInsertAfter;
+  // Hiding an icon sends it below everything, as minimising did with the window.
+  if ((flags & SWP_HIDEWINDOW) && IsIconic(window)) placement.insertAfter = HWND_BOTTOM;
   return placement;
 }
 

@@ -39,6 +39,7 @@ bool ClientAreaMatches(const WindowRec& window) {
 
 void TakeUpdateRegion(WindowRec& window) {
   if (window.windowMode == WindowMode::Inferior || !window.viewable || WindowLacksOwnHwnd(window)) return;
+  if (window.windowClass == WindowClass::InputOnly) return;  // nothing of it can be seen
   const RegionRec update = PendingUpdate(window);
   if (update.Empty() || !ClientAreaMatches(window)) return;
   ValidateRgn(HwndOf(window), gdiRegionToHrgn(update, -ClientAreaOrigin(window)));

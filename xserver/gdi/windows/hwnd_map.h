@@ -11,8 +11,9 @@ void AddHwndResource(HWND hwnd, WindowRec& window);
 void RemoveHwndResource(HWND hwnd, const WindowRec& window);
 // At the end of a generation.
 void ClearHwndResources();
+void ClearHwndLookupCache();
 
-// Null also when the handle is no longer a window.
+// Null also when the handle is no longer a window, and while the root has no Windows window.
 WindowRec* LookupWindowByHwnd(HWND hwnd);
 WindowRec* LookupWindowByHwndNoCheck(HWND hwnd);
 
