@@ -107,6 +107,7 @@ ClientRec* NextAvailableClient(std::unique_ptr<OsCommRec> connection) {
   clientTable.currentMaxClients = std::max(clientTable.currentMaxClients, client.index + 1);
   client.osPrivate = std::move(connection);
   client.readRequest = &ReadRequestFromClient;
+  CacheRootWindow(client);
   traceHooks.InitClientTrace(client);
   ExpectConnectionPrefix(client);
   clientStateCallbacks.Call(client, nullptr);
