@@ -40,7 +40,7 @@ namespace {
 constexpr uint8_t kScanlinePad = 32;
 constexpr uint8_t kTrueColorBitsPerPixel = 32;
 
-bool InitScreen(ScreenRec& screen) {
+bool InitScreen(int, ScreenRec& screen, int, char**) {
   if (!gdiScreenInit(screen)) return false;
   InstallWindowProcedures(screen);
   gdiInitBackingStore(screen);
@@ -56,7 +56,7 @@ void InitOutput() {
                                   .scanlinePad = kScanlinePad});
   }
   InitWindowManagerResources();
-  AddScreen(InitScreen);
+  AddScreen(InitScreen, 0, nullptr);
 }
 
 void InitInput() {

@@ -63,6 +63,8 @@ void ResetOsState() {
 
 void CreateScreen() {
   screenInfo = {};
+  WindowTable.reset(new (std::nothrow) WindowRec* [kMaxScreens] {});
+  Require(WindowTable != nullptr, Message::NoRootWindowTable);
   desktopHooks.InitOutput();
   Require(screenInfo.numScreens >= 1, Message::NoScreens);
   if (screenInfo.numVideoScreens < 0) screenInfo.numVideoScreens = screenInfo.numScreens;
@@ -76,7 +78,8 @@ void CloseScreen() {
   FreeGCperDepth(TheScreen());
   FreeDefaultStipple(TheScreen());
   TheScreen().CloseScreen(TheScreen());
-  FreeScreen();
+  FreeScreen(TheScreen());
+  WindowTable.reset();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "xserver/core/access/host_file.h"
 #include "xserver/core/connection/connection.h"
 #include "xserver/core/hooks/extension_hooks.h"
+#include "xserver/core/records/screen.h"
 #include "xserver/testing/simulation/simulated_server.h"
 
 namespace testing {
@@ -61,6 +62,21 @@ TEST(Setup, DescribesTheServerInEitherByteOrder) {
     EXPECT_EQ(answer.U16(lastVisual + offsetof(xcb_visualtype_t, colormap_entries)), 256);
     EXPECT_EQ(answer.U16(lastVisual - sizeof(xcb_depth_t) + offsetof(xcb_depth_t, visuals_len)), 1);
   }
+}
+
+TEST(Setup, TheOneScreenPadsItsRowsByThePixmapFormats) {
+  SimulatedServer server;
+  xserver::ScreenRec* const screen = &xserver::TheScreen();
+  EXPECT_EQ(xserver::AddScreen([](int, xserver::ScreenRec&, int, char**) { return true; }, 0, nullptr), -1);
+  EXPECT_EQ(&xserver::TheScreen(), screen);
+  EXPECT_EQ(screen->myNum, 0);
+  EXPECT_EQ(xserver::RootWindowOf(*screen), xserver::RootWindow());
+  // Formats of 1, 8 and 32 bits per pixel, each padded to 32 bits; depth 4 has no format.
+  const struct {
+    int depth;
+    size_t width, bytes;
+  } rows[] = {{1, 32, 4}, {1, 33, 8}, {8, 5, 8}, {24, 3, 12}, {4, 9, 8}, {4, 8, 4}};
+  for (const auto& row : rows) EXPECT_EQ(xserver::PixmapRowBytes(row.width, row.depth), row.bytes) << row.depth;
 }
 
 TEST(Setup, RefusesOtherVersionsWithAReasonAndOtherByteOrdersWithout) {

@@ -112,7 +112,7 @@ void FreeWindow(WindowRec& window) {
   if (window.parent) {
     UnlinkWindow(window);
   } else {
-    window.screen->root = nullptr;
+    WindowTable[window.screen->myNum] = nullptr;
   }
   delete &window;
 }
@@ -144,7 +144,7 @@ bool CreateRootWindow(ScreenRec& screen) {
   screenSaver.windowId = FakeClientID(0);
 
   WindowRec& root = *new WindowRec;
-  screen.root = &root;
+  WindowTable[screen.myNum] = &root;
   root.windowClass = WindowClass::InputOutput;
   root.depth = screen.rootDepth;
   root.bitsPerPixel = BitsPerPixel(screen.rootDepth);

@@ -184,7 +184,7 @@ bool ScreenHasVisual(const ScreenRec& screen, VisualID visual) {
 
 Status Validate(ClientRec& client, const AppGroupRec& group) {
   const ScreenRec& screen = TheScreen();
-  if (group.defaultRoot != screen.root->id) return client.Fail(BadWindow, group.defaultRoot);
+  if (group.defaultRoot != RootWindowOf(screen)->id) return client.Fail(BadWindow, group.defaultRoot);
   if (group.rootVisual != kNone && !ScreenHasVisual(screen, group.rootVisual))
     return client.Fail(BadMatch, group.rootVisual);
   if (group.defaultColormap == kNone) return Success;

@@ -77,7 +77,7 @@ void FillWindowSlots(ScreenRec& screen) {
   screen.SendGraphicsExpose = miSendGraphicsExpose;
 }
 
-bool InitScreen(ScreenRec& screen) {
+bool InitScreen(int, ScreenRec& screen, int, char**) {
   screen.width = 640;
   screen.height = 480;
   screen.rootDepth = screen.rootBitsPerPixel = kDepth;
@@ -129,7 +129,7 @@ Status KeyboardProc(DeviceIntRec& device, DeviceRequest request) {
 void InstallBlankScreen() {
   desktopHooks.InitOutput = [] {
     screenInfo.formats = {{1, 1, 32}, {8, 8, 32}, {kDepth, 32, 32}};
-    AddScreen(InitScreen);
+    AddScreen(InitScreen, 0, nullptr);
   };
   desktopHooks.InitInput = [] {
     RegisterPointerDevice(*AddInputDevice(PointerProc, true));
