@@ -11,6 +11,7 @@
 #include "xserver/core/protocol/setup.h"
 #include "xserver/core/resources/ids.h"
 #include "xserver/core/support/callback_list.h"
+#include "xserver/core/support/dev_privates.h"
 #include "xserver/core/support/hook.h"
 #include "xserver/core/support/privates.h"
 
@@ -100,7 +101,17 @@ struct ClientRec {
   bool (*CheckAccess)(ClientRec&, XID id, TypeWord type, Access access, void* value) = nullptr;
   AppGroupRec* appgroup = nullptr;
 
+  // One word for each client private index, behind the record; the server's client has them in a block of its own.
+  DevUnion* devPrivates = nullptr;
   Privates privates;
+  int privateLen = 0;
+  struct BlockDeleter {
+    void operator()(void* block) const { ::operator delete(block); }
+  };
+  std::unique_ptr<void, BlockDeleter> separatePrivates;
+
+  // The record may have its private areas behind it in the same block.
+  static void operator delete(void* block) { ::operator delete(block); }
 
   bool IsServer() const { return index == 0; }
   bool Trusted() const { return trustLevel == TrustLevel::Trusted; }

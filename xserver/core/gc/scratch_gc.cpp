@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "xserver/core/dispatch/privates.h"
+
 namespace xserver {
 namespace {
 
@@ -41,7 +43,7 @@ bool AddSharedGC(ScreenRec& screen, int depth) {
 }  // namespace
 
 OwnedGC CreateScratchGC(ScreenRec& screen, int depth) {
-  OwnedGC gc{new GCRec};
+  OwnedGC gc{NewGCRecord(screen)};
   gc->screen = &screen;
   gc->depth = static_cast<uint8_t>(depth);
   gc->font = FontRef{defaultFont};

@@ -89,6 +89,12 @@ int AddScreen(ScreenInitProc screenInit, int argc, char** argv) {
   const int index = screenInfo.numScreens;
   auto* const screen = new (std::nothrow) ScreenRec;
   if (!screen) return -1;
+  try {
+    screen->devPrivates.resize(IndexesOf(PrivateKind::Screen).count, DevUnion{});
+  } catch (const std::bad_alloc&) {
+    delete screen;
+    return -1;
+  }
   screen->myNum = index;
   screen->ClipNotify = nullptr;
   screen->CreateScreenResources = nullptr;

@@ -13,6 +13,7 @@
 #include "xserver/core/records/window.h"
 #include "xserver/core/region/region.h"
 #include "xserver/core/scheduler/wait_handlers.h"
+#include "xserver/core/support/dev_privates.h"
 #include "xserver/core/support/hook.h"
 
 namespace xserver {
@@ -65,6 +66,19 @@ struct ScreenRec {
   Pixel blackPixel = 0;
   std::vector<ScratchGC> gcPerDepth;
   PixmapRef defaultStipple;
+  void* devPrivate = nullptr;  // the screen layer's own record
+  // The window and GC private areas registered for the screen, and the size of a record with them.
+  int WindowPrivateLen = 0;
+  std::vector<unsigned> WindowPrivateSizes;
+  unsigned totalWindowSize = sizeof(WindowRec);
+  int GCPrivateLen = 0;
+  std::vector<unsigned> GCPrivateSizes;
+  unsigned totalGCSize = sizeof(GCRec);
+
+  ScreenRec() = default;
+  ScreenRec(const ScreenRec&) = delete;
+  ScreenRec& operator=(const ScreenRec&) = delete;
+  ~ScreenRec() { DestroyPrivateObjects(PrivateKind::Screen, devPrivates.data(), static_cast<int>(devPrivates.size())); }
 
   const VisualRec* FindVisual(VisualID id) const;
 
@@ -164,6 +178,8 @@ struct ScreenRec {
   void* blockData = nullptr;
   void* wakeupData = nullptr;
 
+  // One word for each screen private index.
+  std::vector<DevUnion> devPrivates;
   Privates privates;
 
   Hook<bool(ScreenRec&)> CreateScreenResources;  // never called
