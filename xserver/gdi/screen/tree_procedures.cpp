@@ -29,8 +29,7 @@ void InstallTreeProcedures(ScreenRec& screen) {
   screen.MarkUnrealizedWindow = miMarkUnrealizedWindow;
   screen.GetLayerWindow = miGetLayerWindow;
   screen.ValidateTree = gdiValidateTree;
-  screen.ChangeSaveUnder = miChangeSaveUnder;
-  screen.PostChangeSaveUnder = miPostChangeSaveUnder;
+  miInitSaveUnders(screen);
 
   screen.MoveWindow = miMoveWindow;
   screen.ResizeWindow = miSlideAndSizeWindow;

@@ -125,7 +125,7 @@ void miBSCopyClip(GCRec& destination, GCRec& source) {
 const GCFuncs miBSGCFuncs{miBSValidateGC, miBSChangeGC,    miBSCopyGC,  miBSDestroyGC,
                           miBSChangeClip, miBSDestroyClip, miBSCopyClip};
 
-UnwrappedGC::UnwrappedGC(GCRec& gc) : gc_(gc), private_(backingGCKey.Get(gc)) {
+UnwrappedGC::UnwrappedGC(GCRec& gc) : gc_(gc), private_(*BackingGCRecOf(gc)) {
   gc.funcs = private_.wrapFuncs;
   if (private_.wrapOps) gc.ops = std::exchange(private_.wrapOps, nullptr);
 }
@@ -136,20 +136,20 @@ UnwrappedGC::~UnwrappedGC() {
 }
 
 bool miBSCreateGC(GCRec& gc) {
-  if (!backingScreenKey.Get(*gc.screen).CreateGC(gc)) return false;
-  backingGCKey.Emplace(gc).wrapFuncs = std::exchange(gc.funcs, &miBSGCFuncs);
+  if (!BackingScreenOf(*gc.screen).CreateGC(gc)) return false;
+  EmplacePrivateOf<miBSGCRec>(PrivateKind::GC, gc, miBSGCIndex).wrapFuncs = std::exchange(gc.funcs, &miBSGCFuncs);
   return true;
 }
 
 void miBSDrawGuarantee(WindowRec& window, GCRec& gc, Guarantee guarantee) {
-  miBSGCRec* const wrapper = backingGCKey.Find(gc);
+  miBSGCRec* const wrapper = BackingGCRecOf(gc);
   if (!window.backStorage || !wrapper) return;
   wrapper->guarantee = guarantee;
   gc.serialNumber |= kGCChangedBit;
 }
 
 GCRec* miBSBackingGC(const GCRec& gc) {
-  const miBSGCRec* const wrapper = backingGCKey.Find(gc);
+  const miBSGCRec* const wrapper = BackingGCRecOf(gc);
   return wrapper ? wrapper->backingGC.get() : nullptr;
 }
 

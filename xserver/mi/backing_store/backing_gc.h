@@ -2,6 +2,7 @@
 // and through a second GC on the backing pixmap. At other times only its validation is watched.
 #pragma once
 
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/gc/graphics_context.h"
 
 namespace xserver {
@@ -15,7 +16,10 @@ struct miBSGCRec {
   Mask stateChanges = GCMask::All;  // what the backing GC has yet to be given
 };
 
-inline const PrivateKey<GCRec, miBSGCRec> backingGCKey;
+// The GC private whose word points to the GC's wrapper, which miBSCreateGC makes.
+inline int miBSGCIndex = -1;
+
+inline miBSGCRec* BackingGCRecOf(const GCRec& gc) { return PrivateOf<miBSGCRec>(gc, miBSGCIndex); }
 
 extern const GCFuncs miBSGCFuncs;
 extern const GCOps miBSGCOps;

@@ -11,7 +11,7 @@
 namespace xserver {
 namespace {
 
-const miBSFuncRec& FuncsOf(const WindowRec& window) { return backingScreenKey.Get(*window.screen).funcs; }
+const miBSFuncRec& FuncsOf(const WindowRec& window) { return BackingScreenOf(*window.screen).funcs; }
 
 void ForgetSavedAreas(WindowRec& window) {
   window.backStorage->saved.Clear();
@@ -49,7 +49,7 @@ void miBSFree(WindowRec& window) {
 }
 
 bool miBSChangeWindowAttributes(WindowRec& window, Mask changes) {
-  if (!backingScreenKey.Get(*window.screen).ChangeWindowAttributes(window, changes)) return false;
+  if (!BackingScreenOf(*window.screen).ChangeWindowAttributes(window, changes)) return false;
   if (!(changes & (WindowAttribute::BackingStore | WindowAttribute::EventMask))) return true;
 
   const bool wanted = window.backingStore != BackingStore::NotUseful || window.dixSaveUnder;
@@ -177,7 +177,11 @@ std::optional<RegionRec> miBSTranslateBackingStore(WindowRec& window, int dx, in
 }  // namespace
 
 void miInitializeBackingStore(ScreenRec& screen, const miBSFuncRec& funcs) {
-  backingScreenKey.Emplace(screen) = {funcs, screen.GetImage, screen.ChangeWindowAttributes, screen.CreateGC};
+  miBSScreenIndex = AllocateScreenPrivateIndex();
+  miBSGCIndex = AllocateGCPrivateIndex();
+  if (miBSScreenIndex < 0 || !AllocateGCPrivate(screen, miBSGCIndex, 0)) return;
+  EmplacePrivateOf<miBSScreenRec>(PrivateKind::Screen, screen, miBSScreenIndex) = {
+      funcs, screen.GetImage, screen.ChangeWindowAttributes, screen.CreateGC};
   screen.GetImage = miBSGetImage;
   screen.ChangeWindowAttributes = miBSChangeWindowAttributes;
   screen.CreateGC = miBSCreateGC;

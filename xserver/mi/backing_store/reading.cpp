@@ -87,7 +87,7 @@ void miBSExposeCopy(WindowRec& source, DrawableRec& destination, GCRec& gc, Regi
 }
 
 void miBSGetImage(DrawableRec& drawable, Rect area, ImageFormat format, Pixel planeMask, std::span<uint8_t> out) {
-  const auto& getImage = backingScreenKey.Get(*drawable.screen).GetImage;
+  const auto& getImage = BackingScreenOf(*drawable.screen).GetImage;
   PixmapRef picture;
   if (drawable.IsWindow() && AsWindow(drawable).visibility != Visibility::Unobscured) {
     picture = ComposeHiddenParts(AsWindow(drawable),

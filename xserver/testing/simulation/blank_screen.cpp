@@ -65,8 +65,7 @@ void FillWindowSlots(ScreenRec& screen) {
   screen.MarkUnrealizedWindow = miMarkUnrealizedWindow;
   screen.GetLayerWindow = miGetLayerWindow;
   screen.ValidateTree = miValidateTree;
-  screen.ChangeSaveUnder = miChangeSaveUnder;
-  screen.PostChangeSaveUnder = miPostChangeSaveUnder;
+  miInitSaveUnders(screen);
   screen.MoveWindow = miMoveWindow;
   screen.ResizeWindow = miSlideAndSizeWindow;
   screen.ChangeBorderWidth = miChangeBorderWidth;
