@@ -43,6 +43,7 @@ constexpr uint8_t kTrueColorBitsPerPixel = 32;
 bool InitScreen(int, ScreenRec& screen, int, char**) {
   if (!gdiScreenInit(screen)) return false;
   InstallWindowProcedures(screen);
+  InitVisibility(screen);
   gdiInitBackingStore(screen);
   return true;
 }
