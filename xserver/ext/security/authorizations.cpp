@@ -6,6 +6,7 @@
 #include "xserver/core/access/authorization.h"
 #include "xserver/core/access/hosts.h"
 #include "xserver/core/connection/setup.h"
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
 #include "xserver/core/report/report.h"
@@ -22,7 +23,8 @@ constexpr uint32_t kMillisPerSecond = 1000;
 constexpr uint32_t kLongestPeriodSeconds = 0x7FFFFFFF / kMillisPerSecond;
 
 // The authorization whose reference a client holds, so that it is given back once.
-const PrivateKey<ClientRec, XID> countedKey;
+// The client private that holds the authorization whose count the client is in, or none.
+int countedIndex = -1;
 
 // Takes the next period off the seconds that remain, and gives its milliseconds.
 uint32_t NextPeriod(uint32_t& seconds) {
@@ -83,7 +85,7 @@ void ClientStartsRunning(ClientRec& client) {
   if (const auto level = TrustByAccessMode(client, client.authId)) client.trustLevel = *level;
   if (SecurityAuthorization* record = LookupIDByType(client.authId, authorizationTypes.authorization)) {
     if (record->refcnt >= 0 && record->refcnt++ == 0) record->timer.Cancel();
-    countedKey.Emplace(client, record->id);
+    if (XID* counted = PrivateOf<XID>(client, countedIndex)) *counted = record->id;
     client.trustLevel = record->trustLevel;
   }
   // A client untrusted by the access mode alone runs restricted too, so that it cannot reach what is hidden from it.
@@ -93,7 +95,7 @@ void ClientStartsRunning(ClientRec& client) {
 }
 
 void ClientLeaves(ClientRec& client) {
-  XID* counted = countedKey.Find(client);
+  XID* counted = PrivateOf<XID>(client, countedIndex);
   if (!counted || *counted == kNone) return;
   SecurityAuthorization* record = LookupIDByType(std::exchange(*counted, kNone), authorizationTypes.authorization);
   if (record && record->refcnt > 0 && --record->refcnt == 0) StartAuthorizationTimer(*record);
@@ -102,6 +104,8 @@ void ClientLeaves(ClientRec& client) {
 }  // namespace
 
 bool CreateAuthorizationTypes() {
+  countedIndex = AllocateClientPrivateIndex();
+  AllocateClientPrivate(countedIndex, sizeof(XID));
   authorizationTypes.authorization = CreateNewResourceType(&DeleteAuthorization);
   authorizationTypes.eventClient = CreateNewResourceType(&DeleteEventClient, ResourceClass::NeverRetain);
   return authorizationTypes.authorization && authorizationTypes.eventClient;
