@@ -13,7 +13,6 @@
 #include "xserver/core/support/callback_list.h"
 #include "xserver/core/support/dev_privates.h"
 #include "xserver/core/support/hook.h"
-#include "xserver/core/support/privates.h"
 
 namespace xserver {
 
@@ -103,7 +102,6 @@ struct ClientRec {
 
   // One word for each client private index, behind the record; the server's client has them in a block of its own.
   DevUnion* devPrivates = nullptr;
-  Privates privates;
   int privateLen = 0;
   struct BlockDeleter {
     void operator()(void* block) const { ::operator delete(block); }

@@ -8,7 +8,6 @@
 #include "xserver/core/protocol/constants.h"
 #include "xserver/core/resources/ids.h"
 #include "xserver/core/support/dev_privates.h"
-#include "xserver/core/support/privates.h"
 
 namespace xserver {
 
@@ -68,7 +67,6 @@ struct ColormapRec {
   std::array<bool, kMaxClients> hasColorResource{};  // the client's cells are freed when it goes
   // One word for each colormap private index.
   std::vector<DevUnion> devPrivates;
-  Privates privates;
 
   ColormapRec() = default;
   ColormapRec(const ColormapRec&) = delete;

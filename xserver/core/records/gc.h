@@ -109,7 +109,6 @@ struct GCRec {
   const GCOps* ops = nullptr;
   // One word for each GC private index, behind the record.
   DevUnion* devPrivates = nullptr;
-  Privates privates;
   int privateLen = 0;
 
   GCRec() = default;

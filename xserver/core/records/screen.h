@@ -180,7 +180,6 @@ struct ScreenRec {
 
   // One word for each screen private index.
   std::vector<DevUnion> devPrivates;
-  Privates privates;
 
   Hook<bool(ScreenRec&)> CreateScreenResources;  // never called
   // Describes memory that the caller has as a pixmap; none is installed where pixmaps cannot lie in such memory.

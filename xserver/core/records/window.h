@@ -126,7 +126,6 @@ struct WindowRec : DrawableRec {
 
   // One word for each window private index, behind the record.
   DevUnion* devPrivates = nullptr;
-  Privates privates;
   int privateLen = 0;
 
   WindowRec() = default;
