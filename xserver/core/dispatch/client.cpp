@@ -27,7 +27,7 @@ namespace {
 
 void EnterState(ClientRec& client, ClientState state) {
   client.clientState = state;
-  clientStateCallbacks.Call(client, nullptr);
+  TellClientState(client);
 }
 
 void Disconnect(ClientRec& client, bool retainResources) {
@@ -113,7 +113,7 @@ ClientRec* NextAvailableClient(std::unique_ptr<OsCommRec> connection) {
   CacheRootWindow(client);
   traceHooks.InitClientTrace(client);
   ExpectConnectionPrefix(client);
-  clientStateCallbacks.Call(client, nullptr);
+  TellClientState(client);
   return &client;
 }
 

@@ -153,9 +153,19 @@ struct ConnectionAnswer {
   std::span<const uint8_t> block;
 };
 
-// Told of every change of a client's state, with the answer when the client starts to run and none otherwise; emptied
-// at the end of each generation.
-inline CallbackList<ClientRec&, const ConnectionAnswer*> clientStateCallbacks;
+// What ClientStateCallback is called with: the client, and the answer when it starts to run, none otherwise.
+struct NewClientInfoRec {
+  ClientRec* client;
+  const ConnectionAnswer* answer;
+};
+
+// Told of every change of a client's state.
+inline CallbackListPtr ClientStateCallback = nullptr;
+
+inline void TellClientState(ClientRec& client, const ConnectionAnswer* answer = nullptr) {
+  NewClientInfoRec info{&client, answer};
+  CallCallbacks(&ClientStateCallback, &info);
+}
 
 // What the window and input code does for a departing client.
 struct ClientCleanupHooks {

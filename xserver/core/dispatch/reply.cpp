@@ -63,7 +63,9 @@ constexpr std::pair<EventType, SwapProc> kCoreEventSwappers[] = {
 };
 
 void TellReplyCallbacks(ClientRec& client, std::span<const uint8_t> data, std::span<uint8_t> header = {}) {
-  if (!replyCallbacks.Empty()) replyCallbacks.Call({client, data, client.replyBytesRemaining, !header.empty(), header});
+  if (!ReplyCallback) return;
+  ReplyInfo info{client, data, client.replyBytesRemaining, !header.empty(), header};
+  CallCallbacks(&ReplyCallback, &info);
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ struct ReplyInfo {
   std::span<uint8_t> header;  // at the start of a reply its fixed part, which a callback may clean; else empty
 };
 
-// Emptied at the end of each generation.
-inline CallbackList<const ReplyInfo&> replyCallbacks;
+// Called with a ReplyInfo.
+inline CallbackListPtr ReplyCallback = nullptr;
 
 // The events carry their sequence numbers already.
 void WriteEventsToClient(ClientRec& client, std::span<const EventRec> events);

@@ -31,7 +31,7 @@ Status ProcGrabServer(ClientRec& client, const GrabServerReq&) {
   }
   GrabServerForClient(client);
   windowHooks.BeginGrabMode(GrabKind::Server);
-  serverGrabCallbacks.Call(&client, ServerGrabChange::Grabbed);
+  TellServerGrab(client, ServerGrabChange::Grabbed);
   return Success;
 }
 
@@ -58,7 +58,7 @@ void UngrabServer(ClientRec& client) {
   ListenToAllClients();
   AttendOneWaiter();
   windowHooks.EndGrabMode(GrabKind::Server);
-  serverGrabCallbacks.Call(&client, ServerGrabChange::Ungrabbed);
+  TellServerGrab(client, ServerGrabChange::Ungrabbed);
 }
 
 void ReleaseServerGrab(ClientRec& client) {

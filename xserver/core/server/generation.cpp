@@ -167,9 +167,7 @@ void EndGeneration() {
   TimerInit();
   // The server client outlives the generation; what the layers kept with it does not, as with every other record.
   FreeClientPrivates(ServerClient());
-  clientStateCallbacks.Clear();
-  replyCallbacks.Clear();
-  serverGrabCallbacks.Clear();
+  DeleteCallbackManager();
   graphicsHooks.FreeBatchState();
   desktopHooks.FreeGenerationData();
 }

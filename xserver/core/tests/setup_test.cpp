@@ -165,20 +165,27 @@ TEST(Setup, AGeneratedCookieIsFreshAndAdmits) {
 
 TEST(Setup, ARunningClientsStateCallbacksGetItsAnswerInTheServersOrder) {
   SimulatedServer server;
-  std::vector<std::string> answers;
-  int runningWithoutAnswer = 0;
-  const auto callback =
-      xserver::clientStateCallbacks.Add([&](xserver::ClientRec& client, const xserver::ConnectionAnswer* answer) {
-        if (!answer) {
-          runningWithoutAnswer += client.clientState == xserver::ClientState::Running;
-          return;
-        }
-        EXPECT_EQ(client.clientState, xserver::ClientState::Running);
-        answers.push_back(std::string(base::AsText(answer->prefix)) + std::string(base::AsText(answer->block)));
-      });
+  struct Heard {
+    std::vector<std::string> answers;
+    int runningWithoutAnswer = 0;
+  } heard;
+  const xserver::CallbackProcPtr note = [](xserver::CallbackListPtr*, void* data, void* callData) {
+    Heard& into = *static_cast<Heard*>(data);
+    const auto& info = *static_cast<xserver::NewClientInfoRec*>(callData);
+    if (!info.answer) {
+      into.runningWithoutAnswer += info.client->clientState == xserver::ClientState::Running;
+      return;
+    }
+    EXPECT_EQ(info.client->clientState, xserver::ClientState::Running);
+    into.answers.push_back(std::string(base::AsText(info.answer->prefix)) +
+                           std::string(base::AsText(info.answer->block)));
+  };
+  ASSERT_TRUE(xserver::AddCallback(&xserver::ClientStateCallback, note, &heard));
   const SetupAnswer little = server.Open(kLoopback, ByteOrder::Little).SetUp();
   const SetupAnswer big = server.Open(kLoopback, ByteOrder::Big).SetUp();
-  xserver::clientStateCallbacks.Delete(callback);
+  xserver::DeleteCallback(&xserver::ClientStateCallback, note, &heard);
+  const std::vector<std::string>& answers = heard.answers;
+  const int runningWithoutAnswer = heard.runningWithoutAnswer;
 
   ASSERT_EQ(answers.size(), 2);
   EXPECT_EQ(runningWithoutAnswer, 0);
