@@ -246,7 +246,7 @@ CreatedGC CreateGC(DrawableRec& drawable, Mask mask, std::span<const uint32_t> v
   gc->screen = drawable.screen;
   gc->depth = drawable.depth;
   gc->font = FontRef{defaultFont};
-  gc->stipple = drawable.screen->defaultStipple;
+  gc->stipple = drawable.screen->PixmapPerDepth[0];
   // The default tile has the colour of the first foreground.
   if (mask & GCMask::Foreground)
     gc->tile.pixel = values[static_cast<size_t>(std::popcount(mask & (GCMask::Foreground - 1)))];

@@ -2,6 +2,7 @@
 // draw. A slot that nobody filled does nothing.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -40,10 +41,8 @@ struct PixmapLayout {
   uint8_t* data = nullptr;
 };
 
-struct ScratchGC {
-  GCRec* gc = nullptr;
-  bool inUse = false;
-};
+// A scratch GC of depth 1 and one of each allowed depth.
+inline constexpr size_t kScratchGCSlots = 9;
 
 struct ScreenRec {
   int myNum = 0;  // the screen's index in screenInfo
@@ -64,9 +63,11 @@ struct ScreenRec {
   XID defColormap = kNone;
   Pixel whitePixel = 0;
   Pixel blackPixel = 0;
-  std::vector<ScratchGC> gcPerDepth;
-  PixmapRef defaultStipple;
-  void* devPrivate = nullptr;  // the screen layer's own record
+  // Bit i + 1 is set while scratch GC i is lent out; all are set until the scratch GCs exist.
+  uint32_t rgf = ~0u;
+  std::array<GCRec*, kScratchGCSlots> GCperDepth{};  // null where the screen has fewer depths
+  std::array<PixmapRef, 1> PixmapPerDepth;           // the default stipple
+  void* devPrivate = nullptr;                        // the screen layer's own record
   // The window and GC private areas registered for the screen, and the size of a record with them.
   int WindowPrivateLen = 0;
   std::vector<unsigned> WindowPrivateSizes;
