@@ -81,6 +81,9 @@ struct ClientRec {
   uint32_t sequence = 0;
   XID errorValue = 0;
   size_t replyBytesRemaining = 0;
+  // Swaps the list being written behind the current reply, for a client of the other byte order; none leaves the
+  // bytes as they are. WriteSwappedDataToClient uses it.
+  void (*pSwapReplyFunc)(std::span<uint8_t> bytes) = nullptr;
 
   // The lookup cache. A GC is held only together with a drawable that it matches.
   DrawableRec* lastDrawable = nullptr;
