@@ -82,6 +82,24 @@ TEST(Timers, SetAgainRunTheOldCallbackOnceOnlyWhenAskedAndArmed) {
   EXPECT_FALSE(timer.Armed());
 }
 
+TEST(Timers, TimerSetMakesATimerWhenGivenNoneAndTakesItsFlags) {
+  SimulatedServer server;
+  std::string fired;
+  const OwnedTimer timer{TimerSet(nullptr, 0, 1000, [&](Time) { return fired += 'a', 0u; })};
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->Armed());
+  EXPECT_EQ(TimerSet(timer.get(), TimerForceOld, 1000, [&](Time) { return fired += 'b', 0u; }), timer.get());
+  EXPECT_EQ(fired, "a");
+  // A time that has passed runs the callback at once; 0 only disarms.
+  TimerSet(timer.get(), TimerAbsolute, simulatedTime - 1, [&](Time) { return fired += 'c', 0u; });
+  EXPECT_EQ(fired, "ac");
+  TimerSet(timer.get(), 0, 500, [&](Time) { return fired += 'd', 0u; });
+  TimerSet(timer.get(), TimerAbsolute, 0, [&](Time) { return fired += 'e', 0u; });
+  server.AdvanceClock(1000);
+  EXPECT_EQ(fired, "ac");
+  EXPECT_FALSE(timer->Armed());
+}
+
 TEST(WaitHandlers, RunInBothOrdersAndMayBeRemovedMeanwhile) {
   std::string calls;
   WaitHandlerId first{};

@@ -42,7 +42,7 @@ uint32_t AuthorizationExpired(SecurityAuthorization& record) {
 void DeleteAuthorization(SecurityAuthorization& record, XID id) {
   if (const std::optional<AuthRecord> stored = AuthorizationFromID(id))
     RemoveAuthorization(stored->protocol, stored->data);
-  record.timer.Cancel();
+  if (record.timer) record.timer->Cancel();
   record.refcnt = -1;  // its clients close below; none of them may start the timer again
   while (!record.eventClients.empty()) {
     const XID resource = record.eventClients.front().resource;
@@ -84,7 +84,7 @@ void ClientStartsRunning(ClientRec& client) {
   client.authId = AuthorizationIDOfClient(client);
   if (const auto level = TrustByAccessMode(client, client.authId)) client.trustLevel = *level;
   if (SecurityAuthorization* record = LookupIDByType(client.authId, authorizationTypes.authorization)) {
-    if (record->refcnt >= 0 && record->refcnt++ == 0) record->timer.Cancel();
+    if (record->refcnt >= 0 && record->refcnt++ == 0 && record->timer) record->timer->Cancel();
     if (XID* counted = PrivateOf<XID>(client, countedIndex)) *counted = record->id;
     client.trustLevel = record->trustLevel;
   }
@@ -114,7 +114,9 @@ bool CreateAuthorizationTypes() {
 void StartAuthorizationTimer(SecurityAuthorization& record) {
   record.secondsRemaining = record.timeout;
   const uint32_t millis = NextPeriod(record.secondsRemaining);
-  record.timer.Set(millis, [&record](Time) { return AuthorizationExpired(record); });
+  Timer* const timer =
+      TimerSet(record.timer.get(), 0, millis, [&record](Time) { return AuthorizationExpired(record); });
+  if (!record.timer) record.timer.reset(timer);  // none: the authorization does not expire
 }
 
 Status SelectRevocationEvents(ClientRec& client, SecurityAuthorization& record, Mask mask) {
