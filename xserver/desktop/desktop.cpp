@@ -41,9 +41,10 @@ namespace {
 constexpr uint8_t kScanlinePad = 32;
 constexpr uint8_t kTrueColorBitsPerPixel = 32;
 
-bool InitScreen(ScreenRec& screen) {
+bool InitScreen(int, ScreenRec& screen, int, char**) {
   if (!gdiScreenInit(screen)) return false;
   InstallWindowProcedures(screen);
+  InitVisibility(screen);
   gdiInitBackingStore(screen);
   return true;
 }
@@ -57,7 +58,7 @@ void InitOutput() {
                                   .scanlinePad = kScanlinePad});
   }
   InitWindowManagerResources();
-  AddScreen(InitScreen);
+  AddScreen(InitScreen, 0, nullptr);
 }
 
 void InitInput() {

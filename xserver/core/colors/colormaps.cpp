@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "xserver/core/colors/color_allocation.h"
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/events/delivery.h"
 #include "xserver/core/resources/resources.h"
 #include "xserver/core/windows/window_attributes.h"
@@ -72,6 +73,7 @@ CreatedColormap CreateColormap(XID id, ScreenRec& screen, const VisualRec& visua
   if (!writable && alloc == ColormapAlloc::All && client != 0) return {BadMatch};
 
   ColormapRec& colormap = *new ColormapRec;
+  colormap.devPrivates.resize(ColormapPrivateCount(), DevUnion{});
   colormap.visual = &visual;
   colormap.id = id;
   colormap.screen = &screen;

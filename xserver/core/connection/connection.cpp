@@ -24,7 +24,7 @@ ClosedList closedConnections;
 
 void SetImpervious(ClientRec& client, bool impervious) {
   socketSets.impervious.Set(ClientConnectionNumber(client), impervious);
-  serverGrabCallbacks.Call(&client, impervious ? ServerGrabChange::ClientImpervious : ServerGrabChange::ClientPervious);
+  TellServerGrab(client, impervious ? ServerGrabChange::ClientImpervious : ServerGrabChange::ClientPervious);
   InterruptWait();
 }
 
@@ -149,7 +149,7 @@ void MarkConnectionClosed(ClientRec& client) {
   ClosedList& closed = closedConnections;
   if (closed.count < closed.sockets.size()) closed.sockets[closed.count++] = ClientConnectionNumber(client);
   client.clientState = ClientState::Retained;
-  clientStateCallbacks.Call(client, nullptr);
+  TellClientState(client);
 }
 
 std::span<const int> ClosedConnections() { return std::span(closedConnections.sockets).first(closedConnections.count); }

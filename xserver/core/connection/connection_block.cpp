@@ -10,7 +10,7 @@ constexpr uint32_t kReleaseNumber = 7;
 constexpr uint16_t kMaxRequestLength = 65535;
 
 SetupRoot DescribeRoot(const ScreenRec& screen) {
-  return {.window = screen.root->id,
+  return {.window = RootWindowOf(screen)->id,
           .defaultColormap = screen.defColormap,
           .whitePixel = screen.whitePixel,
           .blackPixel = screen.blackPixel,

@@ -224,7 +224,7 @@ std::vector<uint8_t> PrepareConnSetup(ClientRec& client) {
 void CompleteConnSetup(ClientRec& client, const ConnSetupPrefix& prefix, std::span<const uint8_t> block) {
   client.clientState = ClientState::Running;
   const ConnectionAnswer answer{BytesOf(prefix), block};
-  clientStateCallbacks.Call(client, &answer);
+  TellClientState(client, &answer);
 }
 
 Status SendConnSetup(ClientRec& client, std::optional<std::string_view> reason) {

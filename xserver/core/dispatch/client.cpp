@@ -8,6 +8,7 @@
 #include "xserver/core/connection/request_reader.h"
 #include "xserver/core/connection/setup.h"
 #include "xserver/core/dispatch/dispatch.h"
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/dispatch/vectors.h"
 #include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/hooks/extension_hooks.h"
@@ -26,7 +27,7 @@ namespace {
 
 void EnterState(ClientRec& client, ClientState state) {
   client.clientState = state;
-  clientStateCallbacks.Call(client, nullptr);
+  TellClientState(client);
 }
 
 void Disconnect(ClientRec& client, bool retainResources) {
@@ -94,12 +95,14 @@ Status ProcNoOperation(ClientRec&, const NoOperationReq&, std::span<uint8_t>) { 
 
 ClientRec::ClientRec(int clientIndex) : index(clientIndex), clientAsMask(XID(clientIndex) << kClientIdShift) {}
 
-ClientRec::~ClientRec() = default;
+ClientRec::~ClientRec() { DestroyPrivateObjects(PrivateKind::Client, devPrivates, privateLen); }
 
 ClientRec* NextAvailableClient(std::unique_ptr<OsCommRec> connection) {
   const auto slot = std::find(clientTable.slots.begin() + 1, clientTable.slots.end(), nullptr);
   if (slot == clientTable.slots.end()) return nullptr;
-  ClientRec& client = *(*slot = new ClientRec(static_cast<int>(slot - clientTable.slots.begin())));
+  ClientRec* const made = NewClientRecord(static_cast<int>(slot - clientTable.slots.begin()));
+  if (!made) return nullptr;
+  ClientRec& client = *(*slot = made);
   if (!InitClientResources(client)) {
     delete std::exchange(*slot, nullptr);  // the caller refuses the connection
     return nullptr;
@@ -107,9 +110,10 @@ ClientRec* NextAvailableClient(std::unique_ptr<OsCommRec> connection) {
   clientTable.currentMaxClients = std::max(clientTable.currentMaxClients, client.index + 1);
   client.osPrivate = std::move(connection);
   client.readRequest = &ReadRequestFromClient;
+  CacheRootWindow(client);
   traceHooks.InitClientTrace(client);
   ExpectConnectionPrefix(client);
-  clientStateCallbacks.Call(client, nullptr);
+  TellClientState(client);
   return &client;
 }
 

@@ -11,8 +11,8 @@
 #include "xserver/core/protocol/setup.h"
 #include "xserver/core/resources/ids.h"
 #include "xserver/core/support/callback_list.h"
+#include "xserver/core/support/dev_privates.h"
 #include "xserver/core/support/hook.h"
-#include "xserver/core/support/privates.h"
 
 namespace xserver {
 
@@ -81,6 +81,9 @@ struct ClientRec {
   uint32_t sequence = 0;
   XID errorValue = 0;
   size_t replyBytesRemaining = 0;
+  // Swaps the list being written behind the current reply, for a client of the other byte order; none leaves the
+  // bytes as they are. WriteSwappedDataToClient uses it.
+  void (*pSwapReplyFunc)(std::span<uint8_t> bytes) = nullptr;
 
   // The lookup cache. A GC is held only together with a drawable that it matches.
   DrawableRec* lastDrawable = nullptr;
@@ -100,7 +103,16 @@ struct ClientRec {
   bool (*CheckAccess)(ClientRec&, XID id, TypeWord type, Access access, void* value) = nullptr;
   AppGroupRec* appgroup = nullptr;
 
-  Privates privates;
+  // One word for each client private index, behind the record; the server's client has them in a block of its own.
+  DevUnion* devPrivates = nullptr;
+  int privateLen = 0;
+  struct BlockDeleter {
+    void operator()(void* block) const { ::operator delete(block); }
+  };
+  std::unique_ptr<void, BlockDeleter> separatePrivates;
+
+  // The record may have its private areas behind it in the same block.
+  static void operator delete(void* block) { ::operator delete(block); }
 
   bool IsServer() const { return index == 0; }
   bool Trusted() const { return trustLevel == TrustLevel::Trusted; }
@@ -144,9 +156,19 @@ struct ConnectionAnswer {
   std::span<const uint8_t> block;
 };
 
-// Told of every change of a client's state, with the answer when the client starts to run and none otherwise; emptied
-// at the end of each generation.
-inline CallbackList<ClientRec&, const ConnectionAnswer*> clientStateCallbacks;
+// What ClientStateCallback is called with: the client, and the answer when it starts to run, none otherwise.
+struct NewClientInfoRec {
+  ClientRec* client;
+  const ConnectionAnswer* answer;
+};
+
+// Told of every change of a client's state.
+inline CallbackListPtr ClientStateCallback = nullptr;
+
+inline void TellClientState(ClientRec& client, const ConnectionAnswer* answer = nullptr) {
+  NewClientInfoRec info{&client, answer};
+  CallCallbacks(&ClientStateCallback, &info);
+}
 
 // What the window and input code does for a departing client.
 struct ClientCleanupHooks {

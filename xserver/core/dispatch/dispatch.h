@@ -45,6 +45,15 @@ void SuspendCurrentRequest(ClientRec& client);
 
 // Told when a server grab starts or ends, and when a client stops or starts being subject to one.
 enum class ServerGrabChange : uint8_t { Grabbed, Ungrabbed, ClientPervious, ClientImpervious };
-inline CallbackList<ClientRec*, ServerGrabChange> serverGrabCallbacks;
+struct ServerGrabInfoRec {
+  ClientRec* client;
+  ServerGrabChange grabstate;
+};
+inline CallbackListPtr ServerGrabCallback = nullptr;
+
+inline void TellServerGrab(ClientRec& client, ServerGrabChange change) {
+  ServerGrabInfoRec info{&client, change};
+  CallCallbacks(&ServerGrabCallback, &info);
+}
 
 }  // namespace xserver

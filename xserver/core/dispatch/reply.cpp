@@ -63,7 +63,9 @@ constexpr std::pair<EventType, SwapProc> kCoreEventSwappers[] = {
 };
 
 void TellReplyCallbacks(ClientRec& client, std::span<const uint8_t> data, std::span<uint8_t> header = {}) {
-  if (!replyCallbacks.Empty()) replyCallbacks.Call({client, data, client.replyBytesRemaining, !header.empty(), header});
+  if (!ReplyCallback) return;
+  ReplyInfo info{client, data, client.replyBytesRemaining, !header.empty(), header};
+  CallCallbacks(&ReplyCallback, &info);
 }
 
 }  // namespace
@@ -100,13 +102,18 @@ void WriteReplyBytes(ClientRec& client, std::span<const uint8_t> data, SwapProc 
   client.replyBytesRemaining -= std::min(client.replyBytesRemaining, PadToUnit(data.size()));
   if (traceHooks.traceRunning) traceHooks.TraceMessageData(client, data);
   TellReplyCallbacks(client, data);
-  if (client.swapped && swap) {
-    std::vector<uint8_t> copy(data.begin(), data.end());
-    swap(copy);
-    WriteToClient(client, copy);
-  } else {
+  client.pSwapReplyFunc = swap;
+  WriteSwappedDataToClient(client, data);
+}
+
+void WriteSwappedDataToClient(ClientRec& client, std::span<const uint8_t> data) {
+  if (!client.swapped || !client.pSwapReplyFunc) {
     WriteToClient(client, data);
+    return;
   }
+  std::vector<uint8_t> copy(data.begin(), data.end());
+  client.pSwapReplyFunc(copy);
+  WriteToClient(client, copy);
 }
 
 void WriteEventsToClient(ClientRec& client, std::span<const EventRec> events) {

@@ -34,8 +34,11 @@ extern std::array<SwapProc, kOpcodeCount> replySwapVector;
 // Fills in the type, sequence number and length of the fixed part, and writes it. Without `swap`
 // the entry of replySwapVector for the current request serves.
 void WriteReplyHeader(ClientRec& client, std::span<uint8_t> fixedPart, size_t dataBytes, SwapProc swap = nullptr);
-// Writes data behind the fixed part, padded. A copy is swapped when `swap` is given.
+// Writes data behind the fixed part, padded. A copy is swapped when `swap` is given: it becomes the client's
+// pSwapReplyFunc.
 void WriteReplyBytes(ClientRec& client, std::span<const uint8_t> data, SwapProc swap = nullptr);
+// Writes the data, through a swapped copy when the client's byte order differs and its pSwapReplyFunc is set.
+void WriteSwappedDataToClient(ClientRec& client, std::span<const uint8_t> data);
 
 template <WireRecord Reply>
 void BeginReply(ClientRec& client, Reply reply, size_t dataBytes) {
@@ -72,8 +75,8 @@ struct ReplyInfo {
   std::span<uint8_t> header;  // at the start of a reply its fixed part, which a callback may clean; else empty
 };
 
-// Emptied at the end of each generation.
-inline CallbackList<const ReplyInfo&> replyCallbacks;
+// Called with a ReplyInfo.
+inline CallbackListPtr ReplyCallback = nullptr;
 
 // The events carry their sequence numbers already.
 void WriteEventsToClient(ClientRec& client, std::span<const EventRec> events);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/gc/scratch_gc.h"
 #include "xserver/core/resources/resources.h"
 #include "xserver/core/support/value_list.h"
@@ -241,11 +242,11 @@ void FreeGC(GCRec& gc, XID) {
 }
 
 CreatedGC CreateGC(DrawableRec& drawable, Mask mask, std::span<const uint32_t> values, ClientRec* client) {
-  OwnedGC gc{new GCRec};
+  OwnedGC gc{NewGCRecord(*drawable.screen)};
   gc->screen = drawable.screen;
   gc->depth = drawable.depth;
   gc->font = FontRef{defaultFont};
-  gc->stipple = drawable.screen->defaultStipple;
+  gc->stipple = drawable.screen->PixmapPerDepth[0];
   // The default tile has the colour of the first foreground.
   if (mask & GCMask::Foreground)
     gc->tile.pixel = values[static_cast<size_t>(std::popcount(mask & (GCMask::Foreground - 1)))];

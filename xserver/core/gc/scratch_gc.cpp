@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "xserver/core/dispatch/privates.h"
+
 namespace xserver {
 namespace {
 
@@ -32,16 +34,18 @@ GCRec* CreateQuietGC(ScreenRec& screen, int depth) {
   return gc.release();
 }
 
-bool AddSharedGC(ScreenRec& screen, int depth) {
-  GCRec* gc = CreateQuietGC(screen, depth);
-  if (gc) screen.gcPerDepth.push_back({gc});
-  return gc != nullptr;
+bool AddSharedGC(ScreenRec& screen, size_t slot, int depth) {
+  if (slot >= screen.GCperDepth.size()) return false;
+  screen.GCperDepth[slot] = CreateQuietGC(screen, depth);
+  return screen.GCperDepth[slot] != nullptr;
 }
+
+uint32_t LentBit(size_t slot) { return uint32_t{1} << (slot + 1); }
 
 }  // namespace
 
 OwnedGC CreateScratchGC(ScreenRec& screen, int depth) {
-  OwnedGC gc{new GCRec};
+  OwnedGC gc{NewGCRecord(screen)};
   gc->screen = &screen;
   gc->depth = static_cast<uint8_t>(depth);
   gc->font = FontRef{defaultFont};
@@ -50,9 +54,10 @@ OwnedGC CreateScratchGC(ScreenRec& screen, int depth) {
 }
 
 BorrowedGC GetScratchGC(int depth, ScreenRec& screen) {
-  for (auto& [gc, inUse] : screen.gcPerDepth) {
-    if (inUse || gc->depth != depth) continue;
-    inUse = true;
+  for (size_t slot = 0; slot < screen.GCperDepth.size(); ++slot) {
+    GCRec* const gc = screen.GCperDepth[slot];
+    if (!gc || gc->depth != depth || (screen.rgf & LentBit(slot))) continue;
+    screen.rgf |= LentBit(slot);
     Reset(*gc);
     return BorrowedGC{gc};
   }
@@ -60,9 +65,10 @@ BorrowedGC GetScratchGC(int depth, ScreenRec& screen) {
 }
 
 void FreeScratchGC(GCRec& gc) {
-  const auto shared = std::ranges::find(gc.screen->gcPerDepth, &gc, &ScratchGC::gc);
-  if (shared == gc.screen->gcPerDepth.end()) return FreeGC(gc);
-  shared->inUse = false;
+  ScreenRec& screen = *gc.screen;
+  const auto shared = std::ranges::find(screen.GCperDepth, &gc);
+  if (shared == screen.GCperDepth.end()) return FreeGC(gc);
+  screen.rgf &= ~LentBit(static_cast<size_t>(shared - screen.GCperDepth.begin()));
 }
 
 PixmapRef CreateSolidPixmap(ScreenRec& screen, SizeClass use, uint16_t size, int depth, Pixel pixel) {
@@ -78,22 +84,30 @@ PixmapRef CreateSolidPixmap(ScreenRec& screen, SizeClass use, uint16_t size, int
 }
 
 bool CreateGCperDepth(ScreenRec& screen) {
-  const auto add = [&](const DepthRec& allowed) { return AddSharedGC(screen, allowed.depth); };
-  if (AddSharedGC(screen, 1) && std::ranges::all_of(screen.allowedDepths, add)) return true;
-  FreeGCperDepth(screen);
-  return false;
+  bool made = AddSharedGC(screen, 0, 1);
+  for (size_t index = 0; made && index < screen.allowedDepths.size(); ++index)
+    made = AddSharedGC(screen, index + 1, screen.allowedDepths[index].depth);
+  if (!made) {
+    FreeGCperDepth(screen);
+    return false;
+  }
+  screen.rgf = 0;
+  return true;
 }
 
 void FreeGCperDepth(ScreenRec& screen) {
-  for (const ScratchGC& shared : std::exchange(screen.gcPerDepth, {})) FreeGC(*shared.gc);
+  screen.rgf = ~0u;
+  for (GCRec*& shared : screen.GCperDepth) {
+    if (GCRec* gc = std::exchange(shared, nullptr)) FreeGC(*gc);
+  }
 }
 
 bool CreateDefaultStipple(ScreenRec& screen) {
   constexpr uint16_t kSize = 16;
-  screen.defaultStipple = CreateSolidPixmap(screen, SizeClass::Stipple, kSize, 1, 1);
-  return static_cast<bool>(screen.defaultStipple);
+  screen.PixmapPerDepth[0] = CreateSolidPixmap(screen, SizeClass::Stipple, kSize, 1, 1);
+  return static_cast<bool>(screen.PixmapPerDepth[0]);
 }
 
-void FreeDefaultStipple(ScreenRec& screen) { screen.defaultStipple = nullptr; }
+void FreeDefaultStipple(ScreenRec& screen) { screen.PixmapPerDepth[0] = nullptr; }
 
 }  // namespace xserver

@@ -1,37 +1,45 @@
 #include "xserver/core/grabs/server_grab.h"
 
-#include <set>
+#include <array>
 
 #include "xserver/core/connection/client_io.h"
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/dispatch/vectors.h"
 #include "xserver/core/hooks/window_hooks.h"
 #include "xserver/core/protocol/server_requests.h"
+#include "xserver/core/support/lowest_bit.h"
 
 namespace xserver {
 namespace {
 
-// Waiting clients are let in by groups of this many indexes, the highest group first.
-constexpr int kClientsPerGroup = 32;
+// The clients that wait for the grab to end: bit i of word w stands for client 32w + i. They are let in one at a
+// time, the lowest of the highest word that has any first.
+constexpr int kClientsPerWord = 32;
 
 ClientRec* grabClient = nullptr;
-std::set<int> waiters;
+std::array<uint32_t, kMaxClients / kClientsPerWord> waiters{};
+
+uint32_t BitOf(int index) { return uint32_t{1} << (index % kClientsPerWord); }
 
 void AttendOneWaiter() {
-  if (waiters.empty()) return;
-  const int group = *waiters.rbegin() / kClientsPerGroup;
-  AttendClient(*clientTable.slots[waiters.extract(waiters.lower_bound(group * kClientsPerGroup)).value()]);
+  for (size_t word = waiters.size(); word-- > 0;) {
+    if (!waiters[word]) continue;
+    const int bit = LowestBitIndex(waiters[word]) - 1;
+    waiters[word] &= ~(uint32_t{1} << bit);
+    if (ClientRec* client = clientTable.slots[word * kClientsPerWord + bit]) AttendClient(*client);
+    return;
+  }
 }
 
 Status ProcGrabServer(ClientRec& client, const GrabServerReq&) {
   if (ServerGrabHolder() && ServerGrabHolder() != &client) {
-    waiters.insert(client.index);
+    waiters[client.index / kClientsPerWord] |= BitOf(client.index);
     SuspendCurrentRequest(client);
     return Success;
   }
   GrabServerForClient(client);
   windowHooks.BeginGrabMode(GrabKind::Server);
-  serverGrabCallbacks.Call(&client, ServerGrabChange::Grabbed);
+  TellServerGrab(client, ServerGrabChange::Grabbed);
   return Success;
 }
 
@@ -58,18 +66,18 @@ void UngrabServer(ClientRec& client) {
   ListenToAllClients();
   AttendOneWaiter();
   windowHooks.EndGrabMode(GrabKind::Server);
-  serverGrabCallbacks.Call(&client, ServerGrabChange::Ungrabbed);
+  TellServerGrab(client, ServerGrabChange::Ungrabbed);
 }
 
 void ReleaseServerGrab(ClientRec& client) {
-  waiters.erase(client.index);
+  waiters[client.index / kClientsPerWord] &= ~BitOf(client.index);
   if (grabClient == &client) UngrabServer(client);
 }
 
 void InitServerGrab() {
   RegisterRequests(kRequests);
   grabClient = nullptr;
-  waiters.clear();
+  waiters = {};
 }
 
 }  // namespace xserver

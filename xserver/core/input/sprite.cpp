@@ -71,7 +71,8 @@ void CheckPhysLimits(CursorRec* cursor, bool generateEvents, bool confineToScree
 
 // The trace starts at the root of the screen of the hot spot.
 void FollowLogicalScreen() {
-  if (!sprite.trace.empty() && sprite.screen && sprite.screen->root) sprite.trace.front() = sprite.screen->root;
+  if (!sprite.trace.empty() && sprite.screen && RootWindowOf(*sprite.screen))
+    sprite.trace.front() = RootWindowOf(*sprite.screen);
 }
 
 // Where a confined pointer may be: the window and its border. A window that the desktop frames has a
@@ -128,7 +129,7 @@ WindowRec* GetCurrentRootWindow() { return sprite.trace.empty() ? RootWindow() :
 
 void NewCurrentScreen(ScreenRec& screen, int x, int y) {
   sprite.physicalHot = {x, y};
-  if (&screen != &PhysicalScreen()) ConfineCursorToWindow(*screen.root, true, false);
+  if (&screen != &PhysicalScreen()) ConfineCursorToWindow(*RootWindowOf(screen), true, false);
 }
 
 Offset ConfineToLimits(Offset position) {

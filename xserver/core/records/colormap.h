@@ -7,7 +7,7 @@
 
 #include "xserver/core/protocol/constants.h"
 #include "xserver/core/resources/ids.h"
-#include "xserver/core/support/privates.h"
+#include "xserver/core/support/dev_privates.h"
 
 namespace xserver {
 
@@ -65,7 +65,15 @@ struct ColormapRec {
   ColorChannel green;
   ColorChannel blue;
   std::array<bool, kMaxClients> hasColorResource{};  // the client's cells are freed when it goes
-  Privates privates;
+  // One word for each colormap private index.
+  std::vector<DevUnion> devPrivates;
+
+  ColormapRec() = default;
+  ColormapRec(const ColormapRec&) = delete;
+  ColormapRec& operator=(const ColormapRec&) = delete;
+  ~ColormapRec() {
+    DestroyPrivateObjects(PrivateKind::Colormap, devPrivates.data(), static_cast<int>(devPrivates.size()));
+  }
 };
 
 }  // namespace xserver

@@ -9,6 +9,7 @@
 #include "xserver/core/records/font_ref.h"
 #include "xserver/core/records/pixmap.h"
 #include "xserver/core/region/region.h"
+#include "xserver/core/support/dev_privates.h"
 
 namespace xserver {
 
@@ -106,7 +107,16 @@ struct GCRec {
   uint32_t serialNumber = kGCChangedBit;  // of the drawable it was last validated for
   const GCFuncs* funcs = nullptr;
   const GCOps* ops = nullptr;
-  Privates privates;
+  // One word for each GC private index, behind the record.
+  DevUnion* devPrivates = nullptr;
+  int privateLen = 0;
+
+  GCRec() = default;
+  GCRec(const GCRec&) = delete;
+  GCRec& operator=(const GCRec&) = delete;
+  ~GCRec() { DestroyPrivateObjects(PrivateKind::GC, devPrivates, privateLen); }
+  // The record may have its private areas behind it in the same block.
+  static void operator delete(void* block) { ::operator delete(block); }
 
   bool HasClientClip() const { return !std::holds_alternative<std::monostate>(clientClip); }
 };

@@ -1,15 +1,38 @@
 #include "xserver/core/records/screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <new>
 
 namespace xserver {
 namespace {
 
-PixmapFormat FormatOf(int depth) {
-  const auto format = std::ranges::find(screenInfo.formats, depth, &PixmapFormat::depth);
-  if (format != screenInfo.formats.end()) return *format;
-  const auto bits = static_cast<uint8_t>(depth);
-  return {.depth = bits, .bitsPerPixel = bits, .scanlinePad = screenInfo.bitmapScanlinePad};
+int Log2(int value) { return std::countr_zero(static_cast<unsigned>(value)); }
+
+PaddingInfo PaddingOf(int bitsPerPixel, int scanlinePad) {
+  PaddingInfo info{.bitsPerPixel = bitsPerPixel, .scanlinePad = scanlinePad};
+  info.notPower2 = !std::has_single_bit(static_cast<unsigned>(bitsPerPixel)) || bitsPerPixel > scanlinePad;
+  if (!info.notPower2) {
+    info.padRoundUp = scanlinePad / bitsPerPixel - 1;
+    info.padPixelsLog2 = Log2(scanlinePad / bitsPerPixel);
+  }
+  info.padBytesLog2 = Log2(scanlinePad / 8);
+  return info;
+}
+
+// For each depth from the pixmap formats; a depth without one has its own number of bits per pixel.
+void FillPaddingTable() {
+  for (int depth = 1; depth <= kMaxDepth; ++depth)
+    PixmapWidthPaddingInfo[depth] = PaddingOf(depth, screenInfo.bitmapScanlinePad);
+  for (const PixmapFormat& format : screenInfo.formats) {
+    if (format.depth >= 1 && format.depth <= kMaxDepth)
+      PixmapWidthPaddingInfo[format.depth] = PaddingOf(format.bitsPerPixel, format.scanlinePad);
+  }
+}
+
+const PaddingInfo& PaddingFor(int depth) {
+  static const PaddingInfo kNone{};
+  return depth >= 1 && depth <= kMaxDepth ? PixmapWidthPaddingInfo[depth] : kNone;
 }
 
 RegionRec Created(const BoxRec* box) { return box ? RegionRec(*box) : RegionRec(); }
@@ -17,6 +40,8 @@ RegionRec Created(const BoxRec* box) { return box ? RegionRec(*box) : RegionRec(
 }  // namespace
 
 ScreenInfo screenInfo;
+PaddingInfo PixmapWidthPaddingInfo[kMaxDepth + 1];
+std::unique_ptr<WindowRec*[]> WindowTable;
 
 void InstallRegionProcedures(ScreenRec& screen) {
   screen.RegionCreate = Created;
@@ -59,28 +84,47 @@ const VisualRec* ScreenRec::FindVisual(VisualID id) const {
   return visual == visuals.end() ? nullptr : &*visual;
 }
 
-bool AddScreen(bool (*initialize)(ScreenRec&)) {
-  if (screenInfo.screen || screenInfo.numScreens >= screenInfo.arraySize) return false;
-  screenInfo.screen = new ScreenRec;
+int AddScreen(ScreenInitProc screenInit, int argc, char** argv) {
+  if (screenInfo.screen || screenInfo.numScreens >= screenInfo.arraySize) return -1;
+  const int index = screenInfo.numScreens;
+  auto* const screen = new (std::nothrow) ScreenRec;
+  if (!screen) return -1;
+  try {
+    screen->devPrivates.resize(IndexesOf(PrivateKind::Screen).count, DevUnion{});
+  } catch (const std::bad_alloc&) {
+    delete screen;
+    return -1;
+  }
+  screen->myNum = index;
+  screen->ClipNotify = nullptr;
+  screen->CreateScreenResources = nullptr;
+  FillPaddingTable();
+  if (WindowTable) WindowTable[index] = nullptr;
+  screenInfo.screen = screen;
   ++screenInfo.numScreens;
-  if (initialize(*screenInfo.screen)) return true;
-  FreeScreen();
-  return false;
+  if (screenInit(index, *screen, argc, argv)) return index;
+  FreeScreen(*screen);
+  return -1;
 }
 
-void FreeScreen() {
-  if (!screenInfo.screen) return;
+void FreeScreen(ScreenRec& screen) {
+  if (screenInfo.screen != &screen) return;
   delete screenInfo.screen;
   screenInfo.screen = nullptr;
   --screenInfo.numScreens;
 }
 
-uint8_t BitsPerPixel(int depth) { return FormatOf(depth).bitsPerPixel; }
+uint8_t BitsPerPixel(int depth) {
+  const PaddingInfo& padding = PaddingFor(depth);
+  return static_cast<uint8_t>(padding.bitsPerPixel ? padding.bitsPerPixel : depth);
+}
 
 size_t PixmapRowBytes(size_t width, int depth) {
-  const PixmapFormat format = FormatOf(depth);
-  const size_t padUnits = (width * format.bitsPerPixel + format.scanlinePad - 1) / format.scanlinePad;
-  return padUnits * format.scanlinePad / 8;
+  const PaddingInfo& padding = PaddingFor(depth);
+  if (!padding.scanlinePad) return 0;
+  if (!padding.notPower2) return ((width + padding.padRoundUp) >> padding.padPixelsLog2) << padding.padBytesLog2;
+  const size_t padUnits = (width * padding.bitsPerPixel + padding.scanlinePad - 1) / padding.scanlinePad;
+  return padUnits << padding.padBytesLog2;
 }
 
 }  // namespace xserver

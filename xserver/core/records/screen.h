@@ -2,6 +2,7 @@
 // draw. A slot that nobody filled does nothing.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,6 +14,7 @@
 #include "xserver/core/records/window.h"
 #include "xserver/core/region/region.h"
 #include "xserver/core/scheduler/wait_handlers.h"
+#include "xserver/core/support/dev_privates.h"
 #include "xserver/core/support/hook.h"
 
 namespace xserver {
@@ -39,12 +41,12 @@ struct PixmapLayout {
   uint8_t* data = nullptr;
 };
 
-struct ScratchGC {
-  GCRec* gc = nullptr;
-  bool inUse = false;
-};
+// A scratch GC of depth 1 and one of each allowed depth.
+inline constexpr size_t kScratchGCSlots = 9;
 
 struct ScreenRec {
+  int myNum = 0;  // the screen's index in screenInfo
+  XID id = kNone;
   int16_t width = 0;
   int16_t height = 0;
   int16_t mmWidth = 0;
@@ -61,9 +63,23 @@ struct ScreenRec {
   XID defColormap = kNone;
   Pixel whitePixel = 0;
   Pixel blackPixel = 0;
-  WindowRec* root = nullptr;
-  std::vector<ScratchGC> gcPerDepth;
-  PixmapRef defaultStipple;
+  // Bit i + 1 is set while scratch GC i is lent out; all are set until the scratch GCs exist.
+  uint32_t rgf = ~0u;
+  std::array<GCRec*, kScratchGCSlots> GCperDepth{};  // null where the screen has fewer depths
+  std::array<PixmapRef, 1> PixmapPerDepth;           // the default stipple
+  void* devPrivate = nullptr;                        // the screen layer's own record
+  // The window and GC private areas registered for the screen, and the size of a record with them.
+  int WindowPrivateLen = 0;
+  std::vector<unsigned> WindowPrivateSizes;
+  unsigned totalWindowSize = sizeof(WindowRec);
+  int GCPrivateLen = 0;
+  std::vector<unsigned> GCPrivateSizes;
+  unsigned totalGCSize = sizeof(GCRec);
+
+  ScreenRec() = default;
+  ScreenRec(const ScreenRec&) = delete;
+  ScreenRec& operator=(const ScreenRec&) = delete;
+  ~ScreenRec() { DestroyPrivateObjects(PrivateKind::Screen, devPrivates.data(), static_cast<int>(devPrivates.size())); }
 
   const VisualRec* FindVisual(VisualID id) const;
 
@@ -163,7 +179,8 @@ struct ScreenRec {
   void* blockData = nullptr;
   void* wakeupData = nullptr;
 
-  Privates privates;
+  // One word for each screen private index.
+  std::vector<DevUnion> devPrivates;
 
   Hook<bool(ScreenRec&)> CreateScreenResources;  // never called
   // Describes memory that the caller has as a pixmap; none is installed where pixmaps cannot lie in such memory.
@@ -185,6 +202,21 @@ struct ScreenRec {
   Hook<void(WindowRec& child, WindowRec& top, bool fromConfigure)> MarkUnrealizedWindow;
 };
 
+// How the rows of a ZPixmap of one depth are padded: a row of w pixels takes
+// ((w + padRoundUp) >> padPixelsLog2) << padBytesLog2 bytes. Pixels of a size that is no power of two
+// (notPower2) are padded through their bit count instead.
+struct PaddingInfo {
+  int padRoundUp = 0;     // pixels in a pad unit, less one
+  int padPixelsLog2 = 0;  // log2 of the pixels in a pad unit
+  int padBytesLog2 = 0;   // log2 of the bytes in a pad unit
+  bool notPower2 = false;
+  int bitsPerPixel = 0;
+  int scanlinePad = 0;
+};
+
+inline constexpr int kMaxScreens = 1;
+inline constexpr int kMaxDepth = 32;
+
 struct ScreenInfo {
   BitOrder imageByteOrder = BitOrder::LsbFirst;
   uint8_t bitmapScanlineUnit = 8;
@@ -198,18 +230,26 @@ struct ScreenInfo {
 };
 
 extern ScreenInfo screenInfo;
+// By depth; filled by AddScreen from the pixmap formats. A depth without a format pads like a bitmap.
+extern PaddingInfo PixmapWidthPaddingInfo[kMaxDepth + 1];
+
+// The root window of each screen, made for each generation; null outside one.
+extern std::unique_ptr<WindowRec*[]> WindowTable;
 
 inline ScreenRec& TheScreen() { return *screenInfo.screen; }
 
 // Null outside a server generation.
-inline WindowRec* RootWindow() { return screenInfo.screen ? screenInfo.screen->root : nullptr; }
+inline WindowRec* RootWindow() { return WindowTable ? WindowTable[0] : nullptr; }
+inline WindowRec* RootWindowOf(const ScreenRec& screen) { return WindowTable ? WindowTable[screen.myNum] : nullptr; }
 
 // Fills the region slots with the region routines.
 void InstallRegionProcedures(ScreenRec& screen);
 
-// Makes the screen and has `initialize` fill it in. Fails when a screen exists already.
-bool AddScreen(bool (*initialize)(ScreenRec&));
-void FreeScreen();
+using ScreenInitProc = bool (*)(int index, ScreenRec&, int argc, char** argv);
+// Makes the screen and has `screenInit` fill it in. The screen's index, or -1 when a screen exists already, when
+// there is no memory or when `screenInit` fails; then no screen is left behind.
+int AddScreen(ScreenInitProc screenInit, int argc, char** argv);
+void FreeScreen(ScreenRec& screen);
 
 // From the pixmap format of the depth; the depth itself when there is none.
 uint8_t BitsPerPixel(int depth);

@@ -11,6 +11,7 @@
 #include "xserver/core/records/pixmap.h"
 #include "xserver/core/records/property.h"
 #include "xserver/core/region/region.h"
+#include "xserver/core/support/dev_privates.h"
 
 namespace xserver {
 
@@ -123,7 +124,16 @@ struct WindowRec : DrawableRec {
   bool wmClientWindow = false;
   bool childMapped = false;
 
-  Privates privates;
+  // One word for each window private index, behind the record.
+  DevUnion* devPrivates = nullptr;
+  int privateLen = 0;
+
+  WindowRec() = default;
+  WindowRec(const WindowRec&) = delete;
+  WindowRec& operator=(const WindowRec&) = delete;
+  ~WindowRec() { DestroyPrivateObjects(PrivateKind::Window, devPrivates, privateLen); }
+  // The record may have its private areas behind it in the same block.
+  static void operator delete(void* block) { ::operator delete(block); }
 
   // The optional record of the nearest window that has one; the root always does.
   const WindowOptRec& Inherited() const {

@@ -1,6 +1,7 @@
 #include "xserver/core/resources/lookups.h"
 
 #include "xserver/core/records/gc.h"
+#include "xserver/core/records/screen.h"
 #include "xserver/core/records/window.h"
 
 namespace xserver {
@@ -17,6 +18,11 @@ void ClearCache(ClientRec& client) {
 // An untrusted client must pass its access hook, which the cache would bypass.
 bool DrawableIsCached(const ClientRec& client, XID id) {
   return client.lastDrawable && id == client.lastDrawableID && client.Trusted();
+}
+
+void CacheRoot(ClientRec& client, WindowRec& root) {
+  client.lastDrawable = &root;
+  client.lastDrawableID = root.id;
 }
 
 }  // namespace
@@ -76,11 +82,25 @@ DrawTarget ValidateDrawableAndGC(ClientRec& client, XID drawableId, XID gcId) {
 }
 
 void FlushClientCaches(XID id) {
+  WindowRec* const root = RootWindow();
   for (int index = 0; index < clientTable.currentMaxClients; ++index) {
     ClientRec* client = clientTable.slots[index];
-    if (!client || !client->lastDrawable) continue;
-    if (client->lastDrawableID == id || client->lastGCID == id || client->lastDrawable->id == id) ClearCache(*client);
+    if (!client) continue;
+    const bool drawableGone = client->lastDrawable && (client->lastDrawableID == id || client->lastDrawable->id == id);
+    if (drawableGone) {
+      // The GC went with a drawable that it was checked against; the root may not match it.
+      ClearCache(*client);
+      if (root && root->id != id) CacheRoot(*client, *root);
+    } else if (client->lastGC && client->lastGCID == id) {
+      client->lastGC = nullptr;
+      client->lastGCID = kNone;
+    }
   }
+}
+
+void CacheRootWindow(ClientRec& client) {
+  ClearCache(client);
+  if (WindowRec* root = RootWindow()) CacheRoot(client, *root);
 }
 
 void RefreshAllClientGCs(const GCRec* except, void (*release)(GCRec&)) {

@@ -34,8 +34,11 @@ struct DrawTarget {
 // Looks both up, checks that they match and validates the GC for the drawable.
 DrawTarget ValidateDrawableAndGC(ClientRec& client, XID drawableId, XID gcId);
 
-// Makes every client forget the id, which is being freed or given another value.
+// Makes every client forget the id, which is being freed or given another value: a client that had it as its
+// drawable has the root window instead, and one that had it as its GC has no GC.
 void FlushClientCaches(XID id);
+// The cache of a new client: the root window and no GC.
+void CacheRootWindow(ClientRec& client);
 // Empties every client's cache and calls `release` for each client GC other than `except`.
 void RefreshAllClientGCs(const GCRec* except, void (*release)(GCRec&));
 

@@ -1,6 +1,7 @@
 #include "xserver/core/scheduler/timer.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "xserver/core/scheduler/server_time.h"
@@ -70,6 +71,19 @@ void Timer::Fire(Time now) {
   const Callback callback = callback_;  // it may destroy this timer
   if (const uint32_t delay = callback(now)) Arm(now + std::min(delay, kLongestDelay));
 }
+
+Timer* TimerSet(Timer* timer, unsigned flags, uint32_t millis, Timer::Callback callback) {
+  if (!timer) timer = new (std::nothrow) Timer;
+  if (!timer) return nullptr;
+  const OldCallback old = flags & TimerForceOld ? OldCallback::RunOnce : OldCallback::Drop;
+  if (millis != 0 && (flags & TimerAbsolute))
+    timer->SetAt(millis, std::move(callback), old);
+  else
+    timer->Set(millis, std::move(callback), old);
+  return timer;
+}
+
+void TimerFree(Timer* timer) { delete timer; }
 
 void TimerCheck() {
   if (ArmedTimers().empty()) return;

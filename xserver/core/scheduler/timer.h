@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "xserver/core/protocol/types.h"
@@ -46,6 +47,23 @@ class Timer {
   Time expiry_ = 0;
   Callback callback_;
 };
+
+// The flags of TimerSet.
+enum TimerFlag : unsigned {
+  TimerAbsolute = 1,  // `millis` is the time at which it runs
+  TimerForceOld = 2,  // the callback of an armed timer runs once first
+};
+
+// Sets the timer to run the callback `millis` from now; 0 only disarms it. A null timer is made here, to be given
+// back through TimerFree. Gives the timer, or null when none could be made.
+Timer* TimerSet(Timer* timer, unsigned flags, uint32_t millis, Timer::Callback callback);
+// Cancels and frees a timer that TimerSet made.
+void TimerFree(Timer* timer);
+
+struct TimerFreer {
+  void operator()(Timer* timer) const { TimerFree(timer); }
+};
+using OwnedTimer = std::unique_ptr<Timer, TimerFreer>;
 
 // Runs every timer that is due.
 void TimerCheck();

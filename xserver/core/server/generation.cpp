@@ -8,6 +8,7 @@
 #include "xserver/core/connection/connection_block.h"
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/dispatch/extensions.h"
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/drawing/drawing_requests.h"
 #include "xserver/core/drawing/images.h"
@@ -63,10 +64,14 @@ void ResetOsState() {
 
 void CreateScreen() {
   screenInfo = {};
+  WindowTable.reset(new (std::nothrow) WindowRec* [kMaxScreens] {});
+  Require(WindowTable != nullptr, Message::NoRootWindowTable);
   desktopHooks.InitOutput();
   Require(screenInfo.numScreens >= 1, Message::NoScreens);
   if (screenInfo.numVideoScreens < 0) screenInfo.numVideoScreens = screenInfo.numScreens;
   InitExtensions();
+  // The server's client was made before the layers registered their client privates.
+  Require(InitClientPrivates(ServerClient()), Message::NoServerClient);
   Require(CreateGCperDepth(TheScreen()), Message::NoScratchGCs);
   Require(CreateDefaultStipple(TheScreen()), Message::NoDefaultStipple);
   Require(CreateRootWindow(TheScreen()), Message::NoRootWindow);
@@ -76,7 +81,8 @@ void CloseScreen() {
   FreeGCperDepth(TheScreen());
   FreeDefaultStipple(TheScreen());
   TheScreen().CloseScreen(TheScreen());
-  FreeScreen();
+  FreeScreen(TheScreen());
+  WindowTable.reset();
 }
 
 }  // namespace
@@ -110,6 +116,11 @@ void StartGeneration() {
   InitWindowSystem();
   InitAtoms();
   InitEvents();
+  ResetClientPrivates();
+  ResetScreenPrivates();
+  ResetWindowPrivates();
+  ResetGCPrivates();
+  ResetColormapPrivates();
   CreateScreen();
   frontendHooks.RootWindowCreated();
   StoreSetting(Setting::WindowManagerChanged, 0);
@@ -155,10 +166,8 @@ void EndGeneration() {
   InitBlockAndWakeupHandlers();
   TimerInit();
   // The server client outlives the generation; what the layers kept with it does not, as with every other record.
-  ServerClient().privates = {};
-  clientStateCallbacks.Clear();
-  replyCallbacks.Clear();
-  serverGrabCallbacks.Clear();
+  FreeClientPrivates(ServerClient());
+  DeleteCallbackManager();
   graphicsHooks.FreeBatchState();
   desktopHooks.FreeGenerationData();
 }

@@ -1,7 +1,8 @@
-// Data that other layers attach to the core's records. A layer declares a key for each kind:
+// Data that other layers attach to the pixmap and cursor records, which have no private indices. A layer declares a
+// key for each kind:
 //
-//   inline const PrivateKey<GCRec, GdiGCPriv> gdiGCKey;
-//   gdiGCKey.Emplace(gc);  gdiGCKey.Get(gc).flags = ...;
+//   inline const PrivateKey<PixmapRec, GdiPixmapPriv> gdiPixmapKey;
+//   gdiPixmapKey.Emplace(pixmap);  gdiPixmapKey.Get(pixmap).dc = ...;
 //
 // The record owns the data and destroys it with itself.
 #pragma once

@@ -387,10 +387,13 @@ TEST_F(Dispatch, AGrabShutsOutTheOthersWhileThereAreAny) {
 TEST_F(Dispatch, AConnectionMarkedClosedIsNotedAndItsClientRetained) {
   SimulatedClient client = server.Connect();
   std::vector<ClientState> states;
-  const CallbackId callback = clientStateCallbacks.Add(
-      [&](ClientRec& changed, const ConnectionAnswer*) { states.push_back(changed.clientState); });
+  const CallbackProcPtr note = [](CallbackListPtr*, void* data, void* callData) {
+    static_cast<std::vector<ClientState>*>(data)->push_back(
+        static_cast<NewClientInfoRec*>(callData)->client->clientState);
+  };
+  ASSERT_TRUE(AddCallback(&ClientStateCallback, note, &states));
   MarkConnectionClosed(client.Record());
-  clientStateCallbacks.Delete(callback);
+  EXPECT_TRUE(DeleteCallback(&ClientStateCallback, note, &states));
   EXPECT_EQ(states, std::vector{ClientState::Retained});
   ASSERT_FALSE(ClosedConnections().empty());
   EXPECT_EQ(ClosedConnections().back(), ClientConnectionNumber(client.Record()));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
+#include "xserver/core/gc/scratch_gc.h"
 #include "xserver/core/records/window.h"
 #include "xserver/core/resources/lookups.h"
 #include "xserver/core/resources/resources.h"
@@ -145,6 +146,24 @@ TEST_P(Drawing, TheLookupCacheNeverSkipsACheck) {
     return xserver::ClientIndexOf(id) != 0 || access == xserver::Access::Read;
   };
   EXPECT_EQ(fill(client.Root(), gc), XCB_DRAWABLE);
+}
+
+TEST(ScratchGCs, EachDepthLendsItsOwnGCToOneBorrowerAtATime) {
+  SimulatedServer server;
+  xserver::ScreenRec& screen = xserver::TheScreen();
+  ASSERT_NE(screen.GCperDepth[0], nullptr);
+  EXPECT_EQ(screen.GCperDepth[0]->depth, 1);
+  EXPECT_EQ(screen.rgf, 0u);
+  xserver::BorrowedGC first = xserver::GetScratchGC(1, screen);
+  EXPECT_EQ(first.get(), screen.GCperDepth[0]);
+  EXPECT_EQ(screen.rgf, 2u);
+  xserver::BorrowedGC second = xserver::GetScratchGC(1, screen);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second.get(), first.get());
+  first.reset();
+  second.reset();
+  EXPECT_EQ(screen.rgf, 0u);
+  EXPECT_EQ(xserver::GetScratchGC(1, screen).get(), screen.GCperDepth[0]);
 }
 
 }  // namespace

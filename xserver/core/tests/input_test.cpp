@@ -1,4 +1,6 @@
 // Delivery of device events, the focus, grabs and the devices' maps.
+#include <utility>
+
 #include "xserver/core/events/delivery.h"
 #include "xserver/core/grabs/freezing.h"
 #include "xserver/core/input/device.h"
@@ -357,7 +359,11 @@ struct SecondScreen {
     cursorMoves.clear();
     screen.width = 300;
     screen.height = 200;
-    screen.root = &root;
+    // The server has one root window; this screen's root comes second in a table of two.
+    screen.myNum = 1;
+    table[0] = xserver::WindowTable[0];
+    table[1] = &root;
+    own = std::exchange(xserver::WindowTable, std::unique_ptr<xserver::WindowRec*[]>(table));
     screen.SetCursorPosition = [](xserver::ScreenRec&, int x, int y, bool generateEvents) {
       cursorMoves.push_back({x, y, generateEvents});
       return true;
@@ -367,11 +373,17 @@ struct SecondScreen {
     root.height = 200;
     root.borderSize = xserver::RegionRec{{0, 0, 300, 200}};
   }
+  ~SecondScreen() {
+    (void)xserver::WindowTable.release();
+    xserver::WindowTable = std::move(own);
+  }
 
   using Move = std::tuple<int, int, bool>;
   static inline std::vector<Move> cursorMoves;
   xserver::ScreenRec screen;
   xserver::WindowRec root;
+  xserver::WindowRec* table[2] = {};
+  std::unique_ptr<xserver::WindowRec*[]> own;
 };
 
 TEST_F(Input, ANewScreenTakesTheCursorConfinedToItsRoot) {

@@ -9,6 +9,7 @@
 #include "xserver/core/scheduler/timer.h"
 #include "xserver/core/scheduler/wait_handlers.h"
 #include "xserver/core/server/reset_guard.h"
+#include "xserver/core/support/callback_list.h"
 #include "xserver/testing/simulation/simulated_server.h"
 
 namespace testing {
@@ -81,6 +82,24 @@ TEST(Timers, SetAgainRunTheOldCallbackOnceOnlyWhenAskedAndArmed) {
   EXPECT_FALSE(timer.Armed());
 }
 
+TEST(Timers, TimerSetMakesATimerWhenGivenNoneAndTakesItsFlags) {
+  SimulatedServer server;
+  std::string fired;
+  const OwnedTimer timer{TimerSet(nullptr, 0, 1000, [&](Time) { return fired += 'a', 0u; })};
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->Armed());
+  EXPECT_EQ(TimerSet(timer.get(), TimerForceOld, 1000, [&](Time) { return fired += 'b', 0u; }), timer.get());
+  EXPECT_EQ(fired, "a");
+  // A time that has passed runs the callback at once; 0 only disarms.
+  TimerSet(timer.get(), TimerAbsolute, simulatedTime - 1, [&](Time) { return fired += 'c', 0u; });
+  EXPECT_EQ(fired, "ac");
+  TimerSet(timer.get(), 0, 500, [&](Time) { return fired += 'd', 0u; });
+  TimerSet(timer.get(), TimerAbsolute, 0, [&](Time) { return fired += 'e', 0u; });
+  server.AdvanceClock(1000);
+  EXPECT_EQ(fired, "ac");
+  EXPECT_FALSE(timer->Armed());
+}
+
 TEST(WaitHandlers, RunInBothOrdersAndMayBeRemovedMeanwhile) {
   std::string calls;
   WaitHandlerId first{};
@@ -115,13 +134,56 @@ TEST(WaitHandlers, TheScreensComeFirstBeforeTheWaitAndLastAfterIt) {
   EXPECT_EQ(calls, "saAS");
 }
 
-TEST(CallbackList, SkipsAnEntryThatWasDeletedDuringTheCall) {
-  CallbackList<> list;
+void* Letter(char letter) { return reinterpret_cast<void*>(static_cast<intptr_t>(letter)); }
+
+// A callback that appends its letter; the capital one also deletes the lowercase one, and '!' the whole list.
+void Note(CallbackListPtr* list, void* data, void* callData) {
+  const char letter = static_cast<char>(reinterpret_cast<intptr_t>(data));
+  *static_cast<std::string*>(callData) += letter;
+  if (letter == 'A') DeleteCallback(list, Note, Letter('a'));
+  if (letter == '!') DeleteCallbackList(list);
+}
+
+TEST(CallbackList, CallsTheNewestFirstAndSkipsAnEntryDeletedDuringTheCall) {
+  CallbackListPtr list = nullptr;
   std::string calls;
-  const CallbackId older = list.Add([&] { calls += "older"; });
-  list.Add([&] { calls += "newer", list.Delete(older); });
-  list.Call();
-  EXPECT_EQ(calls, "newer");
+  CallCallbacks(&list, &calls);  // no list yet
+  ASSERT_TRUE(AddCallback(&list, Note, Letter('a')));
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(AddCallback(&list, Note, Letter('b')));
+  ASSERT_TRUE(AddCallback(&list, Note, Letter('A')));
+  CallCallbacks(&list, &calls);
+  EXPECT_EQ(calls, "Ab");
+  EXPECT_EQ(list->numDeleted, 0);  // swept when the call was over
+  EXPECT_FALSE(DeleteCallback(&list, Note, Letter('a')));
+
+  // Deleting the list during a call takes effect when the call is over.
+  ASSERT_TRUE(AddCallback(&list, Note, Letter('!')));
+  calls.clear();
+  CallCallbacks(&list, &calls);
+  EXPECT_EQ(calls, "!Ab");
+  EXPECT_EQ(list, nullptr);
+}
+
+TEST(CallbackList, TheManagerDeletesEveryListAndAListMayBringItsOwnOperations) {
+  static int ownCalls = 0;
+  CallbackFuncsRec own = kDefaultCallbackFuncs;
+  own.CallCallbacks = [](CallbackListPtr* list, void* callData) {
+    ++ownCalls;
+    kDefaultCallbackFuncs.CallCallbacks(list, callData);
+  };
+  CallbackListPtr first = nullptr;
+  CallbackListPtr second = nullptr;
+  ASSERT_TRUE(CreateCallbackList(&first, &own));
+  ASSERT_TRUE(AddCallback(&first, Note, Letter('a')));
+  ASSERT_TRUE(AddCallback(&second, Note, Letter('b')));
+  std::string calls;
+  CallCallbacks(&first, &calls);
+  EXPECT_EQ(calls, "a");
+  EXPECT_EQ(ownCalls, 1);
+  DeleteCallbackManager();
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(second, nullptr);
 }
 
 TEST(XdmcpResetGuard, ObjectsToTheFourthResetInAMinute) {

@@ -7,6 +7,7 @@
 #include "xserver/core/access/host_file.h"
 #include "xserver/core/connection/connection.h"
 #include "xserver/core/hooks/extension_hooks.h"
+#include "xserver/core/records/screen.h"
 #include "xserver/testing/simulation/simulated_server.h"
 
 namespace testing {
@@ -61,6 +62,21 @@ TEST(Setup, DescribesTheServerInEitherByteOrder) {
     EXPECT_EQ(answer.U16(lastVisual + offsetof(xcb_visualtype_t, colormap_entries)), 256);
     EXPECT_EQ(answer.U16(lastVisual - sizeof(xcb_depth_t) + offsetof(xcb_depth_t, visuals_len)), 1);
   }
+}
+
+TEST(Setup, TheOneScreenPadsItsRowsByThePixmapFormats) {
+  SimulatedServer server;
+  xserver::ScreenRec* const screen = &xserver::TheScreen();
+  EXPECT_EQ(xserver::AddScreen([](int, xserver::ScreenRec&, int, char**) { return true; }, 0, nullptr), -1);
+  EXPECT_EQ(&xserver::TheScreen(), screen);
+  EXPECT_EQ(screen->myNum, 0);
+  EXPECT_EQ(xserver::RootWindowOf(*screen), xserver::RootWindow());
+  // Formats of 1, 8 and 32 bits per pixel, each padded to 32 bits; depth 4 has no format.
+  const struct {
+    int depth;
+    size_t width, bytes;
+  } rows[] = {{1, 32, 4}, {1, 33, 8}, {8, 5, 8}, {24, 3, 12}, {4, 9, 8}, {4, 8, 4}};
+  for (const auto& row : rows) EXPECT_EQ(xserver::PixmapRowBytes(row.width, row.depth), row.bytes) << row.depth;
 }
 
 TEST(Setup, RefusesOtherVersionsWithAReasonAndOtherByteOrdersWithout) {
@@ -149,20 +165,27 @@ TEST(Setup, AGeneratedCookieIsFreshAndAdmits) {
 
 TEST(Setup, ARunningClientsStateCallbacksGetItsAnswerInTheServersOrder) {
   SimulatedServer server;
-  std::vector<std::string> answers;
-  int runningWithoutAnswer = 0;
-  const auto callback =
-      xserver::clientStateCallbacks.Add([&](xserver::ClientRec& client, const xserver::ConnectionAnswer* answer) {
-        if (!answer) {
-          runningWithoutAnswer += client.clientState == xserver::ClientState::Running;
-          return;
-        }
-        EXPECT_EQ(client.clientState, xserver::ClientState::Running);
-        answers.push_back(std::string(base::AsText(answer->prefix)) + std::string(base::AsText(answer->block)));
-      });
+  struct Heard {
+    std::vector<std::string> answers;
+    int runningWithoutAnswer = 0;
+  } heard;
+  const xserver::CallbackProcPtr note = [](xserver::CallbackListPtr*, void* data, void* callData) {
+    Heard& into = *static_cast<Heard*>(data);
+    const auto& info = *static_cast<xserver::NewClientInfoRec*>(callData);
+    if (!info.answer) {
+      into.runningWithoutAnswer += info.client->clientState == xserver::ClientState::Running;
+      return;
+    }
+    EXPECT_EQ(info.client->clientState, xserver::ClientState::Running);
+    into.answers.push_back(std::string(base::AsText(info.answer->prefix)) +
+                           std::string(base::AsText(info.answer->block)));
+  };
+  ASSERT_TRUE(xserver::AddCallback(&xserver::ClientStateCallback, note, &heard));
   const SetupAnswer little = server.Open(kLoopback, ByteOrder::Little).SetUp();
   const SetupAnswer big = server.Open(kLoopback, ByteOrder::Big).SetUp();
-  xserver::clientStateCallbacks.Delete(callback);
+  xserver::DeleteCallback(&xserver::ClientStateCallback, note, &heard);
+  const std::vector<std::string>& answers = heard.answers;
+  const int runningWithoutAnswer = heard.runningWithoutAnswer;
 
   ASSERT_EQ(answers.size(), 2);
   EXPECT_EQ(runningWithoutAnswer, 0);

@@ -31,7 +31,7 @@ CursorRef BlankCursor() {
 }
 
 bool TileScreenSaver(ScreenRec& screen, SaverStyle style) {
-  WindowRec& root = *screen.root;
+  WindowRec& root = *RootWindowOf(screen);
   // A tiled saver shows the root's pixel, or else the root tile, which is made for it below.
   const bool tiled = style == SaverStyle::Tiled && root.backgroundState == BackgroundState::Pixmap;
   const Mask background = tiled ? WindowAttribute::BackPixmap : WindowAttribute::BackPixel;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/events/delivery.h"
 #include "xserver/core/events/selection_masks.h"
 #include "xserver/core/gc/scratch_gc.h"
@@ -49,7 +50,7 @@ Status Complete(NewWindow& wanted, const WindowRec& parent, ClientRec& client) {
 }
 
 WindowRec& AddToTree(const NewWindow& wanted, WindowRec& parent, const ClientRec& client) {
-  WindowRec& window = *new WindowRec;
+  WindowRec& window = *NewWindowRecord(*parent.screen);
   window.type = wanted.windowClass == WindowClass::InputOnly ? DrawableType::UndrawableWindow : DrawableType::Window;
   window.windowClass = wanted.windowClass;
   window.depth = wanted.depth;
@@ -112,7 +113,7 @@ void FreeWindow(WindowRec& window) {
   if (window.parent) {
     UnlinkWindow(window);
   } else {
-    window.screen->root = nullptr;
+    WindowTable[window.screen->myNum] = nullptr;
   }
   delete &window;
 }
@@ -143,8 +144,8 @@ void ApplyBackingStorePolicy(ScreenRec& screen) {
 bool CreateRootWindow(ScreenRec& screen) {
   screenSaver.windowId = FakeClientID(0);
 
-  WindowRec& root = *new WindowRec;
-  screen.root = &root;
+  WindowRec& root = *NewWindowRecord(screen);
+  WindowTable[screen.myNum] = &root;
   root.windowClass = WindowClass::InputOutput;
   root.depth = screen.rootDepth;
   root.bitsPerPixel = BitsPerPixel(screen.rootDepth);

@@ -26,7 +26,8 @@ bool TraverseTree(WindowRec& top, Visitor&& visit) {
 
 template <class Visitor>
 bool WalkTree(ScreenRec& screen, Visitor&& visit) {
-  return !screen.root || TraverseTree(*screen.root, visit);
+  WindowRec* const root = RootWindowOf(screen);
+  return !root || TraverseTree(*root, visit);
 }
 
 // Whether `ancestor` is a proper ancestor of `window`.

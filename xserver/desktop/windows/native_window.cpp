@@ -25,7 +25,7 @@ bool reparentedFromWindows = false;
 void SharePrivate(WindowRec& top, const std::shared_ptr<GdiWindowPriv>& record) {
   TraverseTree(top, [&](WindowRec& window) {
     if (&window != &top && window.windowMode != WindowMode::Inferior) return Walk::SkipChildren;
-    gdiWindowKey.Emplace(window, record);
+    EmplacePrivateOf<std::shared_ptr<GdiWindowPriv>>(PrivateKind::Window, window, gdiWindowPrivateIndex, record);
     window.serialNumber = NextSerialNumber();
     return Walk::Children;
   });
@@ -83,7 +83,7 @@ GdiWindowPriv& NewWindowPrivate(WindowRec& window) {
   return *record;
 }
 
-void ShareParentsPrivate(WindowRec& window) { SharePrivate(window, gdiWindowKey.Get(*window.parent)); }
+void ShareParentsPrivate(WindowRec& window) { SharePrivate(window, *SharedWindowPrivate(*window.parent)); }
 
 void AttachHwnd(WindowRec& window, HWND hwnd, WindowStyle style) {
   GdiWindowPriv& record = PrivateOf(window);

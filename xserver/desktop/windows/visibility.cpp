@@ -4,6 +4,7 @@
 
 #include "base/win/window.h"
 #include "xserver/companions/desktop_watch/desktop_watch.h"
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/hooks/graphics_hooks.h"
 #include "xserver/desktop/desktop_state.h"
 #include "xserver/desktop/windows/coordinates.h"
@@ -24,7 +25,8 @@ struct Sighting {
   DWORD tick = 0;
 };
 
-const PrivateKey<WindowRec, Sighting> sightingKey;
+// The window private area that holds when the window's uncovered part was last worked out.
+int sightingIndex = -1;
 uint64_t changeCount = 1;
 
 // Both in client coordinates.
@@ -115,13 +117,18 @@ bool Settled(const WindowRec& window) {
 
 }  // namespace
 
+void InitVisibility(ScreenRec& screen) {
+  sightingIndex = AllocateWindowPrivateIndex();
+  AllocateWindowPrivate(screen, sightingIndex, sizeof(Sighting));
+}
+
 const RegionRec* gdiWin32ClipRegion(WindowRec& window) {
   WindowRec* owner = WindowLacksOwnHwnd(window) ? nullptr : LookupWindowByHwndNoCheck(HwndOf(window));
   if (!owner || !owner->realized) return nullptr;
 
   // Little can come over the active window unnoticed; any other is looked at again in the next tick.
   GdiWindowPriv& record = PrivateOf(*owner);
-  Sighting& last = sightingKey.GetOrEmplace(*owner);
+  Sighting& last = *PrivateOf<Sighting>(*owner, sightingIndex);
   const DWORD tick = GetTickCount();
   const bool current = record.uncovered && !record.state.Has(WindowState::Changed) && last.changeCount == changeCount &&
                        (record.state.Has(WindowState::Active) || last.tick == tick);

@@ -13,6 +13,8 @@ namespace xserver {
 
 // In root coordinates; null when it does not apply. The region lasts until the next call.
 const RegionRec* gdiWin32ClipRegion(WindowRec& window);
+// Registers the window area that the function above keeps.
+void InitVisibility(ScreenRec& screen);
 
 // Some Windows window has moved, appeared, gone or changed its place in the stack.
 void NoteWindowsChanged();

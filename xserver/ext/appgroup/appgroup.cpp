@@ -48,7 +48,6 @@ struct State {
   ResourceType<AppGroupRec> type;
   uint8_t errorBase = 0;
   std::vector<AppGroupRec*> groups;  // newest first
-  CallbackId clientStateCallback{};
 };
 
 State state;
@@ -88,6 +87,10 @@ void ClientStateChanged(ClientRec& client) {
   }
 }
 
+void NoteClientState(CallbackListPtr*, void*, void* callData) {
+  ClientStateChanged(*static_cast<NewClientInfoRec*>(callData)->client);
+}
+
 void AuthorizationDecided(ClientRec& client) {
   if (!state.groups.empty()) {
     if (AppGroupRec* group = GroupOfAuthorization(client)) Join(client, *group);
@@ -104,8 +107,7 @@ void FreeAppGroup(AppGroupRec& group, XID) {
   }
   std::erase(state.groups, &group);
   if (state.groups.empty()) {
-    clientStateCallbacks.Delete(state.clientStateCallback);
-    state.clientStateCallback = {};
+    DeleteCallback(&ClientStateCallback, NoteClientState, nullptr);
   }
   delete &group;
 }
@@ -184,7 +186,7 @@ bool ScreenHasVisual(const ScreenRec& screen, VisualID visual) {
 
 Status Validate(ClientRec& client, const AppGroupRec& group) {
   const ScreenRec& screen = TheScreen();
-  if (group.defaultRoot != screen.root->id) return client.Fail(BadWindow, group.defaultRoot);
+  if (group.defaultRoot != RootWindowOf(screen)->id) return client.Fail(BadWindow, group.defaultRoot);
   if (group.rootVisual != kNone && !ScreenHasVisual(screen, group.rootVisual))
     return client.Fail(BadMatch, group.rootVisual);
   if (group.defaultColormap == kNone) return Success;
@@ -208,8 +210,7 @@ Status ProcXagCreate(ClientRec& client, const CreateReq& request, std::span<uint
   state.groups.insert(state.groups.begin(), made);
   if (!AddResource(made->id, state.type, made)) return BadAlloc;  // which freed it
   if (state.groups.size() == 1)
-    state.clientStateCallback =
-        clientStateCallbacks.Add([](ClientRec& client, const ConnectionAnswer*) { ClientStateChanged(client); });
+    if (!AddCallback(&ClientStateCallback, NoteClientState, nullptr)) return BadAlloc;
   return Success;
 }
 
@@ -269,7 +270,7 @@ constexpr RequestEntry kRequests[] = {
 void XagReset(ExtensionEntry&) {
   // Each group goes through its resource, so that none stays behind for the sweep of the retained clients.
   for (const AppGroupRec* group : std::vector(state.groups)) FreeResource(group->id);
-  clientStateCallbacks.Delete(state.clientStateCallback);
+  DeleteCallback(&ClientStateCallback, NoteClientState, nullptr);
   appGroupHooks = {};
   state = {};
 }

@@ -13,6 +13,7 @@
 
 #include "xserver/core/connection/request_reader.h"
 #include "xserver/core/dispatch/extensions.h"
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/gc/scratch_gc.h"
 #include "xserver/core/records/screen.h"
@@ -61,11 +62,14 @@ struct State {
 
 State state;
 
-const PrivateKey<ClientRec, ClientGl> clientGlKey;
+// The client private whose word points to the client's GL, made at its first GLX request.
+int clientGlIndex = -1;
+
+ClientGl* FindGl(const ClientRec* client) { return client ? PrivateOf<ClientGl>(*client, clientGlIndex) : nullptr; }
 
 Status Error(ClientRec& client, ErrorNumber number, XID value) { return GlxError(client, number, value); }
 
-ClientGl& GlOf(ClientRec& client) { return clientGlKey.GetOrEmplace(client); }
+ClientGl& GlOf(ClientRec& client) { return PrivateOrEmplace<ClientGl>(PrivateKind::Client, client, clientGlIndex); }
 
 const VisualConfig* ConfigOf(VisualID visual) {
   const auto config =
@@ -95,7 +99,7 @@ void DeleteWgl(ClientGl& gl, Context& context) {
 // Any client that bound the context may still hold a tag of it.
 void DropTags(const Context& context) {
   for (ClientRec* client : clientTable.slots)
-    if (ClientGl* gl = client ? clientGlKey.Find(*client) : nullptr) std::ranges::replace(gl->tags, &context, nullptr);
+    if (ClientGl* gl = FindGl(client)) std::ranges::replace(gl->tags, &context, nullptr);
 }
 
 // A context current on a GL thread can be deleted only there.
@@ -148,7 +152,7 @@ bool StartThread(ClientRec& client, ClientGl& gl) {
 }
 
 Context* TaggedContext(ClientRec& client, uint32_t tag) {
-  ClientGl* gl = clientGlKey.Find(client);
+  ClientGl* gl = FindGl(&client);
   if (!gl || tag == 0 || tag > gl->tags.size()) return nullptr;
   return gl->tags[tag - 1];
 }
@@ -690,7 +694,7 @@ Status ProcGlThreadRequest(ClientRec& client) {
   if (op == static_cast<uint8_t>(GlxOpcode::CopyContext)) return CopyContext(client, request.subspan(4));
 
   Context* context = TaggedContext(client, word);
-  ClientGl* gl = clientGlKey.Find(client);
+  ClientGl* gl = FindGl(&client);
   if (!context || !context->resourceExists || !gl || !gl->thread) return Error(client, kBadContextTag, word);
   std::shared_ptr<GlSurface> outgrown;  // kept until GL has left its DC
   if (const WindowRec* window = LookupIDByType(context->drawable, kWindowResource)) {
@@ -897,7 +901,7 @@ void GlxReset(ExtensionEntry&) {
 template <class Visit>
 void ForTaggedContexts(Visit&& visit) {
   for (ClientRec* client : clientTable.slots) {
-    ClientGl* gl = client ? clientGlKey.Find(*client) : nullptr;
+    ClientGl* gl = FindGl(client);
     if (!gl) continue;
     for (Context* context : gl->tags)
       if (context) visit(*client, *gl, *context);
@@ -908,7 +912,7 @@ void ForTaggedContexts(Visit&& visit) {
 
 void ForceRebind(XID window) {
   ClientRec* creator = ClientOf(window);
-  if (ClientGl* gl = creator ? clientGlKey.Find(*creator) : nullptr) gl->currentWgl = nullptr;
+  if (ClientGl* gl = FindGl(creator)) gl->currentWgl = nullptr;
 }
 
 void ForgetSurface(const GlSurface& surface) {
@@ -934,6 +938,8 @@ Status GlxError(ClientRec& client, ErrorNumber number, XID value) {
 
 void GlxExtensionInit() {
   using namespace glx;
+  clientGlIndex = AllocateClientPrivateIndex();
+  AllocateClientPrivate(clientGlIndex, 0);
   if (!RegisterGlWindowClass()) return;
   state.contextType = CreateNewResourceType(&ContextResourceGone, ResourceClass::NeverRetain);
   state.pixmapType = CreateNewResourceType(&FreeGlxPixmap, ResourceClass::NeverRetain);

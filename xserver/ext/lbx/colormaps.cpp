@@ -8,6 +8,7 @@
 #include "xserver/core/colors/color_allocation.h"
 #include "xserver/core/connection/client_io.h"
 #include "xserver/core/dispatch/dispatch.h"
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/records/colormap.h"
 #include "xserver/core/resources/resources.h"
@@ -53,7 +54,10 @@ struct ColormapState {
 };
 
 ColormapState state;
-const PrivateKey<ColormapRec, CmapPrivate> cmapKey;
+// The colormap private whose word points to the colormap's grab record, made at its first grab.
+int cmapIndex = -1;
+
+CmapPrivate* FindGrab(const ColormapRec& colormap) { return PrivateOf<CmapPrivate>(colormap, cmapIndex); }
 
 void ReleaseCmap(CmapPrivate& grab, bool smart) {
   if (grab.status == GrabStatus::NotGrabbed) return;
@@ -67,14 +71,14 @@ void ReleaseCmap(CmapPrivate& grab, bool smart) {
 
 CmapPrivate::~CmapPrivate() { ReleaseCmap(*this, false); }
 
-CmapPrivate& PrivateOf(ColormapRec& colormap) {
-  CmapPrivate& grab = cmapKey.GetOrEmplace(colormap);
+CmapPrivate& GrabOf(ColormapRec& colormap) {
+  CmapPrivate& grab = PrivateOrEmplace<CmapPrivate>(PrivateKind::Colormap, colormap, cmapIndex);
   grab.colormap = &colormap;
   return grab;
 }
 
 void ResumeStalledClient(StalledClient& stalled, XID id) {
-  if (CmapPrivate* grab = cmapKey.Find(*stalled.colormap)) std::erase(grab->stalled, id);
+  if (CmapPrivate* grab = FindGrab(*stalled.colormap)) std::erase(grab->stalled, id);
   if (!stalled.client->clientGone) AttendClient(*stalled.client);
   delete &stalled;
 }
@@ -92,7 +96,7 @@ bool StallClient(ClientRec& client, CmapPrivate& grab) {
 }
 
 bool CheckColorRequest(ClientRec& client, ColormapRec& colormap) {
-  CmapPrivate* grab = cmapKey.Find(colormap);
+  CmapPrivate* grab = FindGrab(colormap);
   if (!grab) return false;
   if (grab->status == GrabStatus::NotGrabbed) {
     const LbxProxy* proxy = ProxyOfRequester(client);
@@ -110,7 +114,7 @@ void SendFreedRun(const CmapPrivate& grab, Pixel first, Pixel last) {
 }
 
 void EndFreeCellsEvent(ColormapRec& colormap) {
-  const CmapPrivate* grab = cmapKey.Find(colormap);
+  const CmapPrivate* grab = FindGrab(colormap);
   std::vector<Pixel> freed = std::exchange(state.freed, {});
   if (!grab || !grab->grabber || freed.empty()) return;
   std::ranges::sort(freed);
@@ -245,7 +249,7 @@ std::optional<GrabbedRequest> HeldColormap(ClientRec& client, uint32_t length, S
   in.Skip(4);
   ColormapRec* colormap = LookupColormap(client, in.U32());
   if (!colormap) return error = BadColor, std::nullopt;
-  const CmapPrivate* grab = cmapKey.Find(*colormap);
+  const CmapPrivate* grab = FindGrab(*colormap);
   if (!grab || grab->grabber != proxy) return error = BadAccess, std::nullopt;
   return GrabbedRequest{proxy, colormap};
 }
@@ -254,15 +258,21 @@ std::optional<GrabbedRequest> HeldColormap(ClientRec& client, uint32_t length, S
 
 bool LbxColormapInit() {
   state = {};
+  // The default colormaps have no grab yet.
+  cmapIndex = AllocateColormapPrivateIndex([](ColormapRec& colormap, int index) {
+    colormap.devPrivates[index].ptr = nullptr;
+    return true;
+  });
+  if (cmapIndex < 0) return false;
   state.stalledType = CreateNewResourceType<StalledClient>(&ResumeStalledClient);
   if (state.stalledType == 0) return false;
   lbxHooks.CheckColorRequest = &CheckColorRequest;
   lbxHooks.CheckCmapGrabbed = [](ColormapRec& colormap) {
-    const CmapPrivate* grab = cmapKey.Find(colormap);
+    const CmapPrivate* grab = FindGrab(colormap);
     return grab && grab->status == GrabStatus::Grabbed;
   };
   lbxHooks.DisableSmartGrab = [](ColormapRec& colormap) {
-    if (CmapPrivate* grab = cmapKey.Find(colormap)) grab->smartGrab = false;
+    if (CmapPrivate* grab = FindGrab(colormap)) grab->smartGrab = false;
   };
   lbxHooks.BeginFreeCellsEvent = [](ColormapRec&) { state.freed.clear(); };
   lbxHooks.AddFreeCellToEvent = [](ColormapRec&, Pixel pixel) { state.freed.push_back(pixel); };
@@ -272,7 +282,7 @@ bool LbxColormapInit() {
 
 void ReleaseProxyColormaps(const LbxProxy& proxy) {
   for (ColormapRec* colormap : std::vector<ColormapRec*>(state.grabbed.begin(), state.grabbed.end())) {
-    CmapPrivate* grab = cmapKey.Find(*colormap);
+    CmapPrivate* grab = FindGrab(*colormap);
     if (grab && grab->grabber == &proxy) ReleaseCmap(*grab, false);
   }
 }
@@ -286,7 +296,7 @@ Status ProcLbxGrabCmap(ClientRec& client) {
   in.Skip(4);
   ColormapRec* colormap = LookupColormap(client, in.U32());
   if (!colormap) return BadColor;
-  CmapPrivate& grab = PrivateOf(*colormap);
+  CmapPrivate& grab = GrabOf(*colormap);
   if (grab.grabber == proxy) ReleaseCmap(grab, false);
   if (grab.lastGrabber != proxy->Serial()) grab.smartGrab = false;
   bool smart = grab.smartGrab;
@@ -321,7 +331,7 @@ Status ProcLbxReleaseCmap(ClientRec& client) {
   in.Skip(4);
   ColormapRec* colormap = LookupColormap(client, in.U32());
   if (!colormap) return BadColor;
-  CmapPrivate* grab = cmapKey.Find(*colormap);
+  CmapPrivate* grab = FindGrab(*colormap);
   if (grab && grab->grabber == proxy) ReleaseCmap(*grab, true);
   return Success;
 }

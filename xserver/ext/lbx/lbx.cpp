@@ -83,7 +83,8 @@ Status ProcLbxStartProxy(ClientRec& client) {
 
   // From here on the connection is the proxy's stream.
   auto& proxies = lbxState.proxies;
-  if (proxies.empty()) lbxState.replyCallback = replyCallbacks.Add(&LbxReplyCallback);
+  // LbxReplyCallback hears of replies while a proxy exists.
+  if (proxies.empty()) AddCallback(&ReplyCallback, LbxReplyCallback, nullptr);
   const bool compressed = compressor != nullptr;
   proxies.push_front(std::make_unique<LbxProxy>(client, proxyId, ++lbxState.proxySerialCounter, negotiation->options,
                                                 std::move(*caches), compressor));
@@ -410,7 +411,6 @@ void LbxExtensionInit() {
   lbxState.proxies.clear();
   lbxState.proxySerialCounter = 0;
   lbxState.compressedProxyCount = 0;
-  lbxState.replyCallback = CallbackId::None;  // the core empties its callback lists with each generation
   const ExtensionEntry* extension = AddExtension({.name = kName,
                                                   .eventCount = kEventCount,
                                                   .errorCount = kErrorCount,

@@ -361,7 +361,7 @@ void LbxProxy::Shutdown(bool keepConnection) {
   auto& proxies = lbxState.proxies;
   const auto self = std::ranges::find_if(proxies, [this](const auto& proxy) { return proxy.get() == this; });
   if (self != proxies.end()) proxies.erase(self);  // the proxy is gone now
-  if (proxies.empty()) replyCallbacks.Delete(std::exchange(lbxState.replyCallback, CallbackId::None));
+  if (proxies.empty()) DeleteCallback(&ReplyCallback, LbxReplyCallback, nullptr);
 }
 
 std::vector<uint8_t> LbxProxy::SwitchEvent(ClientRec& client) {

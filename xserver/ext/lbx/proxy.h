@@ -155,13 +155,13 @@ struct LbxState {
   int compressedProxyCount = 0;  // proxies whose stream is compressed; LbxPollCompressedInput runs while there are any
   std::list<std::unique_ptr<LbxProxy>> proxies;   // newest first
   std::array<LbxClient*, kMaxClients> clients{};  // by the server's client index
-  CallbackId replyCallback = CallbackId::None;    // LbxReplyCallback's entry while a proxy exists
 };
 
 inline LbxState lbxState;
 
 // Cleans the unused bytes of a reply to a carried client's core request, while any proxy exists.
-void LbxReplyCallback(const ReplyInfo& info);
+// Hears of the replies to the proxy's clients, with a ReplyInfo.
+void LbxReplyCallback(CallbackListPtr* list, void* data, void* callData);
 
 inline LbxClient* LbxClientOf(const ClientRec& client) { return lbxState.clients[client.index]; }
 LbxProxy* LbxFindProxy(int proxyId);

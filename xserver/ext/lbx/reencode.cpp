@@ -98,7 +98,8 @@ void StoreU16(std::span<uint8_t> at, uint16_t value, base::ByteOrder order) {
 
 }  // namespace
 
-void LbxReplyCallback(const ReplyInfo& info) {
+void LbxReplyCallback(CallbackListPtr*, void*, void* callData) {
+  const ReplyInfo& info = *static_cast<const ReplyInfo*>(callData);
   // Only the start of a reply holds the bytes to clean; the proxy's own replies and those to extensions keep theirs.
   if (!info.startOfReply || !LbxClientOf(info.client) || !info.client.requestBuffer) return;
   const uint8_t opcode = info.client.MajorOpcode();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "xserver/core/dispatch/extensions.h"
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/resources/resources.h"
 #include "xserver/core/settings/settings.h"
@@ -23,13 +24,14 @@ struct State {
 State state;
 
 // In the mode that asks for the access text, each client shows it for itself.
-const PrivateKey<ClientRec, bool> acceptedKey;
+// The client private that says whether the client gave the access text.
+int acceptedIndex = -1;
 
 PrintMode Mode() { return static_cast<PrintMode>(std::min(ActiveSetting(Setting::PrintMode), 2)); }
 
 bool PrintingEnabled(const ClientRec& client) {
   if (Mode() != PrintMode::WithAccessText) return state.enabled;
-  const bool* accepted = acceptedKey.Find(client);
+  const bool* accepted = PrivateOf<bool>(client, acceptedIndex);
   return accepted && *accepted;
 }
 
@@ -60,7 +62,7 @@ Status ProcEnable(ClientRec& client, const TailReq<Minor::Enable>&, std::span<ui
     // Without an access text nobody is entitled.
     const std::string& expected = ActiveSetting(StringSetting::PrintAccessText);
     accepted = !expected.empty() && SameText(*text, expected);
-    acceptedKey.GetOrEmplace(client) = accepted;
+    if (bool* kept = PrivateOf<bool>(client, acceptedIndex)) *kept = accepted;
   } else {
     state.enabled = true;
   }
@@ -152,6 +154,8 @@ void XPrintReset(ExtensionEntry&) { state = {}; }
 void XPrintExtensionInit() {
   using namespace print;
   if (Mode() != PrintMode::Off) {
+    acceptedIndex = AllocateClientPrivateIndex();
+    AllocateClientPrivate(acceptedIndex, sizeof(bool));
     state.type = CreateNewResourceType(&FreePrintJob);
     if (state.type)
       AddExtension({.name = kName, .eventCount = kEventCount, .requests = kRequests, .closeDown = XPrintReset});

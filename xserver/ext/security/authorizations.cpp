@@ -6,6 +6,7 @@
 #include "xserver/core/access/authorization.h"
 #include "xserver/core/access/hosts.h"
 #include "xserver/core/connection/setup.h"
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
 #include "xserver/core/report/report.h"
@@ -22,7 +23,8 @@ constexpr uint32_t kMillisPerSecond = 1000;
 constexpr uint32_t kLongestPeriodSeconds = 0x7FFFFFFF / kMillisPerSecond;
 
 // The authorization whose reference a client holds, so that it is given back once.
-const PrivateKey<ClientRec, XID> countedKey;
+// The client private that holds the authorization whose count the client is in, or none.
+int countedIndex = -1;
 
 // Takes the next period off the seconds that remain, and gives its milliseconds.
 uint32_t NextPeriod(uint32_t& seconds) {
@@ -40,7 +42,7 @@ uint32_t AuthorizationExpired(SecurityAuthorization& record) {
 void DeleteAuthorization(SecurityAuthorization& record, XID id) {
   if (const std::optional<AuthRecord> stored = AuthorizationFromID(id))
     RemoveAuthorization(stored->protocol, stored->data);
-  record.timer.Cancel();
+  if (record.timer) record.timer->Cancel();
   record.refcnt = -1;  // its clients close below; none of them may start the timer again
   while (!record.eventClients.empty()) {
     const XID resource = record.eventClients.front().resource;
@@ -82,8 +84,8 @@ void ClientStartsRunning(ClientRec& client) {
   client.authId = AuthorizationIDOfClient(client);
   if (const auto level = TrustByAccessMode(client, client.authId)) client.trustLevel = *level;
   if (SecurityAuthorization* record = LookupIDByType(client.authId, authorizationTypes.authorization)) {
-    if (record->refcnt >= 0 && record->refcnt++ == 0) record->timer.Cancel();
-    countedKey.Emplace(client, record->id);
+    if (record->refcnt >= 0 && record->refcnt++ == 0 && record->timer) record->timer->Cancel();
+    if (XID* counted = PrivateOf<XID>(client, countedIndex)) *counted = record->id;
     client.trustLevel = record->trustLevel;
   }
   // A client untrusted by the access mode alone runs restricted too, so that it cannot reach what is hidden from it.
@@ -93,7 +95,7 @@ void ClientStartsRunning(ClientRec& client) {
 }
 
 void ClientLeaves(ClientRec& client) {
-  XID* counted = countedKey.Find(client);
+  XID* counted = PrivateOf<XID>(client, countedIndex);
   if (!counted || *counted == kNone) return;
   SecurityAuthorization* record = LookupIDByType(std::exchange(*counted, kNone), authorizationTypes.authorization);
   if (record && record->refcnt > 0 && --record->refcnt == 0) StartAuthorizationTimer(*record);
@@ -102,6 +104,8 @@ void ClientLeaves(ClientRec& client) {
 }  // namespace
 
 bool CreateAuthorizationTypes() {
+  countedIndex = AllocateClientPrivateIndex();
+  AllocateClientPrivate(countedIndex, sizeof(XID));
   authorizationTypes.authorization = CreateNewResourceType(&DeleteAuthorization);
   authorizationTypes.eventClient = CreateNewResourceType(&DeleteEventClient, ResourceClass::NeverRetain);
   return authorizationTypes.authorization && authorizationTypes.eventClient;
@@ -110,7 +114,9 @@ bool CreateAuthorizationTypes() {
 void StartAuthorizationTimer(SecurityAuthorization& record) {
   record.secondsRemaining = record.timeout;
   const uint32_t millis = NextPeriod(record.secondsRemaining);
-  record.timer.Set(millis, [&record](Time) { return AuthorizationExpired(record); });
+  Timer* const timer =
+      TimerSet(record.timer.get(), 0, millis, [&record](Time) { return AuthorizationExpired(record); });
+  if (!record.timer) record.timer.reset(timer);  // none: the authorization does not expire
 }
 
 Status SelectRevocationEvents(ClientRec& client, SecurityAuthorization& record, Mask mask) {

@@ -22,7 +22,7 @@ struct SecurityAuthorization {
   XID group = kNone;
   int refcnt = 0;  // connected clients that use it
   uint32_t secondsRemaining = 0;
-  Timer timer;
+  OwnedTimer timer;                            // made when it is first armed
   std::vector<RevocationClient> eventClients;  // newest first
   bool handedOut = false;  // one that never reached a client is withdrawn without a revocation notice
 };

@@ -122,7 +122,7 @@ Status SwapSecurityRequest(ClientRec& client) {
 void SecurityReset(ExtensionEntry&) {
   FreeSitePolicy();
   // Every client has gone, and each extension adds its callback again in the next generation.
-  clientStateCallbacks.Clear();
+  DeleteCallbackList(&ClientStateCallback);
   securityHooks = {};
   registration = {};
 }
@@ -142,7 +142,12 @@ void SecurityExtensionInit() {
   if (!entry) return;
   registration = {entry->majorOpcode, entry->eventBase, entry->errorBase};
   eventSwapVector[entry->eventBase + kAuthorizationRevoked] = SwapBytesAs<AuthorizationRevokedEvent>;
-  clientStateCallbacks.Add([](ClientRec& client, const ConnectionAnswer*) { NoteClientState(client); });
+  AddCallback(
+      &ClientStateCallback,
+      [](CallbackListPtr*, void*, void* callData) {
+        NoteClientState(*static_cast<NewClientInfoRec*>(callData)->client);
+      },
+      nullptr);
 
   securityHooks.CheckPropertyAccess = &CheckPropertyAccess;
   securityHooks.CheckDeviceAccess = &CheckDeviceAccess;

@@ -35,7 +35,7 @@ void ServerTimeCounter::Changed() {
   timerDue_ = due;
   // Never at once: this may run in the middle of a change to the triggers.
   const int32_t delay = std::max(1, MillisBetween(GetTimeInMillis(), static_cast<Time>(due)));
-  nextTrigger_.Set(static_cast<uint32_t>(delay), [this](Time) {
+  TimerSet(&nextTrigger_, 0, static_cast<uint32_t>(delay), [this](Time) {
     CatchUp();
     return 0u;
   });

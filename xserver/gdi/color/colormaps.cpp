@@ -2,6 +2,7 @@
 
 #include "xserver/core/colors/colormaps.h"
 #include "xserver/core/dispatch/client.h"
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/resources/resources.h"
 #include "xserver/core/windows/window_geometry.h"
@@ -19,10 +20,13 @@
 namespace xserver {
 namespace {
 
-const PrivateKey<ClientRec, XID> lastColormapKey;
+// The client private that holds the last colormap that the client made, which its pixmaps use.
+int lastColormapIndex = -1;
+
+XID* LastColormapOf(const ClientRec* client) { return client ? PrivateOf<XID>(*client, lastColormapIndex) : nullptr; }
 
 bool gdiCreateColormap(ColormapRec& colormap) {
-  if (ClientRec* const client = clientTable.requestingClient) lastColormapKey.GetOrEmplace(*client) = colormap.id;
+  if (XID* const last = LastColormapOf(clientTable.requestingClient)) *last = colormap.id;
   FillInitialColors(colormap);
   return true;
 }
@@ -104,6 +108,8 @@ void gdiResolveColor(Rgb& color, const VisualRec& visual) {
 }  // namespace
 
 void InstallColormapProcedures(ScreenRec& screen) {
+  lastColormapIndex = AllocateClientPrivateIndex();
+  AllocateClientPrivate(lastColormapIndex, sizeof(XID));
   screen.CreateColormap = gdiCreateColormap;
   screen.DestroyColormap = gdiDestroyColormap;
   screen.InstallColormap = gdiInstallColormap;
@@ -117,8 +123,8 @@ ColormapRec* gdiDrawableColormap(const DrawableRec& drawable) {
   XID id = kNone;
   if (drawable.IsWindow()) {
     id = AsWindow(drawable).Colormap();
-  } else if (const ClientRec* const client = clientTable.requestingClient) {
-    if (const XID* const last = lastColormapKey.Find(*client)) id = *last;
+  } else if (const XID* const last = LastColormapOf(clientTable.requestingClient)) {
+    id = *last;
   }
   ColormapRec* const own = id != kNone ? LookupIDByType(id, kColormapResource) : nullptr;
   return own ? own : LookupIDByType(drawable.screen->defColormap, kColormapResource);

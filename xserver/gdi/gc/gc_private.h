@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <list>
 
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/records/gc.h"
 #include "xserver/core/resources/ids.h"
 #include "xserver/gdi/device/dc_state.h"
@@ -64,9 +65,10 @@ struct GdiGCPriv {
   uint8_t opsSettings = 0;  // the settings that chose the operations
 };
 
-inline const PrivateKey<GCRec, GdiGCPriv> gdiGCKey;
+// The GC private whose word points to the GC's GdiGCPriv, which gdiCreateGC makes.
+inline int gdiGCPrivateIndex = -1;
 
-inline GdiGCPriv& GCPrivate(const GCRec& gc) { return gdiGCKey.Get(gc); }
+inline GdiGCPriv& GCPrivate(const GCRec& gc) { return *PrivateOf<GdiGCPriv>(gc, gdiGCPrivateIndex); }
 
 // Nothing outside this box, in screen coordinates, can be drawn.
 inline const BoxRec& ClipExtents(const GCRec& gc) { return GCPrivate(gc).compositeClip.Extents(); }

@@ -126,7 +126,7 @@ constexpr GCFuncs kGCFuncs{
 }  // namespace
 
 bool gdiCreateGC(GCRec& gc) {
-  gdiGCKey.Emplace(gc);
+  EmplacePrivateOf<GdiGCPriv>(PrivateKind::GC, gc, gdiGCPrivateIndex);
   gc.funcs = &kGCFuncs;
   gc.miTranslate = true;
   gdiChooseGCOps(gc);

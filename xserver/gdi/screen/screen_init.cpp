@@ -3,6 +3,7 @@
 #include "xserver/core/colors/color_allocation.h"
 #include "xserver/core/colors/color_names.h"
 #include "xserver/core/colors/colormaps.h"
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/hooks/graphics_hooks.h"
 #include "xserver/core/input/device.h"
 #include "xserver/core/report/report.h"
@@ -15,6 +16,7 @@
 #include "xserver/gdi/desktop_link.h"
 #include "xserver/gdi/display/display_metrics.h"
 #include "xserver/gdi/drawing/points.h"
+#include "xserver/gdi/gc/gc_private.h"
 #include "xserver/gdi/gc/validation.h"
 #include "xserver/gdi/images/images.h"
 #include "xserver/gdi/pixmaps/bitmap_cache.h"
@@ -24,6 +26,7 @@
 #include "xserver/gdi/screen/visuals.h"
 #include "xserver/gdi/text/windows_fonts.h"
 #include "xserver/gdi/windows/hwnd_map.h"
+#include "xserver/gdi/windows/window_private.h"
 #include "xserver/mi/scan/figures.h"
 
 namespace xserver {
@@ -123,6 +126,10 @@ bool gdiScreenInit(ScreenRec& screen) {
 
   ChooseVisuals(screen);
   SetScreenSize(screen);
+  gdiWindowPrivateIndex = AllocateWindowPrivateIndex();
+  AllocateWindowPrivate(screen, gdiWindowPrivateIndex, 0);
+  gdiGCPrivateIndex = AllocateGCPrivateIndex();
+  AllocateGCPrivate(screen, gdiGCPrivateIndex, 0);
   InstallProcedures(screen);
   if (!gdiMakeTextScratch(screen)) return false;
   if (!CreateDefaultColormap(screen)) return false;

@@ -78,8 +78,7 @@ void InstallTreeProcedures(ScreenRec& screen) {
   screen.GetLayerWindow = miGetLayerWindow;
   screen.ValidateTree = gdiValidateTree;
   screen.PostValidateTree = gdiPostValidateTree;
-  screen.ChangeSaveUnder = miChangeSaveUnder;
-  screen.PostChangeSaveUnder = miPostChangeSaveUnder;
+  miInitSaveUnders(screen);
 
   screen.MoveWindow = gdiMoveWindow;
   screen.ResizeWindow = gdiResizeWindow;

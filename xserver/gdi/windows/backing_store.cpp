@@ -1,5 +1,6 @@
 #include "xserver/gdi/windows/backing_store.h"
 
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/hooks/window_hooks.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/gdi/device/drawable_dc.h"
@@ -16,7 +17,12 @@ struct WrappedProcedures {
   decltype(ScreenRec::RestoreAreas) RestoreAreas;
 };
 
-const PrivateKey<ScreenRec, WrappedProcedures> wrappedKey;
+// The screen private whose word points to the procedures wrapped here.
+int wrappedIndex = -1;
+
+const WrappedProcedures& WrappedOf(const ScreenRec& screen) {
+  return *PrivateOf<WrappedProcedures>(screen, wrappedIndex);
+}
 
 void CopyBoxes(DrawableRec& source, DrawableRec& destination, const RegionRec& region, Offset toSource) {
   const DrawableDC to{destination, DrawableDC::Purpose::Write};
@@ -41,12 +47,12 @@ void gdiSaveDoomedAreas(WindowRec& window, RegionRec& doomed, int dx, int dy) {
     const RegionRec* const uncovered = doomed.Empty() ? nullptr : desktopClip.gdiWin32ClipRegion(window);
     if (uncovered) doomed &= uncovered->Translated(dx, dy);
   }
-  wrappedKey.Get(*window.screen).SaveDoomedAreas(window, doomed, dx, dy);
+  WrappedOf(*window.screen).SaveDoomedAreas(window, doomed, dx, dy);
 }
 
 std::optional<RegionRec> gdiRestoreUncovered(WindowRec& window, RegionRec& exposed) {
   CutToUncovered(window, exposed);
-  return wrappedKey.Get(*window.screen).RestoreAreas(window, exposed);
+  return WrappedOf(*window.screen).RestoreAreas(window, exposed);
 }
 
 BackingStore DefaultFor(BackingStoreMode mode) {
@@ -65,7 +71,10 @@ void gdiInitBackingStore(ScreenRec& screen) {
   backingStorePolicy.disableSaveUnders = !SettingOn(Setting::SaveUnders);
   screen.backingStoreSupport = BackingStore::Always;
   miInitializeBackingStore(screen, {gdiSaveAreas, gdiRestoreAreas});
-  wrappedKey.Emplace(screen) = {screen.SaveDoomedAreas, screen.RestoreAreas};
+  wrappedIndex = AllocateScreenPrivateIndex();
+  if (wrappedIndex < 0) return;
+  EmplacePrivateOf<WrappedProcedures>(PrivateKind::Screen, screen, wrappedIndex) = {screen.SaveDoomedAreas,
+                                                                                    screen.RestoreAreas};
   screen.SaveDoomedAreas = gdiSaveDoomedAreas;
   screen.RestoreAreas = gdiRestoreUncovered;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/enums.h"
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/records/window.h"
 #include "xserver/gdi/device/dc_state.h"
 
@@ -68,11 +69,16 @@ struct GdiWindowPriv {
   Point activityPoint;  // the centre of the last small fill or copy, in the coordinates of the window drawn on
 };
 
-inline const PrivateKey<WindowRec, std::shared_ptr<GdiWindowPriv>> gdiWindowKey;
+// The window private whose word points to the window's share of the GdiWindowPriv of its Windows window.
+inline int gdiWindowPrivateIndex = -1;
+
+inline std::shared_ptr<GdiWindowPriv>* SharedWindowPrivate(const WindowRec& window) {
+  return PrivateOf<std::shared_ptr<GdiWindowPriv>>(window, gdiWindowPrivateIndex);
+}
 
 // Null while the window has no Windows window to be drawn in.
 inline GdiWindowPriv* WindowPrivate(const WindowRec& window) {
-  const auto* shared = gdiWindowKey.Find(window);
+  const auto* shared = SharedWindowPrivate(window);
   return shared ? shared->get() : nullptr;
 }
 

@@ -85,7 +85,7 @@ bool PrepareBackingGC(GCRec& gc, miBSGCRec& wrapper, Mask changes, DrawableRec& 
 
 // Back to the cheap state: the GC keeps the operations of the layer below, and loses its backing GC.
 void miBSDestroyGCPrivate(GCRec& gc) {
-  miBSGCRec& wrapper = backingGCKey.Get(gc);
+  miBSGCRec& wrapper = *BackingGCRecOf(gc);
   gc.funcs = &miBSCheapGCFuncs;
   gc.ops = wrapper.wrapOps;
   wrapper = {.wrapFuncs = wrapper.wrapFuncs};
@@ -93,7 +93,8 @@ void miBSDestroyGCPrivate(GCRec& gc) {
 
 // From the cheap state to the full one; the backing GC comes with the next validation.
 void miBSCreateGCPrivate(GCRec& gc, const GCFuncs* funcs) {
-  backingGCKey.GetOrEmplace(gc) = {.wrapOps = std::exchange(gc.ops, &miBSGCOps), .wrapFuncs = funcs};
+  PrivateOrEmplace<miBSGCRec>(PrivateKind::GC, gc, miBSGCIndex) = {.wrapOps = std::exchange(gc.ops, &miBSGCOps),
+                                                                   .wrapFuncs = funcs};
   gc.funcs = &miBSGCFuncs;
 }
 
@@ -109,18 +110,18 @@ void miBSValidateGC(GCRec& gc, Mask changes, DrawableRec& drawable) {
 }
 
 void miBSDestroyGC(GCRec& gc) {
-  miBSGCRec& wrapper = backingGCKey.Get(gc);
+  miBSGCRec& wrapper = *BackingGCRecOf(gc);
   wrapper.pBackingGC.reset();
   gc.funcs = wrapper.wrapFuncs;
   gc.ops = wrapper.wrapOps;
-  backingGCKey.Erase(gc);
+  ErasePrivateOf(PrivateKind::GC, gc, miBSGCIndex);
   gc.funcs->DestroyGC(gc);
 }
 
 // The cheap GC's funcs: the layer below's, which may change as they run, are kept in the record meanwhile.
 class CheapUnwrappedGC {
  public:
-  explicit CheapUnwrappedGC(GCRec& gc) : gc_(gc), private_(backingGCKey.Get(gc)) { gc.funcs = private_.wrapFuncs; }
+  explicit CheapUnwrappedGC(GCRec& gc) : gc_(gc), private_(*BackingGCRecOf(gc)) { gc.funcs = private_.wrapFuncs; }
   CheapUnwrappedGC(const CheapUnwrappedGC&) = delete;
   CheapUnwrappedGC& operator=(const CheapUnwrappedGC&) = delete;
   ~CheapUnwrappedGC() { private_.wrapFuncs = std::exchange(gc_.funcs, &miBSCheapGCFuncs); }
@@ -160,7 +161,7 @@ using Full = Forwarded<UnwrappedGC>;
 void miBSCheapValidateGC(GCRec& gc, Mask changes, DrawableRec& drawable) {
   if (drawable.IsWindow() && AsWindow(drawable).backStorage) {
     FlushBatchedDrawing();  // what was batched before is drawn on the window alone
-    miBSCreateGCPrivate(gc, backingGCKey.Get(gc).wrapFuncs);
+    miBSCreateGCPrivate(gc, BackingGCRecOf(gc)->wrapFuncs);
     return miBSValidateGC(gc, changes, drawable);
   }
   const CheapUnwrappedGC unwrapped{gc};
@@ -168,8 +169,8 @@ void miBSCheapValidateGC(GCRec& gc, Mask changes, DrawableRec& drawable) {
 }
 
 void miBSCheapDestroyGC(GCRec& gc) {
-  gc.funcs = backingGCKey.Get(gc).wrapFuncs;
-  backingGCKey.Erase(gc);
+  gc.funcs = BackingGCRecOf(gc)->wrapFuncs;
+  ErasePrivateOf(PrivateKind::GC, gc, miBSGCIndex);
   gc.funcs->DestroyGC(gc);
 }
 
@@ -180,7 +181,7 @@ const GCFuncs miBSCheapGCFuncs{miBSCheapValidateGC, Cheap::ChangeGC,    Cheap::C
 const GCFuncs miBSGCFuncs{miBSValidateGC,   Full::ChangeGC,    Full::CopyGC,  miBSDestroyGC,
                           Full::ChangeClip, Full::DestroyClip, Full::CopyClip};
 
-UnwrappedGC::UnwrappedGC(GCRec& gc) : gc_(gc), private_(backingGCKey.Get(gc)) {
+UnwrappedGC::UnwrappedGC(GCRec& gc) : gc_(gc), private_(*BackingGCRecOf(gc)) {
   gc.funcs = private_.wrapFuncs;
   gc.ops = private_.wrapOps;
 }
@@ -193,23 +194,24 @@ UnwrappedGC::~UnwrappedGC() {
 bool miBSCreateGC(GCRec& gc) {
   ScreenRec& screen = *gc.screen;
   {
-    const base::ScopedValue unwrapped{screen.CreateGC, backingScreenKey.Get(screen).CreateGC};
+    const base::ScopedValue unwrapped{screen.CreateGC, BackingScreenOf(screen).CreateGC};
     if (!screen.CreateGC(gc)) return false;
   }
-  backingGCKey.Emplace(gc).wrapFuncs = std::exchange(gc.funcs, &miBSCheapGCFuncs);
+  EmplacePrivateOf<miBSGCRec>(PrivateKind::GC, gc, miBSGCIndex).wrapFuncs = std::exchange(gc.funcs, &miBSCheapGCFuncs);
   return true;
 }
 
 void miBSDrawGuarantee(WindowRec& window, GCRec& gc, Guarantee guarantee) {
-  if (!window.backStorage) return;
-  if (!backingGCKey.Find(gc)) miBSCreateGCPrivate(gc, gc.funcs);
+  // A GC made before backing store registered its private has no word for it.
+  if (!window.backStorage || miBSGCIndex < 0 || miBSGCIndex >= LenOf(gc)) return;
+  if (!BackingGCRecOf(gc)) miBSCreateGCPrivate(gc, gc.funcs);
   if (gc.funcs != &miBSGCFuncs) return;  // a cheap GC draws on the window alone anyway
-  backingGCKey.Get(gc).guarantee = guarantee;
+  BackingGCRecOf(gc)->guarantee = guarantee;
   gc.serialNumber |= kGCChangedBit;
 }
 
 void miBSReleaseBackingGCClip(GCRec& gc, void (*release)(GCRec&)) {
-  const miBSGCRec* const wrapper = backingGCKey.Find(gc);
+  const miBSGCRec* const wrapper = BackingGCRecOf(gc);
   if (gc.funcs == &miBSGCFuncs && wrapper && wrapper->pBackingGC) release(*wrapper->pBackingGC);
 }
 

@@ -5,6 +5,7 @@
 // `miBSGCOps`), or, while one of these procedures runs, unwrapped.
 #pragma once
 
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/gc/graphics_context.h"
 
 namespace xserver {
@@ -18,7 +19,10 @@ struct miBSGCRec {
   const GCFuncs* wrapFuncs = nullptr;
 };
 
-inline const PrivateKey<GCRec, miBSGCRec> backingGCKey;
+// The GC private whose word points to the GC's wrapper, which miBSCreateGC makes.
+inline int miBSGCIndex = -1;
+
+inline miBSGCRec* BackingGCRecOf(const GCRec& gc) { return PrivateOf<miBSGCRec>(gc, miBSGCIndex); }
 
 extern const GCFuncs miBSCheapGCFuncs;
 extern const GCFuncs miBSGCFuncs;

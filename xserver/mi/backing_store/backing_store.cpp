@@ -12,7 +12,7 @@
 namespace xserver {
 namespace {
 
-const miBSFuncRec& FuncsOf(const WindowRec& window) { return backingScreenKey.Get(*window.screen).funcs; }
+const miBSFuncRec& FuncsOf(const WindowRec& window) { return BackingScreenOf(*window.screen).funcs; }
 
 void ForgetSavedAreas(WindowRec& window) {
   window.backStorage->saved.Clear();
@@ -53,8 +53,7 @@ void miBSFree(WindowRec& window) {
 bool miBSChangeWindowAttributes(WindowRec& window, Mask changes) {
   ScreenRec& screen = *window.screen;
   {
-    const base::ScopedValue unwrapped{screen.ChangeWindowAttributes,
-                                      backingScreenKey.Get(screen).ChangeWindowAttributes};
+    const base::ScopedValue unwrapped{screen.ChangeWindowAttributes, BackingScreenOf(screen).ChangeWindowAttributes};
     if (!screen.ChangeWindowAttributes(window, changes)) return false;
   }
   if (!(changes & (WindowAttribute::BackingStore | WindowAttribute::EventMask))) return true;
@@ -185,33 +184,36 @@ std::optional<RegionRec> miBSTranslateBackingStore(WindowRec& window, int dx, in
 }
 
 bool miBSDestroyWindow(WindowRec& window) {
-  const bool destroyed = backingScreenKey.Get(*window.screen).DestroyWindow(window);
+  const bool destroyed = BackingScreenOf(*window.screen).DestroyWindow(window);
   miBSFree(window);
   return destroyed;
 }
 
 // Backing store ends with the screen: the screen has its own procedures back for good.
 void miBSCloseScreen(ScreenRec& screen) {
-  const miBSScreenRec saved = backingScreenKey.Get(screen);
+  const miBSScreenRec saved = BackingScreenOf(screen);
   screen.CloseScreen = saved.CloseScreen;
   screen.GetImage = saved.GetImage;
   screen.GetSpans = saved.GetSpans;
   screen.ChangeWindowAttributes = saved.ChangeWindowAttributes;
   screen.CreateGC = saved.CreateGC;
-  backingScreenKey.Erase(screen);
+  ErasePrivateOf(PrivateKind::Screen, screen, miBSScreenIndex);
   screen.CloseScreen(screen);
 }
 
 }  // namespace
 
 void miInitializeBackingStore(ScreenRec& screen, const miBSFuncRec& funcs) {
-  backingScreenKey.Emplace(screen) = {screen.CloseScreen,
-                                      screen.GetImage,
-                                      screen.GetSpans,
-                                      screen.ChangeWindowAttributes,
-                                      screen.CreateGC,
-                                      screen.DestroyWindow,
-                                      funcs};
+  miBSScreenIndex = AllocateScreenPrivateIndex();
+  miBSGCIndex = AllocateGCPrivateIndex();
+  if (miBSScreenIndex < 0 || !AllocateGCPrivate(screen, miBSGCIndex, 0)) return;
+  EmplacePrivateOf<miBSScreenRec>(PrivateKind::Screen, screen, miBSScreenIndex) = {screen.CloseScreen,
+                                                                                   screen.GetImage,
+                                                                                   screen.GetSpans,
+                                                                                   screen.ChangeWindowAttributes,
+                                                                                   screen.CreateGC,
+                                                                                   screen.DestroyWindow,
+                                                                                   funcs};
   screen.CloseScreen = miBSCloseScreen;
   screen.GetImage = miBSGetImage;
   screen.GetSpans = miBSGetSpans;

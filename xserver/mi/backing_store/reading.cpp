@@ -89,7 +89,7 @@ void miBSExposeCopy(WindowRec& source, DrawableRec& destination, GCRec& gc, Regi
 
 void miBSGetImage(DrawableRec& drawable, Rect area, ImageFormat format, Pixel planeMask, std::span<uint8_t> out) {
   ScreenRec& screen = *drawable.screen;
-  const base::ScopedValue unwrapped{screen.GetImage, backingScreenKey.Get(screen).GetImage};
+  const base::ScopedValue unwrapped{screen.GetImage, BackingScreenOf(screen).GetImage};
   PixmapRef picture;
   if (drawable.IsWindow() && AsWindow(drawable).visibility != Visibility::Unobscured) {
     picture = ComposeHiddenParts(AsWindow(drawable),
@@ -101,7 +101,7 @@ void miBSGetImage(DrawableRec& drawable, Rect area, ImageFormat format, Pixel pl
 
 void miBSGetSpans(DrawableRec& drawable, std::span<const Span> spans, std::span<uint8_t> out) {
   ScreenRec& screen = *drawable.screen;
-  const base::ScopedValue unwrapped{screen.GetSpans, backingScreenKey.Get(screen).GetSpans};
+  const base::ScopedValue unwrapped{screen.GetSpans, BackingScreenOf(screen).GetSpans};
   if (!drawable.IsWindow() || !AsWindow(drawable).backStorage || spans.empty())
     return screen.GetSpans(drawable, spans, out);
   WindowRec& window = AsWindow(drawable);

@@ -2,6 +2,7 @@
 // otherwise they lie in a pixmap the size of their extents.
 #pragma once
 
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/mi/backing_store/backing_store.h"
 
 namespace xserver {
@@ -47,7 +48,12 @@ struct miBSScreenRec {
   miBSFuncRec funcs{};
 };
 
-inline const PrivateKey<ScreenRec, miBSScreenRec> backingScreenKey;
+// The screen private whose word points to the procedures that backing store replaced.
+inline int miBSScreenIndex = -1;
+
+inline miBSScreenRec& BackingScreenOf(const ScreenRec& screen) {
+  return *PrivateOf<miBSScreenRec>(screen, miBSScreenIndex);
+}
 
 // The functions below are for windows that have backing store.
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <utility>
 
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/gc/graphics_context.h"
 #include "xserver/mi/backing_store/saved_areas.h"
 
@@ -54,10 +56,14 @@ constexpr GCOps kOps{
     .PolyFillRect = [](DrawableRec&, GCRec&, std::span<const Rect>) {},
 };
 
-// A 40 × 40 root whose right half is hidden, and held in a pixmap.
+// A 40 × 40 root whose right half is hidden, and held in a pixmap. The fixture's screen is the server's while it
+// lives, so that backing store registers its screen and GC privates with it, each test in a fresh generation.
 class BackingStore : public ::testing::Test {
  protected:
   BackingStore() {
+    ResetScreenPrivates();
+    ResetGCPrivates();
+    previousScreen_ = std::exchange(screenInfo.screen, &screen_);
     copies.clear();
     spanReads.clear();
     pixmapsFail = false;
@@ -88,8 +94,11 @@ class BackingStore : public ::testing::Test {
     store.status = BackingStatus::Contents;
   }
 
+  ~BackingStore() override { screenInfo.screen = previousScreen_; }
+
   const PixmapRec* Pixmap() const { return window_.backStorage->pixmap.get(); }
 
+  ScreenRec* previousScreen_ = nullptr;
   ScreenRec screen_;
   WindowRec window_;
 };

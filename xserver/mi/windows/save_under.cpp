@@ -2,14 +2,16 @@
 
 #include <utility>
 
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/windows/window_tree.h"
 
 namespace xserver {
 namespace {
 
-// The last save-under window to go leaves one more pass to be made.
-const PrivateKey<ScreenRec, int> saveUndersAtLastPassKey;
+// The screen private whose word holds the number of viewable save-under windows at the last pass: the last save-under
+// window to go leaves one more pass to be made.
+int saveUndersAtLastPassIndex = -1;
 
 // A window whose children are being examined from the top down.
 struct Level {
@@ -60,9 +62,17 @@ Walk DropUnneededBackingStore(WindowRec& window) {
 
 }  // namespace
 
+void miInitSaveUnders(ScreenRec& screen) {
+  saveUndersAtLastPassIndex = AllocateScreenPrivateIndex();
+  screen.ChangeSaveUnder = miChangeSaveUnder;
+  screen.PostChangeSaveUnder = miPostChangeSaveUnder;
+}
+
 bool miChangeSaveUnder(WindowRec& window, WindowRec* first) {
   const int viewable = backingStorePolicy.numSaveUndersViewable;
-  const int before = std::exchange(saveUndersAtLastPassKey.GetOrEmplace(*window.screen), viewable);
+  DevUnion* const words = WordsOf(*window.screen);
+  const auto before =
+      saveUndersAtLastPassIndex >= 0 ? std::exchange(words[saveUndersAtLastPassIndex].val, viewable) : viewable;
   if (!window.parent || (viewable == 0 && before == 0)) return false;
   return miCheckSubSaveUnder(*window.parent, first);
 }

@@ -65,8 +65,7 @@ void FillWindowSlots(ScreenRec& screen) {
   screen.MarkUnrealizedWindow = miMarkUnrealizedWindow;
   screen.GetLayerWindow = miGetLayerWindow;
   screen.ValidateTree = miValidateTree;
-  screen.ChangeSaveUnder = miChangeSaveUnder;
-  screen.PostChangeSaveUnder = miPostChangeSaveUnder;
+  miInitSaveUnders(screen);
   screen.MoveWindow = miMoveWindow;
   screen.ResizeWindow = miSlideAndSizeWindow;
   screen.ChangeBorderWidth = miChangeBorderWidth;
@@ -77,7 +76,7 @@ void FillWindowSlots(ScreenRec& screen) {
   screen.SendGraphicsExpose = miSendGraphicsExpose;
 }
 
-bool InitScreen(ScreenRec& screen) {
+bool InitScreen(int, ScreenRec& screen, int, char**) {
   screen.width = 640;
   screen.height = 480;
   screen.rootDepth = screen.rootBitsPerPixel = kDepth;
@@ -129,7 +128,7 @@ Status KeyboardProc(DeviceIntRec& device, DeviceRequest request) {
 void InstallBlankScreen() {
   desktopHooks.InitOutput = [] {
     screenInfo.formats = {{1, 1, 32}, {8, 8, 32}, {kDepth, 32, 32}};
-    AddScreen(InitScreen);
+    AddScreen(InitScreen, 0, nullptr);
   };
   desktopHooks.InitInput = [] {
     RegisterPointerDevice(*AddInputDevice(PointerProc, true));

@@ -35,7 +35,6 @@ CoreClient& Xie(ClientRec& client) { return reinterpret_cast<CoreClient&>(client
 struct ServerState {
   std::array<TypeWord, xie::kResourceKindCount> types{};
   uint8_t majorOpcode = 0;
-  CallbackId clientCallback{};
 };
 
 ServerState serverState;
@@ -225,15 +224,16 @@ ServerCore serverCore;
 Status RunXie(ClientRec& client) { return Status(xie::ProcXieDispatch(Xie(client))); }
 Status SwapXie(ClientRec& client) { return Status(xie::XieSwapRequest(Xie(client))); }
 
-void ResetXie(ExtensionEntry&) {
-  clientStateCallbacks.Delete(serverState.clientCallback);
-  xie::XieReset();
-  serverState = {};
+// A client that has gone is forgotten by every photoflo before its resources are freed.
+void NoteClientState(CallbackListPtr*, void*, void* callData) {
+  ClientRec& client = *static_cast<NewClientInfoRec*>(callData)->client;
+  if (client.clientGone) xie::XieClientGone(Xie(client));
 }
 
-// A client that has gone is forgotten by every photoflo before its resources are freed.
-void NoteClientState(ClientRec& client) {
-  if (client.clientGone) xie::XieClientGone(Xie(client));
+void ResetXie(ExtensionEntry&) {
+  DeleteCallback(&ClientStateCallback, NoteClientState, nullptr);
+  xie::XieReset();
+  serverState = {};
 }
 
 }  // namespace
@@ -254,8 +254,8 @@ void XieInit() {
                                         .closeDown = ResetXie});
   if (!entry || !resourceClass) serverCore.ReportFatal(" could not add Xie as an extension\n");
   serverState.majorOpcode = entry->majorOpcode;
-  serverState.clientCallback =
-      clientStateCallbacks.Add([](ClientRec& client, const ConnectionAnswer*) { NoteClientState(client); });
+  if (!AddCallback(&ClientStateCallback, NoteClientState, nullptr))
+    serverCore.ReportFatal(" could not add Xie as an extension\n");
   xie::XieStart(serverCore, entry->eventBase, entry->errorBase);
 }
 
