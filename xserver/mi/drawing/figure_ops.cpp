@@ -63,8 +63,13 @@ void miFillPolygon(DrawableRec& drawable, GCRec& gc, PolyShape shape, CoordMode 
 }
 
 void miThinLine(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<const Point> points) {
+  // The drawable's pixels, as far as a span's 16-bit coordinates reach on the screen.
+  const int originX = gc.miTranslate ? drawable.x : 0;
+  const int originY = gc.miTranslate ? drawable.y : 0;
+  const ClipBox box{0, 0, std::min(drawable.width - 1, kMaxCoordinate - originX),
+                    std::min(drawable.height - 1, kMaxCoordinate - originY)};
   GCPainter painter{drawable, gc};
-  ScanThinLine(painter, AbsolutePoints(mode, points), gc.capStyle);
+  ScanThinLine(painter, AbsolutePoints(mode, points), gc.capStyle, box);
 }
 
 void miWideLine(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<const Point> points) {

@@ -1,0 +1,50 @@
+#include "xserver/mi/drawing/figure_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace xserver {
+namespace {
+
+struct FilledSpans {
+  std::vector<Span> spans;
+  bool sorted = false;
+};
+std::vector<FilledSpans> filled;
+
+constexpr GCOps kOps{
+    .FillSpans =
+        [](DrawableRec&, GCRec&, std::span<const Span> spans, bool sorted) {
+          filled.push_back({{spans.begin(), spans.end()}, sorted});
+        },
+};
+
+// The last column that a line along a row of the drawable reaches on the screen.
+int LastColumn(DrawableRec& drawable, bool translate) {
+  filled.clear();
+  GCRec gc;
+  gc.ops = &kOps;
+  gc.miTranslate = translate;
+  const Point across[] = {{0, 3}, {32767, 0}, {32767, 0}};
+  miThinLine(drawable, gc, CoordMode::Previous, across);
+  int last = -1;
+  for (const FilledSpans& call : filled) {
+    for (const Span& span : call.spans) last = std::max(last, span.x + span.width - 1);
+  }
+  return last;
+}
+
+TEST(ThinLine, StopsAtTheLastColumnThatSpansCanHold) {
+  DrawableRec pixmap{.type = DrawableType::Pixmap, .width = 40000, .height = 10};
+  EXPECT_EQ(LastColumn(pixmap, false), 32767);
+
+  DrawableRec window{.x = 100, .y = 0, .width = 40000, .height = 10};
+  EXPECT_EQ(LastColumn(window, true), 32767);
+
+  DrawableRec narrow{.x = 100, .y = 0, .width = 500, .height = 10};
+  EXPECT_EQ(LastColumn(narrow, true), 599);
+}
+
+}  // namespace
+}  // namespace xserver
