@@ -21,14 +21,14 @@ class GCPainter : public SpanPainter {
         foreground_(gc.fgPixel) {}
   ~GCPainter() override { Use(Ink::Foreground); }
 
-  void PaintSpans(Ink ink, std::span<const Span> spans) override {
+  void PaintSpans(Ink ink, std::span<const Span> spans, SpanOrder order) override {
     Use(ink);
     if (gc_.miTranslate && (drawable_.x != 0 || drawable_.y != 0)) {
       moved_.clear();
       for (const Span& span : spans) moved_.push_back({span.x + drawable_.x, span.y + drawable_.y, span.width});
       spans = moved_;
     }
-    gc_.ops->FillSpans(drawable_, gc_, spans, false);
+    gc_.ops->FillSpans(drawable_, gc_, spans, order == SpanOrder::ByRow);
   }
 
   void PaintBox(Ink ink, const BoxRec& box) override {

@@ -111,12 +111,13 @@ LinePen::LinePen(SpanPainter& painter, const Stroke& stroke, std::size_t pointCo
 }
 
 void LinePen::Commit(Ink ink) {
-  if (!groups_) return piece_.Flush(painter_, ink);
+  if (!groups_) return piece_.Flush(painter_, SpanOrder::ByRow, ink);
 
   // Where the two inks meet, the later piece wins.
   const bool foreground = ink == Ink::Foreground;
-  (foreground ? groups_->foreground : groups_->background).Append(piece_.Spans());
-  (foreground ? groups_->background : groups_->foreground).Subtract(piece_.Spans());
+  const std::span<const Span> spans = piece_.Spans();
+  (foreground ? groups_->foreground : groups_->background)
+      .Append({spans.begin(), spans.end()}, foreground ? &groups_->background : &groups_->foreground);
   piece_.Clear();
 }
 

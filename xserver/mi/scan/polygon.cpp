@@ -60,11 +60,11 @@ void miFillConvexPoly(SpanPainter& painter, std::span<const Offset> points) {
       const int a = forward.Current().XAt(row);
       const int b = backward.Current().XAt(row);
       spans.Add(row, std::min(a, b), std::max(a, b));
-      if (spans.Spans().size() == kSpansPerBatch) spans.Flush(painter);
+      if (spans.Spans().size() == kSpansPerBatch) spans.Flush(painter, SpanOrder::ByRow);
     }
     y = nextVertexRow;
   }
-  spans.Flush(painter);
+  spans.Flush(painter, SpanOrder::ByRow);
 }
 
 // The edges that are not horizontal, by their first row.
@@ -111,9 +111,9 @@ void miFillGeneralPoly(SpanPainter& painter, std::span<const Offset> points, Fil
     if (!std::ranges::is_sorted(active, {}, &Crossing::x)) std::ranges::sort(active, {}, &Crossing::x);
 
     AddInsideRuns(spans, y, active, rule);
-    if (spans.Spans().size() >= kSpansPerBatch) spans.Flush(painter);
+    if (spans.Spans().size() >= kSpansPerBatch) spans.Flush(painter, SpanOrder::ByRow);
   }
-  spans.Flush(painter);
+  spans.Flush(painter, SpanOrder::ByRow);
 }
 
 }  // namespace

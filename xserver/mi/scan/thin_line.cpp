@@ -96,7 +96,7 @@ class ThinSpans {
   }
 
   void Flush(SpanPainter& painter) {
-    if (!spans_.empty()) painter.PaintSpans(Ink::Foreground, spans_);
+    if (!spans_.empty()) painter.PaintSpans(Ink::Foreground, spans_, SpanOrder::Any);
     spans_.clear();
   }
 

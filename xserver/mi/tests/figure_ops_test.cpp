@@ -46,5 +46,52 @@ TEST(ThinLine, StopsAtTheLastColumnThatSpansCanHold) {
   EXPECT_EQ(LastColumn(narrow, true), 599);
 }
 
+// FillSpans is told when the spans come in rows from the top.
+TEST(Figures, SayWhetherTheirSpansAreSorted) {
+  DrawableRec pixmap{.type = DrawableType::Pixmap, .width = 50, .height = 50};
+  GCRec gc;
+  gc.ops = &kOps;
+  const Point triangle[] = {{1, 1}, {30, 5}, {10, 40}};
+  const ArcRec arc{5, 5, 30, 20, 0, 23040};
+  struct Case {
+    const char* figure;
+    void (*draw)(DrawableRec&, GCRec&, std::span<const Point>, const ArcRec&);
+    bool sorted;
+  };
+  const Case cases[] = {
+      {"polygon",
+       [](DrawableRec& d, GCRec& g, std::span<const Point> p, const ArcRec&) {
+         miFillPolygon(d, g, PolyShape::Complex, CoordMode::Origin, p);
+       },
+       true},
+      {"convex polygon",
+       [](DrawableRec& d, GCRec& g, std::span<const Point> p, const ArcRec&) {
+         miFillPolygon(d, g, PolyShape::Convex, CoordMode::Origin, p);
+       },
+       true},
+      {"thin line",
+       [](DrawableRec& d, GCRec& g, std::span<const Point> p, const ArcRec&) {
+         miThinLine(d, g, CoordMode::Origin, p);
+       },
+       false},
+      {"thin arc",
+       [](DrawableRec& d, GCRec& g, std::span<const Point>, const ArcRec& a) {
+         miPolyArc(d, g, {&a, 1});
+       },
+       true},
+      {"filled arc",
+       [](DrawableRec& d, GCRec& g, std::span<const Point>, const ArcRec& a) {
+         miPolyFillArc(d, g, {&a, 1});
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    filled.clear();
+    c.draw(pixmap, gc, triangle, arc);
+    ASSERT_FALSE(filled.empty()) << c.figure;
+    for (const FilledSpans& call : filled) EXPECT_EQ(call.sorted, c.sorted) << c.figure;
+  }
+}
+
 }  // namespace
 }  // namespace xserver
