@@ -21,13 +21,11 @@ struct TableKey {
 
 struct CacheEntry {
   TableKey key;
-  ArcSpanTable table;
+  std::shared_ptr<const ArcSpanTable> table;
 };
 
 struct TableCache {
   std::list<CacheEntry> recentFirst;
-  // Kept apart, and only for the dashes of one arc to share, so that tall arcs do not fill the cache.
-  CacheEntry tall;
 };
 
 TableCache& Cache() {
@@ -112,20 +110,17 @@ CacheEntry BuildEntry(const TableKey& key) {
   } else {
     FillEllipseTable(table, key);
   }
-  return {key, std::move(table)};
+  return {key, std::make_shared<const ArcSpanTable>(std::move(table))};
 }
 
 }  // namespace
 
-const ArcSpanTable& miGetArcSpanTable(int lineWidth, int width, int height) {
+std::shared_ptr<const ArcSpanTable> miGetArcSpanTable(int lineWidth, int width, int height) {
   const TableKey key{lineWidth, width, height};
-  TableCache& cache = Cache();
-  if (height > kMaxCachedHeight) {
-    if (cache.tall.key != key) cache.tall = BuildEntry(key);
-    return cache.tall.table;
-  }
+  // Tall arcs are rare and their tables large, so they are not kept.
+  if (height > kMaxCachedHeight) return BuildEntry(key).table;
 
-  auto& entries = cache.recentFirst;
+  auto& entries = Cache().recentFirst;
   if (const auto hit = std::ranges::find(entries, key, &CacheEntry::key); hit != entries.end()) {
     entries.splice(entries.begin(), entries, hit);
   } else {

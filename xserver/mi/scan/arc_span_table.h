@@ -2,6 +2,7 @@
 // costly to find, so the tables used last are kept.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 namespace xserver {
@@ -28,7 +29,8 @@ struct ArcSpanTable {
   bool hole = false;
 };
 
-// The line's width is at least 1. The table stays valid until the next call.
-const ArcSpanTable& miGetArcSpanTable(int lineWidth, int width, int height);
+// The line's width is at least 1. Tables of arcs up to a certain height are cached; a taller one is built for the
+// caller alone and freed when the caller lets it go.
+std::shared_ptr<const ArcSpanTable> miGetArcSpanTable(int lineWidth, int width, int height);
 
 }  // namespace xserver

@@ -141,6 +141,18 @@ TEST(ArcOutline, FlatArcsAreRectanglesWithCapsAndJoins) {
   EXPECT_EQ(dashed.Row(20, 9, 41), ".####ooo#####ooo#####ooo#####oo.");
 }
 
+TEST(ArcOutline, ArcsTooTallToCacheAreDrawnAsOthers) {
+  // The top of the outline, in pieces that each need the arc's table.
+  const ArcRec tall{-1000, 10, 2000, 3001, Degrees(60), Degrees(60)};
+  const std::uint8_t dashes[] = {7, 3};
+  for (const LineStyle style : {LineStyle::Solid, LineStyle::DoubleDash}) {
+    Canvas canvas{BoxAt(-32, 0, 64, 64)};
+    ScanArcOutlines(canvas, Arcs{tall, tall}, {.width = 6, .style = style, .dashes = dashes});
+    const auto depth = [&](double x, double y) { return DepthInOutline(tall, 6, x, y); };
+    EXPECT_TRUE(canvas.Shows(depth, 0.05));
+  }
+}
+
 TEST(ArcOutline, RoundCapsAndDashesAlongACircle) {
   const ArcRec upperHalf{12, 12, 40, 40, 0, Degrees(180)};
   Canvas capped;
