@@ -93,5 +93,23 @@ TEST(Figures, SayWhetherTheirSpansAreSorted) {
   }
 }
 
+TEST(Figures, PolygonsArePaintedInBatches) {
+  DrawableRec pixmap{.type = DrawableType::Pixmap, .width = 20, .height = 7000};
+  GCRec gc;
+  gc.ops = &kOps;
+  const Point tall[] = {{0, 0}, {10, 0}, {10, 6500}, {0, 6500}};
+  const auto batches = [&](PolyShape shape) {
+    filled.clear();
+    miFillPolygon(pixmap, gc, shape, CoordMode::Origin, tall);
+    std::vector<std::size_t> sizes;
+    for (const FilledSpans& call : filled) sizes.push_back(call.spans.size());
+    return sizes;
+  };
+  EXPECT_EQ(batches(PolyShape::Convex), (std::vector<std::size_t>{5000, 1500}));
+  std::vector<std::size_t> general(32, 200);
+  general.push_back(100);
+  EXPECT_EQ(batches(PolyShape::Complex), general);
+}
+
 }  // namespace
 }  // namespace xserver
