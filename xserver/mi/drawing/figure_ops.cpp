@@ -1,6 +1,7 @@
 #include "xserver/mi/drawing/figure_ops.h"
 
 #include "xserver/core/gc/graphics_context.h"
+#include "xserver/core/resources/resources.h"
 #include "xserver/mi/scan/figures.h"
 
 namespace xserver {
@@ -51,6 +52,24 @@ class GCPainter : public SpanPainter {
   std::vector<Span> moved_;
 };
 
+// The tables that arc outlines keep from request to request belong to the server, so that they go with its
+// resources at the end of a generation. The type is made when the cache first fills.
+struct ArcCacheOwner {
+  ResourceType<ArcCacheOwner> type;
+};
+ArcCacheOwner arcCacheOwner;
+
+void DeleteArcCache(ArcCacheOwner& owner, XID id) {
+  FreeArcSpanCache();
+  if (id != kNone) owner.type = {};
+}
+
+void OwnArcCache() {
+  if (arcCacheOwner.type.word != 0 || ArcSpanCacheIsEmpty()) return;
+  arcCacheOwner.type = CreateNewResourceType(DeleteArcCache);
+  if (arcCacheOwner.type.word != 0) AddResource(FakeClientID(0), arcCacheOwner.type, &arcCacheOwner);
+}
+
 Stroke StrokeOf(const GCRec& gc) {
   return {gc.lineWidth, gc.lineStyle, gc.capStyle, gc.joinStyle, gc.dash, gc.dashOffset, RepetitionShows(gc.alu)};
 }
@@ -89,6 +108,7 @@ void miWideDash(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<cons
 void miPolyArc(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {
   GCPainter painter{drawable, gc};
   ScanArcOutlines(painter, arcs, StrokeOf(gc));
+  OwnArcCache();
 }
 
 void miPolyFillArc(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {

@@ -132,4 +132,6 @@ std::shared_ptr<const ArcSpanTable> miGetArcSpanTable(int lineWidth, int width, 
 
 void FreeArcSpanCache() { Cache() = {}; }
 
+bool ArcSpanCacheIsEmpty() { return Cache().recentFirst.empty(); }
+
 }  // namespace xserver

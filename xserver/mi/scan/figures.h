@@ -28,5 +28,6 @@ void ScanArcOutlines(SpanPainter& painter, std::span<const ArcRec> arcs, const S
 
 // Gives back the memory of the tables that ScanArcOutlines keeps from call to call.
 void FreeArcSpanCache();
+bool ArcSpanCacheIsEmpty();
 
 }  // namespace xserver

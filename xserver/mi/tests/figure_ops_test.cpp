@@ -4,6 +4,10 @@
 
 #include <vector>
 
+#include "xserver/core/dispatch/client.h"
+#include "xserver/core/resources/resources.h"
+#include "xserver/mi/scan/figures.h"
+
 namespace xserver {
 namespace {
 
@@ -46,8 +50,21 @@ TEST(ThinLine, StopsAtTheLastColumnThatSpansCanHold) {
   EXPECT_EQ(LastColumn(narrow, true), 599);
 }
 
+// Arc outlines hand their tables to the server's own resources.
+class Figures : public ::testing::Test {
+ protected:
+  Figures() {
+    CreateServerClient();
+    InitClientResources(ServerClient());
+  }
+  ~Figures() override {
+    FreeAllResources();
+    FreeServerClient();
+  }
+};
+
 // FillSpans is told when the spans come in rows from the top.
-TEST(Figures, SayWhetherTheirSpansAreSorted) {
+TEST_F(Figures, SayWhetherTheirSpansAreSorted) {
   DrawableRec pixmap{.type = DrawableType::Pixmap, .width = 50, .height = 50};
   GCRec gc;
   gc.ops = &kOps;
@@ -93,7 +110,7 @@ TEST(Figures, SayWhetherTheirSpansAreSorted) {
   }
 }
 
-TEST(Figures, PolygonsArePaintedInBatches) {
+TEST_F(Figures, PolygonsArePaintedInBatches) {
   DrawableRec pixmap{.type = DrawableType::Pixmap, .width = 20, .height = 7000};
   GCRec gc;
   gc.ops = &kOps;
@@ -109,6 +126,22 @@ TEST(Figures, PolygonsArePaintedInBatches) {
   std::vector<std::size_t> general(32, 200);
   general.push_back(100);
   EXPECT_EQ(batches(PolyShape::Complex), general);
+}
+
+TEST_F(Figures, TheArcTableCacheGoesWithTheServersResources) {
+  DrawableRec pixmap{.type = DrawableType::Pixmap, .width = 50, .height = 50};
+  GCRec gc;
+  gc.ops = &kOps;
+  gc.lineWidth = 3;
+  const ArcRec arc{5, 5, 30, 20, 0, 5000};
+  for (int generation = 0; generation < 2; ++generation) {
+    FreeArcSpanCache();
+    miPolyArc(pixmap, gc, {&arc, 1});
+    EXPECT_FALSE(ArcSpanCacheIsEmpty());
+    FreeAllResources();
+    EXPECT_TRUE(ArcSpanCacheIsEmpty()) << generation;
+    ASSERT_TRUE(InitClientResources(ServerClient()));
+  }
 }
 
 }  // namespace
