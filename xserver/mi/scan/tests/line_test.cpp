@@ -232,7 +232,11 @@ TEST(WideLine, AxisAlignedCapsAndDots) {
 
 TEST_F(RandomFigures, WideLinesCoverTheirIdealShapeOnce) {
   for (int round = 0; round < 3 * kRounds; ++round) {
-    const Points p = AnyPoints(3, 0, 63);
+    Points p = AnyPoints(3, 0, 63);
+    // Segments along the axes too, in either direction.
+    if (round % 3 == 1) p[0].y = p[1].y;
+    if (round % 3 == 2) p[2].x = p[1].x;
+    if (p[0] == p[1] || p[1] == p[2]) continue;
     const int width = Between(3, 15);
     const auto cap = static_cast<CapStyle>(Between(1, 3));
     const auto join = static_cast<JoinStyle>(Between(0, 2));
