@@ -32,6 +32,14 @@ class GCPainter : public SpanPainter {
     gc_.ops->FillSpans(drawable_, gc_, spans, order == SpanOrder::ByRow);
   }
 
+  // Solid pixels go as points, patterned ones as spans.
+  void PaintPixel(Ink ink, Offset point) override {
+    if (gc_.fillStyle != FillStyle::Solid) return SpanPainter::PaintPixel(ink, point);
+    Use(ink);
+    const Point pixel{static_cast<std::int16_t>(point.x), static_cast<std::int16_t>(point.y)};
+    gc_.ops->PolyPoint(drawable_, gc_, CoordMode::Origin, {&pixel, 1});
+  }
+
   void PaintBox(Ink ink, const BoxRec& box) override {
     Use(ink);
     const Rect rect = RectOf(box);

@@ -3,6 +3,7 @@
 #include "xserver/mi/scan/arc_ends.h"
 #include "xserver/mi/scan/arc_pieces.h"
 #include "xserver/mi/scan/arc_span_accumulator.h"
+#include "xserver/mi/scan/arc_span_table.h"
 #include "xserver/mi/scan/figures.h"
 
 namespace xserver {
@@ -75,6 +76,7 @@ void DrawPieces(ArcChain& chain, const ArcPieces& lists, Ink ink) {
 }  // namespace
 
 void ScanArcOutlines(SpanPainter& painter, std::span<const ArcRec> arcs, const Stroke& stroke) {
+  const TallArcTableHold hold;
   Stroke wide = stroke;
   wide.width = std::max(stroke.width, 1);
   ArcChain chain{painter, wide};

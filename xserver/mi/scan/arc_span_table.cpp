@@ -26,6 +26,9 @@ struct CacheEntry {
 
 struct TableCache {
   std::list<CacheEntry> recentFirst;
+  // Only while someone holds it.
+  CacheEntry tall;
+  int tallHolds = 0;
 };
 
 TableCache& Cache() {
@@ -117,10 +120,15 @@ CacheEntry BuildEntry(const TableKey& key) {
 
 std::shared_ptr<const ArcSpanTable> miGetArcSpanTable(int lineWidth, int width, int height) {
   const TableKey key{lineWidth, width, height};
-  // Tall arcs are rare and their tables large, so they are not kept.
-  if (height > kMaxCachedHeight) return BuildEntry(key).table;
+  TableCache& cache = Cache();
+  // Tall arcs are rare and their tables large, so they are not kept beyond a hold.
+  if (height > kMaxCachedHeight) {
+    if (cache.tallHolds == 0) return BuildEntry(key).table;
+    if (!cache.tall.table || cache.tall.key != key) cache.tall = BuildEntry(key);
+    return cache.tall.table;
+  }
 
-  auto& entries = Cache().recentFirst;
+  auto& entries = cache.recentFirst;
   if (const auto hit = std::ranges::find(entries, key, &CacheEntry::key); hit != entries.end()) {
     entries.splice(entries.begin(), entries, hit);
   } else {
@@ -130,8 +138,15 @@ std::shared_ptr<const ArcSpanTable> miGetArcSpanTable(int lineWidth, int width, 
   return entries.front().table;
 }
 
-void FreeArcSpanCache() { Cache() = {}; }
+void FreeArcSpanCache() { Cache().recentFirst.clear(); }
 
 bool ArcSpanCacheIsEmpty() { return Cache().recentFirst.empty(); }
+
+TallArcTableHold::TallArcTableHold() { ++Cache().tallHolds; }
+
+TallArcTableHold::~TallArcTableHold() {
+  TableCache& cache = Cache();
+  if (--cache.tallHolds == 0) cache.tall = {};
+}
 
 }  // namespace xserver

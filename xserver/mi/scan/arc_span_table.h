@@ -33,4 +33,14 @@ struct ArcSpanTable {
 // caller alone and freed when the caller lets it go.
 std::shared_ptr<const ArcSpanTable> miGetArcSpanTable(int lineWidth, int width, int height);
 
+// While one lives, the table of the last tall arc is kept, so that the dashes of one arc share it. It is freed when
+// the last hold ends.
+class TallArcTableHold {
+ public:
+  TallArcTableHold();
+  ~TallArcTableHold();
+  TallArcTableHold(const TallArcTableHold&) = delete;
+  TallArcTableHold& operator=(const TallArcTableHold&) = delete;
+};
+
 }  // namespace xserver

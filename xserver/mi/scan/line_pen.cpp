@@ -136,6 +136,10 @@ void LinePen::Box(Ink ink, const BoxRec& box) {
 }
 
 void LinePen::Pixel(Ink ink, Offset point) {
+  if (!groups_) {
+    if (painter_.Bounds().Contains(point.x, point.y)) painter_.PaintPixel(ink, point);
+    return;
+  }
   piece_.Add(point.y, point.x, point.x + 1);
   Commit(ink);
 }

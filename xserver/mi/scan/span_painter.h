@@ -25,6 +25,11 @@ class SpanPainter {
   const BoxRec& Bounds() const { return bounds_; }
 
   virtual void PaintSpans(Ink ink, std::span<const Span> spans, SpanOrder order) = 0;
+  // A single pixel that stands alone, such as the round end of a line one pixel wide.
+  virtual void PaintPixel(Ink ink, Offset point) {
+    const Span span{point.x, point.y, 1};
+    PaintSpans(ink, {&span, 1}, SpanOrder::ByRow);
+  }
   virtual void PaintBox(Ink ink, const BoxRec& box) = 0;
 
  private:

@@ -16,11 +16,17 @@ struct FilledSpans {
   bool sorted = false;
 };
 std::vector<FilledSpans> filled;
+std::vector<Point> points;
 
 constexpr GCOps kOps{
     .FillSpans =
         [](DrawableRec&, GCRec&, std::span<const Span> spans, bool sorted) {
           filled.push_back({{spans.begin(), spans.end()}, sorted});
+        },
+    .PolyPoint =
+        [](DrawableRec&, GCRec&, CoordMode mode, std::span<const Point> drawn) {
+          EXPECT_EQ(mode, CoordMode::Origin);
+          points.insert(points.end(), drawn.begin(), drawn.end());
         },
 };
 
@@ -126,6 +132,34 @@ TEST_F(Figures, PolygonsArePaintedInBatches) {
   std::vector<std::size_t> general(32, 200);
   general.push_back(100);
   EXPECT_EQ(batches(PolyShape::Complex), general);
+}
+
+TEST_F(Figures, TheRoundEndsOfALineOnePixelWideArePoints) {
+  DrawableRec window{.x = 100, .y = 50, .width = 50, .height = 50};
+  GCRec gc;
+  gc.ops = &kOps;
+  gc.miTranslate = true;
+  gc.lineWidth = 1;
+  gc.capStyle = CapStyle::Round;
+  const Point line[] = {{5, 5}, {20, 9}};
+  for (const FillStyle fill : {FillStyle::Solid, FillStyle::Tiled}) {
+    filled.clear();
+    points.clear();
+    gc.fillStyle = fill;
+    miWideLine(window, gc, CoordMode::Origin, line);
+    std::vector<Span> pixels;
+    for (const FilledSpans& call : filled) {
+      for (const Span& span : call.spans) {
+        if (span.width == 1 && (span.x == 105 || span.x == 120)) pixels.push_back(span);
+      }
+    }
+    if (fill == FillStyle::Solid) {
+      EXPECT_EQ(points, (std::vector<Point>{{5, 5}, {20, 9}}));
+    } else {
+      EXPECT_TRUE(points.empty());
+      EXPECT_EQ(pixels, (std::vector<Span>{{105, 55, 1}, {120, 59, 1}}));
+    }
+  }
 }
 
 TEST_F(Figures, TheArcTableCacheGoesWithTheServersResources) {
