@@ -351,6 +351,31 @@ TEST_F(RandomFigures, DoubleDashesFillTheSolidLineWithoutOverlap) {
   }
 }
 
+// A dot of any width is a disc whose rows reach half the chord of the circle of that diameter at the row, rounded
+// outwards on the right and inwards on the left.
+TEST(WideLine, DotsAreDiscsOfWholePixels) {
+  const auto expectDisc = [](const BoxRec& bounds, Offset center, int diameter) {
+    Canvas canvas{bounds};
+    ScanWideLine(canvas, Points{center, center}, {.width = diameter, .cap = CapStyle::Round, .join = JoinStyle::Round});
+    Canvas expected{bounds};
+    const int top = center.y - diameter / 2;
+    for (int y = std::max<int>(top, bounds.y1); y < std::min<int>(top + diameter, bounds.y2); ++y) {
+      const double twiceRise = 2.0 * (y - center.y);
+      const double halfChord = std::sqrt(std::max(1.0 * diameter * diameter - twiceRise * twiceRise, 0.0)) / 2;
+      const int left = std::max<int>(center.x - static_cast<int>(std::floor(halfChord)), bounds.x1);
+      const int right = std::min<int>(center.x + std::max(static_cast<int>(std::ceil(halfChord)), 1), bounds.x2);
+      if (left < right) expected.PaintBox(Ink::Foreground, BoxAt(left, y, right - left, 1));
+    }
+    return canvas.Picture() == expected.Picture() ? ::testing::AssertionSuccess()
+                                                  : ::testing::AssertionFailure() << diameter << canvas.Picture();
+  };
+  for (int diameter = 1; diameter <= 60; ++diameter) EXPECT_TRUE(expectDisc({0, 0, 64, 64}, {32, 32}, diameter));
+  for (int diameter = 61; diameter <= 3000; diameter += 7) {
+    EXPECT_TRUE(expectDisc({0, 0, 64, 64}, {32 - diameter / 2, 20}, diameter));
+    EXPECT_TRUE(expectDisc({0, 0, 64, 64}, {40, 30 - diameter / 2}, diameter));
+  }
+}
+
 TEST(WideLine, ExtremeCoordinatesStayExact) {
   Canvas canvas;
   const Points points{{-32767, -32767}, {32767, 32767}};
