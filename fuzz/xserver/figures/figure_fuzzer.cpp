@@ -12,7 +12,7 @@ class BoundsChecker : public SpanPainter {
  public:
   BoundsChecker() : SpanPainter({0, 0, 32, 32}) {}
 
-  void PaintSpans(Ink ink, std::span<const Span> spans) override {
+  void PaintSpans(Ink ink, std::span<const Span> spans, SpanOrder) override {
     for (const Span& span : spans) PaintBox(ink, BoxAt(span.x, span.y, span.width, 1));
   }
   void PaintBox(Ink /*ink*/, const BoxRec& box) override {

@@ -37,6 +37,8 @@ double ArcLengthMap::AngleToArcLength(int angle) const {
 
 int ArcLengthMap::ArcLengthToAngle(double length) const {
   if (circle_) return static_cast<int>(length / unitLength_);
+  // An ellipse without length: any distance goes round it twice.
+  if (lengths_.back() == 0) return length >= 0 ? 2 * kFullCircle : -2 * kFullCircle;
 
   const int side = Floor(length / lengths_.back());
   const bool mirrored = side % 2 != 0;

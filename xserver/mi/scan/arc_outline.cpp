@@ -114,11 +114,15 @@ ArcFace FaceOfArc(const ArcShape& arc, ArcEnd end, int lineWidth) {
 
 void miArcOutline(SpanList& spans, const ArcShape& arc, int lineWidth) {
   if (arc.IsFlat()) return miDegenerateArc(spans, arc, lineWidth);
-  for (auto bands = QuadrantBands(AngleRange{arc}); !bands.empty();) AddSweep(spans, arc, lineWidth, TakeSweep(bands));
+  const auto table = miGetArcSpanTable(lineWidth, arc.width, arc.height);
+  for (auto bands = QuadrantBands(AngleRange{arc}); !bands.empty();) {
+    AddSweep(spans, arc, lineWidth, *table, TakeSweep(bands));
+  }
 }
 
 void miDrawFullEllipse(SpanList& spans, const ArcShape& arc, int lineWidth) {
-  const ArcSpanTable& table = miGetArcSpanTable(lineWidth, arc.width, arc.height);
+  const auto held = miGetArcSpanTable(lineWidth, arc.width, arc.height);
+  const ArcSpanTable& table = *held;
   const int x = arc.x + arc.width / 2;
   const int upperMiddle = arc.y + arc.height / 2;
   const int lowerMiddle = upperMiddle + (arc.height & 1);

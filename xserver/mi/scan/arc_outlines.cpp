@@ -2,8 +2,9 @@
 // painted twice.
 #include "xserver/mi/scan/arc_ends.h"
 #include "xserver/mi/scan/arc_pieces.h"
+#include "xserver/mi/scan/arc_span_accumulator.h"
+#include "xserver/mi/scan/arc_span_table.h"
 #include "xserver/mi/scan/figures.h"
-#include "xserver/mi/scan/span_group.h"
 
 namespace xserver {
 namespace {
@@ -31,12 +32,12 @@ class ArcChain {
     Gather();
   }
 
-  void Paint(Ink ink) { group_.FillUnique(painter_, ink); }
+  void Paint(Ink ink) { accumulator_.Flush(painter_, ink); }
 
   void PaintWholeEllipse(const ArcShape& arc) {
     if (!InSight(arc)) return;
     miDrawFullEllipse(spans_, arc, stroke_.width);
-    spans_.Flush(painter_);
+    spans_.Flush(painter_, SpanOrder::Any);
   }
 
  private:
@@ -47,14 +48,14 @@ class ArcChain {
   }
 
   void Gather() {
-    group_.Append(spans_.Spans());
+    accumulator_.Add(spans_.Spans());
     spans_.Clear();
   }
 
   SpanPainter& painter_;
   const Stroke& stroke_;
   SpanList spans_;
-  SpanGroup group_;
+  ArcSpanAccumulator accumulator_;
 };
 
 void DrawPieces(ArcChain& chain, const ArcPieces& lists, Ink ink) {
@@ -75,6 +76,7 @@ void DrawPieces(ArcChain& chain, const ArcPieces& lists, Ink ink) {
 }  // namespace
 
 void ScanArcOutlines(SpanPainter& painter, std::span<const ArcRec> arcs, const Stroke& stroke) {
+  const TallArcTableHold hold;
   Stroke wide = stroke;
   wide.width = std::max(stroke.width, 1);
   ArcChain chain{painter, wide};

@@ -21,13 +21,14 @@ struct TableKey {
 
 struct CacheEntry {
   TableKey key;
-  ArcSpanTable table;
+  std::shared_ptr<const ArcSpanTable> table;
 };
 
 struct TableCache {
   std::list<CacheEntry> recentFirst;
-  // Kept apart, and only for the dashes of one arc to share, so that tall arcs do not fill the cache.
+  // Only while someone holds it.
   CacheEntry tall;
+  int tallHolds = 0;
 };
 
 TableCache& Cache() {
@@ -112,16 +113,18 @@ CacheEntry BuildEntry(const TableKey& key) {
   } else {
     FillEllipseTable(table, key);
   }
-  return {key, std::move(table)};
+  return {key, std::make_shared<const ArcSpanTable>(std::move(table))};
 }
 
 }  // namespace
 
-const ArcSpanTable& miGetArcSpanTable(int lineWidth, int width, int height) {
+std::shared_ptr<const ArcSpanTable> miGetArcSpanTable(int lineWidth, int width, int height) {
   const TableKey key{lineWidth, width, height};
   TableCache& cache = Cache();
+  // Tall arcs are rare and their tables large, so they are not kept beyond a hold.
   if (height > kMaxCachedHeight) {
-    if (cache.tall.key != key) cache.tall = BuildEntry(key);
+    if (cache.tallHolds == 0) return BuildEntry(key).table;
+    if (!cache.tall.table || cache.tall.key != key) cache.tall = BuildEntry(key);
     return cache.tall.table;
   }
 
@@ -135,6 +138,15 @@ const ArcSpanTable& miGetArcSpanTable(int lineWidth, int width, int height) {
   return entries.front().table;
 }
 
-void FreeArcSpanCache() { Cache() = {}; }
+void FreeArcSpanCache() { Cache().recentFirst.clear(); }
+
+bool ArcSpanCacheIsEmpty() { return Cache().recentFirst.empty(); }
+
+TallArcTableHold::TallArcTableHold() { ++Cache().tallHolds; }
+
+TallArcTableHold::~TallArcTableHold() {
+  TableCache& cache = Cache();
+  if (--cache.tallHolds == 0) cache.tall = {};
+}
 
 }  // namespace xserver

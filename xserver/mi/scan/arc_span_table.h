@@ -2,6 +2,7 @@
 // costly to find, so the tables used last are kept.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 namespace xserver {
@@ -28,7 +29,18 @@ struct ArcSpanTable {
   bool hole = false;
 };
 
-// The line's width is at least 1. The table stays valid until the next call.
-const ArcSpanTable& miGetArcSpanTable(int lineWidth, int width, int height);
+// The line's width is at least 1. Tables of arcs up to a certain height are cached; a taller one is built for the
+// caller alone and freed when the caller lets it go.
+std::shared_ptr<const ArcSpanTable> miGetArcSpanTable(int lineWidth, int width, int height);
+
+// While one lives, the table of the last tall arc is kept, so that the dashes of one arc share it. It is freed when
+// the last hold ends.
+class TallArcTableHold {
+ public:
+  TallArcTableHold();
+  ~TallArcTableHold();
+  TallArcTableHold(const TallArcTableHold&) = delete;
+  TallArcTableHold& operator=(const TallArcTableHold&) = delete;
+};
 
 }  // namespace xserver

@@ -2,8 +2,6 @@
 
 #include <limits>
 
-#include "xserver/mi/scan/arc_span_table.h"
-
 namespace xserver {
 namespace {
 
@@ -47,10 +45,10 @@ class FaceLine {
 // that end from the table; elsewhere it ends on a face, or on the envelope of the faces in between.
 class SweepScanner {
  public:
-  SweepScanner(SpanList& spans, const ArcShape& arc, int lineWidth, const Sweep& sweep)
+  SweepScanner(SpanList& spans, const ArcShape& arc, int lineWidth, const ArcSpanTable& table, const Sweep& sweep)
       : spans_(spans),
         sweep_(sweep),
-        table_(miGetArcSpanTable(lineWidth, arc.width, arc.height)),
+        table_(table),
         ellipse_(arc.width, arc.height, lineWidth),
         first_(ellipse_.NormalAt(sweep.from)),
         last_(ellipse_.NormalAt(sweep.to)),
@@ -247,8 +245,8 @@ class SweepScanner {
 
 }  // namespace
 
-void AddSweep(SpanList& spans, const ArcShape& arc, int lineWidth, const Sweep& sweep) {
-  SweepScanner{spans, arc, lineWidth, sweep}.Scan();
+void AddSweep(SpanList& spans, const ArcShape& arc, int lineWidth, const ArcSpanTable& table, const Sweep& sweep) {
+  SweepScanner{spans, arc, lineWidth, table, sweep}.Scan();
 }
 
 }  // namespace xserver

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "xserver/mi/scan/arc_outline.h"
+#include "xserver/mi/scan/arc_span_table.h"
 #include "xserver/mi/scan/ellipse_offset.h"
 
 namespace xserver {
@@ -12,7 +13,7 @@ struct Sweep {
   unsigned quadrants = 0;  // one bit each, counter-clockwise from the upper right
 };
 
-// Of the arc only the position and the size are used; it must not be flat.
-void AddSweep(SpanList& spans, const ArcShape& arc, int lineWidth, const Sweep& sweep);
+// Of the arc only the position and the size are used; it must not be flat. The table is the arc's.
+void AddSweep(SpanList& spans, const ArcShape& arc, int lineWidth, const ArcSpanTable& table, const Sweep& sweep);
 
 }  // namespace xserver

@@ -211,7 +211,7 @@ void ScanFilledArcs(SpanPainter& painter, std::span<const ArcRec> arcs, ArcMode 
     for (auto span = bottomUp.rbegin(); span != bottomUp.rend(); ++span)
       spans.Add(span->y, span->x, span->x + span->width);
     lower.Clear();
-    spans.Flush(painter);
+    spans.Flush(painter, SpanOrder::Any);
   }
 }
 

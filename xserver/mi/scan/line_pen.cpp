@@ -27,14 +27,37 @@ Columns CutRow(Columns columns, int y, const LineCut& cut) {
   return {std::max(columns.left, x), columns.right};
 }
 
-// Pixels exactly on the circle belong to it on the left and at the top.
+// The midpoint walk of the circle's outline from the top row down to the middle one; each row but the middle is
+// mirrored below it. Pixels exactly on the circle belong to it on the left and at the top.
 void AddDisc(SpanList& spans, Offset center, int diameter) {
-  const int radius = diameter / 2;
-  const RowRange rows = spans.VisibleRows(center.y - radius, center.y - radius + diameter);
-  for (int y = rows.first; y < rows.end; ++y) {
-    const double twiceRise = 2.0 * (y - center.y);
-    const double halfChord = SafeSqrt(1.0 * diameter * diameter - twiceRise * twiceRise) / 2;
-    spans.Add(y, center.x - Floor(halfChord), center.x + std::max(Ceiling(halfChord), 1));
+  if (diameter == 1) return spans.Add(center.y, center.x, center.x + 1);
+
+  struct Row {
+    std::int64_t rise;
+    std::int64_t left;
+    std::int64_t width;
+  };
+  std::vector<Row> mirrored;
+  mirrored.reserve(static_cast<std::size_t>(diameter / 2 + 1));
+  std::int64_t y = diameter / 2 + 1;
+  std::int64_t e = diameter % 2 ? -4 * y - 3 : -8 * y;
+  std::int64_t ex = -4;
+  std::int64_t x = 0;
+  while (y > 0) {
+    e += 8 * y - 4;
+    while (e >= 0) {
+      ++x;
+      ex = -(8 * x + 4);
+      e += ex;
+    }
+    --y;
+    std::int64_t width = 2 * x + 1;
+    if (e == ex && width > 1) --width;
+    spans.Add(center.y - y, center.x - x, center.x - x + width);
+    if (y != 0 && !(width == 1 && e == ex)) mirrored.push_back({y, center.x - x, width});
+  }
+  for (auto row = mirrored.rbegin(); row != mirrored.rend(); ++row) {
+    spans.Add(center.y + row->rise, row->left, row->left + row->width);
   }
 }
 
@@ -111,12 +134,13 @@ LinePen::LinePen(SpanPainter& painter, const Stroke& stroke, std::size_t pointCo
 }
 
 void LinePen::Commit(Ink ink) {
-  if (!groups_) return piece_.Flush(painter_, ink);
+  if (!groups_) return piece_.Flush(painter_, SpanOrder::ByRow, ink);
 
   // Where the two inks meet, the later piece wins.
   const bool foreground = ink == Ink::Foreground;
-  (foreground ? groups_->foreground : groups_->background).Append(piece_.Spans());
-  (foreground ? groups_->background : groups_->foreground).Subtract(piece_.Spans());
+  const std::span<const Span> spans = piece_.Spans();
+  (foreground ? groups_->foreground : groups_->background)
+      .Append({spans.begin(), spans.end()}, foreground ? &groups_->background : &groups_->foreground);
   piece_.Clear();
 }
 
@@ -135,6 +159,10 @@ void LinePen::Box(Ink ink, const BoxRec& box) {
 }
 
 void LinePen::Pixel(Ink ink, Offset point) {
+  if (!groups_) {
+    if (painter_.Bounds().Contains(point.x, point.y)) painter_.PaintPixel(ink, point);
+    return;
+  }
   piece_.Add(point.y, point.x, point.x + 1);
   Commit(ink);
 }

@@ -7,7 +7,9 @@
 namespace xserver {
 namespace {
 
-constexpr std::size_t kSpansPerBatch = 5000;
+// How many spans are painted together: a convex polygon's rows, and the runs of any other polygon.
+constexpr std::size_t kConvexSpansPerBatch = 5000;
+constexpr std::size_t kGeneralSpansPerBatch = 200;
 
 // An edge covers the rows from its upper end down to, but not including, its lower end.
 struct Edge {
@@ -60,11 +62,11 @@ void miFillConvexPoly(SpanPainter& painter, std::span<const Offset> points) {
       const int a = forward.Current().XAt(row);
       const int b = backward.Current().XAt(row);
       spans.Add(row, std::min(a, b), std::max(a, b));
-      if (spans.Spans().size() == kSpansPerBatch) spans.Flush(painter);
+      if (spans.Spans().size() == kConvexSpansPerBatch) spans.Flush(painter, SpanOrder::ByRow);
     }
     y = nextVertexRow;
   }
-  spans.Flush(painter);
+  spans.Flush(painter, SpanOrder::ByRow);
 }
 
 // The edges that are not horizontal, by their first row.
@@ -86,13 +88,15 @@ struct Crossing {
   const Edge* edge;
 };
 
-void AddInsideRuns(SpanList& spans, int y, std::span<const Crossing> crossings, FillRule rule) {
+void AddInsideRuns(SpanPainter& painter, SpanList& spans, int y, std::span<const Crossing> crossings, FillRule rule) {
   int depth = 0;
   int left = 0;
   for (const Crossing& crossing : crossings) {
     if (depth == 0) left = crossing.x;
     depth = rule == FillRule::EvenOdd ? 1 - depth : depth + crossing.edge->winding;
-    if (depth == 0) spans.Add(y, left, crossing.x);
+    if (depth != 0) continue;
+    spans.Add(y, left, crossing.x);
+    if (spans.Spans().size() == kGeneralSpansPerBatch) spans.Flush(painter, SpanOrder::ByRow);
   }
 }
 
@@ -110,10 +114,9 @@ void miFillGeneralPoly(SpanPainter& painter, std::span<const Offset> points, Fil
     for (Crossing& crossing : active) crossing.x = crossing.edge->XAt(y);
     if (!std::ranges::is_sorted(active, {}, &Crossing::x)) std::ranges::sort(active, {}, &Crossing::x);
 
-    AddInsideRuns(spans, y, active, rule);
-    if (spans.Spans().size() >= kSpansPerBatch) spans.Flush(painter);
+    AddInsideRuns(painter, spans, y, active, rule);
   }
-  spans.Flush(painter);
+  spans.Flush(painter, SpanOrder::ByRow);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@ namespace xserver {
 // The background is used for the odd dashes of double-dashed figures.
 enum class Ink { Foreground, Background };
 
+// Whether a painter may rely on spans coming in rows from the top.
+enum class SpanOrder { Any, ByRow };
+
 class SpanPainter {
  public:
   explicit SpanPainter(const BoxRec& bounds) : bounds_(bounds) {}
@@ -21,7 +24,12 @@ class SpanPainter {
   // Everything painted lies inside this box, which also spares the converters the rows that cannot be seen.
   const BoxRec& Bounds() const { return bounds_; }
 
-  virtual void PaintSpans(Ink ink, std::span<const Span> spans) = 0;
+  virtual void PaintSpans(Ink ink, std::span<const Span> spans, SpanOrder order) = 0;
+  // A single pixel that stands alone, such as the round end of a line one pixel wide.
+  virtual void PaintPixel(Ink ink, Offset point) {
+    const Span span{point.x, point.y, 1};
+    PaintSpans(ink, {&span, 1}, SpanOrder::ByRow);
+  }
   virtual void PaintBox(Ink ink, const BoxRec& box) = 0;
 
  private:
@@ -59,8 +67,8 @@ class SpanList {
   std::span<const Span> Spans() const { return spans_; }
   void Clear() { spans_.clear(); }
 
-  void Flush(SpanPainter& painter, Ink ink = Ink::Foreground) {
-    if (!spans_.empty()) painter.PaintSpans(ink, spans_);
+  void Flush(SpanPainter& painter, SpanOrder order, Ink ink = Ink::Foreground) {
+    if (!spans_.empty()) painter.PaintSpans(ink, spans_, order);
     spans_.clear();
   }
 

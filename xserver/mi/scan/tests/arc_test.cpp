@@ -3,6 +3,7 @@
 #include <numbers>
 #include <random>
 
+#include "xserver/mi/scan/arithmetic.h"
 #include "xserver/mi/scan/tests/canvas.h"
 
 namespace xserver {
@@ -139,6 +140,29 @@ TEST(ArcOutline, FlatArcsAreRectanglesWithCapsAndJoins) {
   ScanArcOutlines(dashed, Arcs{rightwards},
                   {.width = 2, .style = LineStyle::DoubleDash, .dashes = dashes, .dashOffset = 9});
   EXPECT_EQ(dashed.Row(20, 9, 41), ".####ooo#####ooo#####ooo#####oo.");
+}
+
+TEST(DegreeTrigonometry, IsExactAlongTheAxesInBothDirections) {
+  for (const int turns : {-3, -2, -1, 0, 1, 2}) {
+    const double whole = 360.0 * turns;
+    EXPECT_EQ(DegCos(whole), 1) << whole;
+    EXPECT_EQ(DegSin(whole), 0) << whole;
+    EXPECT_EQ(DegSin(whole + 90), 1) << whole;
+    EXPECT_EQ(DegCos(whole + 180), -1) << whole;
+    EXPECT_EQ(DegSin(whole + 270), -1) << whole;
+  }
+}
+
+TEST(ArcOutline, ArcsTooTallToCacheAreDrawnAsOthers) {
+  // The top of the outline, in pieces that each need the arc's table.
+  const ArcRec tall{-1000, 10, 2000, 3001, Degrees(60), Degrees(60)};
+  const std::uint8_t dashes[] = {7, 3};
+  for (const LineStyle style : {LineStyle::Solid, LineStyle::DoubleDash}) {
+    Canvas canvas{BoxAt(-32, 0, 64, 64)};
+    ScanArcOutlines(canvas, Arcs{tall, tall}, {.width = 6, .style = style, .dashes = dashes});
+    const auto depth = [&](double x, double y) { return DepthInOutline(tall, 6, x, y); };
+    EXPECT_TRUE(canvas.Shows(depth, 0.05));
+  }
 }
 
 TEST(ArcOutline, RoundCapsAndDashesAlongACircle) {

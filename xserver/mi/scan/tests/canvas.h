@@ -18,7 +18,7 @@ class Canvas : public SpanPainter {
   explicit Canvas(const BoxRec& bounds = {0, 0, kSide, kSide})
       : SpanPainter(bounds), pixels_(static_cast<std::size_t>(bounds.Width() * bounds.Height())) {}
 
-  void PaintSpans(Ink ink, std::span<const Span> spans) override {
+  void PaintSpans(Ink ink, std::span<const Span> spans, SpanOrder) override {
     for (const Span& span : spans) PaintBox(ink, BoxAt(span.x, span.y, span.width, 1));
   }
 

@@ -96,6 +96,109 @@ TEST_F(RandomFigures, ClippedThinLinesTouchThePixelsOfTheMidpointWalk) {
   }
 }
 
+// The pixel that the midpoint walk from `from` reaches after `step` steps along the major axis.
+Offset MidpointPixel(Offset from, Offset to, std::int64_t step) {
+  const std::int64_t dx = std::abs(std::int64_t{to.x} - from.x);
+  const std::int64_t dy = std::abs(std::int64_t{to.y} - from.y);
+  const bool shallow = dx > dy;
+  const auto [minor, major] = std::minmax(dx, dy);
+  const std::int64_t across = (2 * step * minor + major) / (2 * major);
+  const std::int64_t x = shallow ? step : across;
+  const std::int64_t y = shallow ? across : step;
+  return {static_cast<int>(from.x + (to.x < from.x ? -x : x)), static_cast<int>(from.y + (to.y < from.y ? -y : y))};
+}
+
+TEST_F(RandomFigures, ThinPolylinesCutToAnyBoxKeepThePixelsOfTheWholeLine) {
+  const auto anyCoordinate = [&](int low, int high) {
+    switch (Between(0, 3)) {
+      case 0:
+        return Between(low - 40000, low - 30000);
+      case 1:
+        return Between(high + 30000, high + (1 << 26));
+      case 2:
+        return Between(-(1 << 26), -(1 << 20));
+      default:
+        return Between(low - 20, high + 20);
+    }
+  };
+  for (int round = 0; round < 20 * kRounds; ++round) {
+    const BoxRec box = BoxAt(Between(-40, 40), Between(-40, 40), Between(1, 64), Between(1, 64));
+    Points points(static_cast<std::size_t>(Between(2, 5)));
+    for (Offset& point : points) {
+      point = Between(0, 2) ? Offset{Between(box.x1 - 20, box.x2 + 20), Between(box.y1 - 20, box.y2 + 20)}
+                            : Offset{anyCoordinate(box.x1, box.x2), anyCoordinate(box.y1, box.y2)};
+    }
+    if (round % 2) {
+      // Far ends on both sides of a point near the box, so that the cuts are counted from either end.
+      const Offset near{Between(box.x1 - 5, box.x2 + 5), Between(box.y1 - 5, box.y2 + 5)};
+      // Small slopes make ties, where the walk steps in one direction only.
+      const int scale = 1 << Between(10, 22);
+      const Offset slope{Between(-8, 8), Between(-8, 8)};
+      const int back = Between(1, 4);
+      points = {near + Offset{slope.x * scale + Between(-2, 2), slope.y * scale},
+                near - Offset{slope.x * scale * back, slope.y * scale * back + Between(-2, 2)}};
+    }
+    const CapStyle cap = round % 3 ? CapStyle::Butt : CapStyle::NotLast;
+    Canvas canvas{box};
+    ScanThinLine(canvas, points, cap);
+
+    Canvas expected{box};
+    const auto paint = [&](Offset pixel) {
+      if (box.Contains(pixel.x, pixel.y)) expected.PaintBox(Ink::Foreground, BoxAt(pixel.x, pixel.y, 1, 1));
+    };
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      const Offset from = points[i - 1];
+      const Offset to = points[i];
+      const bool shallow = std::abs(std::int64_t{to.x} - from.x) > std::abs(std::int64_t{to.y} - from.y);
+      const std::int64_t start = shallow ? from.x : from.y;
+      const std::int64_t end = shallow ? to.x : to.y;
+      // Only the steps whose major coordinate lies in the box can show.
+      const std::int64_t low = shallow ? box.x1 : box.y1;
+      const std::int64_t high = (shallow ? box.x2 : box.y2) - 1;
+      const std::int64_t first = std::max<std::int64_t>(0, end >= start ? low - start : start - high);
+      const std::int64_t last = std::min(std::abs(end - start), end >= start ? high - start + 1 : start - low + 1);
+      for (std::int64_t step = first; step < last; ++step) paint(MidpointPixel(from, to, step));
+    }
+    const bool closed = points.back() == points.front() && points.size() > 2;
+    if (cap != CapStyle::NotLast && !closed) paint(points.back());
+    ASSERT_EQ(canvas.Picture(), expected.Picture()) << "round " << round;
+  }
+}
+
+TEST(ThinLine, ClippingReportsWhatWasCutAway) {
+  const ClipBox box{0, 0, 9, 9};
+  struct Case {
+    Offset start, end;
+    ClipResult result;
+    Offset clippedStart, clippedEnd;
+    unsigned startClipped, endClipped;
+  };
+  using namespace outcode;
+  const Case cases[] = {
+      {{-5, 2}, {20, 2}, ClipResult::Accepted, {0, 2}, {9, 2}, kLeft, kRight},
+      {{20, 2}, {-5, 2}, ClipResult::Accepted, {9, 2}, {0, 2}, kRight, kLeft},
+      {{3, 3}, {6, 20}, ClipResult::Accepted, {3, 3}, {4, 9}, 0, kBelow},
+      {{-3, -3}, {12, 12}, ClipResult::Accepted, {0, 0}, {9, 9}, kLeft | kAbove, kRight | kBelow},
+      {{-20, -1}, {20, -10}, ClipResult::Rejected, {-20, -1}, {20, -10}, kLeft | kAbove, kRight | kAbove},
+      // Cut at the left, the start is above the box too.
+      {{-8, 5}, {5, -8}, ClipResult::Rejected, {-8, 5}, {5, -8}, kAbove, kAbove},
+  };
+  for (const Case& c : cases) {
+    Offset start = c.start;
+    Offset end = c.end;
+    unsigned startClipped = 99;
+    unsigned endClipped = 99;
+    const ClipResult result =
+        miClipThinLine(box, start, end, std::abs(end.x - start.x), std::abs(end.y - start.y), startClipped, endClipped,
+                       Octant(start, end), Outcode(box, start), Outcode(box, end));
+    EXPECT_EQ(result, c.result) << c.start.x << ',' << c.start.y;
+    EXPECT_EQ(start, c.clippedStart) << c.start.x << ',' << c.start.y;
+    EXPECT_EQ(end, c.clippedEnd) << c.start.x << ',' << c.start.y;
+    EXPECT_EQ(startClipped, c.startClipped) << c.start.x << ',' << c.start.y;
+    EXPECT_EQ(endClipped, c.endClipped) << c.start.x << ',' << c.start.y;
+  }
+}
+
 TEST(ThinLine, PaintsEachJointOnceAndTheLastPointByTheCap) {
   Canvas closed;
   ScanThinLine(closed, Points{{1, 1}, {9, 1}, {9, 9}, {1, 1}}, CapStyle::Butt);
@@ -129,7 +232,11 @@ TEST(WideLine, AxisAlignedCapsAndDots) {
 
 TEST_F(RandomFigures, WideLinesCoverTheirIdealShapeOnce) {
   for (int round = 0; round < 3 * kRounds; ++round) {
-    const Points p = AnyPoints(3, 0, 63);
+    Points p = AnyPoints(3, 0, 63);
+    // Segments along the axes too, in either direction.
+    if (round % 3 == 1) p[0].y = p[1].y;
+    if (round % 3 == 2) p[2].x = p[1].x;
+    if (p[0] == p[1] || p[1] == p[2]) continue;
     const int width = Between(3, 15);
     const auto cap = static_cast<CapStyle>(Between(1, 3));
     const auto join = static_cast<JoinStyle>(Between(0, 2));
@@ -241,6 +348,31 @@ TEST_F(RandomFigures, DoubleDashesFillTheSolidLineWithoutOverlap) {
     std::string picture = dashed.Picture();
     std::ranges::replace(picture, 'o', '#');
     ASSERT_EQ(picture, solid.Picture()) << "round " << round;
+  }
+}
+
+// A dot of any width is a disc whose rows reach half the chord of the circle of that diameter at the row, rounded
+// outwards on the right and inwards on the left.
+TEST(WideLine, DotsAreDiscsOfWholePixels) {
+  const auto expectDisc = [](const BoxRec& bounds, Offset center, int diameter) {
+    Canvas canvas{bounds};
+    ScanWideLine(canvas, Points{center, center}, {.width = diameter, .cap = CapStyle::Round, .join = JoinStyle::Round});
+    Canvas expected{bounds};
+    const int top = center.y - diameter / 2;
+    for (int y = std::max<int>(top, bounds.y1); y < std::min<int>(top + diameter, bounds.y2); ++y) {
+      const double twiceRise = 2.0 * (y - center.y);
+      const double halfChord = std::sqrt(std::max(1.0 * diameter * diameter - twiceRise * twiceRise, 0.0)) / 2;
+      const int left = std::max<int>(center.x - static_cast<int>(std::floor(halfChord)), bounds.x1);
+      const int right = std::min<int>(center.x + std::max(static_cast<int>(std::ceil(halfChord)), 1), bounds.x2);
+      if (left < right) expected.PaintBox(Ink::Foreground, BoxAt(left, y, right - left, 1));
+    }
+    return canvas.Picture() == expected.Picture() ? ::testing::AssertionSuccess()
+                                                  : ::testing::AssertionFailure() << diameter << canvas.Picture();
+  };
+  for (int diameter = 1; diameter <= 60; ++diameter) EXPECT_TRUE(expectDisc({0, 0, 64, 64}, {32, 32}, diameter));
+  for (int diameter = 61; diameter <= 3000; diameter += 7) {
+    EXPECT_TRUE(expectDisc({0, 0, 64, 64}, {32 - diameter / 2, 20}, diameter));
+    EXPECT_TRUE(expectDisc({0, 0, 64, 64}, {40, 30 - diameter / 2}, diameter));
   }
 }
 
