@@ -107,6 +107,8 @@ class Emulator {
   void ResetDecModes();
   // The plain rendition in the configured colours.
   void ResetRendition();
+  // The current, default and reverse colours as the configured screen colour gives them; the attributes stay.
+  void ResetAnsiColors();
   void ReinitializeDisplayPages();
   // An empty tab-stop table gets the stops of a terminal just switched on, where the family expects them.
   void GiveUsualTabStops();

@@ -73,6 +73,11 @@ void Emulator::ResetRendition() {
   SetRendition({0, colors.normal});
 }
 
+void Emulator::ResetAnsiColors() {
+  colors.Reset(static_cast<uint8_t>(seen_.screenColor));
+  SetRendition({rendition_.flags, colors.normal});
+}
+
 void Emulator::ReinitializeDisplayPages() {
   Set(SettingId::StatusLineActive, false);
   Synchronize();

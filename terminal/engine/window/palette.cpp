@@ -77,6 +77,8 @@ void ResetPalette() {
 }
 
 void BuildStandardPalette() {
+  // The colours that the host chose refer to the palette that is being replaced.
+  Engine().ResetAnsiColors();
   const win::WindowDc dc{DisplayWindow()};
   std::ranges::transform(kAnsiPalette, Colors().ansiPalette.begin(),
                          [&](COLORREF color) { return GetNearestColor(dc, color); });
@@ -100,7 +102,8 @@ void SetDisabledTextColor(bool deepDisplay) {
 CellColors ColorsOfCell(CellAttributes attributes, bool blinkedOut) {
   const bool ansi = IsSettingOn(SettingId::UseAnsiColor);
   CellColors colors = ansi ? AnsiColors(attributes) : AttributeColors(attributes);
-  if (IsSettingOn(SettingId::InverseVideo)) std::swap(colors.text, colors.background);
+  // A light screen exchanges the attribute colours; the colours that the host chose stand as they are.
+  if (!ansi && IsSettingOn(SettingId::InverseVideo)) std::swap(colors.text, colors.background);
   if (!ansi && (attributes & attribute::kDim)) colors.text = Halfway(colors.text, colors.background);
   if (blinkedOut || (!ansi && (attributes & attribute::kInvisible))) colors.text = colors.background;
   return colors;

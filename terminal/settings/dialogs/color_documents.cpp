@@ -1,6 +1,7 @@
 #include "terminal/settings/dialogs/color_documents.h"
 
 #include "base/path.h"
+#include "terminal/common/app_state.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/window/palette.h"
@@ -29,10 +30,16 @@ class ColorFileDialog : public FileDialog {
   explicit ColorFileDialog(bool saving) {
     save = saving;
     explorerTemplate = IDD_SETTINGS_FILE_PROMPT;
-    filterId = FilterForShell(IDS_COLOR_FILTER);
+    // Only the explorer style can hide the patterns as the shell hides extensions; the older one always shows them.
+    const bool explorer = App().mode.Has(AppMode::NewShell);
+    filterId = explorer ? FilterForShell(IDS_COLOR_FILTER) : IDS_COLOR_FILTER + 1;
     title = LoadLangString(saving ? IDS_SAVE_FILE_TITLE : IDS_OPEN_FILE_TITLE);
     helpContext = saving ? kSaveColorsHelp : kOpenColorsHelp;
-    flags = OFN_NOCHANGEDIR | (saving ? OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : 0);
+    // The explorer style opens whatever name is typed, and the loader reports a file that is not there; the older
+    // style wants the file to exist and, either way, a file that may be written.
+    mustExist = !explorer || saving;
+    flags = OFN_NOCHANGEDIR | (saving ? OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : 0) |
+            (explorer ? 0 : OFN_NOREADONLYRETURN | OFN_OVERWRITEPROMPT);
     const std::string& last = SheetColors().documentPath;
     folder = last.empty() ? GetUserDirectory() : std::string(base::FolderOf(last));
     if (saving && !last.empty()) name = std::string(base::FileNameOf(last));

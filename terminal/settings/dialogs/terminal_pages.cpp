@@ -258,10 +258,8 @@ void TerminalTypePage::OnCommand(int id, int code) {
   Sheet().MarkChanged();
 }
 
-void TerminalTypePage::OnDefaults(usek::DefaultsScope) {
-  if (IsSettingModifiable(Id::TerminalType))
-    StoreTerminalType(record_, GetDefaultRecord(DefaultSet::Site).As<Type>(Id::TerminalType));
-}
+// Only the type itself: what the type brings with it comes from the other pages' defaults.
+void TerminalTypePage::OnDefaults(usek::DefaultsScope) { ResetTerminalPageDefaults(record_, {Id::TerminalType}); }
 
 TerminalPage::TerminalPage(int number, SettingsRecord& record)
     : RecordPage(number, IDD_TERMINAL_PAGE, IDS_TERMINAL_PAGE, kTerminalHelp, record) {}

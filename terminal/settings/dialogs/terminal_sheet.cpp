@@ -4,6 +4,7 @@
 
 #include "terminal/common/app_state.h"
 #include "terminal/common/settings/modified_parts.h"
+#include "terminal/companions/usek6x/appearance.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/setup_ids.h"
@@ -80,6 +81,19 @@ class TerminalSheet : public SetupSheet {
  private:
   void OnOpen() override { HideApply(); }
 
+  // The pages show in the user-interface library's dialog font, whatever their templates name.
+  void OnPageActivated(const usek::Page& page, bool active) override {
+    SetupSheet::OnPageActivated(page, active);
+    if (!active) return;
+    EnumChildWindows(
+        page.Hwnd(),
+        [](HWND control, LPARAM) {
+          SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()), TRUE);
+          return TRUE;
+        },
+        0);
+  }
+
   bool OnApply() override {
     for (const SettingId id : kAppliedSettings) CopyBackSetting(id, *page_);
     if (!page_->IsOn(Id::ForceAutoRepeat)) CopyBackSetting(Id::AutoRepeat, *page_);
@@ -119,7 +133,8 @@ void ShowSetupSheet(TerminalSheetPage page) {
   TerminalSheet sheet;
   bool any = false;
   for (const auto& [each, command] : kPageCommands) {
-    const bool available = IsCommandAvailable(command);
+    // The command's own state decides, not whether a script or a lock holds commands back just now.
+    const bool available = FindCommandDescriptor(command).enabled;
     sheet.SetAvailable(each, available);
     any = any || available;
   }

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <new>
 
 #include "base/text.h"
 #include "base/win/clipboard.h"
 #include "base/win/guards.h"
 #include "base/win/handles.h"
+#include "terminal/common/automation_hooks.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/setting_keywords.h"
 #include "terminal/common/settings/setting_table.h"
@@ -125,17 +127,23 @@ std::string PlainExternalName(const SettingItem& item) {
 
 class SettingsViewer : public HelpedDialog {
  public:
-  SettingsViewer() : HelpedDialog(IDD_SETTINGS_VIEWER, kViewerHelp), edited_(std::make_unique<SettingsRecord>()) {
+  SettingsViewer()
+      : HelpedDialog(IDD_SETTINGS_VIEWER, kViewerHelp),
+        edited_(new (std::nothrow) SettingsRecord()),
+        opened_(new (std::nothrow) SettingsRecord()) {
+    if (!Ready()) return;
     *edited_ = CurrentSettings();
     // The settings that the registry or the connection keeps are edited here too, and reach their place on OK.
     edited_->holdsGlobals = true;
     for (const Id id : SettingOrder()) {
       if (!GetSettingItem(id).flags.Has(SettingFlag::PerSession)) TakeOutsideValue(id);
     }
-    opened_ = std::make_unique<SettingsRecord>(*edited_);
+    *opened_ = *edited_;
     SettingItem& ports = GetSettingItem(Id::NumberOfComPorts);
     if (!SettingIsDefault(Id::NumberOfComPorts, *edited_, DefaultSet::BuiltIn)) ports.flags.Set(SettingFlag::Named);
   }
+
+  bool Ready() const { return edited_ && opened_; }
 
  private:
   bool ScriptView() const { return Item(IDC_VIEWER_SCRIPT_NAMES).Checked(); }
@@ -237,7 +245,10 @@ class SettingsViewer : public HelpedDialog {
       case IDC_VIEWER_PATH:
       case IDC_VIEWER_TEXT:
       case IDC_VIEWER_NUMBER:
-        if (code == EN_KILLFOCUS) StoreAndUpdate();
+        if (code == EN_CHANGE) StoreAndUpdate();
+        break;
+      case IDC_VIEWER_HELP:
+        ShowHelpContext(kViewerHelp);
         break;
       case IDC_VIEWER_RESET:
         ResetViewedSetting();
@@ -258,8 +269,13 @@ class SettingsViewer : public HelpedDialog {
         if (GetKeyState(VK_MENU) < 0) SettingsViewerKeyword();
         break;
       case IDC_VIEWER_RESET_ALL:
+        // The shown setting first, since it may be one that the record does not keep for the session.
         StorePendingEdit();
+        if (shown_ != Id::None && Editable(GetSettingItem(shown_)))
+          ResetSettingToDefault(shown_, *edited_, DefaultSet::Site);
         ResetSettings(*edited_, DefaultSet::Site, StoreFlags{StoreFlag::KeepLocked} | StoreFlag::KeepSiteLocked);
+        // The controls show the reset value before the list is refilled, which stores what they show.
+        ShowSettingDetails();
         ShowSettingsGroup();
         break;
       default:
@@ -271,7 +287,7 @@ class SettingsViewer : public HelpedDialog {
     // The spin control steps the number through the edit, which the store then checks.
     if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->idFrom == IDC_VIEWER_SPIN &&
         reinterpret_cast<const NMHDR*>(lParam)->code == UDN_DELTAPOS)
-      PostMessageA(Hwnd(), WM_COMMAND, MAKEWPARAM(IDC_VIEWER_NUMBER, EN_KILLFOCUS), 0);
+      PostMessageA(Hwnd(), WM_COMMAND, MAKEWPARAM(IDC_VIEWER_NUMBER, EN_CHANGE), 0);
     return HelpedDialog::OnMessage(message, wParam, lParam);
   }
 
@@ -349,12 +365,14 @@ class SettingsViewer : public HelpedDialog {
     const ListingModes& modes = ViewerListingModes();
     if (!Has(item, SettingFlag::Named)) return false;
     if (modes.unsaved && (!Has(item, SettingFlag::Saved) || Has(item, SettingFlag::Registry))) return false;
-    if (modes.unsaved && item.id == Id::ConnectionType && !IsSettingsPartModified(SettingsPart::Connection))
-      return false;
     if (Item(IDC_VIEWER_ALL).Checked()) return true;
     if (modes.disabled && !Has(item, SettingFlag::Changeable)) return true;
     const SettingsRecord* saved = SavedSettingsRecord().get();
-    if (modes.unsaved && saved) return !SettingsEqual(item.id, *edited_, *saved);
+    if (modes.unsaved && saved) {
+      // The connection's type is compared with the document only while the connection part is changed.
+      if (item.id == Id::ConnectionType && !IsSettingsPartModified(SettingsPart::Connection)) return false;
+      return !SettingsEqual(item.id, *edited_, *saved);
+    }
     return !SettingIsDefault(item.id, *edited_, ChosenSet());
   }
 
@@ -502,7 +520,10 @@ class SettingsViewer : public HelpedDialog {
   std::string ValueName(Id id, int value) const {
     const SettingItem& item = GetSettingItem(id);
     if (ScriptView() && (Has(item, SettingFlag::ReadableProperty) || Has(item, SettingFlag::WritableProperty))) {
-      std::string name = GetSettingText(NameForm::Script, id, value);
+      // As the automation interface writes it: the constant of an enumerated value, True or False for a switch.
+      std::string name = Automation().ScriptValueName(id, value);
+      if (name.empty() && item.type == SettingType::Boolean)
+        name = (Has(item, SettingFlag::InverseKeyword) ? value == 0 : value != 0) ? "True" : "False";
       if (!name.empty()) return name;
     }
     // A setting whose keyword says the opposite of its name is shown by the sense of its name.
@@ -700,7 +721,11 @@ class SettingsViewer : public HelpedDialog {
 
 }  // namespace
 
-void ShowSettingsViewer() { SettingsViewer().Run(); }
+void ShowSettingsViewer() {
+  // Without room for the edited record the viewer stays closed.
+  const auto viewer = std::unique_ptr<SettingsViewer>(new (std::nothrow) SettingsViewer());
+  if (viewer && viewer->Ready()) viewer->Run();
+}
 
 void InstallSettingsViewer() {
   SetCommandHandler(CommandId::ViewSettings, [](CommandId) { ShowSettingsViewer(); });

@@ -9,6 +9,7 @@
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "base/win/process.h"
+#include "terminal/common/app_state.h"
 #include "terminal/common/automation_hooks.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/companions/usek6x/placement.h"
@@ -45,6 +46,20 @@ class SessionChooser : public HelpedDialog {
     const auto bottomOf = [&](int place) { return usek::RectInParent(Item(IDC_NEW_SESSION_FIRST + place)).bottom; };
     usek::GrowBy(Hwnd(), 0, bottomOf(std::max(Count() - 1, 2)) - bottomOf(kChooserPlaces - 1));
     Choose(0);
+  }
+
+  // Windows NT gets each icon drawn into its place as well, as the chooser paints.
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_PAINT || !App().state.Has(AppState::WindowsNt))
+      return HelpedDialog::OnMessage(message, wParam, lParam);
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(Hwnd(), &paint);
+    for (int place = 0; place < Count() && place < static_cast<int>(icons_.size()); ++place) {
+      const RECT area = usek::RectInParent(Item(IDC_NEW_SESSION_FIRST_ICON + place));
+      DrawIcon(dc, area.left, area.top, icons_[static_cast<size_t>(place)].Get());
+    }
+    EndPaint(Hwnd(), &paint);
+    return 0;
   }
 
   void Choose(int place) {

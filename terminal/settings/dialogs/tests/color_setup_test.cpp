@@ -290,6 +290,31 @@ TEST_F(TerminalTest, AnsiColoursAreChosenLiveGoIntoADocumentAndComeBackFromItAft
   Close(sheet, kIdCancel);
 }
 
+// The colours that the host chose refer to the palette that Defaults replaces, so they go with it.
+TEST_F(TerminalTest, TheAnsiPagesDefaultsAlsoResetTheColoursThatTheHostChose) {
+  constexpr Rgb kAnsiBlueRgb = 0x000080;
+  constexpr Rgb kAnsiGreenRgb = 0x008000;
+  auto [terminal, host] = StartWithHost(WithSettings({{SettingId::UseAnsiColor, true}}));
+  host.Send("\033[44mblue\033[5n");
+  host.ReceiveUntil("0n");
+  WaitFor([&] { return CountOnDisplay(terminal, kAnsiBlueRgb) > 0; }, "the host's background");
+  const size_t blue = CountOnDisplay(terminal, kAnsiBlueRgb);
+  terminal.Main().Choose("Setup/Display...");
+  const Window sheet = Desktop::WaitForDialog("Display Setup");
+  sheet.Child({.className = "SysTabControl32"}).Select("Colors");
+  WaitFor([&] { return sheet.Item(IDC_COLOR_RED).Exists(); });
+  sheet.Item(IDC_DEFAULTS).Click();
+  const Window question = Desktop::WaitForDialog("Restore Defaults");
+  question.Item(kIdOk).Click();
+  question.WaitUntilGone();
+  Close(sheet, kIdOk);
+  // A green mark after the text shows when the text has been painted.
+  host.Send("plain text\033[42m \033[5n");
+  host.ReceiveUntil("0n");
+  WaitFor([&] { return CountOnDisplay(terminal, kAnsiGreenRgb) > 0; }, "the mark after the text");
+  EXPECT_EQ(CountOnDisplay(terminal, kAnsiBlueRgb), blue);
+}
+
 TEST_F(TerminalTest, CancelTakesBackTheOptionsOfAColourDocumentOpenedOnTheAnsiPage) {
   const TerminalProgram terminal = Start(WithSettings({{SettingId::UseAnsiColor, true}}));
   terminal.Main().Choose("Setup/Display...");

@@ -308,6 +308,25 @@ TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
   Close(sheet, kIdCancel);
 }
 
+// What a type brings along comes from the other pages' defaults, not from the type page's.
+TEST_F(TerminalTest, DefaultsOfTheTypePageRestoreOnlyTheType) {
+  const TerminalProgram terminal =
+      Start(WithSettings({{SettingId::TerminalType, TerminalType::Dg215}, {SettingId::EndOfLineWrap, true}}));
+  const Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal Type");
+  WaitFor([&] { return sheet.Item(IDC_TYPE_DG215).Exists(); });
+  ASSERT_TRUE(sheet.Item(IDC_TYPE_DG215).Checked());
+  sheet.Item(IDC_DEFAULTS).Click();
+  const Window question = Desktop::WaitForDialog("Restore Defaults");
+  question.Item(IDC_DEFAULTS_THIS_PAGE).Click();
+  question.Item(kIdOk).Click();
+  question.WaitUntilGone();
+  WaitFor([&] { return !sheet.Item(IDC_TYPE_DG215).Checked(); }, "the default type");
+  sheet.Child({.className = "CustomTab"}).Select("Terminal");
+  WaitFor([&] { return sheet.Item(IDC_TERMINAL_WRAP).Exists(); });
+  EXPECT_TRUE(sheet.Item(IDC_TERMINAL_WRAP).Checked());
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, HidingTheMenuBarTellsWhatItMeansUntilToldNotTo) {
   const TerminalProgram terminal = Start();
   const Window sheet = OpenSheet(terminal, "Setup/Display...", "Display Setup", "Window");

@@ -129,6 +129,45 @@ TEST_F(TerminalTest, AnEditInTheViewerReachesTheSessionOnOkOnly) {
   EXPECT_EQ(ScreenRows(terminal), "24");
 }
 
+// The buttons follow each change of a field, not only its loss of the focus; Reset All also resets what the record
+// does not keep for the session.
+TEST_F(TerminalTest, TheViewersButtonsFollowEachEditAndResetAllResetsTheShownSetting) {
+  const TerminalProgram terminal = Start();
+  const Window viewer = OpenViewer(terminal);
+  ShowSetting(viewer, "Display rows");
+  ASSERT_FALSE(viewer.Item(IDC_VIEWER_RESET).Enabled());
+  viewer.Item(IDC_VIEWER_NUMBER).SetText("30");
+  WaitFor([&] { return viewer.Item(IDC_VIEWER_RESET).Enabled(); }, "the reset button after the edit");
+  EXPECT_TRUE(viewer.Item(IDC_VIEWER_RESTORE).Enabled());
+
+  ShowSetting(viewer, "Confirm exit");
+  viewer.Item(IDC_VIEWER_OFF).Click();
+  WaitFor([&] { return viewer.Item(IDC_VIEWER_RESTORE).Enabled(); }, "the edited value");
+  viewer.Item(IDC_VIEWER_RESET_ALL).Click();
+  WaitFor([&] { return viewer.Item(IDC_VIEWER_ON).Checked(); }, "the default of the shown setting");
+  Close(viewer, kIdOk);
+  EXPECT_NE(Desktop::ReadRegistry(kProductKey, "ConfirmExit"), "0");
+  EXPECT_EQ(ScreenRows(terminal), "24");
+}
+
+// The automation view names values as the automation interface does.
+TEST_F(TerminalTest, TheAutomationViewNamesValuesByTheirScriptConstants) {
+  const TerminalProgram terminal = Start();
+  const Window viewer = OpenViewer(terminal);
+  viewer.Item(IDC_VIEWER_SCRIPT_NAMES).Click();
+  WaitFor([&] { return Lists(viewer, "CursorShape"); }, "the automation names");
+  ShowSetting(viewer, "CursorShape");
+  const auto choices = viewer.Item(IDC_VIEWER_CHOICE).Items();
+  EXPECT_NE(std::find(choices.begin(), choices.end(), "vcUnderline"), choices.end());
+  EXPECT_TRUE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), ".CursorShape = vcBlock"))
+      << viewer.Item(IDC_VIEWER_DETAILS).Text();
+  ShowSetting(viewer, "Bell");
+  EXPECT_EQ(viewer.Item(IDC_VIEWER_ON).Text(), "True");
+  EXPECT_TRUE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), ".Bell = True"))
+      << viewer.Item(IDC_VIEWER_DETAILS).Text();
+  Close(viewer, kIdCancel);
+}
+
 TEST_F(TerminalTest, ATruthValueIsChosenByItsRadioButtonsAndKeptAfterOk) {
   const TerminalProgram terminal = Start();
   Window viewer = OpenViewer(terminal);
