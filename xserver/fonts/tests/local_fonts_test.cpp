@@ -269,6 +269,8 @@ TEST_F(LocalFonts, ScaledFontsAreTemporaryOrCached) {
               (std::vector{"-test-term-medium-r-normal--40-402-72-72-c-0-iso8859-1"s,
                            "-test-term-medium-r-normal--0-0-72-72-c-0-iso8859-1"s}));
     EXPECT_EQ(client.ErrorOfOpening("-test-term-medium-r-normal--60000-*-*-*-c-*-iso8859-1"), XCB_ALLOC);
+    // Scaled fonts are drawn through Windows, and one too large for a Windows font file cannot be made.
+    EXPECT_EQ(client.ErrorOfOpening("-test-term-medium-r-normal--2000-*-*-*-c-*-iso8859-1"), XCB_ALLOC);
   }
 
   server_.reset();
@@ -309,6 +311,7 @@ TEST_F(LocalFonts, ThePathCanBeChangedButOnlyConfiguredFoldersAreCompiled) {
     EXPECT_EQ(client.SetFontPath({configured[0], bad}), XCB_VALUE) << bad;
   }
   EXPECT_EQ(client.FontPath().size(), 1);
+  EXPECT_TRUE(Contains(server_->Log(), "Unable to add font file wide.BDF "));
 
   // A compiled directory that is newer than fonts.dir is used in its place, unless it is damaged.
   const std::string compiled = testing::ReadFileText(Path("compiled.fnt")).value();
