@@ -30,7 +30,11 @@ FontEntry* FindReadyMade(const FontDirectory& directory, const std::string& fami
   return nullptr;
 }
 
-bool FontFileNameCheck(std::string_view name) { return !base::StartsWithIgnoringCase(name, kFontServerPrefix); }
+// Every name is kept in lower case, font servers' too, since this kind checks first.
+bool FontFileNameCheck(std::string& name) {
+  name = LowerFontName(name);
+  return !name.starts_with(kFontServerPrefix);
+}
 
 std::shared_ptr<FontPathElement> MakeDirectoryElement(const std::string& name, bool configured) {
   return std::make_shared<DirectoryElement>(FontPathElement::Kind::Directory, name,

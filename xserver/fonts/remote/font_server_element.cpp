@@ -17,7 +17,7 @@ namespace {
 // one font a reply, and the next is read once the font layer has taken it.
 constexpr size_t kMostWaitingFonts = 1;
 
-bool FsNameCheck(std::string_view name) { return base::StartsWithIgnoringCase(name, kFontServerPrefix); }
+bool FsNameCheck(std::string& name) { return base::StartsWithIgnoringCase(name, kFontServerPrefix); }
 
 std::shared_ptr<FontPathElement> MakeFontServerElement(const std::string& name, bool) {
   return std::make_shared<FontServerElement>(name);
