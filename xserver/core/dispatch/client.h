@@ -48,6 +48,14 @@ inline constexpr int kOrdinaryQuota = 64;
 inline constexpr int kForegroundQuota = 256;
 inline constexpr int kUnlimitedQuota = 0x40000000;
 
+// A resolution at which a client wants its fonts: dots per inch, and the point size (in tenths) of a font whose name
+// gives no size.
+struct ClientFontResolution {
+  int x = 0;
+  int y = 0;
+  int pointSize = 0;
+};
+
 struct ClientRec {
   explicit ClientRec(int clientIndex);
   ~ClientRec();
@@ -102,6 +110,8 @@ struct ClientRec {
   // Whether the client may use a resource that a lookup found. `type` may be a class mask.
   bool (*CheckAccess)(ClientRec&, XID id, TypeWord type, Access access, void* value) = nullptr;
   AppGroupRec* appgroup = nullptr;
+  // The resolutions at which the client wants its fonts; without it, fonts are made for the screen.
+  std::vector<ClientFontResolution> (*fontResolutions)(const ClientRec&) = nullptr;
 
   // One word for each client private index, behind the record; the server's client has them in a block of its own.
   DevUnion* devPrivates = nullptr;

@@ -70,17 +70,19 @@ win::Handle CreateFontFile(const std::string& path) {
   return file;
 }
 
-// Leaves no file behind when it fails.
-bool WriteConvertedFont(const FontRec& font, const std::string& path) {
+// Leaves no file behind when it fails. FileTooLarge when the font does not fit the format; BadFontFormat for any
+// other failure.
+FontStatus WriteConvertedFont(const FontRec& font, const std::string& path) {
   base::ByteVector bytes;
-  if (ConvertFontToFon(font, path, bytes) != FontStatus::Successful) return false;
+  if (const FontStatus status = ConvertFontToFon(font, path, bytes); status != FontStatus::Successful)
+    return status == FontStatus::FileTooLarge ? status : FontStatus::BadFontFormat;
   win::Handle file = CreateFontFile(path);
-  if (!file) return false;
-  if (win::WriteAll(file, bytes)) return true;
+  if (!file) return FontStatus::BadFontFormat;
+  if (win::WriteAll(file, bytes)) return FontStatus::Successful;
   file.Reset();
   DeleteFileA(path.c_str());
   ReportServerWarning(Message::FontFileWriteFailed, "Could not write to font file");
-  return false;
+  return FontStatus::BadFontFormat;
 }
 
 }  // namespace
@@ -88,14 +90,15 @@ bool WriteConvertedFont(const FontRec& font, const std::string& path) {
 FontStatus AttachFonFile(FontRec& font, const std::string& path) {
   font.fileName = path;
   auto resources = std::make_shared<WinFontResources>();
-  if (!ConvertsFaithfully(font) || !resources->AddFile(WithBackslashes(path))) return FontStatus::Successful;
+  if (!ConvertsFaithfully(font)) return FontStatus::Successful;
+  if (!resources->AddFile(WithBackslashes(path))) return FontStatus::BadFontName;
 
   if (font.singleRow) {
     const std::string faceName = resources->FaceName(font.info.firstRow);
     const auto face = EnumWinFonts(faceName);
     if (!face && !TrueTypeOnlyMode()) return FontStatus::MissingWinFace;
     font.winFont = resources->CreateSingleFont(face ? *face : DescribeHiddenFace(faceName));
-    if (!font.winFont) return FontStatus::Successful;
+    if (!font.winFont) return FontStatus::BadFontFormat;
   } else {
     resources->PrepareRows(font.info.firstRow, font.info.RowCount());
   }
@@ -109,11 +112,23 @@ FontOpenResult InstallWinFont(std::unique_ptr<FontRec> font, FontPathElement* el
   const auto number = policy == CachePolicy::Never ? std::nullopt : NextCachedFontNumber(font->info);
   const std::string path =
       base::JoinPath(FontCacheFolder(), number ? CachedFontFileName(*number) : NextTemporaryName());
-  if (!WriteConvertedFont(*font, path)) return PublishFont(std::move(font), element);
+  // A font too large for the format is drawn from its own bitmaps.
+  if (const FontStatus written = WriteConvertedFont(*font, path); written != FontStatus::Successful) {
+    if (written != FontStatus::FileTooLarge) return {written};
+    FontOpenResult result = PublishFont(std::move(font), element);
+    if (result.font) result.status = written;
+    return result;
+  }
 
   // A numbered file that the index does not name would be overwritten by the next font, so it is not used.
   const bool cached = number && CacheFontAsFon(font->info, *number, requestedName);
-  if (cached || !number) AttachFonFile(*font, path);
+  if (cached || !number) {
+    if (const FontStatus attached = AttachFonFile(*font, path); attached != FontStatus::Successful) {
+      // A cached file stays: the cache's index names it, and it is whole.
+      if (!cached) DeleteFileA(path.c_str());
+      return {attached == FontStatus::MissingWinFace ? FontStatus::BadFontFormat : attached};
+    }
+  }
   if (font->winResources) {
     font->winResources->SetTemporary(!cached);
   } else if (!cached) {

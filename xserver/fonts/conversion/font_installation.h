@@ -10,14 +10,16 @@
 
 namespace xserver {
 
-// Adds the converted font file from which the font was read to Windows. MissingWinFace when Windows takes the file
-// but does not list the face that goes with its name.
+// Adds the converted font file from which the font was read to Windows. BadFontName when Windows refuses the file,
+// MissingWinFace when it takes the file but does not list the face that goes with its name, BadFontFormat when that
+// face cannot be made. A font whose glyphs the file's cells would clip stays drawn from its bitmaps.
 FontStatus AttachFonFile(FontRec& font, const std::string& path);
 
 enum class CachePolicy { AsConfigured, Never };
 
 // Converts a scaled font, or one from a font server, into a file of the font cache folder, adds that to Windows and
-// publishes the font. `requestedName` may become an alias of a cached font.
+// publishes the font. `requestedName` may become an alias of a cached font. A font too large for the file is
+// published drawn from its bitmaps, with FileTooLarge; any other failure publishes nothing.
 FontOpenResult InstallWinFont(std::unique_ptr<FontRec> font, FontPathElement* element, CachePolicy policy,
                               std::string_view requestedName = {});
 

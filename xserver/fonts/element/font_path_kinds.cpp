@@ -16,7 +16,7 @@ int RegisterFPEFunctions(const FontPathKind& kind) {
 
 void FreeFPEFunctions() { kinds.clear(); }
 
-int DetermineFpeKind(std::string_view name) {
+int DetermineFpeKind(std::string& name) {
   for (size_t kind = 0; kind < kinds.size(); ++kind) {
     if (kinds[kind].nameCheck(name)) return static_cast<int>(kind);
   }

@@ -12,7 +12,8 @@
 namespace xserver {
 
 struct FontPathKind {
-  bool (*nameCheck)(std::string_view name);
+  // May respell the name as the kind keeps it.
+  bool (*nameCheck)(std::string& name);
   // A new element, not yet initialised. `configured` says that the font path setting names it.
   std::shared_ptr<FontPathElement> (*makeElement)(const std::string& name, bool configured);
   // Runs before every new font path is built; may be null.
@@ -28,8 +29,8 @@ int RegisterFPEFunctions(const FontPathKind& kind);
 // Forgets every kind, at the end of a generation.
 void FreeFPEFunctions();
 
-// The first kind whose name check accepts the name, or kNoFontPathKind.
-int DetermineFpeKind(std::string_view name);
+// The first kind whose name check accepts the name, or kNoFontPathKind. The checks on the way may respell the name.
+int DetermineFpeKind(std::string& name);
 std::shared_ptr<FontPathElement> MakeFontPathElement(int kind, const std::string& name, bool configured);
 void RunSetPathHooks();
 

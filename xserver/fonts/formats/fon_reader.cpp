@@ -118,7 +118,9 @@ bool ReadRowBitmaps(FontRec& font, unsigned row, ByteSpan resource) {
 FontStatus FonReadFont(FontRec& font, ByteSpan file) {
   const auto resources = FindResources(file);
   if (!resources) return FontStatus::BadFontFormat;
-  if (const FontStatus status = ReadSnfResource(font, resources->snf); status != FontStatus::Successful) return status;
+  if (const FontStatus status = ReadSnfResource(font, resources->snf, SnfVersions::BothCurrent);
+      status != FontStatus::Successful)
+    return status;
   font.format = {};
   if (resources->rows.size() != font.info.RowCount()) return FontStatus::BadFontFormat;
   if (!AllocateGlyphBitmaps(font.bitmap, 1)) return FontStatus::AllocError;
@@ -133,7 +135,7 @@ FontStatus FonReadInfo(FontInfo& info, ByteSpan file) {
   const auto resources = FindResources(file);
   if (!resources) return FontStatus::BadFontFormat;
   FontRec font;
-  const FontStatus status = ReadSnfResource(font, resources->snf);
+  const FontStatus status = ReadSnfResource(font, resources->snf, SnfVersions::Equal);
   info = std::move(font.info);
   return status;
 }

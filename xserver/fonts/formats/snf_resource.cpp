@@ -98,7 +98,7 @@ struct PropertySizes {
   uint16_t stringPool = 0;
 };
 
-FontStatus ReadInfoRecord(ByteReader& in, FontInfo& info, PropertySizes& sizes) {
+FontStatus ReadInfoRecord(ByteReader& in, FontInfo& info, PropertySizes& sizes, SnfVersions versions) {
   const uint16_t version = in.U16();
   info.allExist = in.U16() != 0;
   info.drawDirection = in.U16() != 0 ? DrawDirection::RightToLeft : DrawDirection::LeftToRight;
@@ -118,6 +118,8 @@ FontStatus ReadInfoRecord(ByteReader& in, FontInfo& info, PropertySizes& sizes) 
   in.Skip(sizeof kPixelDepth + sizeof kGlyphSets);
   const uint16_t closingVersion = in.U16();
   if (!in || !info.HasValidRange() || sizes.count > kMaxFontProperties) return FontStatus::BadFontFormat;
+  if (versions == SnfVersions::Equal)
+    return version == closingVersion ? FontStatus::Successful : FontStatus::BadFontFormat;
   return version == kVersion && closingVersion == kVersion ? FontStatus::Successful : FontStatus::BadFontName;
 }
 
@@ -176,10 +178,11 @@ std::optional<base::ByteVector> WriteSnfResource(const FontRec& font) {
   return out.Take();
 }
 
-FontStatus ReadSnfResource(FontRec& font, base::ByteSpan resource) {
+FontStatus ReadSnfResource(FontRec& font, base::ByteSpan resource, SnfVersions versions) {
   ByteReader in(resource);
   PropertySizes sizes;
-  if (const FontStatus status = ReadInfoRecord(in, font.info, sizes); status != FontStatus::Successful) return status;
+  if (const FontStatus status = ReadInfoRecord(in, font.info, sizes, versions); status != FontStatus::Successful)
+    return status;
   ReadGlyphTable(in, font);
   ReadProperties(in, font.info, sizes);
   if (font.info.inkMetrics) ReadInkSection(in, font);

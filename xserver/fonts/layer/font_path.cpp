@@ -30,7 +30,7 @@ struct FontPathState {
 
 FontPathState fontPath;
 
-// A font server is named without whatever follows its port. Names keep their case, as clients gave them.
+// A font server is named without whatever follows its port. The kinds' name checks spell names in lower case.
 std::string ElementName(std::string_view given) {
   std::string name = WithSlashes(std::string(base::TrimLeft(given, " ")));
   const int kind = DetermineFpeKind(name);
@@ -110,7 +110,9 @@ class PathBuilder {
       elements_.push_back(std::move(kept));
       return true;
     }
-    auto element = MakeFontPathElement(DetermineFpeKind(name), name, IsConfigured(name));
+    std::string spelled = name;
+    const int kind = DetermineFpeKind(spelled);
+    auto element = MakeFontPathElement(kind, spelled, IsConfigured(spelled));
     return element && Add(std::move(element));
   }
 

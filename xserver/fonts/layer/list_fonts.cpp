@@ -67,6 +67,7 @@ class NameListing {
   }
 
   Progress Resume() {
+    const FontWorkFor workFor(client_);
     if (client_.clientGone) {
       if (!walk_.AtEnd()) walk_.Element().ClientDied(client_);
       return Progress::Done;
@@ -145,6 +146,7 @@ class InfoListing {
       : client_(client), wanted_(maxNames), search_(client, std::move(pattern), PathWalk(CurrentFontPath())) {}
 
   Progress Resume() {
+    const FontWorkFor workFor(client_);
     if (client_.clientGone) return Progress::Done;
     while (wanted_ > 0) {
       // The next reply waits until the client has read the earlier ones.

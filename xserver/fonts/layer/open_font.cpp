@@ -28,6 +28,7 @@ class FontOpening {
 
   // None while a font server has yet to answer.
   std::optional<Status> Run() {
+    const FontWorkFor workFor(client_);
     FontOpenResult result = Walk();
     if (result.status == FontStatus::BadFontName && TryClientsFontServer()) result = Walk();
     if (result.status == FontStatus::Suspended) return std::nullopt;

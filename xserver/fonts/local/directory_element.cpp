@@ -30,7 +30,11 @@ FontEntry* FindReadyMade(const FontDirectory& directory, const std::string& fami
   return nullptr;
 }
 
-bool FontFileNameCheck(std::string_view name) { return !base::StartsWithIgnoringCase(name, kFontServerPrefix); }
+// Every name is kept in lower case, font servers' too, since this kind checks first.
+bool FontFileNameCheck(std::string& name) {
+  name = LowerFontName(name);
+  return !name.starts_with(kFontServerPrefix);
+}
 
 std::shared_ptr<FontPathElement> MakeDirectoryElement(const std::string& name, bool configured) {
   return std::make_shared<DirectoryElement>(FontPathElement::Kind::Directory, name,
@@ -183,6 +187,8 @@ FontOpenResult DirectoryElement::FindInOtherDirectories(const std::string& famil
 FontOpenResult DirectoryElement::OpenScaled(FontEntry& family, FontScalableRec values) {
   std::unique_ptr<FontRec> font;
   if (const FontStatus status = RenderScalable(family, values, font); status != FontStatus::Successful) return {status};
+  if (font->info.firstCol > font->info.lastCol || font->info.firstRow > font->info.lastRow)
+    return {FontStatus::BadFontName};
 
   // A cached font outlives any font path, so it belongs to no element.
   const bool belongsHere = !SettingOn(Setting::CacheFonts);
@@ -194,7 +200,14 @@ FontOpenResult DirectoryElement::OpenScaled(FontEntry& family, FontScalableRec v
   if (font->nativeWinFont) return PublishFont(std::move(font), element);
   // Part of a font must not be found again under the name of the whole.
   const bool misnamed = !values.ranges.empty() && CurrentXlfdContext().rangeList == RangeList::Omit;
-  return InstallWinFont(std::move(font), element, misnamed ? CachePolicy::Never : CachePolicy::AsConfigured);
+  const FontRec* scaled = font.get();
+  FontOpenResult result =
+      InstallWinFont(std::move(font), element, misnamed ? CachePolicy::Never : CachePolicy::AsConfigured);
+  if (result.status == FontStatus::Successful) return result;
+  // A scaled font must become a Windows font, also one that does not fit the file.
+  result.font = {};
+  std::erase_if(family.scaled, [scaled](const FontScaledInstance& instance) { return instance.font == scaled; });
+  return {FontStatus::AllocError};
 }
 
 FontStatus DirectoryElement::RenderScalable(const FontEntry& family, FontScalableRec& values,
@@ -220,6 +233,7 @@ FontStatus DirectoryElement::RenderScalable(const FontEntry& family, FontScalabl
       ReadBitmapEntry(readForScaling, *source->directory, *source->bitmap) != FontStatus::Successful) {
     return FontStatus::BadFontName;
   }
+  if (values.averageWidth <= 0) values.averageWidth = static_cast<int>(source->averageWidth * source->factors.dx);
   font = ScaleFont(*original, *source, values, context.rangeList);
   return font ? FontStatus::Successful : FontStatus::AllocError;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/path.h"
+#include "base/text.h"
 #include "base/win/files.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/fonts/conversion/font_cache.h"
@@ -92,7 +93,8 @@ std::optional<base::ByteVector> ReadFontsDir(const std::string& path, FolderOrig
 void ReportFault(const std::string& path, const FontsDirFault& fault) {
   Warn(Message::FontDirectoryBadLine, path, fault.line);
   if (fault.kind == FontsDirFault::Kind::BadSyntax) Warn(Message::FontDirectorySyntax, fault.text);
-  if (fault.kind == FontsDirFault::Kind::NoRenderer) Warn(Message::FontFileNotAdded, fault.text);
+  if (fault.kind == FontsDirFault::Kind::NoRenderer)
+    Warn(Message::FontFileNotAdded, base::Format("Unable to add font file %s\n", fault.text.c_str()));
 }
 
 std::optional<AliasFile> ReadAliasFile(const std::string& path) {
@@ -128,29 +130,43 @@ std::unique_ptr<FontDirectory> FontFileReadDirectory(const std::string& folder, 
     return nullptr;
   }
 
-  // These come first, since the aliases of every directory may lead to them.
-  const auto aliases = ReadAliasFile(PathIn(folder, kFontsAliasFile));
+  // These come first, since the aliases of every directory may lead to them. The first pass stops at the keyword,
+  // so only a bad line before it is reported here.
+  fontDirectoryWarnings.reported = false;
+  const std::string aliasPath = PathIn(folder, kFontsAliasFile);
+  const auto aliases = ReadAliasFile(aliasPath);
   if (aliases && aliases->fileNamesAliases) directory->AddFileNameAliases();
+  if (aliases && aliases->badLine && !aliases->fileNamesAliases)
+    Warn(Message::FontAliasBadLine, aliasPath, *aliases->badLine);
   directory->Sort();
   return directory;
 }
 
-void FontFileReadAlias(FontDirectory& directory, std::span<const FontDirectory* const> fontPath) {
+FontStatus FontFileReadAlias(FontDirectory& directory, std::span<const FontDirectory* const> fontPath) {
   fontDirectoryWarnings.reported = false;
-  if (directory.aliasTime != 0) return;
+  if (directory.aliasTime != 0) return FontStatus::Successful;
   const std::string path = PathIn(directory.directory, kFontsAliasFile);
   const auto file = ReadAliasFile(path);
-  if (!file) return;
+  if (!file) {
+    directory.Sort();
+    return FontStatus::Successful;
+  }
+  const auto time = ModificationTime(path);
+  if (!time) return FontStatus::BadFontPath;
 
-  directory.aliasTime = static_cast<int32_t>(ModificationTime(path).value_or(0));
+  directory.aliasTime = static_cast<int32_t>(*time);
   for (const auto& [name, resolved] : file->aliases) {
     if (!directory.nonScalable.FindName(name) && AliasTargetExists(resolved, fontPath)) {
       directory.AddFontAlias(name, resolved);
     }
   }
   directory.Sort();
-  if (file->badLine) Warn(Message::FontAliasBadLine, path, *file->badLine);
+  if (!file->badLine) return FontStatus::Successful;
+  Warn(Message::FontAliasBadLine, path, *file->badLine);
+  return FontStatus::BadFontPath;
 }
+
+void WarnFontFileNotAdded(const std::string& text) { Warn(Message::FontFileNotAdded, text); }
 
 void WriteCompiledFontDir(const FontDirectory& directory) {
   const std::string& folder = directory.directory;

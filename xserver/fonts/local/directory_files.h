@@ -6,6 +6,7 @@
 #include <string>
 
 #include "xserver/fonts/directory/font_directory.h"
+#include "xserver/fonts/record/font_status.h"
 
 namespace xserver {
 
@@ -22,8 +23,12 @@ enum class FolderOrigin { Configured, NamedByClient };
 // Null, after a warning, when the folder has no usable fonts.dir.
 std::unique_ptr<FontDirectory> FontFileReadDirectory(const std::string& folder, FolderOrigin origin);
 
-// Adds the aliases whose targets can be found in `path`, the directories of the whole font path.
-void FontFileReadAlias(FontDirectory& directory, std::span<const FontDirectory* const> path);
+// Adds the aliases whose targets can be found in `path`, the directories of the whole font path. BadFontPath when
+// the file's time cannot be read (nothing added) or a line is bad (the aliases before it are kept).
+FontStatus FontFileReadAlias(FontDirectory& directory, std::span<const FontDirectory* const> path);
+
+// Warning 2801 for a font that cannot be added to a directory; `text` is the whole report.
+void WarnFontFileNotAdded(const std::string& text);
 
 // Does nothing while the file is newer than fonts.dir and fonts.ali.
 void WriteCompiledFontDir(const FontDirectory& directory);

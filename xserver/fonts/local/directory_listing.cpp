@@ -33,6 +33,16 @@ class DirectoryListing : public FontListing {
   size_t next_ = 0;
 };
 
+// A listing that could not be started answers its status at once.
+class FailedListing : public FontListing {
+ public:
+  explicit FailedListing(FontStatus status) : status_(status) {}
+  FontStatus Next(ListedFont&) override { return status_; }
+
+ private:
+  const FontStatus status_;
+};
+
 }  // namespace
 
 FontStatus DirectoryElement::ListFonts(const FontListRequest& request, FontNameList& names) {
@@ -49,11 +59,13 @@ FontStatus DirectoryElement::ListFonts(const FontListRequest& request, FontNameL
 
 std::unique_ptr<FontListing> DirectoryElement::StartListFontsWithInfo(const FontListRequest& request) {
   FontNameList names;
-  ListFonts(request, names);
+  if (const FontStatus status = ListFonts(request, names); status != FontStatus::Successful)
+    return std::make_unique<FailedListing>(status);
   return std::make_unique<DirectoryListing>(*this, request.pass, std::move(names));
 }
 
 FontStatus DirectoryElement::ListOneFontWithInfo(ListingPass pass, ListedFont& font) const {
+  if (font.name.size() >= kMaxFontNameLength) return FontStatus::AllocError;
   if (pass == ListingPass::Second)
     return ScalesFreely() ? GetScalableInfo(font.name, font.info) : FontStatus::BadFontName;
   const FontEntry* entry = directory_->nonScalable.FindName(font.name);

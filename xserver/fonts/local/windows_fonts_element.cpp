@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "xserver/fonts/element/font_environment.h"
 #include "xserver/fonts/element/font_lifetime.h"
+#include "xserver/fonts/local/directory_files.h"
 #include "xserver/fonts/local/renderers.h"
 #include "xserver/fonts/windows/face_names.h"
 
@@ -23,7 +24,13 @@ std::unique_ptr<FontDirectory> WindowsFontsElement::ReadDirectory() {
   auto directory = std::make_unique<FontDirectory>(Name());
   const XlfdContext context = CurrentXlfdContext();
   int number = 0;
-  for (const std::string& name : names) directory->AddFontFile(name, base::Format("font%d.win", number++), context);
+  for (const std::string& name : names) {
+    const std::string fileName = base::Format("font%d.win", number++);
+    if (!directory->AddFontFile(name, fileName, context)) {
+      WarnFontFileNotAdded(base::Format("Unable to add font file '%s'", fileName.c_str()));
+      return nullptr;
+    }
+  }
   directory->Sort();
   return directory;
 }

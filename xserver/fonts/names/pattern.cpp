@@ -50,9 +50,12 @@ struct Cursor {
 };
 
 // One name against one pattern. A pattern may fill in the zeros of a name ("capture"), but not when it also passes
-// over a real size of that name with a wildcard.
+// over a real size of that name with a wildcard. What was captured or passed over counts for the whole lookup that the
+// pattern serves, not only for the name at hand.
 class Matcher {
  public:
+  explicit Matcher(FontPattern::MatchState& state) : state_(state) {}
+
   bool Match(Cursor pattern, Cursor name) {
     if (name.dashes < pattern.dashes || ++attempts_ > kMaxMatchAttempts) return false;
     while (!pattern.AtEnd()) {
@@ -74,10 +77,10 @@ class Matcher {
 
  private:
   bool Capture(Cursor& pattern, Cursor& name) {
-    if (!name.AtZeroField() || !captureAllowed_) return false;
+    if (!name.AtZeroField() || !state_.captureAllowed) return false;
     while (IsDigit(pattern.Peek())) pattern.Take();
     name.Take();
-    captured_ = true;
+    state_.captured = true;
     return true;
   }
 
@@ -95,8 +98,8 @@ class Matcher {
       const char c = name.Take();
       if (c == wanted && Match(pattern, name)) return true;
       if (wanted == '-' && numeric && IsDigit(c) && c != '0') {
-        captureAllowed_ = false;
-        if (captured_) return false;
+        state_.captureAllowed = false;
+        if (state_.captured) return false;
       }
       // A further dash could only be met by a later wildcard, and none is to spare.
       if (wanted == '-' && c == '-' && name.dashes <= pattern.dashes) return false;
@@ -104,8 +107,7 @@ class Matcher {
     return false;
   }
 
-  bool captureAllowed_ = true;
-  bool captured_ = false;
+  FontPattern::MatchState& state_;
   int attempts_ = 0;
 };
 
@@ -117,7 +119,7 @@ FontPattern::FontPattern(std::string_view text)
 bool FontPattern::Matches(std::string_view name, int nameDashes) const {
   ++comparisons;
   if (!HasWildcard()) return name == text_;
-  return Matcher().Match({text_, 0, dashes_}, {name, 0, nameDashes});
+  return Matcher(state_).Match({text_, 0, dashes_}, {name, 0, nameDashes});
 }
 
 size_t FontPattern::ComparisonCount() { return comparisons; }

@@ -16,7 +16,14 @@ class FontPattern {
   // What stands before the first wildcard or numeric field.
   std::string_view Prefix() const { return text_.substr(0, prefixLength_); }
 
+  // One pattern serves one lookup: whether a size has been filled in, or passed over, carries from one name to the
+  // next.
   bool Matches(std::string_view name, int nameDashes) const;
+
+  struct MatchState {
+    bool captureAllowed = true;
+    bool captured = false;
+  };
 
   // How many names have been held against patterns so far: a measure of the work that a search did.
   static size_t ComparisonCount();
@@ -25,6 +32,7 @@ class FontPattern {
   std::string_view text_;  // the caller's
   size_t prefixLength_;
   int dashes_;
+  mutable MatchState state_;
 };
 
 bool FontFileMatchName(std::string_view name, std::string_view pattern);

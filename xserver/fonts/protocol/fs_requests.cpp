@@ -63,9 +63,11 @@ ByteVector FreeAC(Id context) { return Finish(Begin(Opcode::FreeAC).U32(context)
 
 ByteVector SetAuthorization(Id context) { return Finish(Begin(Opcode::SetAuthorization).U32(context)); }
 
-ByteVector SetResolution(const FontResolution& resolution) {
-  ByteWriter out = Begin(Opcode::SetResolution, 1);
-  for (const int value : {resolution.x, resolution.y, resolution.pointSize}) out.U16(static_cast<uint16_t>(value));
+ByteVector SetResolution(std::span<const FontResolution> resolutions) {
+  ByteWriter out = Begin(Opcode::SetResolution, static_cast<uint8_t>(resolutions.size()));
+  for (const FontResolution& resolution : resolutions) {
+    for (const int value : {resolution.x, resolution.y, resolution.pointSize}) out.U16(static_cast<uint16_t>(value));
+  }
   return Finish(out);
 }
 

@@ -22,7 +22,7 @@ base::ByteVector Noop();
 base::ByteVector CreateAC(Id context);
 base::ByteVector FreeAC(Id context);
 base::ByteVector SetAuthorization(Id context);
-base::ByteVector SetResolution(const FontResolution& resolution);
+base::ByteVector SetResolution(std::span<const FontResolution> resolutions);
 base::ByteVector ListFonts(std::string_view pattern, size_t maxNames);
 base::ByteVector ListFontsWithXInfo(std::string_view pattern, size_t maxNames);
 base::ByteVector OpenBitmapFont(Id font, FormatRequest format, std::string_view name);

@@ -17,7 +17,7 @@ namespace {
 // one font a reply, and the next is read once the font layer has taken it.
 constexpr size_t kMostWaitingFonts = 1;
 
-bool FsNameCheck(std::string_view name) { return base::StartsWithIgnoringCase(name, kFontServerPrefix); }
+bool FsNameCheck(std::string& name) { return base::StartsWithIgnoringCase(name, kFontServerPrefix); }
 
 std::shared_ptr<FontPathElement> MakeFontServerElement(const std::string& name, bool) {
   return std::make_shared<FontServerElement>(name);
@@ -79,8 +79,14 @@ void FontServerElement::Free() {
   connection_.Shut();
 }
 
+// Nothing is sent when the client asks for no resolution at all.
+void FontServerElement::SendResolutions() {
+  const std::vector<FontResolution> resolutions = ClientResolutions();
+  if (!resolutions.empty()) connection_.Send(fs::SetResolution(resolutions));
+}
+
 FontStatus FontServerElement::Reset() {
-  connection_.Send(fs::SetResolution(ClientResolution()));
+  SendResolutions();
   return FontStatus::Successful;
 }
 
@@ -105,7 +111,7 @@ void FontServerElement::PrepareRequest(const ClientRec& client) {
     connection_.Send(fs::CreateAC(context));
   }
   if (std::exchange(currentContext_, context) != context) connection_.Send(fs::SetAuthorization(context));
-  connection_.Send(fs::SetResolution(ClientResolution()));
+  SendResolutions();
 }
 
 FontStatus FontServerElement::SendNext(BlockedRequest& request, base::ByteSpan bytes) {

@@ -97,6 +97,7 @@ class FontServerElement : public FontPathElement, private FontServerConnection::
   bool JoinGlyphLoad(ClientRec& client, const ServerFont& font);
 
   void HoldReadingWhileFontsWait();
+  void SendResolutions();
   void PrepareRequest(const ClientRec& client);
   FontStatus SendNext(BlockedRequest& request, base::ByteSpan bytes);
   FontStatus LoadMissingGlyphs(ClientRec& client, ServerFont& font,

@@ -92,7 +92,7 @@ FontStatus FontServerElement::InstallFont(FontOpen& open) {
                               ? InstallWinFont(std::move(open.unfinished), this, CachePolicy::AsConfigured, name)
                               : PublishFont(std::move(open.unfinished), this);
   open.result = std::move(result.font);
-  return result.status;
+  return result.status == FontStatus::FileTooLarge ? FontStatus::Successful : result.status;
 }
 
 // Passes the outcome on to the opens that wait for the same font, and gives a failed font up.

@@ -64,7 +64,7 @@ class SourceContest {
     const FontScalableRec values = ReadyMadeValues(instance);
     const ScaleFactors factors = ComputeScaleFactors(values, request_);
     if (!(factors.dx > 0 && factors.dy > 0)) return;
-    ScaleSource source{&directory, instance.bitmap, factors};
+    ScaleSource source{&directory, instance.bitmap, factors, values.averageWidth};
 
     const int score = FactorScore(factors.dy, kVerticalWeight) + FactorScore(factors.dx, kHorizontalWeight);
     const Rank rank{-score, factors.dy, factors.dx};
@@ -104,7 +104,7 @@ std::optional<ScaleSource> FindExactBitmap(std::span<const FontDirectory* const>
     if (entry && entry->type == FontEntryType::Bitmap) {
       FontScalableRec values = ParseXlfdName(entry->name).value_or(FontScalableRec{});
       if (!values.pixel.Given()) FontFileCompleteXLFD(values, values, context);
-      return ScaleSource{directory, entry, ComputeScaleFactors(values, values)};
+      return ScaleSource{directory, entry, ComputeScaleFactors(values, values), values.averageWidth};
     }
     if (entry && entry->type == FontEntryType::Alias && aliasSteps++ < kMaxAliasSteps) {
       name = entry->resolved;

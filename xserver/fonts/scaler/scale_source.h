@@ -25,6 +25,7 @@ struct ScaleSource {
   const FontDirectory* directory = nullptr;
   const FontEntry* bitmap = nullptr;
   ScaleFactors factors;
+  int averageWidth = 0;  // of the bitmap, in tenths of a pixel
 };
 
 // Looks at the family of `entry` in all the `directories`, at whatever resolution they have it. When the

@@ -269,6 +269,8 @@ TEST_F(LocalFonts, ScaledFontsAreTemporaryOrCached) {
               (std::vector{"-test-term-medium-r-normal--40-402-72-72-c-0-iso8859-1"s,
                            "-test-term-medium-r-normal--0-0-72-72-c-0-iso8859-1"s}));
     EXPECT_EQ(client.ErrorOfOpening("-test-term-medium-r-normal--60000-*-*-*-c-*-iso8859-1"), XCB_ALLOC);
+    // Scaled fonts are drawn through Windows, and one too large for a Windows font file cannot be made.
+    EXPECT_EQ(client.ErrorOfOpening("-test-term-medium-r-normal--2000-*-*-*-c-*-iso8859-1"), XCB_ALLOC);
   }
 
   server_.reset();
@@ -284,7 +286,7 @@ TEST_F(LocalFonts, ThePathCanBeChangedButOnlyConfiguredFoldersAreCompiled) {
   Start({{Setting::SkipBadFontPathElements, 0}});
   const FontClient client(*server_);
   const std::vector<std::string> configured = client.FontPath();
-  EXPECT_EQ(configured.at(0), base::ReplaceAll(folder_.WindowsPath("my fonts/own"), "\\", "/"));
+  EXPECT_EQ(configured.at(0), base::ToLower(base::ReplaceAll(folder_.WindowsPath("my fonts/own"), "\\", "/")));
   // Times count in whole seconds, and a cache of the same second as fonts.dir is stale, so that the next reading
   // would delete it: let fonts.dir be older, and the cache be written anew.
   std::filesystem::last_write_time(Path("fonts.dir"),
@@ -293,13 +295,13 @@ TEST_F(LocalFonts, ThePathCanBeChangedButOnlyConfiguredFoldersAreCompiled) {
   ASSERT_EQ(client.SetFontPath({}), 0);
   ASSERT_TRUE(folder_.Has("my fonts/own/compiled.fnt"));
 
-  // A folder keeps the case of its name.
+  // A folder is named in lower case.
   folder_.Write("Other/fonts.dir", "1\nwide.bdf other\n");
   folder_.Write("Other/wide.bdf", WideBdf());
   folder_.Write("broken/fonts.dir", "1\nwide.BDF other\n");
   const xcb_font_t stillOpen = client.OpenFont(kTerminalName);
   EXPECT_EQ(client.SetFontPath({folder_.WindowsPath("Other")}), 0);
-  EXPECT_EQ(client.FontPath(), std::vector{base::ReplaceAll(folder_.WindowsPath("Other"), "\\", "/")});
+  EXPECT_EQ(client.FontPath(), std::vector{base::ToLower(base::ReplaceAll(folder_.WindowsPath("Other"), "\\", "/"))});
   EXPECT_EQ(client.List("*"), std::vector{"other"s});
   EXPECT_EQ(client.ErrorOfOpening(kTerminalName), XCB_NAME);
   EXPECT_EQ(client.ImageText(stillOpen, "A", 6, 4), kLetterA);
@@ -309,6 +311,7 @@ TEST_F(LocalFonts, ThePathCanBeChangedButOnlyConfiguredFoldersAreCompiled) {
     EXPECT_EQ(client.SetFontPath({configured[0], bad}), XCB_VALUE) << bad;
   }
   EXPECT_EQ(client.FontPath().size(), 1);
+  EXPECT_TRUE(Contains(server_->Log(), "Unable to add font file wide.BDF "));
 
   // A compiled directory that is newer than fonts.dir is used in its place, unless it is damaged.
   const std::string compiled = testing::ReadFileText(Path("compiled.fnt")).value();
@@ -356,7 +359,7 @@ TEST_F(LocalFonts, AnElementWithADriveIsAbsolute) {
                                             {StringSetting::FontPath, "own;misc;" + element},
                                             {StringSetting::FontCacheDirectory, folder_.WindowsPath("cache")}}});
     const FontClient client(*server_);
-    EXPECT_EQ(client.FontPath().back(), base::ReplaceAll(other, "\\", "/")) << element;
+    EXPECT_EQ(client.FontPath().back(), base::ToLower(base::ReplaceAll(other, "\\", "/"))) << element;
     EXPECT_EQ(client.List("other"), std::vector{"other"s}) << element;
   }
 }

@@ -99,7 +99,7 @@ TEST(FontsDir, BitmapsJoinTheFirstFamilyTheyMatch) {
   EXPECT_FALSE(bitmaps.nonScalable.FindName(Name("12-120-75-75-m-7")));
 }
 
-// A lookup finds the entry that holding the name against every entry in table order would find first.
+// A lookup finds the entry that holding its pattern against every entry in table order would find first.
 TEST(FontsDir, LookupsAgreeWithThePatternMatcher) {
   std::mt19937 random(7);
   const auto field = [&] {
@@ -124,8 +124,11 @@ TEST(FontsDir, LookupsAgreeWithThePatternMatcher) {
         if (!sorted) std::ranges::sort(order, {}, &FontEntry::serial);
         for (int i = 0; i < 20; ++i) {
           const std::string wanted = i % 2 || order.empty() ? name() : order[random() % order.size()]->name;
-          const auto first = std::ranges::find_if(
-              order, [&](const FontEntry* entry) { return FontFileMatchName(entry->name, wanted); });
+          // One lookup is one pattern: what it filled in for one name counts for the names after it.
+          const FontPattern lookup(wanted);
+          const auto first = std::ranges::find_if(order, [&](const FontEntry* entry) {
+            return lookup.Matches(entry->name, FontFileCountDashes(entry->name));
+          });
           ASSERT_EQ(table->FindName(wanted), first == order.end() ? nullptr : *first) << wanted << " sorted " << sorted;
         }
       }

@@ -3,6 +3,7 @@
 #include "base/byte_reader.h"
 #include "xserver/fonts/formats/fon_reader.h"
 #include "xserver/fonts/formats/fon_writer.h"
+#include "xserver/fonts/formats/snf_resource.h"
 #include "xserver/fonts/testing/sample_fonts.h"
 
 namespace xserver {
@@ -80,6 +81,34 @@ TEST(FonFile, LargeFontsChangeVersionOrAreRefused) {
   base::ByteVector file;
   EXPECT_EQ(ConvertFontToFon(*ReadBdf(LargeBdf(300, 170)), "tmp0.fon", file), FontStatus::FileTooLarge);
   EXPECT_EQ(ConvertFontToFon(*ReadBdf(WideBdf()), std::string(40, 'n') + ".fon", file), FontStatus::BadFontName);
+}
+
+TEST(FonFile, InformationRecordVersions) {
+  constexpr size_t kClosingVersion = 70;
+  const auto resource = WriteSnfResource(*ReadBdf(TerminalBdf()));
+  ASSERT_TRUE(resource);
+  ASSERT_EQ(At(*resource, kClosingVersion).U16(), 4);
+  const auto withVersions = [&](uint8_t opening, uint8_t closing) {
+    base::ByteVector bytes = *resource;
+    bytes[0] = opening;
+    bytes[kClosingVersion] = closing;
+    return bytes;
+  };
+  struct Case {
+    uint8_t opening, closing;
+    FontStatus drawn, information;
+  };
+  const Case kCases[] = {{4, 4, FontStatus::Successful, FontStatus::Successful},
+                         {5, 5, FontStatus::BadFontName, FontStatus::Successful},
+                         {4, 5, FontStatus::BadFontName, FontStatus::BadFontFormat},
+                         {3, 4, FontStatus::BadFontName, FontStatus::BadFontFormat}};
+  for (const Case& c : kCases) {
+    const base::ByteVector bytes = withVersions(c.opening, c.closing);
+    FontRec drawn, information;
+    EXPECT_EQ(ReadSnfResource(drawn, bytes, SnfVersions::BothCurrent), c.drawn) << int{c.opening} << int{c.closing};
+    EXPECT_EQ(ReadSnfResource(information, bytes, SnfVersions::Equal), c.information)
+        << int{c.opening} << int{c.closing};
+  }
 }
 
 TEST(FonFile, RefusesEveryTruncation) {

@@ -98,6 +98,17 @@ TEST(FontPattern, Matches) {
     EXPECT_EQ(FontFileMatchName(name, pattern), matches) << pattern << ' ' << name;
 }
 
+// A size filled in for one name of a lookup forbids passing over a real size in the names after it.
+TEST(FontPattern, OneLookupKeepsWhatItCaptured) {
+  const std::string text = Name("12-*-*-*-m-*");
+  const std::string zero = Name("0-0-0-0-m-0");
+  const std::string sized = Name("12-120-75-75-m-70");
+  EXPECT_TRUE(FontPattern(text).Matches(sized, FontFileCountDashes(sized)));
+  const FontPattern lookup(text);
+  EXPECT_TRUE(lookup.Matches(zero, FontFileCountDashes(zero)));
+  EXPECT_FALSE(lookup.Matches(sized, FontFileCountDashes(sized)));
+}
+
 TEST(FontPattern, UnitsAreCorrected) {
   EXPECT_EQ(CorrectListingPattern(Name("12-12-75-75-m-7")), Name("12-120-75-75-m-70"));
   for (const char* sizes : {"12-120-*-*-m-*", "12-120-75-75-m-20", "*-12-75-75-m-7"}) {

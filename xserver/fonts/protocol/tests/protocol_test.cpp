@@ -14,7 +14,9 @@ fs::ServerMessage Reply(base::ByteSpan body, uint8_t detail = 0) { return {.deta
 
 TEST(FsRequests, HaveTheWireLayout) {
   EXPECT_EQ(base::AsText(fs::ClientPrefix()), "l\0\2\0\0\0\0\0"sv);
-  EXPECT_EQ(base::AsText(fs::SetResolution({75, 100})), "\13\1\3\0K\0d\0x\0\0\0"sv);
+  const FontResolution kTwo[] = {{75, 100}, {100, 100, 140}};
+  EXPECT_EQ(base::AsText(fs::SetResolution(std::span(kTwo).first(1))), "\13\1\3\0K\0d\0x\0\0\0"sv);
+  EXPECT_EQ(base::AsText(fs::SetResolution(kTwo)), "\13\2\4\0K\0d\0x\0d\0d\0\x8C\0"sv);
   EXPECT_EQ(base::AsText(fs::OpenBitmapFont(7, {}, "abcd")), "\17\0\6\0\7\0\0\0\37\0\0\0\3\0\0\0\4abcd\0\0\0"sv);
   const CharRange ranges[] = {{0x0102, 0x0103}};
   EXPECT_EQ(base::AsText(fs::QueryXBitmaps16(7, 3, ranges, 2)), "\24\1\5\0\7\0\0\0\3\0\0\0\2\0\0\0\1\2\1\3"sv);
