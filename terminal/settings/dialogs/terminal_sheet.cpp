@@ -85,13 +85,12 @@ class TerminalSheet : public SetupSheet {
   void OnPageActivated(const usek::Page& page, bool active) override {
     SetupSheet::OnPageActivated(page, active);
     if (!active) return;
-    EnumChildWindows(
-        page.Hwnd(),
-        [](HWND control, LPARAM) {
-          SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()), TRUE);
-          return TRUE;
-        },
-        0);
+    EnumChildWindows(page.Hwnd(), SetDialogFont, 0);
+  }
+
+  static BOOL CALLBACK SetDialogFont(HWND control, LPARAM) {
+    SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()), TRUE);
+    return TRUE;
   }
 
   bool OnApply() override {
