@@ -170,8 +170,10 @@ void RunActionList(const KeyAction& action, KeySource source) {
   }
 }
 
+void SetKeyInputMode(CommandId id) { PendingKey() = Keystroke{id}; }
+
 bool RunCommandFromAction(CommandId id, bool runNow) {
-  PendingKey() = Keystroke{id};
+  SetKeyInputMode(id);
   if (!runNow) return true;
   PendingKey().reset();
   return ExecuteCommandId(id);
