@@ -91,7 +91,7 @@ bool PerformKey(Keystroke key) {
   if (!RecordKey(key)) return false;
   if (key.IsCommand()) return DispatchCommandKind(key.command);
   if (key.character >= ' ') RingMarginBell();
-  if (!SendTypedCharacter(key.character, key.code)) return false;
+  if (!SendOrEchoCharacter(key.character, key.code)) return false;
   return key.code != Keystroke::Code::Pair || PerformKey(Keystroke::OfCharacter(key.trail, Keystroke::Code::Host));
 }
 
