@@ -91,7 +91,7 @@ bool PerformKey(Keystroke key) {
   if (!RecordKey(key)) return false;
   if (key.IsCommand()) return DispatchCommandKind(key.command);
   if (key.character >= ' ') RingMarginBell();
-  if (!SendTypedCharacter(key.character, key.code)) return false;
+  if (!SendOrEchoCharacter(key.character, key.code)) return false;
   return key.code != Keystroke::Code::Pair || PerformKey(Keystroke::OfCharacter(key.trail, Keystroke::Code::Host));
 }
 
@@ -170,8 +170,10 @@ void RunActionList(const KeyAction& action, KeySource source) {
   }
 }
 
+void SetKeyInputMode(CommandId id) { PendingKey() = Keystroke{id}; }
+
 bool RunCommandFromAction(CommandId id, bool runNow) {
-  PendingKey() = Keystroke{id};
+  SetKeyInputMode(id);
   if (!runNow) return true;
   PendingKey().reset();
   return ExecuteCommandId(id);

@@ -50,6 +50,8 @@ bool RunPendingKey();
 
 // Makes a command the pending key, and with `runNow` runs it at once; true when it only waits.
 bool RunCommandFromAction(CommandId id, bool runNow);
+// Hands a command to the main loop's next turn without running it.
+void SetKeyInputMode(CommandId id);
 // A single command becomes the pending key; a list runs at once.
 void ExecuteAction(const KeyAction& action);
 // Runs any action at once.

@@ -73,7 +73,7 @@ std::string WithLineFeeds(std::string_view bytes) {
 
 bool KeysGoToHost() { return IsOnline() && !IsSettingOn(SettingId::WyseBlockMode); }
 
-bool SendTypedCharacter(uint8_t character, Keystroke::Code code) {
+bool SendOrEchoCharacter(uint8_t character, Keystroke::Code code) {
   if (KeysGoToHost()) return SendCharToHost(character, code);
   EchoCharLocally(character, code);
   return true;

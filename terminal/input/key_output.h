@@ -11,8 +11,9 @@ namespace terminal {
 // Online, and not in block mode.
 bool KeysGoToHost();
 
-// False when the host channel refused it.
-bool SendTypedCharacter(std::uint8_t character, Keystroke::Code code = Keystroke::Code::Plain);
+// A typed character goes to the host, or to the display when keys do not; false when the host channel refused it.
+// It does not beep: a key string beeps when one of its bytes is refused.
+bool SendOrEchoCharacter(std::uint8_t character, Keystroke::Code code = Keystroke::Code::Plain);
 bool TransmitKeyString(const KeyBytes& key);
 
 bool SendFunctionKeyString(int index);

@@ -113,7 +113,7 @@ void RunMouseAction(MouseEvent event) {
   loneCtrl.reset();
   if (IsHelpMode()) {
     ToggleHelpMode();
-    PendingKey() = Keystroke{CommandId::HelpContents};
+    SetKeyInputMode(CommandId::HelpContents);
   } else if (const KeyAction action = CurrentMouseMap().GetMouseAction(event)) {
     RunActionList(action);  // at once, since a selection follows the button that is still down
   }

@@ -820,7 +820,7 @@ class DocumentObject final : public IOleObject,
         // A session that a container starts connects once it is shown, as one started alone connects at its start,
         // unless its settings say that it does not connect at start. The main loop runs the command.
         if (GetSettingAs<StartupAction>(SettingId::StartupAction) != StartupAction::NoConnect)
-          PendingKey() = Keystroke{CommandId::ConnectionConnect};
+          SetKeyInputMode(CommandId::ConnectionConnect);
       }
       return S_OK;
     }

@@ -81,7 +81,7 @@ MouseMap& CurrentMouseMap() {
 MouseMap DefaultMouseMap() {
   KeyMapTable keys = CurrentKeyMap();
   MouseMap mouse = std::exchange(CurrentMouseMap(), {});
-  const bool loaded = LoadSiteKeyMapDocument();
+  const bool loaded = LoadSiteMouseMapDocument();
   CurrentKeyMap() = std::move(keys);
   std::swap(mouse, CurrentMouseMap());
   return loaded ? mouse : MouseMap{};

@@ -33,8 +33,10 @@ class MouseMap {
 MouseMap& CurrentMouseMap();
 
 // Installed by the document reader: loads the site defaults' keys and mouse into the current maps.
-// False when the site has no mouse map.
+// False when the site has no key map part.
 inline Hook<bool()> LoadSiteKeyMapDocument;
+// The same, but false without loading when the site's document holds no mouse map.
+inline Hook<bool()> LoadSiteMouseMapDocument;
 
 // The site's map, or else the built-in one.
 MouseMap DefaultMouseMap();

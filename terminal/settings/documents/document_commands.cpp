@@ -155,6 +155,7 @@ void InstallDocuments() {
   InstallCommands();
   InputUp().SaveDocumentFile = SaveLinkedDocument;
   LoadSiteKeyMapDocument = [] { return LoadSitePart(DocumentKind::KeyMap); };
+  LoadSiteMouseMapDocument = [] { return SiteHoldsMouseMap() && LoadSitePart(DocumentKind::KeyMap); };
   ConnectHooks& connect = ConnectUp();
   connect.RunOpenFileDialog = RunOpenFileDialog;
   connect.RunSaveFileDialog = RunSaveFileDialog;

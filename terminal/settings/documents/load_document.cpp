@@ -13,6 +13,7 @@
 #include "terminal/settings/documents/document_file.h"
 #include "terminal/settings/documents/loaded_parts.h"
 #include "terminal/settings/documents/session_colors.h"
+#include "terminal/settings/documents/session_defaults.h"
 #include "terminal/settings/documents/session_parts.h"
 #include "terminal/shell/frame/command_states.h"
 #include "terminal/shell/frame/layout.h"
@@ -149,7 +150,11 @@ class Loader {
           parts.toolbars = !contents.toolbars.empty();
         });
       case SectionKind::KeyMap:
-        return ReadAndPut<KeyMapContents>(section, PutKeyMap);
+        return ReadAndPut<KeyMapContents>(section, [&](const auto& contents) {
+          const DocumentError error = PutKeyMap(contents);
+          parts.mouseMap = error == kNoError && contents.mouseMapRead;
+          return error;
+        });
       case SectionKind::Hotspots:
         return ReadAndPut<HotspotContents>(section, [&](const auto& contents) {
           return contents.items.empty() || Periphery().LoadHotspots(contents.items, Site()) ? kNoError
@@ -220,6 +225,7 @@ void ApplyLoadedConnection(DocumentKind kind, LoadOptions options, const LoadedP
 
 void ApplyLoadedDocument(DocumentKind kind, const std::string& path, LoadOptions options, const LoadedParts& parts) {
   if (kind == DocumentKind::Session && !options.Has(LoadOption::SiteDefaults)) App().settingsFile = path;
+  if (kind == DocumentKind::Session && options.Has(LoadOption::SiteDefaults)) SiteHoldsMouseMap() = parts.mouseMap;
   if (kind == DocumentKind::Toolbars && parts.toolbars) App().toolbarFile = path;
   if (parts.placement) {
     ApplyFullScreenLayout();

@@ -14,6 +14,7 @@ struct LoadedParts {
   bool terminal = false;
   bool placement = false;
   bool toolbars = false;
+  bool mouseMap = false;
   std::optional<vcom::ConnectionSettings> connection;
   bool connectionRefused = false;  // there was one, but it could not be read
 };

@@ -46,6 +46,7 @@ void ReapplyHostStatusLine() {
 
 void LoadSiteDefaults() {
   const std::string path = GetSettingString(SettingId::SiteDefaults);
+  SiteHoldsMouseMap() = false;
   if (path.empty()) return;
   SiteDefaultsRecord() = std::make_unique<SettingsRecord>(GetDefaultRecord(DefaultSet::BuiltIn));
   PutSettingText(SettingId::SiteDefaults, path, *SiteDefaultsRecord());
@@ -54,6 +55,11 @@ void LoadSiteDefaults() {
 
 bool LoadSitePart(DocumentKind kind) {
   return SiteDefaultsRecord() && LoadDocumentFile(kind, SiteDefaultsRecord()->Text(SettingId::SiteDefaults), kSiteLoad);
+}
+
+bool& SiteHoldsMouseMap() {
+  static bool holds = false;
+  return holds;
 }
 
 std::optional<MenuModel> SiteMenuModel(MenuKind kind) {

@@ -12,6 +12,8 @@ namespace terminal {
 void LoadSiteDefaults();
 // Loads one part of that document again; false when there is no such document or part.
 bool LoadSitePart(DocumentKind kind);
+// Whether the site's document, as read at start-up, holds a mouse map.
+bool& SiteHoldsMouseMap();
 // The site's menu, or nothing for the built-in one.
 std::optional<MenuModel> SiteMenuModel(MenuKind kind);
 

@@ -100,7 +100,11 @@ DocumentError ReadContents(const Section& section, KeyMapContents& contents) {
   while (const auto item = items.ReadSectionItem()) {
     if (!item->nested) continue;
     if (item->nested->kind == SectionKind::KeyTable) items.Fail(ReadKeyTable(*item->nested, contents.keys));
-    if (item->nested->kind == SectionKind::MouseMap) items.Fail(ReadMouseMap(*item->nested, contents.mouse));
+    if (item->nested->kind == SectionKind::MouseMap) {
+      const DocumentError error = ReadMouseMap(*item->nested, contents.mouse);
+      contents.mouseMapRead = error == DocumentError::None;
+      items.Fail(error);
+    }
   }
   return items.Error();
 }

@@ -70,6 +70,7 @@ struct StoredMouseBinding {
 struct KeyMapContents {
   std::optional<StoredKeyTable> keys;
   std::vector<StoredMouseBinding> mouse;
+  bool mouseMapRead = false;  // the section held a mouse map, even an empty one
 };
 DocumentError ReadContents(const Section& section, KeyMapContents& contents);
 void WriteContents(DocumentWriter& out, const KeyMapContents& contents);

@@ -169,7 +169,15 @@ std::optional<Item> ItemReader::ReadSectionItem() {
   if (error_ != DocumentError::None) return std::nullopt;
   const ItemId id{in_.U16()};
   Item item{id, in_.Bytes(in_.U16())};
-  if (id == ItemId::Nested) item.nested = ReadSection(in_);
+  if (id == ItemId::Nested && in_) {
+    base::ByteReader head(in_);
+    const RawHeader raw = ReadRawHeader(head);
+    if (!head || base::AsText(raw.magic) != kMagic) {
+      Fail(DocumentError::BadSectionHeader);
+    } else {
+      item.nested = ReadSection(in_);
+    }
+  }
   if (!in_ || (id == ItemId::Nested && !item.nested)) Fail();
   if (item.data.size() >= limit_) Fail(DocumentError::ItemTooLong);
   if (error_ != DocumentError::None || id == ItemId::End) return std::nullopt;

@@ -232,7 +232,7 @@ TEST(MouseMaps, ResetProposesTheSitesMapAndLeavesTheCurrentOne) {
   static constexpr MouseEvent kCtrlRightDouble{Modifier::Ctrl, MouseButton::Right, true};
   EXPECT_FALSE(DefaultMouseAction(kCtrlRightDouble));
   CurrentMouseMap().SetMouseAction(kCtrlRightDouble, KeyAction{CommandId::EditCopy});
-  LoadSiteKeyMapDocument = [] {
+  LoadSiteMouseMapDocument = [] {
     CurrentMouseMap().SetMouseAction(kMiddle, KeyAction{CommandId::EditPaste});
     return true;
   };

@@ -241,6 +241,27 @@ TEST_F(SettingsDocumentTest, ADocumentsMouseMapAndFunctionKeysReplaceTheSessions
   EXPECT_TRUE(Engine().functionKeys.GetFunctionKeyString(5).isDefault);
 }
 
+// The site's mouse map is taken only when its document held one as the session started.
+TEST_F(SettingsDocumentTest, TheSitesMouseMapIsTakenOnlyWhenItHadOne) {
+  const MouseEvent middle{Modifier::Ctrl, MouseButton::Middle, false};
+  for (const bool hadOne : {true, false}) {
+    ResetSessionToDefaults();
+    if (hadOne) CurrentMouseMap().SetMouseAction(middle, KeyAction(CommandId::NewSession));
+    ASSERT_TRUE(Save("site.ksw"));
+    PutSettingText(Id::SiteDefaults, Path("site.ksw"), CurrentSettings(), StoreFlag::Internal);
+    LoadSiteDefaults();
+    // A mouse map that the document gains later is not looked for.
+    CurrentMouseMap().SetMouseAction(middle, KeyAction(CommandId::NewSession));
+    ASSERT_TRUE(Save("site.ksw"));
+    CurrentMouseMap() = MouseMap();
+    ResetMouseMap();
+    EXPECT_EQ(CurrentMouseMap().GetMouseAction(middle),
+              hadOne ? KeyAction(CommandId::NewSession) : DefaultMouseAction(middle));
+    SiteDefaultsRecord().reset();
+  }
+  ResetMouseMap();
+}
+
 // Button by button, within a button by modifiers, and single clicks before double ones.
 TEST_F(SettingsDocumentTest, MouseBindingsAreWrittenButtonByButton) {
   const MouseEvent events[] = {{{}, MouseButton::Left, true},

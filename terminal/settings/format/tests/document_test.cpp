@@ -118,6 +118,15 @@ TEST(DocumentFormat, RefusesValuesThatCannotBe) {
   EXPECT_EQ(ReadItems<PlacementContents>(SectionKind::WindowPlacement, ItemOf(204, "short")), DocumentError::None);
   EXPECT_EQ(ReadItems<RestrictionContents>(SectionKind::Restrictions, ItemOf(236, "\x97\2")), kDamaged);
   EXPECT_EQ(ReadItems<KeyMapContents>(SectionKind::KeyMap, nested(104, ItemOf(231, "\7\0\1\0A\0\0"s))), kDamaged);
+  // A nested section whose header is cut short or lacks its magic, and one whose items are cut short.
+  const std::string table = nested(104, ItemOf(510, ""));
+  const std::pair<std::string, DocumentError> broken[] = {
+      {ItemOf(504, "") + Header(104, 4).substr(0, 10), DocumentError::BadSectionHeader},
+      {"\xF8\1\0\0XYZ "s + table.substr(8), DocumentError::BadSectionHeader},
+      {ItemOf(504, "") + Header(104, 40) + ItemOf(510, ""), kDamaged}};
+  for (const auto& [items, expected] : broken) {
+    EXPECT_EQ(ReadItems<KeyMapContents>(SectionKind::KeyMap, items), expected);
+  }
   EXPECT_EQ(ReadItems<MenuContents>(SectionKind::Menus, menu(1, 5)), DocumentError::None);
   for (const std::string& items : {menu(0, 5), menu(9, 5), menu(1, 3), menu(1, 9)}) {
     EXPECT_EQ(ReadItems<MenuContents>(SectionKind::Menus, items), kDamaged);
