@@ -16,6 +16,9 @@
 namespace xserver {
 namespace {
 
+// How long the main thread may go on serving clients that hold whole requests before it returns the baton.
+constexpr DWORD kServingSliceMillis = 15;
+
 CRITICAL_SECTION& ServerSection() {
   static CRITICAL_SECTION* const section = [] {
     auto* created = new CRITICAL_SECTION;
@@ -230,9 +233,15 @@ void Dispatch() {
     if (ready < 0) {
       BreakServerGrab();
     } else if (ready > 0 && !dispatchState.Ending()) {
-      ServeReadyClients();
-      // Clients passed over for their priority are found again by the next select, along with any higher ones.
-      socketSets.readable = {};
+      // Clients that still hold whole requests are served again before the baton goes back, for one slice at most:
+      // each hand-over costs both threads several calls into the system, which small requests would pay one by one.
+      const DWORD start = GetTickCount();
+      do {
+        ServeReadyClients();
+        // Clients passed over for their priority are found again by the next select, along with any higher ones.
+        socketSets.readable = {};
+      } while (!socketSets.Ready().Empty() && !dispatchState.Ending() && state.mainHoldsBaton &&
+               GetTickCount() - start < kServingSliceMillis);
     }
     if (state.mainHoldsBaton) ProcessMainThreadWork();
     ReturnBaton();
