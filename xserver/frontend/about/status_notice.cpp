@@ -13,7 +13,8 @@ namespace {
 
 HWND notice = nullptr;
 
-INT_PTR CALLBACK NoticeProcedure(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+INT_PTR CALLBACK NoticeProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const INT_PTR preset = ztctrl::PreProcessDialogMessage(dialog, message, wParam, lParam, ztctrl::DialogKind::Notice);
   switch (message) {
     case WM_INITDIALOG: {
       const Message text{static_cast<int>(lParam)};
@@ -30,7 +31,7 @@ INT_PTR CALLBACK NoticeProcedure(HWND dialog, UINT message, WPARAM, LPARAM lPara
       notice = nullptr;
       return TRUE;
     default:
-      return FALSE;
+      return preset;
   }
 }
 
