@@ -7,6 +7,7 @@
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/report/report.h"
 #include "xserver/frontend/about/about_ids.h"
+#include "xserver/frontend/platform/language_dialog.h"
 
 namespace xserver {
 namespace {
@@ -42,8 +43,7 @@ void ShowProgressNotice(Message message) {
     SetWindowPos(notice, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return;
   }
-  notice = CreateDialogParamA(ztctrl::LanguageLibrary(), MAKEINTRESOURCEA(IDD_STATUS_NOTICE), nullptr, &NoticeProcedure,
-                              static_cast<LPARAM>(message));
+  CreateLanguageDialog(nullptr, &notice, &NoticeProcedure, IDD_STATUS_NOTICE, static_cast<LPARAM>(message), true);
 }
 
 void CloseProgressNotice() {

@@ -40,17 +40,6 @@ INT_PTR CreateLanguageDialog(HWND owner, HWND* window, DLGPROC procedure, int te
   return IDOK;
 }
 
-INT_PTR ShowLanguageDialog(HWND owner, HWND* window, DLGPROC procedure, int templateId, LPARAM parameter,
-                           bool modeless) {
-  if (modeless && window && *window && IsWindow(*window)) {
-    ShowWindow(*window, SW_SHOW);
-    BringWindowToTop(*window);
-    SetActiveWindow(*window);
-    return 1;
-  }
-  return CreateLanguageDialog(owner, window, procedure, templateId, parameter, modeless);
-}
-
 INT_PTR RunLanguageDialog(win::Dialog& dialog, HWND owner) {
   if (!dialog.HasTemplate()) return IDOK;
   return dialog.RunModal(UsableOwner(owner));

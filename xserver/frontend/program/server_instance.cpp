@@ -6,6 +6,7 @@
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "base/win/process.h"
+#include "xserver/companions/ztctrl/com_refresh.h"
 #include "xserver/companions/ztctrl/registry_object.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztctrl/user_interface.h"
@@ -55,8 +56,7 @@ HRESULT AskRegistryObject() {
 // The object is registered at the first start, and again when the suite has been moved.
 bool QueryRegistryObject() {
   if (SUCCEEDED(AskRegistryObject())) return true;
-  const win::Library server = win::LoadSuiteLibrary(ztctrl::kRegistryObjectServer);
-  if (const auto registerServer = win::FindExport<HRESULT WINAPI()>(server, "DllRegisterServer")) registerServer();
+  ztctrl::RefreshRegistryObject(GetModuleHandleA(nullptr));
   const HRESULT result = AskRegistryObject();
   if (FAILED(result))
     ShowNotFound(ztctrl::kRegistryObjectName, base::Format("\nError Code: %x", static_cast<unsigned>(result)));
