@@ -1,12 +1,15 @@
-// bare_echo PORT [FOLDER|FOLDER...]: the least that a server does for a round trip. It answers whatever arrives with
-// 32 bytes. Given font folders, it first reads the next of their font files whole, as a server that opens a font
-// nobody holds must.
+// bare_echo PORT [FOLDER|FOLDER...]: the least that a server does for a round trip when, as the X server does, one
+// thread waits on the sockets and the window thread serves the clients. The two take turns with a one-token
+// semaphore: the socket thread takes the turn, selects, and posts the readable socket to a window; the thread that
+// owns the window pulls the message, answers whatever arrived with 32 bytes and hands the turn back. Given font
+// folders, it first reads the next of their font files whole, as a server that opens a font nobody holds must.
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
 #include "base/win/files.h"
+#include "base/win/handles.h"
 #include "base/win/socket.h"
 
 namespace {
@@ -24,9 +27,34 @@ std::vector<std::string> FontFiles(const char* folders) {
   return files;
 }
 
+constexpr UINT kReadable = 1100;
+
+struct Turns {
+  SOCKET listener;
+  SOCKET client;
+  HANDLE turn;
+  HWND window;
+};
+
+DWORD WINAPI SocketThread(void* parameter) {
+  const Turns& turns = *static_cast<const Turns*>(parameter);
+  while (true) {
+    WaitForSingleObject(turns.turn, INFINITE);
+    fd_set readable{2, {turns.listener, turns.client}};
+    timeval second{1, 0};
+    const int found = select(0, &readable, nullptr, nullptr, &second);
+    if (found < 0) return 1;
+    if (found == 0) {
+      ReleaseSemaphore(turns.turn, 1, nullptr);
+      continue;
+    }
+    if (!PostMessageA(turns.window, kReadable, 0, 0)) return 1;
+  }
+}
+
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   const win::Winsock winsock;
   char* folders = nullptr;
   const long port = std::strtol(commandLine, &folders, 10);
@@ -41,16 +69,34 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   const win::Socket client{accept(listener.Get(), nullptr, nullptr)};
   client.SetOption(IPPROTO_TCP, TCP_NODELAY, 1);
   client.SetNonBlocking();
+
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcA;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = "BareEcho";
+  if (!RegisterClassA(&windowClass)) return 1;
+  const HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                      nullptr, instance, nullptr);
+  const win::Handle turn{CreateSemaphoreA(nullptr, 1, 1, nullptr)};
+  if (!window || !turn) return 1;
+  Turns turns{listener.Get(), client.Get(), turn.Get(), window};
+  const win::Handle socketThread{CreateThread(nullptr, 0, SocketThread, &turns, 0, nullptr)};
+  if (!socketThread) return 1;
+
   char buffer[4096] = {};
-  while (true) {
-    fd_set readable{2, {listener.Get(), client.Get()}};
-    timeval second{1, 0};
-    if (select(0, &readable, nullptr, nullptr, &second) == 0) continue;
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (message.message != kReadable) {
+      DispatchMessageA(&message);
+      continue;
+    }
     if (recv(client.Get(), buffer, sizeof buffer, 0) <= 0) return 0;
     if (!fontFiles.empty()) {
       if (!win::ReadWholeFile(fontFiles[nextFont])) return 2;
       nextFont = (nextFont + 1) % fontFiles.size();
     }
     send(client.Get(), buffer, 32, 0);
+    ReleaseSemaphore(turn.Get(), 1, nullptr);
   }
+  return 0;
 }
