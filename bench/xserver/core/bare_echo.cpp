@@ -9,8 +9,8 @@
 
 #include "base/text.h"
 #include "base/win/files.h"
-#include "base/win/handles.h"
 #include "base/win/socket.h"
+#include "bench/xserver/socket_turns.h"
 
 namespace {
 
@@ -25,31 +25,6 @@ std::vector<std::string> FontFiles(const char* folders) {
     }
   }
   return files;
-}
-
-constexpr UINT kReadable = 1100;
-
-struct Turns {
-  SOCKET listener;
-  SOCKET client;
-  HANDLE turn;
-  HWND window;
-};
-
-DWORD WINAPI SocketThread(void* parameter) {
-  const Turns& turns = *static_cast<const Turns*>(parameter);
-  while (true) {
-    WaitForSingleObject(turns.turn, INFINITE);
-    fd_set readable{2, {turns.listener, turns.client}};
-    timeval second{1, 0};
-    const int found = select(0, &readable, nullptr, nullptr, &second);
-    if (found < 0) return 1;
-    if (found == 0) {
-      ReleaseSemaphore(turns.turn, 1, nullptr);
-      continue;
-    }
-    if (!PostMessageA(turns.window, kReadable, 0, 0)) return 1;
-  }
 }
 
 }  // namespace
@@ -77,16 +52,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   if (!RegisterClassA(&windowClass)) return 1;
   const HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
                                       nullptr, instance, nullptr);
-  const win::Handle turn{CreateSemaphoreA(nullptr, 1, 1, nullptr)};
-  if (!window || !turn) return 1;
-  Turns turns{listener.Get(), client.Get(), turn.Get(), window};
-  const win::Handle socketThread{CreateThread(nullptr, 0, SocketThread, &turns, 0, nullptr)};
-  if (!socketThread) return 1;
+  if (!window) return 1;
+  const bench::SocketTurns turns{{listener.Get(), client.Get()}, window};
+  if (!turns.Started()) return 1;
 
   char buffer[4096] = {};
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (message.message != kReadable) {
+    if (message.message != bench::SocketTurns::kReadable) {
       DispatchMessageA(&message);
       continue;
     }
@@ -96,7 +69,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
       nextFont = (nextFont + 1) % fontFiles.size();
     }
     send(client.Get(), buffer, 32, 0);
-    ReleaseSemaphore(turn.Get(), 1, nullptr);
+    turns.Served();
   }
   return 0;
 }
