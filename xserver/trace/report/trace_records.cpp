@@ -37,14 +37,16 @@ bool TraceRecordStream::ReadBody(TraceRecord& record) {
     case TraceRecordType::GlxReply: {
       if (!Fetch(kXMessage)) return false;
       const uint32_t length = MessageView{std::span(body_).first(size_)}.U32(4);
-      return Append(ExtraReplyLength(dataMode_, lastOpcode_, body_[0], length));
+      const bool glx = record.type == static_cast<uint8_t>(TraceRecordType::GlxReply);
+      return Append(ExtraReplyLength(dataMode_, glx ? lastGlxOpcode_ : lastRequestOpcode_, body_[0], length));
     }
     case TraceRecordType::Request:
     case TraceRecordType::GlxRequest: {
       const size_t prefix = record.type == static_cast<uint8_t>(TraceRecordType::GlxRequest) ? 8 : 4;
       if (!Fetch(prefix) || !Append(uint64_t{u16(2)} * 4)) return false;
-      const size_t opcodeAt = record.type == static_cast<uint8_t>(TraceRecordType::GlxRequest) ? prefix + 1 : prefix;
-      lastOpcode_ = size_ > opcodeAt ? body_[opcodeAt] : 0;
+      const bool glx = record.type == static_cast<uint8_t>(TraceRecordType::GlxRequest);
+      const size_t opcodeAt = glx ? prefix + 1 : prefix;
+      (glx ? lastGlxOpcode_ : lastRequestOpcode_) = size_ > opcodeAt ? body_[opcodeAt] : 0;
       return true;
     }
     case TraceRecordType::ConnSetupRefused:
@@ -83,7 +85,7 @@ bool TraceRecordStream::ReadBody(TraceRecord& record) {
 RecordStatus TraceRecordStream::Next(TraceRecord& record) {
   record = {};
   // Version 0 wrote the replies to ListFonts without record headers of their own.
-  if (version_ == 0 && headerSeen_ && lastOpcode_ == kListFonts) {
+  if (version_ == 0 && headerSeen_ && lastRequestOpcode_ == kListFonts) {
     if (input_.Remaining() == 0) return RecordStatus::EndOfInput;
     record.connection = lastConnection_;
     record.type = static_cast<uint8_t>(TraceRecordType::Reply);

@@ -62,6 +62,22 @@ class Recorder : public ::testing::Test {
   std::string file;
 };
 
+// The types of the records of a file and, for atom records, the names.
+std::vector<std::string> RecordsOf(const std::string& file) {
+  BytesInput input{base::AsBytes(file)};
+  TraceRecordStream stream{input};
+  std::vector<std::string> records;
+  TraceRecord record;
+  while (stream.Next(record) == RecordStatus::Record) {
+    std::string entry = std::to_string(record.type);
+    if (record.type == static_cast<uint8_t>(TraceRecordType::Atom))
+      entry += " " + std::string(reinterpret_cast<const char*>(record.body.data()) + 8, record.body.size() - 8);
+    if (record.type == static_cast<uint8_t>(TraceRecordType::Request)) entry += " " + std::to_string(record.body[4]);
+    records.push_back(entry);
+  }
+  return records;
+}
+
 TEST_F(Recorder, PartialRepliesHoldTheirFixedPartsAndAtomsFollowInternAtom) {
   Start({TraceStartFlag::AllClients});
   SimulatedClient client = server.Connect();
@@ -75,15 +91,18 @@ TEST_F(Recorder, PartialRepliesHoldTheirFixedPartsAndAtomsFollowInternAtom) {
   EXPECT_EQ(file.substr(0, 4), std::string("\x00\x07\x01\x05", 4));
   const Report report = Convert(file);
   EXPECT_EQ(report.state, ConversionState::EndOfInput) << report.text;
-  EXPECT_TRUE(Has(
-      report.text, "ATM 0x" + [&] {
-        char text[16];
-        std::snprintf(text, sizeof text, "%08x", atom.U32(8));
-        return std::string(text);
-      }() + " <TRACED>"));
+  char atomText[16];
+  std::snprintf(atomText, sizeof atomText, "%08x", atom.U32(8));
+  EXPECT_TRUE(Has(report.text, "atom: ATM 0x" + std::string(atomText)));
   EXPECT_TRUE(Has(report.text, "do-not-propagate-mask"));
   EXPECT_TRUE(Has(report.text, ".......REPLY: GetImage"));
   EXPECT_FALSE(Has(report.text, "END REQUEST: InternAtom"));
+  // The request, its reply, and then the atoms that it made.
+  const std::vector<std::string> records = RecordsOf(file);
+  const auto request = std::ranges::find(records, "2 16");
+  ASSERT_GE(std::distance(request, records.end()), 3);
+  EXPECT_EQ(*(request + 1), "1");
+  EXPECT_EQ(*(request + 2), "12 TRACED");
 }
 
 // The atoms that a client who is not traced interns are written at once too, so that the file names every atom that
