@@ -1,12 +1,32 @@
 #include "xserver/trace/report/trace_records.h"
 
+#include <new>
+
 #include "xserver/trace/report/message_view.h"
 
 namespace xserver::trace {
+namespace {
+
+constexpr uint64_t kFirstRecordCapacity = 512;
+
+}  // namespace
+
+// From the current capacity, or 512, doubled until the body fits; false keeps the buffer as it was.
+bool TraceRecordStream::Grow(uint64_t needed) {
+  uint64_t capacity = body_.empty() ? kFirstRecordCapacity : body_.size();
+  while (capacity < needed) capacity *= 2;
+  if (capacity > body_.max_size()) return false;
+  try {
+    body_.resize(static_cast<size_t>(capacity));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
 
 bool TraceRecordStream::Append(uint64_t count) {
   if (count > input_.Remaining()) return false;
-  if (size_ + count > body_.size()) body_.resize(static_cast<size_t>(size_ + count));
+  if (size_ + count > body_.size() && !Grow(size_ + count)) return false;
   if (count > 0 && !input_.Read(body_.data() + size_, static_cast<size_t>(count))) return false;
   size_ += static_cast<size_t>(count);
   input_.PartRead();

@@ -61,10 +61,12 @@ class TraceRecordStream {
  private:
   bool Fetch(uint64_t count);
   bool Append(uint64_t count);
+  bool Grow(uint64_t needed);
   bool ReadHeader(TraceRecord& record);
   bool ReadBody(TraceRecord& record);
 
   TraceInput& input_;
+  // The body of the record being read; it is reused, and only grows.
   std::vector<uint8_t> body_;
   size_t size_ = 0;
   uint8_t version_ = 0;
