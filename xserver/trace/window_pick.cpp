@@ -22,10 +22,12 @@ class WindowPickDialog final : public win::Dialog {
     switch (message) {
       case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !captured_) Capture();
-        if (LOWORD(wParam) == WA_INACTIVE && captured_ && lParam != 0) Finish(PickResult::Missed);
+        if (LOWORD(wParam) == WA_INACTIVE && captured_ && LostTo(reinterpret_cast<HWND>(lParam)))
+          Finish(PickResult::Missed);
         return std::nullopt;
       case WM_CAPTURECHANGED:
-        if (captured_ && lParam != 0 && reinterpret_cast<HWND>(lParam) != Hwnd()) Finish(PickResult::Missed);
+        if (captured_ && reinterpret_cast<HWND>(lParam) != Hwnd() && LostTo(reinterpret_cast<HWND>(lParam)))
+          Finish(PickResult::Missed);
         return std::nullopt;
       case WM_LBUTTONDOWN:
       case WM_RBUTTONDOWN:
@@ -35,6 +37,16 @@ class WindowPickDialog final : public win::Dialog {
       default:
         return std::nullopt;
     }
+  }
+
+  // The capture or the activation went to another window: one of this program's, or, when the handle is null, the
+  // window of another program that is in front now.
+  static bool LostTo(HWND window) {
+    if (window) return true;
+    const HWND front = GetForegroundWindow();
+    DWORD process = 0;
+    if (front) GetWindowThreadProcessId(front, &process);
+    return front && process != GetCurrentProcessId();
   }
 
   void OnCommand(int id, int) override {

@@ -2,6 +2,7 @@
 
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztctrl/user_interface.h"
+#include "xserver/frontend/program/text_editor.h"
 #include "xserver/frontend/progress/progress_dialog.h"
 #include "xserver/trace/trace_link.h"
 
@@ -42,6 +43,7 @@ void InstallTraceServices() {
   traceLink.LanguageLibrary = &ztctrl::LanguageLibrary;
   traceLink.RegisterModelessDialog = &ztctrl::RegisterModelessDialog;
   traceLink.PreFilterMessage = &ztctrl::PreFilterMessage;
+  traceLink.OpenTextFileInEditor = &OpenTextFileInEditor;
   traceLink.OpenProgress = [](const trace::ProgressRequest& request) -> std::unique_ptr<trace::ProgressView> {
     return std::make_unique<ProgressWindow>(request);
   };

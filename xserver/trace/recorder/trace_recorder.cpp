@@ -313,6 +313,8 @@ void SelectTracedClients(TraceStartFlags flags) {
   recorder.keep = flags.Has(TraceStartFlag::KeepSelection);
   if (recorder.keep) return;
   ForEachClient([](ClientRec& client) { client.traced = recorder.allClients; });
+  // Only a pick marks the server, and its mark goes with the choice it was made for.
+  if (ClientRec* server = clientTable.slots[0]) server->traced = false;
 }
 
 void InitClientTrace(ClientRec& client) {
@@ -367,8 +369,9 @@ bool TraceClientOfWindowAt(int x, int y, uint32_t pickedWindow) {
     if (pickedWindow == 0 || pickedWindow == window) return false;
     window = pickedWindow;
   }
+  // A window of the server's own marks the server, which sends nothing to record.
   ClientRec* owner = ClientOf(window);
-  if (!owner || owner->IsServer()) return false;
+  if (!owner) return false;
   owner->traced = true;
   return true;
 }
