@@ -14,6 +14,7 @@
 #include "xserver/trace/resources/trace_dialog_ids.h"
 #include "xserver/trace/trace_conversion.h"
 #include "xserver/trace/trace_dialogs.h"
+#include "xserver/trace/trace_link.h"
 
 namespace xserver::trace {
 namespace {
@@ -34,9 +35,9 @@ constexpr RangeGroup kRangeGroups[] = {
      FilterRange::MessagesOn, FilterRange::LowestMessage, FilterRange::HighestMessage},
 };
 
-std::string ShortenDisplayPath(const std::string& path) {
-  if (path.size() <= kShownNameLength) return path;
-  return "..." + path.substr(path.size() - (kShownNameLength - 3));
+// The drive and the file name stay, and middle folders give way to "...".
+std::string ShownFilterName(const std::string& path) {
+  return traceLink.ShortenDisplayPath ? traceLink.ShortenDisplayPath(path, kShownNameLength) : path;
 }
 
 // Digits and points only; an empty field reads 0.
@@ -54,7 +55,7 @@ class FilterDialog final : public win::Dialog {
   bool Named() const { return !filterName_.empty() && filterName_[0] != '('; }
 
   void OnInit() override {
-    Item(IDC_FILTER_NAME).SetText(ShortenDisplayPath(filterName_));
+    Item(IDC_FILTER_NAME).SetText(ShownFilterName(filterName_));
     const bool exists = Named() && win::FileExists(filterName_);
     if (!OpenTraceFilter(exists ? &filterName_ : nullptr, Hwnd())) return;
     ShowRanges();

@@ -40,6 +40,8 @@ struct TraceLink {
   Hook<void(HWND)> RegisterModelessDialog;
   // True when the message has been handled for a dialog and goes no further.
   Hook<bool(MSG&)> PreFilterMessage;
+  // At most limit - 1 characters: the drive and the file name, and "..." for the folders that do not fit.
+  Hook<std::string(const std::string&, size_t limit)> ShortenDisplayPath;
   // The editor that the settings choose, else the system's; reports when none starts.
   Hook<void(HWND, const std::string&)> OpenTextFileInEditor;
   // Shown at once; gone when the view is.

@@ -33,6 +33,7 @@ enum TraceControl {
   kLevel0 = 23009,
   kSaveFilter = 23031,
   kCloseFilter = 23033,
+  kFilterName = 23035,
   kClientRange = 23040,
   kClientFrom = 23041,
   kClientTo = 23042,
@@ -227,6 +228,18 @@ TEST(Trace, AFilterSavedFromItsDialogHidesEventsAndOtherClients) {
   EXPECT_FALSE(Has(second, "Client 1 -->"));
   EXPECT_TRUE(Has(second, "Client 2 -->"));
   EXPECT_FALSE(Has(second, ".......EVENT:"));
+}
+
+TEST(Trace, TheFilterDialogShowsALongNameByItsDriveAndFile) {
+  const XServer server;
+  const TraceSession trace{server};
+  const std::string name = "C:\\filters of the trace\\kept for the long run\\by their clients\\events.flt";
+  trace.Dialog().Item(kFilterFile).SetText(name);
+  trace.Dialog().Item(kEditFilter).Click();
+  const Window filter = Desktop::WaitForDialog("Trace Output Filter");
+  EXPECT_EQ(filter.Item(kFilterName).Text(), "C:\\...\\by their clients\\events.flt");
+  filter.Command(kCloseFilter);
+  filter.WaitUntilGone();
 }
 
 TEST(Trace, CancelInTheFilterDialogForgetsTheFileLastChosen) {
