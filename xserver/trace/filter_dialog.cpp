@@ -12,6 +12,7 @@
 #include "xserver/core/settings/settings.h"
 #include "xserver/trace/report/trace_filter.h"
 #include "xserver/trace/resources/trace_dialog_ids.h"
+#include "xserver/trace/store_dialog.h"
 #include "xserver/trace/trace_conversion.h"
 #include "xserver/trace/trace_dialogs.h"
 #include "xserver/trace/trace_link.h"
@@ -45,16 +46,17 @@ bool ValidNumber(const std::string& text) {
   return std::ranges::all_of(text, [](char c) { return base::IsDigit(c) || c == '.'; });
 }
 
-class FilterDialog final : public win::Dialog {
+class FilterDialog final : public StoreDialog {
  public:
   FilterDialog(HINSTANCE instance, std::string& filterName)
-      : Dialog(instance, IDD_TRACE_FILTER), filterName_(filterName) {}
+      : StoreDialog(instance, IDD_TRACE_FILTER, StoreDialogKind::FilterOrFile), filterName_(filterName) {}
 
  private:
   TraceFilter& Filter() const { return CurrentTraceFilter(); }
   bool Named() const { return !filterName_.empty() && filterName_[0] != '('; }
 
   void OnInit() override {
+    PassMessagesToStore();
     Item(IDC_FILTER_NAME).SetText(ShownFilterName(filterName_));
     const bool exists = Named() && win::FileExists(filterName_);
     if (!OpenTraceFilter(exists ? &filterName_ : nullptr, Hwnd())) return;
@@ -246,7 +248,9 @@ bool ChooseTraceFile(HWND owner, bool saving, Message title, Message filter, con
   dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   dialog.lpstrTitle = titleText.c_str();
   dialog.lpstrDefExt = extension;
-  dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | (saving ? OFN_OVERWRITEPROMPT : 0);
+  dialog.Flags =
+      OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLEHOOK | (saving ? OFN_OVERWRITEPROMPT : 0);
+  dialog.lpfnHook = &FileDialogStoreHook;
   if (!(saving ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog))) return false;
   path = file;
   return true;

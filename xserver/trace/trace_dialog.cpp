@@ -14,6 +14,7 @@
 #include "xserver/trace/protocol_trace.h"
 #include "xserver/trace/report/trace_filter.h"
 #include "xserver/trace/resources/trace_dialog_ids.h"
+#include "xserver/trace/store_dialog.h"
 #include "xserver/trace/trace_conversion.h"
 #include "xserver/trace/trace_dialogs.h"
 #include "xserver/trace/trace_link.h"
@@ -26,9 +27,10 @@ constexpr char kReplayProgram[] = "replay.exe";
 
 enum class ClientChoice : int32_t { All = 0, Next = 1, Selected = 2 };
 
-class TraceDialog final : public win::Dialog {
+class TraceDialog final : public StoreDialog {
  public:
-  explicit TraceDialog(HINSTANCE instance) : Dialog(instance, IDD_TRACE), instance_(instance) {}
+  explicit TraceDialog(HINSTANCE instance)
+      : StoreDialog(instance, IDD_TRACE, StoreDialogKind::Trace), instance_(instance) {}
 
   void BringToFront() {
     if (IsIconic(Hwnd())) ShowWindow(Hwnd(), SW_RESTORE);
@@ -37,6 +39,7 @@ class TraceDialog final : public win::Dialog {
 
  private:
   void OnInit() override {
+    PassMessagesToStore();
     const HMENU menu = GetSystemMenu(Hwnd(), FALSE);
     DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
     DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);

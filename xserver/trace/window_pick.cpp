@@ -6,6 +6,7 @@
 #include "xserver/gdi/windows/hwnd_map.h"
 #include "xserver/trace/recorder/trace_recorder.h"
 #include "xserver/trace/resources/trace_dialog_ids.h"
+#include "xserver/trace/store_dialog.h"
 #include "xserver/trace/trace_dialogs.h"
 
 namespace xserver::trace {
@@ -13,11 +14,13 @@ namespace {
 
 constexpr int kPickCursor = 750;  // of the program's own resources
 
-class WindowPickDialog final : public win::Dialog {
+class WindowPickDialog final : public StoreDialog {
  public:
-  explicit WindowPickDialog(HINSTANCE instance) : Dialog(instance, IDD_WINDOW_PICK) {}
+  explicit WindowPickDialog(HINSTANCE instance) : StoreDialog(instance, IDD_WINDOW_PICK, StoreDialogKind::WindowPick) {}
 
  private:
+  void OnInit() override { PassMessagesToStore(); }
+
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
       case WM_ACTIVATE:
