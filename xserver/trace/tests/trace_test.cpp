@@ -424,6 +424,9 @@ TEST(Trace, ClientsOfBothByteOrdersGiveTheSameLines) {
     client.Ask(XCB_GET_PROPERTY, 0, client.Body().U32(client.Root()).U32(atom).U32(0).U32(0).U32(9));
     client.Ask(XCB_GET_GEOMETRY, 0, client.Body().U32(client.Root()));
     client.Ask(XCB_QUERY_EXTENSION, 0, client.Body().U16(5).U16(0).Text("SHAPE"));
+    // An extension's request too, which its swapper hands on in the server's order: SYNC's Initialize.
+    const XPacket sync = client.QueryExtension("SYNC");
+    client.Ask(sync.U8(9), 0, client.Body().U8(3).U8(1).Zeros(2));
   }
   trace.Stop();
   const std::string report = trace.Convert();
@@ -440,6 +443,14 @@ TEST(Trace, ClientsOfBothByteOrdersGiveTheSameLines) {
   for (const std::string& line : differing)
     EXPECT_TRUE(Has(line, "byte-order") || Has(line, "resource-id-base")) << line;
   EXPECT_TRUE(Has(report, "                data: 07 00 00 00 78 56 34 12 \n"));
+  // Its reply is named by its own request, not by the one before it.
+  EXPECT_TRUE(std::ranges::any_of(big, [](const std::string& line) {
+    return Has(line, ".....REQUEST: **EXTENSION** (") || Has(line, "------Extension REQUEST opcode: ");
+  }));
+  EXPECT_TRUE(
+      std::ranges::any_of(big, [](const std::string& line) { return Has(line, ".......REPLY: **EXTENSION** ("); }));
+  // Unrecorded, the request would leave its reply to the QueryExtension before it: SHAPE's and SYNC's are the two.
+  EXPECT_EQ(std::ranges::count_if(big, [](const std::string& line) { return Has(line, "REPLY: QueryExtension"); }), 2);
 }
 
 // GLX requests and replies are recorded as GLX records for clients of either byte order, in the server's order.

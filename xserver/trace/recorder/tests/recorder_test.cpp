@@ -5,6 +5,7 @@
 #include "xserver/core/dispatch/vectors.h"
 #include "xserver/testing/simulation/simulated_server.h"
 #include "xserver/trace/recorder/trace_recorder.h"
+#include "xserver/trace/report/message_view.h"
 #include "xserver/trace/report/trace_converter.h"
 #include "xserver/trace/report/trace_filter.h"
 
@@ -113,6 +114,30 @@ TEST_F(Recorder, AtomsInternedByAClientThatIsNotTracedAreWritten) {
   other.Ask(XCB_INTERN_ATOM, 0, other.Body().U16(13).U16(0).Text("NOT_TRACED_ME").Align(4));
   EXPECT_TRUE(Has(file, "NOT_TRACED_ME"));
   EXPECT_FALSE(other.Record().traced);
+}
+
+// A secret setting keeps its length and its kind, and nothing of its text.
+TEST(RecorderSettings, SecretSettingsAreWrittenAsZeros) {
+  InstallTraceRecorder();
+  SimulatedServer server{{.strings = {{StringSetting::LocalCookie, "c00k1e-of-the-server"},
+                                      {StringSetting::PrintAccessText, "print-access"}}}};
+  std::string file;
+  ASSERT_TRUE(StartProtocolTrace(std::make_unique<MemorySink>(file), {TraceStartFlag::AllClients}, {}));
+  StopProtocolTrace();
+  EXPECT_FALSE(Has(file, "c00k1e"));
+  EXPECT_FALSE(Has(file, "print-access"));
+  BytesInput input{base::AsBytes(file)};
+  TraceRecordStream stream{input};
+  std::map<uint32_t, std::string> settings;
+  TraceRecord record;
+  while (stream.Next(record) == RecordStatus::Record) {
+    if (record.type != static_cast<uint8_t>(TraceRecordType::Setting)) continue;
+    const xserver::trace::MessageView body{record.body};
+    settings[body.U32(0)] = std::to_string(body.U16(4)) + ":" +
+                            std::string(reinterpret_cast<const char*>(record.body.data()) + 8, body.U16(6));
+  }
+  EXPECT_EQ(settings[2120], "4:" + std::string(20, '\0'));
+  EXPECT_EQ(settings[2069], "4:" + std::string(12, '\0'));
 }
 
 TEST_F(Recorder, FullRepliesHoldAllTheirDataAndTheNextClientAlone) {
