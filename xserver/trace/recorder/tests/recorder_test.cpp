@@ -156,6 +156,20 @@ TEST_F(Recorder, FullRepliesHoldAllTheirDataAndTheNextClientAlone) {
   EXPECT_FALSE(traced.Record().traced);
 }
 
+// A click on the root background marks nobody; a window of the server's own marks the server, whose mark goes when
+// the trace stops.
+TEST_F(Recorder, PickingTheServersOwnWindowMarksTheServer) {
+  SimulatedClient client = server.Connect();
+  constexpr uint32_t kServerWindow = 0x3f;  // client bits 0
+  EXPECT_FALSE(TraceClientOfWindowAt(5, 5, client.Root()));
+  EXPECT_TRUE(TraceClientOfWindowAt(5, 5, kServerWindow));
+  EXPECT_TRUE(xserver::ServerClient().traced);
+  EXPECT_FALSE(client.Record().traced);
+  Start({TraceStartFlag::KeepSelection});
+  StopProtocolTrace();
+  EXPECT_FALSE(xserver::ServerClient().traced);
+}
+
 TEST_F(Recorder, EachRecordReachesTheFileAsItIsWritten) {
   // Without write-through too: a reader of the growing file, or one after a crash, has every record so far.
   Start({TraceStartFlag::AllClients});
