@@ -67,6 +67,17 @@ struct PromptRow {
 constexpr uint32_t kPreparedSettings = 3;
 constexpr uint32_t kPreparedText = 9;
 
+// The command files' prompts differ only in their buttons; the explorer style alone prepares their channel.
+constexpr PromptRow CommandFileRow(PromptKind kind, UINT button) {
+  return {.kind = kind,
+          .extension = IDS_COMMAND_EXTENSION,
+          .button = button,
+          .olderProposal = Proposal::LastChosen,
+          .subtype = FileSubtype::Text,
+          .prepared = kPreparedText,
+          .preparesInOlderStyle = false};
+}
+
 // The script filter that shows BASIC scripts only is the filter of the script prompts too.
 constexpr PromptRow kPromptRows[] = {
     {.kind = PromptKind::SettingsOpen,
@@ -107,34 +118,10 @@ constexpr PromptRow kPromptRows[] = {
      .button = IDS_OK_BUTTON,
      .ownerHelp = true,
      .systemReplaces = true},
-    {.kind = PromptKind::CommandFile,
-     .extension = IDS_COMMAND_EXTENSION,
-     .button = IDS_CHOOSE_BUTTON,
-     .olderProposal = Proposal::LastChosen,
-     .subtype = FileSubtype::Text,
-     .prepared = kPreparedText,
-     .preparesInOlderStyle = false},
-    {.kind = PromptKind::CommandFileOpen,
-     .extension = IDS_COMMAND_EXTENSION,
-     .button = IDS_SELECT_BUTTON,
-     .olderProposal = Proposal::LastChosen,
-     .subtype = FileSubtype::Text,
-     .prepared = kPreparedText,
-     .preparesInOlderStyle = false},
-    {.kind = PromptKind::CommandFileWrite,
-     .extension = IDS_COMMAND_EXTENSION,
-     .button = IDS_OK_BUTTON,
-     .olderProposal = Proposal::LastChosen,
-     .subtype = FileSubtype::Text,
-     .prepared = kPreparedText,
-     .preparesInOlderStyle = false},
-    {.kind = PromptKind::CommandFileSave,
-     .extension = IDS_COMMAND_EXTENSION,
-     .button = IDS_OK_BUTTON,
-     .olderProposal = Proposal::LastChosen,
-     .subtype = FileSubtype::Text,
-     .prepared = kPreparedText,
-     .preparesInOlderStyle = false},
+    CommandFileRow(PromptKind::CommandFile, IDS_CHOOSE_BUTTON),
+    CommandFileRow(PromptKind::CommandFileOpen, IDS_SELECT_BUTTON),
+    CommandFileRow(PromptKind::CommandFileWrite, IDS_OK_BUTTON),
+    CommandFileRow(PromptKind::CommandFileSave, IDS_OK_BUTTON),
     {.kind = PromptKind::CommandFileChannel, .filter = IDS_COMMAND_FILE_FILTER, .extension = IDS_COMMAND_EXTENSION},
     {.kind = PromptKind::OlderSettingsOpen,
      .filter = IDS_SESSION_FILTER,
