@@ -67,6 +67,20 @@ struct PromptRow {
 constexpr uint32_t kPreparedSettings = 3;
 constexpr uint32_t kPreparedText = 9;
 
+// Traces, texts and scripts have filters of their own and help on the window that asked. A save lets the system ask
+// before one is replaced; an open proposes a name only where said.
+constexpr PromptRow TypedFileRow(PromptKind kind, UINT filter, UINT extension, UINT button,
+                                 std::optional<Proposal> olderProposal = std::nullopt) {
+  return {.kind = kind,
+          .filter = filter,
+          .extension = extension,
+          .button = button,
+          .ownerHelp = true,
+          .systemReplaces = !olderProposal,
+          .olderProposal = olderProposal.value_or(Proposal::Unchanged),
+          .explorerProposal = olderProposal ? Proposal::None : Proposal::Unchanged};
+}
+
 // The command files' prompts differ only in their buttons; the explorer style alone prepares their channel.
 constexpr PromptRow CommandFileRow(PromptKind kind, UINT button) {
   return {.kind = kind,
@@ -93,31 +107,11 @@ constexpr PromptRow kPromptRows[] = {
      .explorerProposal = Proposal::CurrentDocument,
      .subtype = FileSubtype::OlderSettings,
      .prepared = kPreparedSettings},
-    {.kind = PromptKind::EventTraceSave,
-     .filter = IDS_EVENT_TRACE_FILTER,
-     .extension = IDS_EVENT_TRACE_EXTENSION,
-     .button = IDS_OK_BUTTON,
-     .ownerHelp = true,
-     .systemReplaces = true},
-    {.kind = PromptKind::EventTraceOpen,
-     .filter = IDS_EVENT_TRACE_FILTER,
-     .extension = IDS_EVENT_TRACE_EXTENSION,
-     .button = IDS_SELECT_BUTTON,
-     .ownerHelp = true,
-     .olderProposal = Proposal::LastChosen,
-     .explorerProposal = Proposal::None},
-    {.kind = PromptKind::TextSave,
-     .filter = IDS_REPORT_FILTER,
-     .extension = IDS_TEXT_EXTENSION,
-     .button = IDS_OK_BUTTON,
-     .ownerHelp = true,
-     .systemReplaces = true},
-    {.kind = PromptKind::ScriptSave,
-     .filter = IDS_SCRIPT_FILTER_BASIC,
-     .extension = IDS_COMMAND_EXTENSION,
-     .button = IDS_OK_BUTTON,
-     .ownerHelp = true,
-     .systemReplaces = true},
+    TypedFileRow(PromptKind::EventTraceSave, IDS_EVENT_TRACE_FILTER, IDS_EVENT_TRACE_EXTENSION, IDS_OK_BUTTON),
+    TypedFileRow(PromptKind::EventTraceOpen, IDS_EVENT_TRACE_FILTER, IDS_EVENT_TRACE_EXTENSION, IDS_SELECT_BUTTON,
+                 Proposal::LastChosen),
+    TypedFileRow(PromptKind::TextSave, IDS_REPORT_FILTER, IDS_TEXT_EXTENSION, IDS_OK_BUTTON),
+    TypedFileRow(PromptKind::ScriptSave, IDS_SCRIPT_FILTER_BASIC, IDS_COMMAND_EXTENSION, IDS_OK_BUTTON),
     CommandFileRow(PromptKind::CommandFile, IDS_CHOOSE_BUTTON),
     CommandFileRow(PromptKind::CommandFileOpen, IDS_SELECT_BUTTON),
     CommandFileRow(PromptKind::CommandFileWrite, IDS_OK_BUTTON),
