@@ -56,6 +56,7 @@
 #define IDS_COMMAND_EXTENSION 17007
 #define IDS_PLAIN_EXTENSION 17008
 #define IDS_SESSION_EXTENSION 17015
+// "*": any extension, and none added to a name typed without one.
 #define IDS_OLDER_SETTINGS_EXTENSION 17019
 #define IDS_SAVE_SETTINGS_TITLE 16053
 #define IDS_SAVE_COPY_TITLE 16055
