@@ -1,6 +1,6 @@
 #include "xserver/desktop/input/mouse.h"
 
-#include "xserver/companions/desktop_watch/desktop_watch.h"
+#include "xserver/companions/ztctrl/window_notifications.h"
 #include "xserver/core/hooks/graphics_hooks.h"
 #include "xserver/core/input/sprite.h"
 #include "xserver/core/settings/settings.h"
@@ -98,12 +98,13 @@ void ForwardMotion(HWND hwnd, uint32_t flags, LPARAM lParam) {
   const WindowRec* window = LookupWindowByHwnd(hwnd);
   if (window && WindowLacksOwnHwnd(*window)) return;
   const Offset position = RootPosition(hwnd, lParam);
-  gdiSetCursor();
-  if (ScreenWindowMode()) {
-    ConfineWhileDragging(hwnd, false, flags);
-  } else if (!desktop.grabs.Has(GrabKind::Server)) {
-    desktop_watch::NoticePointer(hwnd, {position.x, position.y});
+  if (ScreenWindowMode() || !desktop.grabs.Has(GrabKind::Server)) {
+    POINT screen{PointFromParam(lParam).x, PointFromParam(lParam).y};
+    ClientToScreen(hwnd, &screen);
+    if (ztctrl::PointerMoved(hwnd, screen)) return;
   }
+  gdiSetCursor();
+  if (ScreenWindowMode()) ConfineWhileDragging(hwnd, false, flags);
   HandleMouseMotion(position);
 }
 

@@ -38,5 +38,21 @@ TEST(OutsideWindows, AChainStandsForTheWindowAndItsClientEndsWithIt) {
   EXPECT_TRUE(x.client.Sync());
 }
 
+TEST(OutsideWindows, AHandleThatNamesNoWindowIsRefused) {
+  const OnTheDesktop x;
+  RawClient embedder = x.server.ConnectRaw();
+  const uint8_t appGroup = embedder.QueryExtension("XC-APPGROUP").U8(9);
+  const uint32_t inner = embedder.NewId();
+  constexpr uint32_t kNoWindow = 0x7FFFFFF0;
+  EXPECT_EQ(embedder
+                .Check(appGroup, kCreateAssociation,
+                       embedder.Body().U32(inner).U16(kWin32Window).U16(sizeof kNoWindow).U32(kNoWindow))
+                .ErrorCode(),
+            XCB_WINDOW);
+  // Nothing was made under the id.
+  const auto tree = x.client.Reply(xcb_query_tree_reply, xcb_query_tree(x.client, x.client.Root()));
+  EXPECT_EQ(std::ranges::count(std::span{xcb_query_tree_children(tree.get()), tree->children_len}, inner), 0);
+}
+
 }  // namespace
 }  // namespace testing

@@ -260,6 +260,21 @@ TEST_F(Windows, ABackdropOrAGrabOverAnotherProgramShowsTheScreenWindow) {
   EXPECT_TRUE(Eventually([&] { return shown() == 1; })) << TitlesInWindows();
 }
 
+TEST_F(Windows, OnlyAClientWithABenchmarksWholeNameGetsItsWindowsActivated) {
+  for (const auto& [name, activated] : {std::pair{"x", false}, {"xbench", true}}) {
+    const XClient program = server.Connect();
+    const xcb_window_t main = program.CreateWindow(program.Root(), {100, 100, 200, 150});
+    program.SetTitle(main, name);
+    program.MapAndWait(main);
+    const std::string title = std::string{"Menu of "} + name;
+    const xcb_window_t menu = program.CreateWindow(program.Root(), {150, 150, 80, 60}, {{XCB_CW_OVERRIDE_REDIRECT, 1}});
+    program.SetTitle(menu, title);
+    program.MapAndWait(menu);
+    // The window is shown, and activated or not, before the client hears that it is mapped.
+    EXPECT_EQ(Desktop::Focused() == XServer::TopLevel(title), activated) << name;
+  }
+}
+
 TEST_F(Windows, AnXWindowManagerTakesOverAndHandsBack) {
   const xcb_window_t window = Show(Prepare("Managed")).id;
   const auto parent = [&] { return client.Reply(xcb_query_tree_reply, xcb_query_tree(client, window))->parent; };
@@ -312,6 +327,15 @@ TEST(ScreenWindow, HoldsEveryClient) {
   EXPECT_TRUE(Desktop::FindAll({.text = "Alpha"}).empty());
   EXPECT_EQ(x.server.Run("xprop -root").output.find("_ZYV_WM_RUNNING"), std::string::npos);
   WaitFor([&] { return Desktop::Screenshot().Count(kGreen) == 200 * 150; }, "the client in the screen window");
+}
+
+TEST(ScreenWindow, AFullScreenSessionKeepsTheStoredPlacement) {
+  constexpr char kPlacement[] = "10 20 500 400 0";
+  const XServer server{{.numbers = {{Setting::ScreenWindowMode, 1}, {Setting::FullScreen, 1}},
+                        .strings = {{StringSetting::ScreenWindowPlacement, kPlacement}}}};
+  Desktop::FindAll({.className = kClientClass}).at(0).Close();
+  server.Process().WaitForExit();
+  EXPECT_EQ(XServer::Stored(static_cast<int>(StringSetting::ScreenWindowPlacement)), kPlacement);
 }
 
 TEST(ScreenWindow, ItsSizeIsFixedOrItScrolls) {
