@@ -1,5 +1,6 @@
 #include "xserver/desktop/input/mouse.h"
 
+#include "base/scope_guard.h"
 #include "xserver/companions/ztctrl/window_notifications.h"
 #include "xserver/core/hooks/graphics_hooks.h"
 #include "xserver/core/input/sprite.h"
@@ -145,12 +146,18 @@ void HandleMouseButton(ButtonChange change) {
 void ForwardMouseMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto flags = static_cast<uint32_t>(wParam);
   std::optional<ButtonChange> change = ChangeOf(message);
-  if (!change) return ForwardMotion(hwnd, flags, lParam);
+  if (!change) {
+    ForwardMotion(hwnd, flags, lParam);
+    DefWindowProcA(hwnd, message, wParam, lParam);
+    return;
+  }
 
   if (SettingOn(Setting::Emulate3Buttons)) {
     change = emulation.Filter(*change, flags, [hwnd](MouseButton other) { return WaitForOtherButton(hwnd, other); });
     if (!change) return;
   }
+  // Windows has its say as well, as it has on keys.
+  const base::ScopeExit toWindows{[=] { DefWindowProcA(hwnd, message, wParam, lParam); }};
   ResetImePaste();
   if (ScreenWindowMode()) ConfineWhileDragging(hwnd, change->press, flags);
   // The core places a button event where it last saw the pointer, which may have been elsewhere.

@@ -42,6 +42,7 @@ void OnWindowChanging(const WINDOWPOS& position) {
 }
 
 void OnWindowChanged(const WINDOWPOS& position) {
+  const WindowRec* shown = LookupWindowByHwnd(position.hwnd);
   if (WindowRec* window = LookupEmbedded(position.hwnd); window && !IsIconic(position.hwnd)) {
     RenewSerialNumbers(*window);
     // The Windows windows inside it have moved with it, and were not told.
@@ -52,7 +53,10 @@ void OnWindowChanged(const WINDOWPOS& position) {
     HandleWindowPosChanged(*window, position);
   }
   MarkWindowsBeneath(position.hwnd);
-  CatchUp();
+  // Right below the screen window another program's window is below every X window.
+  if (!shown && position.hwndInsertAfter != ScreenWindow()) RestackWin32Windows();
+  // What was withheld may have come into view.
+  if (windowManagement.moveSizeDepth == 0) InvalidateDeferredRegions();
 }
 
 bool PointerFocusApplies(WindowRec* window) {

@@ -70,7 +70,8 @@ LRESULT OnSystemCommand(const WindowMessage& message, WindowRec* window) {
   const WindowState request = command == SC_MINIMIZE ? WindowState::MinimizeRequested : WindowState::RestoreRequested;
   if (command == SC_MINIMIZE || IsIconic(message.hwnd)) gdiPaletteActivate(message.hwnd, nullptr);
   PrivateOf(*window).state.Set(request);
-  if (command == SC_MINIMIZE) UpdateTitleAndKind(*window);
+  if (command == SC_MINIMIZE && !TextOfProperty(FindToplevelProperty(XA_WM_ICON_NAME, *window)).empty())
+    UpdateTitleAndKind(*window);
   const LRESULT result = message.ToWindows();
   // The command may have had no effect.
   if (const WindowRec* after = LookupWindowByHwnd(message.hwnd)) PrivateOf(*after).state.Clear(request);

@@ -117,6 +117,14 @@ TEST_F(Windows, MovingAndResizingGoBothWays) {
   EXPECT_NEAR(area.x, 50, 10);
 }
 
+// The user's position holds even where the program's positions are left to Windows.
+TEST(Placement, AUserPositionIsTheFramesCorner) {
+  const OnTheDesktop x{{.numbers = {{Setting::HonourProgramPosition, 0}}}};
+  const TopLevel window = x.Show(x.Prepare("Placed", {300, 200, 200, 150}));
+  const Rect frame = window.native.Frame();
+  EXPECT_EQ(std::pair(frame.x, frame.y), std::pair(300, 200));
+}
+
 // Base 5 and steps of 10 allow 255 and 265, and the minimum is below them.
 TEST_F(Windows, AResizeFromWindowsKeepsToTheSizeSteps) {
   const xcb_window_t id = Prepare("Steps");
