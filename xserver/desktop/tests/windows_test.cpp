@@ -192,6 +192,20 @@ TEST_F(Windows, MinimizingUnmapsAndRestoringExposes) {
   WaitFor([&] { return AllOf(window.native.Pixels(), kGreen); }, "the background");
 }
 
+// Restoring a maximized window is no return from the task bar, so the window may still start iconic later.
+TEST_F(Windows, AWindowRestoredFromMaximizedMayStartIconicAgain) {
+  const TopLevel window = Show(Prepare("Grown"));
+  const int width = window.native.Frame().width;
+  window.native.Post(kWmSysCommand, kScMaximize);
+  WaitFor([&] { return window.native.Frame().width > width; }, "the maximized window");
+  window.native.Post(kWmSysCommand, kScRestore);
+  WaitFor([&] { return window.native.Frame().width == width; }, "the restored window");
+  client.Check(xcb_unmap_window_checked(client, window.id));
+  SetWords(window.id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, {2, 0, kIconicState, 0, 0, 0, 0, 0, 0});
+  client.Check(xcb_map_window_checked(client, window.id));
+  WaitFor([&] { return window.native.Minimized(); }, "an iconic start");
+}
+
 TEST_F(Windows, AWindowGroupIsMinimizedAndRestoredTogether) {
   const TopLevel leader = Show(Prepare("Leader"));
   std::vector<xcb_window_t> group{leader.id};
