@@ -27,6 +27,7 @@ class Control {
   void SetChecked(bool on) const { Send(BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED); }
 
   void Enable(bool on) const { EnableWindow(window_, on); }
+  bool Enabled() const { return IsWindowEnabled(window_) != FALSE; }
   void Show(bool on) const { ShowWindow(window_, on ? SW_SHOW : SW_HIDE); }
   // Moves the focus as the Tab key would, which selects an edit control's text.
   void Focus() const;

@@ -59,7 +59,9 @@ bool FileDialog::Run(HWND owner) {
     if (RunInStyle(owner, explorer)) return true;
   }
   const bool cameUp = hooked_ != nullptr;
-  return explorer && !cameUp && RunInStyle(owner, false);
+  if (explorer && !cameUp && RunInStyle(owner, false)) return true;
+  failed_ = CommDlgExtendedError() != 0;
+  return false;
 }
 
 bool FileDialog::RunInStyle(HWND owner, bool explorer) {
@@ -68,7 +70,7 @@ bool FileDialog::RunInStyle(HWND owner, bool explorer) {
   char chosen[MAX_PATH];
   base::CopyText(chosen, name);
   explorer_ = explorer;
-  extension_ = GetFilterExtension(filterId, filterIndex);
+  extension_ = DefaultExtension(filterIndex);
   request_ = {
       .lStructSize = sizeof request_,
       .hwndOwner = owner,
@@ -82,7 +84,7 @@ bool FileDialog::RunInStyle(HWND owner, bool explorer) {
       .Flags = flags | OFN_HIDEREADONLY | OFN_SHOWHELP | OFN_ENABLEHOOK | OFN_PATHMUSTEXIST |
                (explorer ? OFN_EXPLORER : OFN_LONGNAMES) | (save ? OFN_NOREADONLYRETURN : 0) |
                (!save && mustExist ? OFN_FILEMUSTEXIST : 0) | (extra != 0 ? OFN_ENABLETEMPLATE : 0),
-      .lpstrDefExt = extension_.c_str(),
+      .lpstrDefExt = SystemExtension(),
       .lCustData = win::ToParam(this),
       .lpfnHook = Hook,
       .lpTemplateName = MAKEINTRESOURCEA(extra),
@@ -134,7 +136,8 @@ bool FileDialog::HandleOlder(UINT message, WPARAM wParam) {
     // This dialog knows only the extension that it was started with.
     const std::string typed = Item(edt1).Text();
     if (NamesOnlyADrive(typed)) return true;
-    if (base::ExtensionOf(typed).empty() && !win::FolderExists(typed)) Item(edt1).SetText(typed + '.' + extension_);
+    if (base::ExtensionOf(typed).empty() && !win::FolderExists(typed))
+      Item(edt1).SetText(typed + '.' + SystemExtension());
   }
   return message == WM_INITDIALOG || message == WM_QUERYENDSESSION || command == pshHelp;
 }
@@ -221,9 +224,9 @@ void FileDialog::LineUpWithFileList(std::initializer_list<int> ids) const {
 
 void FileDialog::ChangeType(int index) {
   filterIndex = index;
-  extension_ = GetFilterExtension(filterId, index);
-  request_.lpstrDefExt = extension_.c_str();
-  if (explorer_) SendMessageA(Dialog(), CDM_SETDEFEXT, 0, win::ToParam(extension_.c_str()));
+  extension_ = DefaultExtension(index);
+  request_.lpstrDefExt = SystemExtension();
+  if (explorer_) SendMessageA(Dialog(), CDM_SETDEFEXT, 0, win::ToParam(SystemExtension()));
   OnTypeChanged();
 }
 

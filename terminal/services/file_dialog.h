@@ -47,6 +47,8 @@ class FileDialog {
   int olderTemplate = 0;     // a whole dialog in the older style
 
   bool Run(HWND owner);
+  // After Run gave false: whether the system failed to show the dialog, rather than the user cancelling it.
+  bool Failed() const { return failed_; }
 
  protected:
   // The controls exist; OnTypeChanged follows.
@@ -58,6 +60,8 @@ class FileDialog {
   virtual void OnCommand(int /*id*/, int /*code*/) {}
   // Sees each message first; true when it was handled.
   virtual bool OnMessage(UINT, WPARAM, LPARAM) { return false; }
+  // What a name typed without one gets, for the type with that number (from 1): by default the filter's own.
+  virtual std::string DefaultExtension(int index) const { return GetFilterExtension(filterId, index); }
 
   HWND Dialog() const { return explorer_ ? GetParent(hooked_) : hooked_; }
   bool Explorer() const { return explorer_; }
@@ -81,11 +85,14 @@ class FileDialog {
   void Prepare();
   void ChangeType(int index);
   void ShowDialogHelp() const;
+  // The type "*" takes any extension, and gives none to a name typed without one.
+  const char* SystemExtension() const { return extension_ == "*" ? "" : extension_.c_str(); }
 
   OPENFILENAMEA request_{};
   std::string extension_;
   HWND hooked_ = nullptr;
   bool explorer_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace terminal

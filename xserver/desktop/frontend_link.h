@@ -42,6 +42,7 @@ struct FrontendLink {
   bool logImePaste = false;  // set by "ime"
   bool restartRequested = false;
   bool tunerStarted = false;
+  HCURSOR startupCursor = nullptr;  // the cursor before the program started, put back once the screen window exists
 
   // The command window and the system menus.
   Hook<void(bool defer)> DeferCommandWindowMessages;

@@ -1,7 +1,8 @@
 #include "xserver/desktop/server_exit.h"
 
 #include "base/scope_guard.h"
-#include "xserver/companions/desktop_watch/desktop_watch.h"
+#include "base/win/module.h"
+#include "xserver/companions/ztctrl/window_notifications.h"
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/hooks/trace_hooks.h"
@@ -42,7 +43,7 @@ bool AskToExit(HWND owner) {
 
 void Terminate(HWND hwnd) {
   RaiseDispatchException(DispatchException::Terminate);
-  desktop_watch::Stop();
+  ztctrl::ServerEnding(win::ThisModule());
   if (clientTable.nClients > 0) KillAllClients();
   gdiPaletteActivate(hwnd, nullptr);
 }
@@ -68,6 +69,8 @@ void CloseServer(HWND hwnd) {
   if (ConfirmServerExit(hwnd)) {
     frontendLink.CloseKeyboardToolWindow();
     Terminate(hwnd);
+    // A modal loop that is still running ends as well.
+    PostQuitMessage(0);
   } else if (dispatchState.Ending()) {
     frontendState.resetConfirmed = true;
     frontendHooks.PostResetCommand();

@@ -12,8 +12,10 @@
 #include "xserver/core/settings/settings.h"
 #include "xserver/trace/report/trace_filter.h"
 #include "xserver/trace/resources/trace_dialog_ids.h"
+#include "xserver/trace/store_dialog.h"
 #include "xserver/trace/trace_conversion.h"
 #include "xserver/trace/trace_dialogs.h"
+#include "xserver/trace/trace_link.h"
 
 namespace xserver::trace {
 namespace {
@@ -34,9 +36,9 @@ constexpr RangeGroup kRangeGroups[] = {
      FilterRange::MessagesOn, FilterRange::LowestMessage, FilterRange::HighestMessage},
 };
 
-std::string ShortenDisplayPath(const std::string& path) {
-  if (path.size() <= kShownNameLength) return path;
-  return "..." + path.substr(path.size() - (kShownNameLength - 3));
+// The drive and the file name stay, and middle folders give way to "...".
+std::string ShownFilterName(const std::string& path) {
+  return traceLink.ShortenDisplayPath ? traceLink.ShortenDisplayPath(path, kShownNameLength) : path;
 }
 
 // Digits and points only; an empty field reads 0.
@@ -44,17 +46,18 @@ bool ValidNumber(const std::string& text) {
   return std::ranges::all_of(text, [](char c) { return base::IsDigit(c) || c == '.'; });
 }
 
-class FilterDialog final : public win::Dialog {
+class FilterDialog final : public StoreDialog {
  public:
   FilterDialog(HINSTANCE instance, std::string& filterName)
-      : Dialog(instance, IDD_TRACE_FILTER), filterName_(filterName) {}
+      : StoreDialog(instance, IDD_TRACE_FILTER, StoreDialogKind::FilterOrFile), filterName_(filterName) {}
 
  private:
   TraceFilter& Filter() const { return CurrentTraceFilter(); }
   bool Named() const { return !filterName_.empty() && filterName_[0] != '('; }
 
   void OnInit() override {
-    Item(IDC_FILTER_NAME).SetText(ShortenDisplayPath(filterName_));
+    PassMessagesToStore();
+    Item(IDC_FILTER_NAME).SetText(ShownFilterName(filterName_));
     const bool exists = Named() && win::FileExists(filterName_);
     if (!OpenTraceFilter(exists ? &filterName_ : nullptr, Hwnd())) return;
     ShowRanges();
@@ -245,7 +248,9 @@ bool ChooseTraceFile(HWND owner, bool saving, Message title, Message filter, con
   dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   dialog.lpstrTitle = titleText.c_str();
   dialog.lpstrDefExt = extension;
-  dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | (saving ? OFN_OVERWRITEPROMPT : 0);
+  dialog.Flags =
+      OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLEHOOK | (saving ? OFN_OVERWRITEPROMPT : 0);
+  dialog.lpfnHook = &FileDialogStoreHook;
   if (!(saving ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog))) return false;
   path = file;
   return true;

@@ -29,6 +29,9 @@ constexpr DWORD kProgressMillis = 100;
 constexpr size_t kLargestFilterFile = 1 << 20;
 
 TraceFilter filter;
+// Of the print state, the one value that goes on from one conversion to the next: a file whose clients connected
+// before its trace began names their keycodes by the last connection set-up printed.
+uint8_t minKeycode = kInitialMinKeycode;
 bool cancelRequested = false;
 bool converting = false;
 
@@ -192,10 +195,12 @@ void ConvertTraceFile(const std::string& traceFile, const std::string& outputFil
   FileOutput out{output.get()};
   TracePrinter printer{out, filter};
   printer.ResetForConversion();
+  printer.minKeycode = minKeycode;
   FileInput reader{input, static_cast<uint64_t>(size.QuadPart), progress, printer};
   PrintTraceReportHeading(printer, traceFile, filterName);
   const ConversionTexts texts{&FormatText, &SettingName, &ServerAtomName};
   const ConversionState state = ReadTraceRecords(printer, reader, texts);
+  minKeycode = printer.minKeycode;
   const bool written = std::fflush(output.get()) == 0 && state != ConversionState::WriteError;
   progress.Update(reader.Consumed());
   PumpTraceMessages();

@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <memory>
 
 #include "base/win/dialog.h"
@@ -16,6 +14,7 @@
 #include "xserver/trace/protocol_trace.h"
 #include "xserver/trace/report/trace_filter.h"
 #include "xserver/trace/resources/trace_dialog_ids.h"
+#include "xserver/trace/store_dialog.h"
 #include "xserver/trace/trace_conversion.h"
 #include "xserver/trace/trace_dialogs.h"
 #include "xserver/trace/trace_link.h"
@@ -28,9 +27,10 @@ constexpr char kReplayProgram[] = "replay.exe";
 
 enum class ClientChoice : int32_t { All = 0, Next = 1, Selected = 2 };
 
-class TraceDialog final : public win::Dialog {
+class TraceDialog final : public StoreDialog {
  public:
-  explicit TraceDialog(HINSTANCE instance) : Dialog(instance, IDD_TRACE), instance_(instance) {}
+  explicit TraceDialog(HINSTANCE instance)
+      : StoreDialog(instance, IDD_TRACE, StoreDialogKind::Trace), instance_(instance) {}
 
   void BringToFront() {
     if (IsIconic(Hwnd())) ShowWindow(Hwnd(), SW_RESTORE);
@@ -39,6 +39,7 @@ class TraceDialog final : public win::Dialog {
 
  private:
   void OnInit() override {
+    PassMessagesToStore();
     const HMENU menu = GetSystemMenu(Hwnd(), FALSE);
     DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
     DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
@@ -94,13 +95,28 @@ class TraceDialog final : public win::Dialog {
     filterFile_ = Item(IDC_FILTER_FILE).Text();
   }
 
+  // A push button that has the focus shows the default look too, so both give it up.
   void MakeDefaultButton(int id) {
-    const LRESULT current = SendMessageA(Hwnd(), DM_GETDEFID, 0, 0);
-    if (HIWORD(current) == DC_HASDEFID) Item(LOWORD(current)).Send(BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
     Item(id).Enable(true);
+    const HWND focused = GetFocus();
+    ClearDefaultButton(focused && IsChild(Hwnd(), focused) ? win::Control{focused} : Item(id));
     SendMessageA(Hwnd(), DM_SETDEFID, static_cast<WPARAM>(id), 0);
     Item(id).Send(BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
     SetFocus(Item(id));
+  }
+
+  // Takes the default look from the button and from the dialog's current default button.
+  void ClearDefaultButton(const win::Control& button) {
+    if (IsDefaultLooking(button)) button.Send(BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    const LRESULT current = SendMessageA(Hwnd(), DM_GETDEFID, 0, 0);
+    if (HIWORD(current) == DC_HASDEFID) {
+      const win::Control earlier = Item(LOWORD(current));
+      if (IsDefaultLooking(earlier)) earlier.Send(BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    }
+  }
+
+  static bool IsDefaultLooking(const win::Control& button) {
+    return (button.Send(WM_GETDLGCODE) & DLGC_DEFPUSHBUTTON) != 0;
   }
 
   void SetRunning(bool running, int defaultButton) {
@@ -135,7 +151,8 @@ class TraceDialog final : public win::Dialog {
     if (TraceConversionRunning()) return;
     Stop();
     Read();
-    const bool named = !filterFile_.empty() && filterFile_[0] != '(';
+    // Only a name in parentheses stands for no file; an empty name is one that cannot be loaded.
+    const bool named = !filterFile_.starts_with('(');
     if (!OpenTraceFilter(named ? &filterFile_ : nullptr, Hwnd())) return;
     if (!win::FileExists(traceFile_)) return ReportErrorMessage(Hwnd(), Message::TraceFileMissing, traceFile_);
     if (!FileCanBeWritten(reportFile_)) return ReportErrorMessage(Hwnd(), Message::TraceFileNotWritable, reportFile_);
@@ -160,7 +177,7 @@ class TraceDialog final : public win::Dialog {
     MakeDefaultButton(IDC_START);
     Read();
     if (!win::FileExists(reportFile_)) return ReportErrorMessage(Hwnd(), Message::TraceReportMissing, reportFile_);
-    ShellExecuteA(Hwnd(), "open", "notepad.exe", ("\"" + reportFile_ + "\"").c_str(), nullptr, SW_SHOWNORMAL);
+    traceLink.OpenTextFileInEditor(Hwnd(), reportFile_);
   }
 
   void Replay() {

@@ -6,6 +6,7 @@
 #include "xserver/gdi/windows/hwnd_map.h"
 #include "xserver/trace/recorder/trace_recorder.h"
 #include "xserver/trace/resources/trace_dialog_ids.h"
+#include "xserver/trace/store_dialog.h"
 #include "xserver/trace/trace_dialogs.h"
 
 namespace xserver::trace {
@@ -13,19 +14,23 @@ namespace {
 
 constexpr int kPickCursor = 750;  // of the program's own resources
 
-class WindowPickDialog final : public win::Dialog {
+class WindowPickDialog final : public StoreDialog {
  public:
-  explicit WindowPickDialog(HINSTANCE instance) : Dialog(instance, IDD_WINDOW_PICK) {}
+  explicit WindowPickDialog(HINSTANCE instance) : StoreDialog(instance, IDD_WINDOW_PICK, StoreDialogKind::WindowPick) {}
 
  private:
+  void OnInit() override { PassMessagesToStore(); }
+
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
       case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !captured_) Capture();
-        if (LOWORD(wParam) == WA_INACTIVE && captured_ && lParam != 0) Finish(PickResult::Missed);
+        if (LOWORD(wParam) == WA_INACTIVE && captured_ && LostTo(reinterpret_cast<HWND>(lParam)))
+          Finish(PickResult::Missed);
         return std::nullopt;
       case WM_CAPTURECHANGED:
-        if (captured_ && lParam != 0 && reinterpret_cast<HWND>(lParam) != Hwnd()) Finish(PickResult::Missed);
+        if (captured_ && reinterpret_cast<HWND>(lParam) != Hwnd() && LostTo(reinterpret_cast<HWND>(lParam)))
+          Finish(PickResult::Missed);
         return std::nullopt;
       case WM_LBUTTONDOWN:
       case WM_RBUTTONDOWN:
@@ -35,6 +40,16 @@ class WindowPickDialog final : public win::Dialog {
       default:
         return std::nullopt;
     }
+  }
+
+  // The capture or the activation went to another window: one of this program's, or, when the handle is null, the
+  // window of another program that is in front now.
+  static bool LostTo(HWND window) {
+    if (window) return true;
+    const HWND front = GetForegroundWindow();
+    DWORD process = 0;
+    if (front) GetWindowThreadProcessId(front, &process);
+    return front && process != GetCurrentProcessId();
   }
 
   void OnCommand(int id, int) override {

@@ -19,10 +19,13 @@ void AwaitEvent(const XClient& client, int type) {
 void TopLevels(const XServer& server) {
   constexpr int kCount = 200;
   const XClient client = server.Connect();
+  // Named before it is mapped, as a client's main windows are: a window without a name is made again at its map,
+  // as a tool window without a task-bar button.
   const double ours = bench::Seconds([&] {
     for (int made = 0; made < kCount; ++made) {
       const xcb_window_t window = client.CreateWindow(
           client.Root(), kPlace, {{XCB_CW_BACK_PIXEL, 0xFFFFFF}, {XCB_CW_EVENT_MASK, XCB_EVENT_MASK_EXPOSURE}});
+      xcb_change_property(client, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 4, "Bare");
       xcb_map_window(client, window);
       AwaitEvent(client, XCB_EXPOSE);
       xcb_destroy_window(client, window);

@@ -59,7 +59,8 @@ void CompileScript(Call& call) {
     call.ReturnInteger(0);
     return call.Raise(AutomationError::InvalidArgument);
   }
-  call.ReturnInteger(NbCompileScriptFile(file, false));
+  // 1 when the engine accepted the script, else 0.
+  call.ReturnInteger(NbCompileScriptFile(file, false) ? 1 : 0);
 }
 
 // A command-language script is edited in the command window, as RunScript runs it in its own language; the BASIC

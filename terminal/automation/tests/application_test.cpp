@@ -403,8 +403,11 @@ TEST_F(AutomationTest, CommandLanguageTextIsEvaluatedAndRun) {
   ASSERT_EQ(client.Call("RunScript", {com::Variant(UserFolder().WindowsPath("words.Yc2").c_str())}).result, S_OK);
   EXPECT_EQ(client.Call("EvaluateYCLExpression", {com::Variant("V8")}).Text(), "from ycl");
   constexpr WORD kTooLong = 10040;
-  const std::string longName = std::string(155, 'n') + ".ycl";
-  EXPECT_TRUE(client.Call("RunScript", {com::Variant(longName.c_str())}).Raised(kTooLong));
+  // A name of 159 characters is too long by itself; one of 158 makes a line of 161 with its braces and the blank.
+  for (const size_t length : {159, 158}) {
+    const std::string longName = std::string(length - 4, 'n') + ".ycl";
+    EXPECT_TRUE(client.Call("RunScript", {com::Variant(longName.c_str())}).Raised(kTooLong)) << length;
+  }
 }
 
 TEST_F(AutomationTest, BuiltInFunctionsRunWithinTheCallUnlessSwitchedOff) {
@@ -429,13 +432,13 @@ TEST_F(AutomationTest, BasicScriptsAreCompiledAndEdited) {
   const AutomationClient client = Client();
   UserFolder().Write("good.nbs", "Sub Main\r\n  Dim i As Integer\r\n  i = 1\r\nEnd Sub\r\n");
   UserFolder().Write("bad.nbs", "Sub Main\r\n  If Then\r\n");
-  EXPECT_EQ(client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).Number(), 0);
-  const int badScript =
-      client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("bad.nbs").c_str())}).Number();
-  EXPECT_NE(badScript, 0);
+  // The answer tells whether the engine accepted the script.
+  EXPECT_EQ(client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).Number(), 1);
+  EXPECT_EQ(client.Call("CompileScript", {com::Variant(UserFolder().WindowsPath("bad.nbs").c_str())}).Number(), 0);
   // Running it raises the engine's own error, without a message.
   const Answer ran = client.Call("RunScript", {com::Variant(UserFolder().WindowsPath("bad.nbs").c_str())});
-  EXPECT_TRUE(ran.Raised(static_cast<WORD>(badScript))) << ran.code;
+  EXPECT_EQ(ran.result, DISP_E_EXCEPTION);
+  EXPECT_NE(ran.code, 0);
   EXPECT_TRUE(client.Call("CompileScript", {com::Variant("")}).Raised(kInvalidArgument));
   constexpr int kBasicScriptFile = 8;
   EXPECT_EQ(client.Call("GetFileType", {com::Variant(UserFolder().WindowsPath("good.nbs").c_str())}).Number(),

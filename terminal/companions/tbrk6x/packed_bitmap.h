@@ -12,6 +12,7 @@ struct Picture {
   int width;
   int height;
   std::vector<std::uint32_t> pixels = {};  // 0x00RRGGBB, the bottom row first
+  int bitsPerPixel = 0;                    // planes times the bits of each
 };
 
 inline std::optional<Picture> DecodePackedBitmap(base::ByteSpan bytes) {
@@ -20,8 +21,9 @@ inline std::optional<Picture> DecodePackedBitmap(base::ByteSpan bytes) {
   base::ByteReader in(bytes);
   const std::uint32_t headerSize = in.U32();
   Picture picture{in.I32(), in.I32()};
-  in.Skip(sizeof(std::uint16_t));
+  const unsigned planes = in.U16();
   const unsigned depth = in.U16();
+  picture.bitsPerPixel = static_cast<int>(planes * depth);
   const bool compressed = in.U32() != 0;
   in.Skip(3 * sizeof(std::uint32_t));
   const std::uint32_t colorsUsed = in.U32();

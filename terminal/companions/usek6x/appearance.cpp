@@ -1,5 +1,6 @@
 #include "terminal/companions/usek6x/appearance.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/win/guards.h"
@@ -59,6 +60,20 @@ win::Bitmap LoadButtonBitmap(UINT id) {
   }
   SetDIBits(screen, bitmap, 0, rows, pixels.data(), &format, DIB_RGB_COLORS);
   return bitmap;
+}
+
+void ShowComboItems(HWND combo, int items) {
+  if (!combo) return;
+  const auto count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  const int shown = std::max(1, std::min(items, count));
+  const auto field = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  const auto item = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
+  if (field <= 0 || item <= 0) return;
+  // The height of a drop-down list is that of its field and its open list together, frames included.
+  const int frames = 2 * GetSystemMetrics(SM_CYEDGE) + 2 * GetSystemMetrics(SM_CYBORDER);
+  const RECT frame = win::WindowRect(combo);
+  SetWindowPos(combo, nullptr, 0, 0, frame.right - frame.left, field + frames + shown * item + frames,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace terminal::usek

@@ -18,6 +18,9 @@ win::Font MakeLightFont(HWND window);
 int HeightFromPoints(HDC dc, int points);
 int PointsFromMetrics(HDC dc, const TEXTMETRICA& metrics);
 
+// A drop-down list that opens to show that many of its items at once (fewer when it has fewer).
+void ShowComboItems(HWND combo, int items);
+
 // A picture of the language library, with its greys turned into the system's button colours.
 win::Bitmap LoadButtonBitmap(UINT id);
 

@@ -420,29 +420,37 @@ int NbRunScriptText(std::string_view source, bool report) {
   });
 }
 
-int NbCompileScriptFile(const std::string& file, bool report) {
+bool NbCompileScriptFile(const std::string& file, bool report, int* resultCode) {
   const BusyCursor busy;
-  if (!Ready(report)) return kEngineFailed;
+  const auto failed = [resultCode](int code) {
+    if (resultCode) *resultCode = code;
+    return false;
+  };
+  if (!Ready(report)) return failed(kEngineFailed);
   const std::string path = LocateProductFile(ProductFolder::UserFiles, file).value_or(file);
   const auto compile = Entry<nb::CompileFileFunction>(Slot::CompileFile);
-  if (compile && compile(TheEngine().session, path.c_str(), nb::kCompileFileFlags) != 0) return 0;
+  if (compile && compile(TheEngine().session, path.c_str(), nb::kCompileFileFlags) != 0) return true;
   const auto error = LastError();
-  if (!error) return kEngineFailed;
+  if (!error) return failed(kEngineFailed);
   if (!error->alreadyReported && report) MessageBoxA(MainWindow(), error->text, "Kesta", MB_OK | MB_ICONERROR);
   if (const auto clear = Entry<nb::ClearErrorFunction>(Slot::ClearError)) clear(TheEngine().session);
-  return error->number;
+  return failed(error->number);
 }
 
-int NbCompileScript(std::string_view source, bool report) {
-  if (!Ready(report)) return kEngineFailed;
+bool NbCompileScript(std::string_view source, bool report, int* resultCode) {
+  const auto failed = [resultCode](int code) {
+    if (resultCode) *resultCode = code;
+    return false;
+  };
+  if (!Ready(report)) return failed(kEngineFailed);
   const std::string text{source};
   const auto compile = Entry<nb::CompileSourceFunction>(Slot::CompileSource);
   if (compile && compile(TheEngine().session, text.c_str(), static_cast<int>(text.size()), nb::kCompileSourceFlags))
-    return 0;
+    return true;
   const auto error = LastError();
-  if (!error) return kEngineFailed;
+  if (!error) return failed(kEngineFailed);
   if (!error->alreadyReported && report) MessageBoxA(MainWindow(), error->text, "Kesta", MB_OK | MB_ICONERROR);
-  return error->number;
+  return failed(error->number);
 }
 
 bool NbEditScript(const std::string& file) {

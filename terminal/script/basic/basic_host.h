@@ -17,8 +17,9 @@ struct HostScript;
 
 int NbRunScriptFile(const std::string& file, const std::string& arguments, bool report);
 int NbRunScriptText(std::string_view source, bool report);
-int NbCompileScriptFile(const std::string& file, bool report);
-int NbCompileScript(std::string_view source, bool report);
+// True when the engine accepted the script; otherwise the engine's error number goes to `resultCode`.
+bool NbCompileScriptFile(const std::string& file, bool report, int* resultCode = nullptr);
+bool NbCompileScript(std::string_view source, bool report, int* resultCode = nullptr);
 bool NbEditScript(const std::string& file);
 bool NbIsEngineScript(const std::string& file);
 // Gives the reply for the host.

@@ -196,10 +196,13 @@ int RunScriptRequest(const ScriptRequest& request) {
   if (request.kind != ScriptKind::Ycl) return 0;
   if (!IsSettingOn(SettingId::EnableYcl)) return kScriptsDisabled;
   if (request.file.size() >= kLongestName || request.arguments.size() >= kLongestName) return kScriptTooLong;
+  // The limit holds for the line as it is written: the name in braces, a blank unless the arguments begin with "/",
+  // and the arguments; what the doubled braces add does not count.
+  const bool blank = !request.arguments.starts_with('/');
+  if (request.file.size() + 2 + (blank ? 1 : 0) + request.arguments.size() > kLongestCommandLine) return kScriptTooLong;
   std::string line = BracedName(request.file);
-  if (!request.arguments.empty() && !request.arguments.starts_with('/')) line += ' ';
+  if (!request.arguments.empty() && blank) line += ' ';
   line += request.arguments;
-  if (line.size() > kLongestCommandLine) return kScriptTooLong;
   CancelSelection();
   SetScreenHold(false);
   // A first word that is no keyword names a script to call, with the rest as its arguments.

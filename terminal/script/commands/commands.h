@@ -2,11 +2,13 @@
 // of the program. Each family installs its handlers.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "terminal/common/settings/settings.h"
+#include "terminal/connect/files/file_request.h"
 
 namespace terminal::ycl {
 
@@ -46,8 +48,9 @@ std::span<const FeatureSetting> FeatureSettings();
 class Statement;
 void Verify(Statement& s);
 
-// Gives the file dialog that the next OpenChannel may show the title of this text id.
-void NameFileDialog(int titleId);
+// Gives the file dialog that the next OpenChannel may show the title of this text id, and the kind of prompt that it
+// is; without a kind the channel's file decides.
+void NameFileDialog(int titleId, std::optional<PromptKind> kind = std::nullopt);
 
 // Pumps messages while a command waits; true when the script must stop. Without `block` it returns at once when no
 // message waits.

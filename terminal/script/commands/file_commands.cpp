@@ -91,7 +91,7 @@ void Open(Statement& s) {
   if (remove) flags.Set(OpenFlag::Replace);
   if (!channel) {
     if (IsChannelOpen(kLogChannel)) CloseChannel(kLogChannel);
-    NameFileDialog(IDS_YCL_OPEN_OUTPUT_TITLE);
+    NameFileDialog(IDS_YCL_OPEN_OUTPUT_TITLE, PromptKind::SessionLog);
     if (!OpenChannel(kLogChannel, ChannelKind::TextFile, ChannelMode::Output, flags, name)) return s.FailAtRuntime();
     SetSettingOn(SettingId::ToDisk);
     return;
@@ -100,7 +100,8 @@ void Open(Statement& s) {
   if (!binary) flags.Set(OpenFlag::Translate);
   if (input) flags.Clear(OpenFlag::Append | OpenFlag::Replace);
   const ChannelKind kind = binary ? ChannelKind::BinaryFile : ChannelKind::TextFile;
-  NameFileDialog(input ? IDS_YCL_OPEN_INPUT_TITLE : IDS_YCL_OPEN_OUTPUT_TITLE);
+  if (input) NameFileDialog(IDS_YCL_OPEN_INPUT_TITLE, PromptKind::OpenInput);
+  if (!input) NameFileDialog(IDS_YCL_OPEN_OUTPUT_TITLE);
   if (!OpenChannel(IoChannel(*channel), kind, input ? ChannelMode::Input : ChannelMode::Output, flags, name))
     return s.FailAtRuntime();
   scriptChannels[*channel] = {input.has_value(), binary.has_value(), std::nullopt};
@@ -251,7 +252,7 @@ void MSave(Statement& s) {
   }
   flags.Set(ReportFlag(s));
   if (!s.End()) return;
-  NameFileDialog(IDS_YCL_MSAVE_TITLE);
+  NameFileDialog(IDS_YCL_MSAVE_TITLE, PromptKind::ScreenSave);
   if (!OpenChannel(kRequestChannel, ChannelKind::TextFile, ChannelMode::Output, flags, name)) return;
   const bool written = ChannelWrite(kRequestChannel, DisplayMemoryText());
   if (!CloseChannel(kRequestChannel) || !written) s.FailAtRuntime();
@@ -263,7 +264,7 @@ void Type(Statement& s) {
   if (!s.End()) return;
   OpenFlags flags = OpenFlag::Buffered | OpenFlag::Translate;
   flags.Set(ReportFlag(s));
-  NameFileDialog(IDS_YCL_TYPE_TITLE);
+  NameFileDialog(IDS_YCL_TYPE_TITLE, PromptKind::TypeFile);
   if (!OpenChannel(kRequestChannel, ChannelKind::TextFile, ChannelMode::Input, flags, name)) return s.FailAtRuntime();
   // The file is no host, so nothing answers what it holds.
   const ScopedSetting noAnswerback{SettingId::EnqAck, false};
@@ -322,7 +323,9 @@ std::optional<bool> FileCondition(const std::string& name, Statement& s) {
   return std::nullopt;
 }
 
-void NameFileDialog(int titleId) { PendingDialogTexts() = {.title = LoadLangString(titleId)}; }
+void NameFileDialog(int titleId, std::optional<PromptKind> kind) {
+  PendingDialogTexts() = {.title = LoadLangString(titleId), .kind = kind};
+}
 
 void InstallFileCommands() {
   SetHandlers({

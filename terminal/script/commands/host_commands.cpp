@@ -255,7 +255,7 @@ constexpr size_t kTransmitBlock = 80;
 bool TransmitFile(const std::string& name, const LinePace& pace, bool report) {
   OpenFlags flags = OpenFlag::Buffered | OpenFlag::Translate;
   if (report) flags.Set(OpenFlag::ReportErrors);
-  NameFileDialog(IDS_YCL_TRANSMIT_TITLE);
+  NameFileDialog(IDS_YCL_TRANSMIT_TITLE, PromptKind::Transmit);
   if (!OpenChannel(kRequestChannel, ChannelKind::TextFile, ChannelMode::Input, flags, name)) return false;
   const int tabWidth = std::max(1, GetSetting(SettingId::SpacesPerTab));
   std::array<char, kTransmitBlock> block;

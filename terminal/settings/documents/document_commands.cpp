@@ -160,7 +160,7 @@ void InstallDocuments() {
   connect.RunOpenFileDialog = RunOpenFileDialog;
   connect.RunSaveFileDialog = RunSaveFileDialog;
   connect.OpenDocumentCommand = [] { OpenDocumentCommand(); };
-  connect.IsConnectionDocument = [] { return LoadedDocumentKind() == DocumentKind::Connection; };
+  connect.IsConnectionDocument = [] { return GetDocumentKind() == kConnectionDocumentType; };
   connect.LoadSessionDocument = [](const std::string& path) {
     return LoadDocumentFile(DocumentKind::Session, path, LoadOption::NoReport | LoadOption::SkipConnection).done;
   };

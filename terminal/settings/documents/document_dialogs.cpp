@@ -4,12 +4,15 @@
 
 #include <dlgs.h>
 
+#include <algorithm>
+
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/guards.h"
 #include "base/win/handles.h"
 #include "base/win/window.h"
+#include "terminal/companions/usek6x/appearance.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/model/command_table.h"
@@ -33,6 +36,10 @@ constexpr DWORD kSaveHelp = 301;
 constexpr DWORD kOpenHelp = 303;
 constexpr size_t kLongestSummaryTitle = 31;
 constexpr std::string_view kWidestShortName = "wwwwwwww.www ";
+constexpr size_t kShortestJudgedExtension = 3;
+// How many types the type lists show at once.
+constexpr int kOlderTypeListItems = 6;
+constexpr int kSaveTypeListItems = 7;
 
 // In the order of the type list.
 constexpr DocumentKind kListedKinds[] = {DocumentKind::Session,   DocumentKind::KeyMap,   DocumentKind::Toolbars,
@@ -68,6 +75,7 @@ class OpenDialog : public DocumentDialog {
  private:
   void OnReady() override {
     StandButtonsAt(IDC_DOCUMENT_BUTTONS_PLACE);
+    if (!Explorer()) usek::ShowComboItems(GetDlgItem(Dialog(), cmb1), kOlderTypeListItems);
     LineUpWithFileList({IDC_OPEN_NEW_WINDOW, IDC_OPEN_CONNECT, IDC_OPEN_LINK});
     Item(IDC_OPEN_LINK).Show(IsSettingOn(SettingId::DisplayLinkCheckBox));
     Item(IDC_OPEN_CONNECT).SetChecked(true);
@@ -83,12 +91,42 @@ class OpenDialog : public DocumentDialog {
     ShowNewWindowBox(false);
   }
 
-  void OnSelectionChanged() override { ShowNewWindowBox(IsSession() && FindProgramForExtension(TypedPath())); }
+  void OnSelectionChanged() override {
+    if (Explorer()) return ShowNewWindowBox(IsSession() && FindProgramForExtension(TypedPath()));
+    // The older style judges the name as it is typed: one with another extension than a session's is opened in a
+    // new window.
+    if (!IsSession()) return;
+    const win::Control box = Item(IDC_OPEN_NEW_WINDOW);
+    if (HasForeignExtension(Item(edt1).Text())) {
+      box.SetChecked(true);
+      box.Enable(false);
+    } else if (!box.Enabled()) {
+      box.Enable(true);
+      box.SetChecked(false);
+    }
+  }
+
+  // An extension counts where it has at least three characters.
+  static bool HasForeignExtension(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.size() - dot - 1 < kShortestJudgedExtension) return false;
+    const std::string extension = base::ToLower(name.substr(dot + 1));
+    return base::ToLower(std::string(DocumentExtension(DocumentKind::Session))).find(extension) == std::string::npos;
+  }
+
+  // The older style appends a session's extension only while the first type is chosen and the session has a
+  // document; otherwise a name typed without an extension is taken as it is.
+  std::string DefaultExtension(int index) const override {
+    const std::string own = DocumentDialog::DefaultExtension(index);
+    if (Explorer() || (index == 1 && !App().settingsFile.empty())) return own;
+    return LoadLangString(IDS_OLDER_SETTINGS_EXTENSION);
+  }
 
   std::string LastChosenOfType() const {
     const std::string& last = App().lastChosenFile;
     const std::string_view wanted = DocumentExtension(Kind());
-    if (!base::EqualsIgnoringCase(base::ExtensionOf(last), wanted)) return {};
+    const bool anyType = DefaultExtension(filterIndex) == "*";
+    if (last.empty() || (!anyType && !base::EqualsIgnoringCase(base::ExtensionOf(last), wanted))) return {};
     // Shown without its folder where that is the folder that the dialog starts in.
     const bool here = base::EqualsIgnoringCase(base::FolderOf(last), base::FolderOf(folder + "\\"));
     return here ? std::string(base::FileNameOf(last)) : last;
@@ -116,44 +154,6 @@ class OpenDialog : public DocumentDialog {
   bool wantsNewWindow_ = IsConnected();
 };
 
-// The title that an older settings file stores; only a file named as a settings file is read.
-std::string OlderFileDescription(const std::string& name) {
-  const std::string extension = "." + std::string(base::TrimLeft(LoadLangString(IDS_SETTINGS_EXTENSION), "."));
-  if (!base::EqualsIgnoringCase(base::ExtensionOf(name), extension)) return {};
-  const auto bytes = win::ReadWholeFile(name, UINT16_MAX);
-  return bytes ? OlderFileTitle(*bytes) : "";
-}
-
-win::Font LightFixedFont() {
-  LOGFONTA font{};
-  GetObjectA(GetStockObject(SYSTEM_FIXED_FONT), sizeof font, &font);
-  font.lfWeight = FW_LIGHT;
-  return win::Font{CreateFontIndirectA(&font)};
-}
-
-// In the older dialog's list, an older settings file shows its title beside its name.
-void DrawFileWithTitle(const DRAWITEMSTRUCT& item) {
-  const std::string name = win::ListControl{item.hwndItem}.ItemText(static_cast<int>(item.itemID));
-  const bool selected = (item.itemState & ODS_SELECTED) != 0;
-  const win::SavedDc saved(item.hDC);
-  SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  SetBkColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  const std::string title = name.size() < kWidestShortName.size() ? OlderFileDescription(name) : "";
-  SIZE column{};
-  GetTextExtentPoint32A(item.hDC, kWidestShortName.data(), static_cast<int>(kWidestShortName.size()), &column);
-  // A name with a title beside it keeps to its column.
-  RECT nameArea = item.rcItem;
-  if (!title.empty()) nameArea.right = std::min(nameArea.right, item.rcItem.left + column.cx);
-  ExtTextOutA(item.hDC, item.rcItem.left, item.rcItem.top, ETO_OPAQUE, &item.rcItem, nullptr, 0, nullptr);
-  ExtTextOutA(item.hDC, item.rcItem.left, item.rcItem.top, ETO_CLIPPED, &nameArea, name.c_str(),
-              static_cast<UINT>(name.size()), nullptr);
-  if (title.empty()) return;
-  static const win::Font light = LightFixedFont();
-  SelectObject(item.hDC, light.Get() ? static_cast<HGDIOBJ>(light.Get()) : GetStockObject(SYSTEM_FIXED_FONT));
-  ExtTextOutA(item.hDC, item.rcItem.left + column.cx, item.rcItem.top, ETO_CLIPPED, &item.rcItem, title.c_str(),
-              static_cast<UINT>(title.size()), nullptr);
-}
-
 class SaveDialog : public DocumentDialog {
  public:
   SaveDialog() {
@@ -176,6 +176,7 @@ class SaveDialog : public DocumentDialog {
     Item(IDC_SAVE_SUMMARY).Enable(IsCommandAvailable(CommandId::FileProperties));
     Item(IDC_SAVE_SHORTCUT).Show(IsSettingModifiable(SettingId::CreateShortcut));
     Item(IDC_SAVE_SHORTCUT_FOLDER).Show(IsSettingModifiable(SettingId::ShortcutFolder));
+    usek::ShowComboItems(GetDlgItem(Dialog(), cmb1), Explorer() ? kSaveTypeListItems : kOlderTypeListItems);
   }
 
   void OnTypeChanged() override {
@@ -221,6 +222,53 @@ class SaveDialog : public DocumentDialog {
 };
 
 }  // namespace
+
+namespace {
+
+// The title that an older settings file stores; only a file named as a settings file is read.
+std::string OlderFileDescription(const std::string& name) {
+  const std::string extension = "." + std::string(base::TrimLeft(LoadLangString(IDS_SETTINGS_EXTENSION), "."));
+  if (!base::EqualsIgnoringCase(base::ExtensionOf(name), extension)) return {};
+  const auto bytes = win::ReadWholeFile(name, UINT16_MAX);
+  return bytes ? OlderFileTitle(*bytes) : "";
+}
+
+win::Font LightFixedFont() {
+  LOGFONTA font{};
+  GetObjectA(GetStockObject(SYSTEM_FIXED_FONT), sizeof font, &font);
+  font.lfWeight = FW_LIGHT;
+  return win::Font{CreateFontIndirectA(&font)};
+}
+
+}  // namespace
+
+void DrawFileWithTitle(const DRAWITEMSTRUCT& item) {
+  const std::string name = win::ListControl{item.hwndItem}.ItemText(static_cast<int>(item.itemID));
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  const win::SavedDc saved(item.hDC);
+  SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  SetBkColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  const std::string title = name.size() < kWidestShortName.size() ? OlderFileDescription(name) : "";
+  SIZE column{};
+  GetTextExtentPoint32A(item.hDC, kWidestShortName.data(), static_cast<int>(kWidestShortName.size()), &column);
+  // A name with a title beside it keeps to its column.
+  RECT nameArea = item.rcItem;
+  if (!title.empty()) nameArea.right = std::min(nameArea.right, item.rcItem.left + column.cx);
+  ExtTextOutA(item.hDC, item.rcItem.left, item.rcItem.top, ETO_OPAQUE, &item.rcItem, nullptr, 0, nullptr);
+  ExtTextOutA(item.hDC, item.rcItem.left, item.rcItem.top, ETO_CLIPPED, &nameArea, name.c_str(),
+              static_cast<UINT>(name.size()), nullptr);
+  if (title.empty()) return;
+  static const win::Font light = LightFixedFont();
+  SelectObject(item.hDC, light.Get() ? static_cast<HGDIOBJ>(light.Get()) : GetStockObject(SYSTEM_FIXED_FONT));
+  ExtTextOutA(item.hDC, item.rcItem.left + column.cx, item.rcItem.top, ETO_CLIPPED, &item.rcItem, title.c_str(),
+              static_cast<UINT>(title.size()), nullptr);
+}
+
+int GetDocumentKind() {
+  const auto* listed = std::ranges::find(kListedKinds, LoadedDocumentKind());
+  return listed == std::end(kListedKinds) ? kSessionDocumentType
+                                          : static_cast<int>(listed - std::begin(kListedKinds)) + 1;
+}
 
 std::optional<DocumentToOpen> AskDocumentToOpen() {
   static int lastType = 1;

@@ -1,6 +1,8 @@
 // The dialogs in which a settings document is chosen.
 #pragma once
 
+#include <windows.h>
+
 #include <optional>
 #include <string>
 
@@ -24,6 +26,14 @@ struct DocumentToSave {
 
 std::optional<DocumentToOpen> AskDocumentToOpen();
 std::optional<DocumentToSave> AskDocumentToSave();
+
+// The type of the settings document loaded last, from 1, in the order of the dialogs' type list.
+constexpr int kSessionDocumentType = 1;
+constexpr int kConnectionDocumentType = 7;
+int GetDocumentKind();
+
+// An item of a file list drawn by its owner: an older settings file shows the title stored in it beside its name.
+void DrawFileWithTitle(const DRAWITEMSTRUCT& item);
 
 // A name for a new document, made from the connection and without an extension; empty when that tells nothing.
 std::string DefaultDocumentName();

@@ -7,6 +7,7 @@
 #include "terminal/connect/connection/connect_commands.h"
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/engine/window/display_window.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/services/messages.h"
@@ -244,6 +245,7 @@ void ApplyLoadedDocument(DocumentKind kind, const std::string& path, LoadOptions
     Periphery().ValidatePrinterIfPending();
     NoteSettingsSaved();
   }
+  if (parts.colors) InvalidateTerminal();
   ApplyLoadedConnection(kind, options, parts);
   if (!options.Has(LoadOption::SiteDefaults)) ClearSettingsModified(DocumentKindToSettingsPart(kind));
 }

@@ -15,6 +15,7 @@ struct LoadedParts {
   bool placement = false;
   bool toolbars = false;
   bool mouseMap = false;
+  bool colors = false;  // the terminal is painted anew
   std::optional<vcom::ConnectionSettings> connection;
   bool connectionRefused = false;  // there was one, but it could not be read
 };

@@ -3,7 +3,9 @@
 
 #include "base/text.h"
 #include "terminal/companions/tbrk6x/packed_bitmap.h"
+#include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/connection_items.h"
+#include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/input/model/older_key_records.h"
 #include "terminal/resources/documents_ids.h"
@@ -58,7 +60,8 @@ bool PicturesMatch(base::ByteSpan first, base::ByteSpan second) {
   const auto a = tbrk::DecodePackedBitmap(first);
   const auto b = tbrk::DecodePackedBitmap(second);
   const auto standard = [](std::uint32_t color) { return std::ranges::count(kStandardColors, color) > 0 ? color : 0; };
-  return a && b && a->width == b->width && std::ranges::equal(a->pixels, b->pixels, {}, standard, standard);
+  return a && b && a->width == b->width && a->bitsPerPixel == b->bitsPerPixel &&
+         std::ranges::equal(a->pixels, b->pixels, {}, standard, standard);
 }
 
 void GivePictures(const OlderButton& older, ToolbarButton& button) {
@@ -133,19 +136,41 @@ void PutOlderSettings(const OlderFile& file) {
   ApplyColorSchemeName();
 }
 
-// The connection's settings come as texts, as single settings or as both.
-std::optional<vcom::ConnectionSettings> ConnectionOf(const OlderFile& file) {
+// The connection's settings come as texts, as single settings or as both, and go over those of the session's
+// connection. A settings text that cannot be taken, or none of them at all, asks for no new connect; a later port or
+// start-up setting asks for it again.
+struct OlderConnection {
+  vcom::ConnectionSettings settings;
+  bool reconnect = false;
+};
+
+bool AsksToReconnect(const OlderSetting& setting) {
+  return setting.id == Id::ConnectionPort || setting.id == Id::StartupAction;
+}
+
+std::optional<OlderConnection> ConnectionOf(const OlderFile& file, bool settingsTaken) {
   vcom::Connection connection;
+  connection.AdoptSettings(CurrentConnection());
   bool any = file.connectionType || file.connectionSettings;
-  if (const auto parsed = ParseConnection({file.connectionType.value_or(""), file.connectionSettings.value_or("")}))
-    connection.AdoptSettings(*parsed);
-  for (const OlderSetting& setting : file.settings) {
-    if (!GetSettingItem(setting.id).flags.Has(SettingFlag::ConnectionItem)) continue;
+  if (file.connectionType) connection.SetText(vcom::Property::Type, *file.connectionType);
+  std::optional<bool> textTaken;
+  if (file.connectionSettings) {
+    vcom::ConnectionSettings applied = connection;
+    textTaken = vcom::ApplySettingsText(applied, *file.connectionSettings) == vcom::Error::None;
+    if (*textTaken) connection.AdoptSettings(applied);
+  }
+  bool reconnect = textTaken.value_or(false);
+  for (size_t index = 0; index < file.settings.size(); ++index) {
+    const OlderSetting& setting = file.settings[index];
+    if (AsksToReconnect(setting) && (!textTaken || index >= file.settingsBeforeConnectionSettings)) reconnect = true;
+    // The single values count only where the file's settings are taken.
+    if (!settingsTaken || !GetSettingItem(setting.id).flags.Has(SettingFlag::ConnectionItem)) continue;
     any = true;
     IsTextSetting(setting.id) ? SetConnectionSettingText(connection, setting.id, setting.text, StoreFlag::Unmarked)
                               : SetConnectionSettingValue(connection, setting.id, setting.number, StoreFlag::Unmarked);
   }
-  return any ? std::optional<vcom::ConnectionSettings>(connection) : std::nullopt;
+  if (!any && !reconnect) return std::nullopt;
+  return OlderConnection{connection, reconnect};
 }
 
 void PutOlderSession(const OlderFile& file, LoadOptions options, LoadedParts& parts) {
@@ -156,7 +181,15 @@ void PutOlderSession(const OlderFile& file, LoadOptions options, LoadedParts& pa
   parts.placement = file.placement.has_value();
   if (file.placement) PutPlacement(*file.placement);
   PutRestrictions({file.disabledCommands, {}}, false);
-  if (!options.Has(LoadOption::SkipConnection)) parts.connection = ConnectionOf(file);
+  if (const auto older = options.Has(LoadOption::SkipConnection) ? std::nullopt : ConnectionOf(file, parts.terminal)) {
+    // Without a new connect the values are stored into the connection as it stands.
+    if (older->reconnect) {
+      parts.connection = older->settings;
+    } else if (!CurrentConnection().SameSettings(older->settings)) {
+      CurrentConnection().AdoptSettings(older->settings);
+      ApplyConnectionSettingChange();
+    }
+  }
   if (file.tabStops) ClearSettingsPartFiles(SettingsPart::All);
 }
 
@@ -206,8 +239,11 @@ DocumentResult LoadOlderDocument(DocumentKind kind, const std::string& path, bas
     for (const OlderToolbar& toolbar : file.toolbars) PutOlderToolbar(toolbar, session);
     if (!file.toolbars.empty()) ClearSettingsPartFiles(SettingsPart::Toolbars);
     PutOlderKeys(file);
+    // A file that brought no settings still leaves the pages scrolling whole.
+    if (!parts.terminal) ResetScrollingRegion();
   }
   parts.toolbars = !file.toolbars.empty();
+  parts.colors = parts.terminal;
   ApplyLoadedDocument(session ? KindOfType(file.Type()) : kind, path,
                       options | (parts.connection ? LoadOptions{} : LoadOption::SkipConnection), parts);
   return {true};

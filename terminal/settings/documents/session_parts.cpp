@@ -51,6 +51,10 @@ void PutTerminalSettings(const SettingsRecord& record, StoreFlags flags) {
   // A handler may change a setting that has had its turn already; the second turn gives that its own value back.
   CopySettingsRecord(CurrentSettings(), record, flags);
   CopySettingsRecord(CurrentSettings(), record, flags);
+  ResetScrollingRegion();
+}
+
+void ResetScrollingRegion() {
   SetSettingOff(SettingId::VerticalSplitMode);
   Engine().screen.ResetMargins();
   Engine().SetMargins(Engine().screen.Bounds());

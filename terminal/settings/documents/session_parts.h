@@ -13,6 +13,8 @@ inline constexpr StoreFlags kDocumentStore = {StoreFlag::Unmarked, StoreFlag::Do
                                               StoreFlag::KeepSiteLocked};
 
 void PutTerminalSettings(const SettingsRecord& record, StoreFlags flags = kDocumentStore);
+// Every page scrolls whole again, without split lines.
+void ResetScrollingRegion();
 
 ConnectionContents TakeConnection();
 // Nothing when the communications library refuses the texts.

@@ -100,7 +100,8 @@ OlderToolbar ReadToolbarBlock(base::ByteReader& in) {
     if (!toolbar.buttons.empty()) TakeButtonData(tag, data, toolbar.buttons.back());
   }
   for (OlderButton& older : toolbar.buttons) {
-    if (older.record.IsFunctionKey() && older.button.text.empty()) older.button.text = older.command;
+    // A function key's button shows the key's label, which is the text that the button runs.
+    if (older.record.IsFunctionKey() && !older.command.empty()) older.button.text = older.command;
     FinishButton(older.button, older.record);
   }
   return toolbar;
@@ -172,6 +173,7 @@ bool TakeRecord(Tag tag, base::ByteSpan data, OlderFile& file) {
       return in && file.disabledCommands.back() < kStoredCommandLimit;
     case Tag::ConnectionSettings:
       file.connectionSettings = TextOf(data);
+      file.settingsBeforeConnectionSettings = file.settings.size();
       return file.connectionSettings->size() <= kLongestConnectionSettings;
     case Tag::ConnectionType:
       file.connectionType = TextOf(data);

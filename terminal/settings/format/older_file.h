@@ -47,6 +47,7 @@ struct OlderFile {
   std::vector<int> disabledCommands;
   std::optional<std::string> connectionType;
   std::optional<std::string> connectionSettings;
+  size_t settingsBeforeConnectionSettings = 0;  // how many settings came before the last connection settings text
   std::vector<OlderKeyRecord> keyRecords;
   bool hasKeyBindings = false;
 

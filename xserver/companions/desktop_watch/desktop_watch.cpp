@@ -22,6 +22,12 @@ struct Sighting {
   bool operator==(const Sighting& other) const { return window == other.window && EqualRect(&place, &other.place); }
 };
 
+struct Interests {
+  bool pointer = false;
+  bool pointerReports = false;
+  bool windows = false;
+};
+
 struct Watch {
   HWND listener = nullptr;
   Interests interests{};
@@ -66,6 +72,7 @@ void LookAtPointer() {
   const bool click = IsDown(VK_RBUTTON) && IsDown(VK_SHIFT);
   if (!std::exchange(watch.clickHeld, click) && click)
     Report(kDesktopClickMessage, nullptr, win::ToParam(WindowFromPoint(position)));
+  if (!watch.interests.pointerReports) return;
   if (position.x == watch.pointer.x && position.y == watch.pointer.y) return;
   watch.pointer = position;
   watch.pointerWindow = WindowFromPoint(position);
@@ -116,13 +123,20 @@ void CALLBACK Look(HWND, UINT, UINT_PTR, DWORD) {
 
 }  // namespace
 
-void Start(HWND listener, Interests interests) {
+bool Start(HWND listener) {
   Stop();
   watch.listener = listener;
-  watch.interests = interests;
   GetCursorPos(&watch.pointer);
-  if (interests.pointer || interests.windows) watch.timer = SetTimer(nullptr, 0, kInterval, Look);
+  watch.timer = SetTimer(nullptr, 0, kInterval, Look);
+  return watch.timer != 0;
 }
+
+void WatchPointer(bool on, bool reports) {
+  watch.interests.pointer = on;
+  watch.interests.pointerReports = on && reports;
+}
+
+void WatchWindows(bool on) { watch.interests.windows = on; }
 
 void Stop() {
   if (watch.timer) KillTimer(nullptr, watch.timer);
@@ -153,19 +167,36 @@ void BeginOwnWindowChanges() { ++watch.ownChanges; }
 
 void EndOwnWindowChanges() { watch.ownChanges = std::max(watch.ownChanges - 1, 0); }
 
-void NoticePointer(HWND window, POINT position) {
-  if (!watch.interests.pointer || watch.pointerGrabbed) return;
+bool NoticePointer(HWND window, POINT position) {
+  if (!watch.interests.pointerReports || watch.pointerGrabbed) return false;
+  POINT now;
+  if (GetCursorPos(&now) && (now.x != position.x || now.y != position.y) && WindowFromPoint(now) != window) {
+    LookAtPointer();
+    return true;
+  }
   watch.pointer = position;
   if (std::exchange(watch.pointerWindow, window) != window)
     Report(kPointerMessage, window, MAKELPARAM(position.x, position.y));
+  return false;
 }
 
-void FocusWithoutRaising(HWND window) {
-  if (window == GetForegroundWindow() || IsDown(VK_LBUTTON) || IsDown(VK_RBUTTON) || IsDown(VK_MBUTTON)) return;
+bool FocusWithoutRaising(HWND window) {
+  if (window == GetForegroundWindow() || IsDown(VK_LBUTTON) || IsDown(VK_RBUTTON) || IsDown(VK_MBUTTON)) return false;
   const HWND above = GetWindow(window, GW_HWNDPREV);
   const bool belowOrdinaryWindow = above && !(GetWindowLongA(above, GWL_EXSTYLE) & WS_EX_TOPMOST);
-  if (SetForegroundWindow(window) && belowOrdinaryWindow)
-    SetWindowPos(window, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (!SetForegroundWindow(window)) return false;
+  if (belowOrdinaryWindow) SetWindowPos(window, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return true;
+}
+
+void NoteActivated(HWND window) {
+  if (!watch.followAll || !IsWindowVisible(window)) return;
+  std::erase_if(watch.visible, [window](const Sighting& sighting) { return sighting.window == window; });
+  size_t place = 0;
+  for (HWND above = GetWindow(window, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV))
+    place += IsWindowVisible(above) ? 1 : 0;
+  watch.visible.insert(watch.visible.begin() + static_cast<std::ptrdiff_t>(std::min(place, watch.visible.size())),
+                       {window, win::WindowRect(window)});
 }
 
 }  // namespace desktop_watch

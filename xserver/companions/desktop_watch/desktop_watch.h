@@ -22,13 +22,13 @@ inline constexpr UINT kMoveEndedMessage = 1105;
 inline constexpr UINT kWindowGoneMessage = 1106;
 inline constexpr UINT kMinimizingMessage = 1107;
 
-struct Interests {
-  bool pointer;
-  bool windows;
-};
-
-void Start(HWND listener, Interests interests);
+// False when the watch cannot run. It reports nothing until it is told what to watch.
+bool Start(HWND listener);
 void Stop();
+// The pointer outside the server's windows, and the Shift-click on the desktop. Without its reports only the click
+// is reported.
+void WatchPointer(bool watch, bool reports);
+void WatchWindows(bool watch);
 
 // Reports every change of this window of another program, until it is gone.
 void FollowWindow(HWND window);
@@ -44,9 +44,12 @@ void SetServerGrabbed(bool grabbed);
 // beginning is ignored.
 void BeginOwnWindowChanges();
 void EndOwnWindowChanges();
-// The server has seen the pointer here itself; all that may be left to do is pointer focus.
-void NoticePointer(HWND window, POINT position);
-// Activates the window without raising it, unless it is active or the user is dragging.
-void FocusWithoutRaising(HWND window);
+// The server has seen the pointer here itself; all that may be left to do is pointer focus. True when the move is
+// out of date: the pointer has left the window since, and the window it is over now will be reported.
+bool NoticePointer(HWND window, POINT position);
+// Activates the window without raising it, unless it is active or the user is dragging. True when it did.
+bool FocusWithoutRaising(HWND window);
+// Windows has raised the window as it activated it; the server knows, so that is no change to report.
+void NoteActivated(HWND window);
 
 }  // namespace desktop_watch

@@ -4,11 +4,21 @@
 #include "xserver/desktop/resources/desktop_ids.h"
 
 namespace xserver {
+namespace {
 
-DragFrame::DragFrame(HWND window, Offset thickness) : window_(window), thickness_(thickness) {
-  if (const win::Bitmap bitmap{LoadBitmapA(win::ThisModule(), MAKEINTRESOURCEA(IDB_DRAG_FRAME))})
-    pattern_.Reset(CreatePatternBrush(bitmap));
+// Made at the first drag and kept; without the bitmap the frame is drawn with the DC's own brush.
+HBRUSH DragFrameBrush() {
+  static const win::Brush pattern = [] {
+    const win::Bitmap bitmap{LoadBitmapA(win::ThisModule(), MAKEINTRESOURCEA(IDB_DRAG_FRAME))};
+    return win::Brush{bitmap ? CreatePatternBrush(bitmap) : nullptr};
+  }();
+  return pattern;
 }
+
+}  // namespace
+
+DragFrame::DragFrame(HWND window, Offset thickness)
+    : window_(window), thickness_(thickness), pattern_(DragFrameBrush()) {}
 
 void DragFrame::MoveTo(const BoxRec& box) {
   const BoxRec inside =

@@ -19,7 +19,7 @@ class DragFrame : win::Guard {
  private:
   HWND window_;
   Offset thickness_;
-  win::Brush pattern_;
+  HBRUSH pattern_;
   RegionRec drawn_;
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/win/clipboard.h"
+#include "base/win/guards.h"
 #include "base/win/module.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/clipboard/ime_paste.h"
@@ -33,6 +34,8 @@ struct InputMethod {
   decltype(&ImmGetCompositionStringA) getString =
       Bind<decltype(ImmGetCompositionStringA)>(imm, "ImmGetCompositionStringA");
   decltype(&ImmSetOpenStatus) setOpenStatus = Bind<decltype(ImmSetOpenStatus)>(imm, "ImmSetOpenStatus");
+  // Not used here, but a library without it is not the input method interface that the others belong to.
+  decltype(&ImmGetOpenStatus) getOpenStatus = Bind<decltype(ImmGetOpenStatus)>(imm, "ImmGetOpenStatus");
   win::GlobalMemory conversionWindow;  // the input method may keep referring to it
 };
 
@@ -81,11 +84,14 @@ void EnableIme(bool enable) {
 
 void SetImeConversionWindow(HWND hwnd) {
   if (!ime || ime->conversionWindow) return;
-  IMESTRUCT request{};
-  request.fnc = IME_SETCONVERSIONWINDOW;
-  request.wParam = MCW_DEFAULT;
-  ime->conversionWindow = win::CopyToGlobal({reinterpret_cast<const uint8_t*>(&request), sizeof request});
-  if (!ime->conversionWindow) return UnloadImeFunctions();
+  ime->conversionWindow.Reset(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(IMESTRUCT)));
+  {
+    const win::LockedMemory<IMESTRUCT> request{ime->conversionWindow};
+    // Without the block the input method cannot be told where to convert.
+    if (!request) return UnloadImeFunctions();
+    request.Get()->fnc = IME_SETCONVERSIONWINDOW;
+    request.Get()->wParam = MCW_DEFAULT;
+  }
   ime->sendMessage(hwnd, reinterpret_cast<LPARAM>(ime->conversionWindow.Get()));
 }
 

@@ -1,6 +1,7 @@
 #include "xserver/desktop/input/mouse.h"
 
-#include "xserver/companions/desktop_watch/desktop_watch.h"
+#include "base/scope_guard.h"
+#include "xserver/companions/ztctrl/window_notifications.h"
 #include "xserver/core/hooks/graphics_hooks.h"
 #include "xserver/core/input/sprite.h"
 #include "xserver/core/settings/settings.h"
@@ -98,12 +99,13 @@ void ForwardMotion(HWND hwnd, uint32_t flags, LPARAM lParam) {
   const WindowRec* window = LookupWindowByHwnd(hwnd);
   if (window && WindowLacksOwnHwnd(*window)) return;
   const Offset position = RootPosition(hwnd, lParam);
-  gdiSetCursor();
-  if (ScreenWindowMode()) {
-    ConfineWhileDragging(hwnd, false, flags);
-  } else if (!desktop.grabs.Has(GrabKind::Server)) {
-    desktop_watch::NoticePointer(hwnd, {position.x, position.y});
+  if (ScreenWindowMode() || !desktop.grabs.Has(GrabKind::Server)) {
+    POINT screen{PointFromParam(lParam).x, PointFromParam(lParam).y};
+    ClientToScreen(hwnd, &screen);
+    if (ztctrl::PointerMoved(hwnd, screen)) return;
   }
+  gdiSetCursor();
+  if (ScreenWindowMode()) ConfineWhileDragging(hwnd, false, flags);
   HandleMouseMotion(position);
 }
 
@@ -144,12 +146,18 @@ void HandleMouseButton(ButtonChange change) {
 void ForwardMouseMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto flags = static_cast<uint32_t>(wParam);
   std::optional<ButtonChange> change = ChangeOf(message);
-  if (!change) return ForwardMotion(hwnd, flags, lParam);
+  if (!change) {
+    ForwardMotion(hwnd, flags, lParam);
+    DefWindowProcA(hwnd, message, wParam, lParam);
+    return;
+  }
 
   if (SettingOn(Setting::Emulate3Buttons)) {
     change = emulation.Filter(*change, flags, [hwnd](MouseButton other) { return WaitForOtherButton(hwnd, other); });
     if (!change) return;
   }
+  // Windows has its say as well, as it has on keys.
+  const base::ScopeExit toWindows{[=] { DefWindowProcA(hwnd, message, wParam, lParam); }};
   ResetImePaste();
   if (ScreenWindowMode()) ConfineWhileDragging(hwnd, change->press, flags);
   // The core places a button event where it last saw the pointer, which may have been elsewhere.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/scope_guard.h"
 #include "xserver/core/windows/window_geometry.h"
 #include "xserver/desktop/desktop_state.h"
 #include "xserver/desktop/frontend_link.h"
@@ -121,13 +122,20 @@ void FillSizeLimits(WindowRec* window, MINMAXINFO& limits) {
                       std::min(limits.ptMaxSize.y, limits.ptMaxTrackSize.y)};
 }
 
-void ConstrainWin32Size(WindowRec& window, WINDOWPOS& position) {
-  if ((position.flags & SWP_NOSIZE) || !HasOwnHwnd(window) || IsIconic(position.hwnd)) return;
-  if (IsTopLevel(window) && !WindowHasWin32Frame(window)) return;
+bool ConstrainWin32Size(WindowRec& window, WINDOWPOS& position) {
+  static bool constraining = false;
+  if (constraining || (position.flags & SWP_NOSIZE) || !HasOwnHwnd(window) || IsIconic(position.hwnd)) return false;
+  if (IsTopLevel(window) && !WindowHasWin32Frame(window)) return false;
   const Size allowed =
       ApplySizeHintsWithFrame(window, {position.cx, position.cy}, WindowHasWin32Frame(window) ? 0 : window.borderWidth);
+  if (allowed.width == position.cx && allowed.height == position.cy) return false;
+  // The window takes the allowed size at once, where it is going or where it is.
+  const base::ScopedValue nested{constraining, true};
+  SetWindowPos(position.hwnd, nullptr, position.x, position.y, allowed.width, allowed.height,
+               SWP_NOACTIVATE | SWP_NOZORDER | (position.flags & SWP_NOMOVE));
   position.cx = allowed.width;
   position.cy = allowed.height;
+  return true;
 }
 
 bool gdiConfigureHook(ClientRec& client, WindowRec& window, const WindowChanges& asked, WindowPlacement& wanted) {

@@ -17,8 +17,8 @@ void ApplyPositionHints(WindowRec& window, WindowPlacement& outer);
 
 // For WM_GETMINMAXINFO; the window may be null.
 void FillSizeLimits(WindowRec* window, MINMAXINFO& limits);
-// For WM_WINDOWPOSCHANGING.
-void ConstrainWin32Size(WindowRec& window, WINDOWPOS& position);
+// For WM_WINDOWPOSCHANGING: true when the size had to change.
+bool ConstrainWin32Size(WindowRec& window, WINDOWPOS& position);
 
 // Before a ConfigureWindow is applied; true swallows it.
 bool gdiConfigureHook(ClientRec& client, WindowRec& window, const WindowChanges& asked, WindowPlacement& wanted);

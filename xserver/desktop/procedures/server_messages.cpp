@@ -30,7 +30,7 @@ void OnDestroy(HWND hwnd) {
 void ReleaseMemory() {
   if (!RootWindow()) return;
   TraverseTree(*RootWindow(), [](WindowRec& window) {
-    miBSFreeForcedBackingStore(window);
+    miBSReleaseBackingStore(window);
     return Walk::Children;
   });
   HeapCompact(GetProcessHeap(), 0);

@@ -2,6 +2,8 @@
 
 #include "base/win/window.h"
 #include "xserver/companions/desktop_watch/desktop_watch.h"
+#include "xserver/companions/ztctrl/window_notifications.h"
+#include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/support/nesting.h"
 #include "xserver/core/windows/window_tree.h"
 #include "xserver/desktop/desktop_state.h"
@@ -40,6 +42,7 @@ void OnWindowChanging(const WINDOWPOS& position) {
 }
 
 void OnWindowChanged(const WINDOWPOS& position) {
+  const WindowRec* shown = LookupWindowByHwnd(position.hwnd);
   if (WindowRec* window = LookupEmbedded(position.hwnd); window && !IsIconic(position.hwnd)) {
     RenewSerialNumbers(*window);
     // The Windows windows inside it have moved with it, and were not told.
@@ -50,24 +53,30 @@ void OnWindowChanged(const WINDOWPOS& position) {
     HandleWindowPosChanged(*window, position);
   }
   MarkWindowsBeneath(position.hwnd);
-  CatchUp();
+  // Right below the screen window another program's window is below every X window.
+  if (!shown && position.hwndInsertAfter != ScreenWindow()) RestackWin32Windows();
+  // What was withheld may have come into view.
+  if (windowManagement.moveSizeDepth == 0) InvalidateDeferredRegions();
 }
 
-bool PointerFocusApplies(WindowRec& window) {
-  if (!SettingOn(Setting::PointerFocus) || !desktop.grabs.Empty() || !IsTopLevel(window) || window.overrideRedirect)
-    return false;
-  return WindowsManages() || HwndOf(window) == PaletteWindow() || window.height > kTallestLabel ||
-         FindClientWindow(window);
+bool PointerFocusApplies(WindowRec* window) {
+  if (!SettingOn(Setting::PointerFocus) || !desktop.grabs.Empty() || ScreenWindowMode()) return false;
+  if (!window) return true;
+  // Menus and tips of a program would take the focus from the window that they serve.
+  if (window->overrideRedirect) return false;
+  return WindowsManages() || HwndOf(*window) == PaletteWindow() || window->height > kTallestLabel ||
+         FindClientWindow(*window);
 }
 
 void OnPointer(HWND under, Offset position) {
-  if (ScreenWindowMode()) return;
   WindowRec* window = LookupWindowByHwnd(under);
-  if (window && PointerFocusApplies(*window)) {
+  bool handled = false;
+  {
     const Nesting changing{desktop.serverChange};
-    desktop_watch::FocusWithoutRaising(under);
+    handled = ztctrl::PointerReported(under, {position.x, position.y}, window != nullptr, PointerFocusApplies(window));
   }
   KeepScreenWindowAtBottom();
+  if (handled || ScreenWindowMode() || !dispatchState.serverRunning) return;
   if (window && window->windowMode != WindowMode::Foreign) return;
   // The cursor belongs to the other program.
   std::optional<Nesting> relaying;
@@ -113,10 +122,10 @@ std::optional<LRESULT> HandleWatchReport(const WindowMessage& message) {
   const auto subject = reinterpret_cast<HWND>(message.wParam);
   switch (message.id) {
     case kWindowChangingMessage:
-      if (const auto position = TakeWindowPosition()) OnWindowChanging(*position);
+      if (const auto position = ztctrl::TakeWindowPosition()) OnWindowChanging(*position);
       return 0;
     case kWindowChangedMessage:
-      if (const auto position = TakeWindowPosition()) OnWindowChanged(*position);
+      if (const auto position = ztctrl::TakeWindowPosition()) OnWindowChanged(*position);
       return 0;
     case kPointerMessage:
       OnPointer(subject, PointFromParam(message.lParam));

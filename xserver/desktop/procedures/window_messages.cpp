@@ -6,10 +6,11 @@
 #include <ime.h>
 
 #include "base/win/window.h"
-#include "xserver/companions/desktop_watch/desktop_watch.h"
+#include "xserver/companions/ztctrl/window_notifications.h"
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/properties/properties.h"
 #include "xserver/core/protocol/predefined_atoms.h"
+#include "xserver/core/support/nesting.h"
 #include "xserver/core/windows/mapping.h"
 #include "xserver/desktop/capture/copy_graphics.h"
 #include "xserver/desktop/desktop_state.h"
@@ -51,7 +52,11 @@ void OnClose(HWND hwnd, WindowRec& window) {
   gdiPaletteActivate(hwnd, nullptr);
   // Closing this window of a login session ends the session.
   const bool endsSession = IsScreenSized(window) && TextOfProperty(FindProperty(window, XA_WM_NAME)) == "login_shell";
-  CloseTopLevel(window);
+  {
+    // What the client does about it comes from Windows, and is not carried back.
+    const Nesting closing{desktop.win32Change};
+    CloseTopLevel(window);
+  }
   if (endsSession) RaiseDispatchException(DispatchException::Reset);
   if (IsWindow(hwnd)) gdiActivateApp(hwnd);
 }
@@ -65,7 +70,8 @@ LRESULT OnSystemCommand(const WindowMessage& message, WindowRec* window) {
   const WindowState request = command == SC_MINIMIZE ? WindowState::MinimizeRequested : WindowState::RestoreRequested;
   if (command == SC_MINIMIZE || IsIconic(message.hwnd)) gdiPaletteActivate(message.hwnd, nullptr);
   PrivateOf(*window).state.Set(request);
-  if (command == SC_MINIMIZE) UpdateTitleAndKind(*window);
+  if (command == SC_MINIMIZE && !TextOfProperty(FindToplevelProperty(XA_WM_ICON_NAME, *window)).empty())
+    UpdateTitleAndKind(*window);
   const LRESULT result = message.ToWindows();
   // The command may have had no effect.
   if (const WindowRec* after = LookupWindowByHwnd(message.hwnd)) PrivateOf(*after).state.Clear(request);
@@ -90,6 +96,15 @@ void OnNonClientClick(WindowRec* window) {
   TakeActivationClick();
   // The end of an earlier loop was missed.
   if (std::exchange(windowManagement.moveSizeDepth, 0) > 0) EndMoveLoop(window);
+}
+
+LRESULT AfterActivation(const WindowMessage& message, bool active) {
+  const LRESULT result = message.ToWindows();
+  if (active) {
+    const Nesting changing{desktop.serverChange};
+    ztctrl::WindowActivated(message.hwnd);
+  }
+  return result;
 }
 
 LRESULT OnQueryNewPalette(HWND hwnd) {
@@ -155,10 +170,11 @@ LRESULT ClientWindowMessage(const WindowMessage& message) {
       break;
     case WM_ACTIVATE:
       OnActivation(hwnd, wParam, lParam);
-      break;
+      return AfterActivation(message, LOWORD(wParam) != WA_INACTIVE);
     case WM_NCACTIVATE:
-      if (wParam && !WindowsManages()) OnActivation(hwnd, WA_ACTIVE, 0);
-      break;
+      if (!wParam || WindowsManages()) break;
+      OnActivation(hwnd, WA_ACTIVE, 0);
+      return AfterActivation(message, true);
     case WM_MOUSEACTIVATE:
       if (const auto answer = window ? OnMouseActivation(*window) : std::nullopt) return *answer;
       break;
@@ -166,6 +182,11 @@ LRESULT ClientWindowMessage(const WindowMessage& message) {
       SetImeConversionWindow(hwnd);
       gdiActivateApp(hwnd);
       break;
+    case WM_DESTROY:
+      // A window inside another program's window may go with that window, unasked.
+      if (window && window->windowMode == WindowMode::Foreign && hwnd == PaletteWindow())
+        serverPalettes.window = nullptr;
+      return 0;
     case WM_ERASEBKGND:
       return TRUE;  // X paints the backgrounds
     case WM_GETMINMAXINFO:
@@ -175,7 +196,7 @@ LRESULT ClientWindowMessage(const WindowMessage& message) {
       BeforeWindowPosChange(window, *win::FromParam<WINDOWPOS>(lParam));
       break;
     case WM_NCMOUSEMOVE:
-      desktop_watch::NoticePointer(hwnd, {PointFromParam(lParam).x, PointFromParam(lParam).y});
+      if (ztctrl::PointerMoved(hwnd, {PointFromParam(lParam).x, PointFromParam(lParam).y})) return 0;
       break;
     case WM_NCLBUTTONDOWN:
       OnNonClientClick(window);
@@ -188,8 +209,7 @@ LRESULT ClientWindowMessage(const WindowMessage& message) {
     case WM_QUERYNEWPALETTE:
       return OnQueryNewPalette(hwnd);
     case WM_PALETTECHANGED:
-      gdiPaletteChanged(reinterpret_cast<HWND>(wParam), hwnd);
-      return 0;
+      return gdiPaletteChanged(reinterpret_cast<HWND>(wParam), hwnd);
     default:
       if (const auto result = window ? HandleForXWindow(message, *window) : std::nullopt) return *result;
   }

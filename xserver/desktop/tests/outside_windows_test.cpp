@@ -38,5 +38,42 @@ TEST(OutsideWindows, AChainStandsForTheWindowAndItsClientEndsWithIt) {
   EXPECT_TRUE(x.client.Sync());
 }
 
+// Out of the other program's window it is a top-level window again, not a child of the hidden screen window.
+TEST(OutsideWindows, AWindowTakenOutOfOneBecomesATopLevelAgain) {
+  const OnTheDesktop x;
+  const Window other = x.ShowOtherProgram();
+  RawClient embedder = x.server.ConnectRaw();
+  const uint8_t appGroup = embedder.QueryExtension("XC-APPGROUP").U8(9);
+  const uint32_t inner = embedder.NewId();
+  const auto handle = static_cast<uint32_t>(other.Child({.className = "Edit"}).Handle());
+  EXPECT_EQ(embedder
+                .Check(appGroup, kCreateAssociation,
+                       embedder.Body().U32(inner).U16(kWin32Window).U16(sizeof handle).U32(handle))
+                .ErrorCode(),
+            0);
+
+  const xcb_window_t window = x.Prepare("Visitor", {10, 10, 100, 80});
+  x.client.Check(xcb_reparent_window_checked(x.client, window, inner, 5, 5));
+  x.client.MapAndWait(window);
+  x.client.Check(xcb_reparent_window_checked(x.client, window, x.client.Root(), 200, 150));
+  EXPECT_TRUE(XServer::TopLevel("Visitor").Visible());
+}
+
+TEST(OutsideWindows, AHandleThatNamesNoWindowIsRefused) {
+  const OnTheDesktop x;
+  RawClient embedder = x.server.ConnectRaw();
+  const uint8_t appGroup = embedder.QueryExtension("XC-APPGROUP").U8(9);
+  const uint32_t inner = embedder.NewId();
+  constexpr uint32_t kNoWindow = 0x7FFFFFF0;
+  EXPECT_EQ(embedder
+                .Check(appGroup, kCreateAssociation,
+                       embedder.Body().U32(inner).U16(kWin32Window).U16(sizeof kNoWindow).U32(kNoWindow))
+                .ErrorCode(),
+            XCB_WINDOW);
+  // Nothing was made under the id.
+  const auto tree = x.client.Reply(xcb_query_tree_reply, xcb_query_tree(x.client, x.client.Root()));
+  EXPECT_EQ(std::ranges::count(std::span{xcb_query_tree_children(tree.get()), tree->children_len}, inner), 0);
+}
+
 }  // namespace
 }  // namespace testing

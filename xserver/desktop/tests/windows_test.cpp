@@ -117,6 +117,14 @@ TEST_F(Windows, MovingAndResizingGoBothWays) {
   EXPECT_NEAR(area.x, 50, 10);
 }
 
+// The user's position holds even where the program's positions are left to Windows.
+TEST(Placement, AUserPositionIsTheFramesCorner) {
+  const OnTheDesktop x{{.numbers = {{Setting::HonourProgramPosition, 0}}}};
+  const TopLevel window = x.Show(x.Prepare("Placed", {300, 200, 200, 150}));
+  const Rect frame = window.native.Frame();
+  EXPECT_EQ(std::pair(frame.x, frame.y), std::pair(300, 200));
+}
+
 // Base 5 and steps of 10 allow 255 and 265, and the minimum is below them.
 TEST_F(Windows, AResizeFromWindowsKeepsToTheSizeSteps) {
   const xcb_window_t id = Prepare("Steps");
@@ -182,6 +190,20 @@ TEST_F(Windows, MinimizingUnmapsAndRestoringExposes) {
   EXPECT_EQ(WmState(window.id), kNormalState);
   EXPECT_EQ(Place(window.id), place);
   WaitFor([&] { return AllOf(window.native.Pixels(), kGreen); }, "the background");
+}
+
+// Restoring a maximized window is no return from the task bar, so the window may still start iconic later.
+TEST_F(Windows, AWindowRestoredFromMaximizedMayStartIconicAgain) {
+  const TopLevel window = Show(Prepare("Grown"));
+  const int width = window.native.Frame().width;
+  window.native.Post(kWmSysCommand, kScMaximize);
+  WaitFor([&] { return window.native.Frame().width > width; }, "the maximized window");
+  window.native.Post(kWmSysCommand, kScRestore);
+  WaitFor([&] { return window.native.Frame().width == width; }, "the restored window");
+  client.Check(xcb_unmap_window_checked(client, window.id));
+  SetWords(window.id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, {2, 0, kIconicState, 0, 0, 0, 0, 0, 0});
+  client.Check(xcb_map_window_checked(client, window.id));
+  WaitFor([&] { return window.native.Minimized(); }, "an iconic start");
 }
 
 TEST_F(Windows, AWindowGroupIsMinimizedAndRestoredTogether) {
@@ -260,6 +282,21 @@ TEST_F(Windows, ABackdropOrAGrabOverAnotherProgramShowsTheScreenWindow) {
   EXPECT_TRUE(Eventually([&] { return shown() == 1; })) << TitlesInWindows();
 }
 
+TEST_F(Windows, OnlyAClientWithABenchmarksWholeNameGetsItsWindowsActivated) {
+  for (const auto& [name, activated] : {std::pair{"x", false}, {"xbench", true}}) {
+    const XClient program = server.Connect();
+    const xcb_window_t main = program.CreateWindow(program.Root(), {100, 100, 200, 150});
+    program.SetTitle(main, name);
+    program.MapAndWait(main);
+    const std::string title = std::string{"Menu of "} + name;
+    const xcb_window_t menu = program.CreateWindow(program.Root(), {150, 150, 80, 60}, {{XCB_CW_OVERRIDE_REDIRECT, 1}});
+    program.SetTitle(menu, title);
+    program.MapAndWait(menu);
+    // The window is shown, and activated or not, before the client hears that it is mapped.
+    EXPECT_EQ(Desktop::Focused() == XServer::TopLevel(title), activated) << name;
+  }
+}
+
 TEST_F(Windows, AnXWindowManagerTakesOverAndHandsBack) {
   const xcb_window_t window = Show(Prepare("Managed")).id;
   const auto parent = [&] { return client.Reply(xcb_query_tree_reply, xcb_query_tree(client, window))->parent; };
@@ -312,6 +349,15 @@ TEST(ScreenWindow, HoldsEveryClient) {
   EXPECT_TRUE(Desktop::FindAll({.text = "Alpha"}).empty());
   EXPECT_EQ(x.server.Run("xprop -root").output.find("_ZYV_WM_RUNNING"), std::string::npos);
   WaitFor([&] { return Desktop::Screenshot().Count(kGreen) == 200 * 150; }, "the client in the screen window");
+}
+
+TEST(ScreenWindow, AFullScreenSessionKeepsTheStoredPlacement) {
+  constexpr char kPlacement[] = "10 20 500 400 0";
+  const XServer server{{.numbers = {{Setting::ScreenWindowMode, 1}, {Setting::FullScreen, 1}},
+                        .strings = {{StringSetting::ScreenWindowPlacement, kPlacement}}}};
+  Desktop::FindAll({.className = kClientClass}).at(0).Close();
+  server.Process().WaitForExit();
+  EXPECT_EQ(XServer::Stored(static_cast<int>(StringSetting::ScreenWindowPlacement)), kPlacement);
 }
 
 TEST(ScreenWindow, ItsSizeIsFixedOrItScrolls) {

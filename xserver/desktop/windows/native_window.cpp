@@ -75,6 +75,13 @@ void MoveAfterReparent(WindowRec& window) {
   MoveWindow(HwndOf(window), place.x, place.y, place.width, place.height, FALSE);
 }
 
+// The other program repaints its window, not the X window that was inside it, which is white until it is gone.
+void LeaveBlankInOutsideWindow(HWND hwnd) {
+  SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcA));
+  SetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetStockObject(WHITE_BRUSH)));
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 }  // namespace
 
 GdiWindowPriv& NewWindowPrivate(WindowRec& window) {
@@ -118,6 +125,7 @@ void DestroyNativeWindow(WindowRec& window) {
   const HWND hwnd = record.hwnd;
   if (!hwnd) return;
   ForgetBackdrop(window);
+  RevertSystemMenu(window);
   glxHooks.WindowsParentGoing(window);
   gdiReleaseDrawableDC(window);
   // From here on its messages no longer reach the X window.
@@ -126,6 +134,7 @@ void DestroyNativeWindow(WindowRec& window) {
   record.uncovered.reset();
   {
     const Nesting changing{desktop.serverChange};
+    if (IsChildOfOutsideWindow(window)) LeaveBlankInOutsideWindow(hwnd);
     DestroyWindow(hwnd);
   }
   if (desktop.captureWindow == hwnd) desktop.captureWindow = nullptr;
@@ -138,11 +147,14 @@ void MeasureWin32Frame(const WindowRec& window) {
   GdiWindowPriv& record = PrivateOf(window);
   const RECT outer = win::WindowRect(record.hwnd);
   const RECT inner = ClientRectOnScreen(record.hwnd);
-  record.frame = {.top = inner.top - outer.top,
-                  .bottom = outer.bottom - inner.bottom,
-                  .left = inner.left - outer.left,
-                  .right = outer.right - inner.right,
-                  .side = (win::Width(outer) - win::Width(inner)) / 2};
+  const int side = (win::Width(outer) - win::Width(inner)) / 2;
+  record.frame = {
+      .top = inner.top - outer.top, .bottom = outer.bottom - inner.bottom, .left = side, .right = side, .side = side};
+  // Inside another program's window the client area may sit anywhere in the frame.
+  if (window.windowMode == WindowMode::Foreign) {
+    record.frame.left = inner.left - outer.left;
+    record.frame.right = win::Width(outer) - win::Width(inner) - record.frame.left;
+  }
 }
 
 BoxRec GetWin32OuterBox(const WindowRec& window) {

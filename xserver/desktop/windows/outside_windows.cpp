@@ -36,6 +36,8 @@ std::vector<HWND> ChainOf(HWND innermost) {
 }
 
 WindowRec* CreateWindowForHwnd(XID id, HWND hwnd, WindowRec& parent, ClientRec& client) {
+  // Its windows would belong to nobody.
+  if (client.clientGone) return nullptr;
   const RECT area = ClientRectOnScreen(hwnd);
   const VisualID groupVisual = appGroupHooks.RootVisual(client);
   const bool ownColormap = groupVisual != kNone && groupVisual != parent.Visual();

@@ -75,6 +75,27 @@ void MoveToXGeometry(const WindowRec& window) {
   MoveWindow(HwndOf(window), place.x, place.y, place.width, place.height, TRUE);
 }
 
+// The Windows window of the sibling right above it in X, when that is a sibling in Windows as well.
+HWND HigherSiblingHwnd(const WindowRec& window) {
+  const HWND hwnd = HwndOf(window);
+  const HWND above = window.prevSib ? HwndOf(*window.prevSib) : nullptr;
+  if (!above || above == hwnd || GetAncestor(above, GA_PARENT) != GetAncestor(hwnd, GA_PARENT)) return HWND_TOP;
+  return above;
+}
+
+// Without a frame the Windows window shows the X window with its border, where X has it.
+void PlaceUnframed(const WindowRec& window) {
+  const HWND hwnd = HwndOf(window);
+  const WindowPlacement place = NativePlacementFor(window);
+  SetWindowPos(hwnd, HigherSiblingHwnd(window), place.x, place.y, place.width, place.height, SWP_NOACTIVATE);
+  if (IsChildOfOutsideWindow(window)) ShowWindow(hwnd, SW_SHOWNORMAL);
+}
+
+void ShowInOutsideWindow(HWND hwnd) {
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
 // The hints may have changed since the Windows window was made, and not every style can be changed.
 bool Restyle(WindowRec& window) {
   const GdiWindowPriv& record = PrivateOf(window);
@@ -103,11 +124,14 @@ WmState PrepareForMapping(WindowRec& window, const ClientRec& client) {
   if (!Restyle(window)) return WmState::Withdrawn;
 
   const bool frontPanel = IsFrontPanel(window);
-  const bool managed = !IsTopLevel(window) || WindowsManages() || IsWindowManager(client);
-  if (!frontPanel && !(WindowHasWin32Frame(window) && managed)) {
-    MoveToXGeometry(window);
+  if (!frontPanel && !WindowHasWin32Frame(window)) {
+    PlaceUnframed(window);
     return WmState::Normal;
   }
+  if (IsChildOfOutsideWindow(window)) ShowInOutsideWindow(HwndOf(window));
+  // Under an X window manager the manager places the frames of other clients.
+  const bool managed = !IsTopLevel(window) || WindowsManages() || IsWindowManager(client);
+  if (!managed && !frontPanel) return WmState::Normal;
   PlaceAsManager(window, frontPanel);
   if (!WindowsManages() || HasState(window, WindowState::RestoreRequested) || !WmHintsOf(window).startsIconic)
     return WmState::Normal;

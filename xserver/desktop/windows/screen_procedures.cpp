@@ -14,6 +14,7 @@
 #include "xserver/desktop/windows/outside_windows.h"
 #include "xserver/desktop/windows/placement.h"
 #include "xserver/desktop/windows/screen_window.h"
+#include "xserver/desktop/windows/z_order.h"
 #include "xserver/gdi/color/foreground_palette.h"
 #include "xserver/mi/windows/configuration.h"
 
@@ -68,11 +69,13 @@ bool ShouldActivate(const WindowRec& window) {
 void Show(WindowRec& window) {
   const HWND hwnd = HwndOf(window);
   const bool saveUnderChanged = ChangeSaveUnder(window, window.nextSib);
+  // Windows may have stacked it elsewhere while it was already on the screen.
+  if (IsWindowVisible(hwnd)) RestackWin32Windows(&window);
   {
     const Nesting changing{desktop.serverChange};
     if (ShouldActivate(window)) {
-      ShowWindow(hwnd, IsIconic(hwnd) ? SW_RESTORE : SW_SHOW);
-      if (IsTopLevel(window) && GetForegroundWindow() != hwnd) SetForegroundWindow(hwnd);
+      ShowWindow(hwnd, SW_RESTORE);
+      if (GetForegroundWindow() != hwnd) SetForegroundWindow(hwnd);
     } else {
       ShowWindow(hwnd, SW_SHOWNA);
     }

@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "base/win/guards.h"
 #include "base/win/module.h"
-#include "xserver/companions/desktop_watch/desktop_watch.h"
+#include "xserver/companions/ztctrl/window_notifications.h"
 #include "xserver/core/os/select_thread.h"
 #include "xserver/core/properties/properties.h"
 #include "xserver/core/protocol/predefined_atoms.h"
@@ -89,7 +89,8 @@ Appearance ScreenWindowModeAppearance() {
 }
 
 bool CanBeBackdrop(const WindowRec& window) {
-  return IsTopLevel(window) && window.viewable && window.overrideRedirect && IsScreenSized(window);
+  return IsTopLevel(window) && window.windowClass == WindowClass::InputOutput && window.viewable &&
+         window.overrideRedirect && IsScreenSized(window);
 }
 
 void AnnounceMotifHints(WindowRec& root) {
@@ -121,7 +122,12 @@ bool CreateScreenWindow(WindowRec& root) {
 
   frontendLink.ScreenWindowShown(desktopState.screenWindowShown);
   frontendLink.EnableAboutBoxRefresh(true);
-  desktop_watch::Start(hwnd, {frontendLink.watchPointer && !ScreenWindowMode(), frontendLink.watchWindows});
+  // The wait of the start is over.
+  SetCursor(frontendLink.startupCursor);
+  if (ztctrl::BeginWindowNotifications(hwnd)) {
+    ztctrl::NotifyPointer(hwnd, true, !frontendLink.watchPointer);
+    if (frontendLink.watchWindows) ztctrl::NotifyWindowChanges(hwnd, true);
+  }
   BeginWithoutWindowManager();
   PostServerCommand(ServerCommand::DisplayChanged);
   return true;
@@ -137,7 +143,9 @@ void ShowScreenWindow(WindowRec& root) {
   } else if (IsIconic(hwnd)) {
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   } else {
-    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    // With a fixed size the window has exactly the size of the X screen and its frame, whatever Windows made of it.
+    const auto& [x, y, width, height] = stored.place;
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, width, height, SWP_NOMOVE | (FixedSize() ? 0 : SWP_NOSIZE) | SWP_SHOWWINDOW);
     FitScrollBars();
   }
   PrivateOf(root).state.Set(WindowState::Shown, IsWindowVisible(hwnd));
@@ -150,7 +158,9 @@ void DestroyScreenWindow(WindowRec& root) {
   const win::WaitCursor waiting;
   frontendLink.DeferCommandWindowMessages(true);
   frontendLink.EnableAboutBoxRefresh(false);
-  desktop_watch::Stop();
+  if (frontendLink.watchWindows) ztctrl::NotifyWindowChanges(ScreenWindow(), false);
+  ztctrl::NotifyPointer(ScreenWindow(), false, !frontendLink.watchPointer);
+  ztctrl::EndWindowNotifications();
   if (ScreenWindowMode() && !Frameless()) StorePlacement();
   DestroyNativeWindow(root);
   DropDeferredRegions();

@@ -1,5 +1,6 @@
 #include "xserver/desktop/windows/visibility.h"
 
+#include <algorithm>
 #include <map>
 
 #include "base/win/window.h"
@@ -39,10 +40,12 @@ Offset CornerOf(const RECT& rect) { return {rect.left, rect.top}; }
 RegionRec CoverOf(HWND hwnd, const BoxRec& interest) {
   if (!IsWindowVisible(hwnd)) return {};
   const WindowRec* window = LookupWindowByHwndNoCheck(hwnd);
-  if (window && (window->windowClass == WindowClass::InputOnly || HasState(*window, WindowState::Iconic))) return {};
+  if (window && window->windowClass == WindowClass::InputOnly) return {};
+  // One that is on its way to the task bar still covers what it covered.
+  const bool minimizing = window && HasState(*window, WindowState::MinimizeRequested);
+  if (!minimizing && ((window && HasState(*window, WindowState::Iconic)) || IsIconic(hwnd))) return {};
   const RECT rect = win::WindowRect(hwnd);
-  if (!BoxOf(rect).Overlaps(interest) || IsIconic(hwnd) || (GetWindowLongA(hwnd, GWL_EXSTYLE) & kSeeThroughStyles))
-    return {};
+  if (!BoxOf(rect).Overlaps(interest) || (GetWindowLongA(hwnd, GWL_EXSTYLE) & kSeeThroughStyles)) return {};
 
   RegionRec cover{BoxOf(rect)};
   if (!window || !window->BoundingShape()) return cover;
@@ -151,9 +154,20 @@ void PaintFromUpdateRegion(WindowRec& window) {
   if (!Settled(window)) return QueueDeferredInvalidate(hwnd, std::move(update));
 
   FlushBatchedDrawing();
-  SetWindowStateFlag(&window);
-  ExposeUncovered(window, gdiHrgnToRegion(update).Translated(ClientAreaOrigin(window)));
+  const RegionRec exposed = gdiHrgnToRegion(update).Translated(ClientAreaOrigin(window));
+  // What was known of the window's visible part is out of date: it is looked at again, and the update is asked for
+  // once more, so that what it shows by then is painted.
+  const RegionRec* uncovered = gdiWin32ClipRegion(window);
+  if (!uncovered || !RegionMeetsAllBoxes(*uncovered, exposed)) {
+    SetWindowStateFlag(&window);
+    QueueDeferredInvalidate(hwnd, std::move(update));
+  }
+  ExposeUncovered(window, exposed);
   window.screen->HandleExposures(window);
+}
+
+bool RegionMeetsAllBoxes(const RegionRec& region, const RegionRec& boxes) {
+  return std::ranges::none_of(boxes.Boxes(), [&](const BoxRec& box) { return miRectIn(region, box) == RectIn::Out; });
 }
 
 void QueueDeferredInvalidate(HWND hwnd, win::Region region) { deferred[hwnd] |= gdiHrgnToRegion(region); }

@@ -21,6 +21,8 @@ void NoteWindowsChanged();
 
 // For WM_PAINT of a viewable window.
 void PaintFromUpdateRegion(WindowRec& window);
+// Whether every box of the second region lies at least partly inside the first.
+bool RegionMeetsAllBoxes(const RegionRec& region, const RegionRec& boxes);
 
 // Keeps a region, in client coordinates, until X and Windows agree again on where the window is.
 void QueueDeferredInvalidate(HWND hwnd, win::Region region);

@@ -239,6 +239,21 @@ void CompressFontInfo(FontTagInfo& info) {
   info.compressed = true;
 }
 
+bool SameInk(const CharMetrics& first, const CharMetrics& second) {
+  return first.leftBearing == second.leftBearing && first.rightBearing == second.rightBearing &&
+         first.width == second.width && first.ascent == second.ascent && first.descent == second.descent;
+}
+
+// The core reply, except that a font whose characters all have the same ink is told by its bounds alone.
+FontDescription DescribeFont(const FontRec& font) {
+  FontDescription description = QueryFont(font);
+  if (SameInk(font.info.inkMinBounds, font.info.inkMaxBounds)) {
+    description.charInfos.clear();
+    description.reply.charInfoCount = 0;
+  }
+  return description;
+}
+
 void WriteFontInfo(base::ByteWriter& out, const FontTagInfo& info, bool swapped) {
   const auto put = [&](auto record) {
     if (swapped) record = Swapped(record);
@@ -356,7 +371,7 @@ Status ProcLbxQueryFont(ClientRec& client) {
   // Information that gets no tag is made for this reply only.
   std::unique_ptr<FontTagInfo> untagged;
   if (!tagged) {
-    auto made = std::make_unique<FontTagInfo>(FontTagInfo{.font = font, .description = QueryFont(*font)});
+    auto made = std::make_unique<FontTagInfo>(FontTagInfo{.font = font, .description = DescribeFont(*font)});
     CompressFontInfo(*made);
     if (useTags && TagSaveTag(TagType::Font, made->Size(), made.get(), made->tag) != 0) {
       tagged = made.release();

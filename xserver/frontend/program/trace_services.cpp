@@ -2,7 +2,9 @@
 
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztctrl/user_interface.h"
+#include "xserver/frontend/program/text_editor.h"
 #include "xserver/frontend/progress/progress_dialog.h"
+#include "xserver/frontend/text/display_path.h"
 #include "xserver/trace/trace_link.h"
 
 namespace xserver {
@@ -42,6 +44,8 @@ void InstallTraceServices() {
   traceLink.LanguageLibrary = &ztctrl::LanguageLibrary;
   traceLink.RegisterModelessDialog = &ztctrl::RegisterModelessDialog;
   traceLink.PreFilterMessage = &ztctrl::PreFilterMessage;
+  traceLink.OpenTextFileInEditor = &OpenTextFileInEditor;
+  traceLink.ShortenDisplayPath = [](const std::string& path, size_t limit) { return ShortenDisplayPath(path, limit); };
   traceLink.OpenProgress = [](const trace::ProgressRequest& request) -> std::unique_ptr<trace::ProgressView> {
     return std::make_unique<ProgressWindow>(request);
   };

@@ -5,8 +5,10 @@
 #include "base/scope_guard.h"
 #include "base/text.h"
 #include "base/win/handles.h"
+#include "xserver/companions/ztctrl/window_notifications.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/os/server_main.h"
+#include "xserver/desktop/frontend_link.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/program/server_instance.h"
 #include "xserver/frontend/program/startup_options.h"
@@ -46,7 +48,8 @@ LONG WINAPI LogCrash(EXCEPTION_POINTERS* crash) {
 }
 
 int RunProgram(const std::string& commandLine, int showCommand) {
-  const base::ScopeExit restoreCursor{[earlier = SetCursor(LoadCursorA(nullptr, IDC_WAIT))] { SetCursor(earlier); }};
+  frontendLink.startupCursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  const base::ScopeExit restoreCursor{[earlier = frontendLink.startupCursor] { SetCursor(earlier); }};
   StartMutex startMutex;
   if (FindServerCommandWindow()) {
     InitMessageReporting(nullptr, "");
@@ -55,7 +58,7 @@ int RunProgram(const std::string& commandLine, int showCommand) {
     return kExitForwarded;
   }
 
-  const win::Handle deferMutex{CreateMutexA(nullptr, FALSE, "ZTdeferMsgMutex")};
+  const win::Handle deferMutex{CreateMutexA(nullptr, FALSE, ztctrl::kWindowPositionMutexName)};
   if (!deferMutex) return kExitStartFailed;
   const com::Apartment apartment;
   const base::ScopeExit shutDown{&ShutdownServerInstance};

@@ -107,20 +107,22 @@ bool gdiQueryNewPalette(HWND window, bool iconic) {
   return true;
 }
 
-void gdiPaletteChanged(HWND changer, HWND window) {
+LRESULT gdiPaletteChanged(HWND changer, HWND window) {
   static bool handling = false;
-  if (handling || changer == window) return;
+  if (handling || changer == window) return 0;
   const base::ScopedValue running{handling, true};
 
   HWND& paletteWindow = serverPalettes.window;
+  UINT changed = 0;
   if (!BelongsToThisThread(changer)) {
     if (Display().HasPalette()) gdiFitSystemPalette();
   } else if (!IsWindowVisible(changer) && paletteWindow == changer) {
     paletteWindow = nullptr;
   } else if (!IsWindowVisible(changer) && paletteWindow) {
-    gdiRealizeWindowPalette(paletteWindow, false);
+    changed = gdiRealizeWindowPalette(paletteWindow, false);
   }
   if (paletteWindow != changer) gdiReselectStaticUse();
+  return changed;
 }
 
 void gdiActivateApp(HWND window) {

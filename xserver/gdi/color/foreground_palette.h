@@ -16,8 +16,9 @@ void gdiReselectStaticUse();
 
 // WM_QUERYNEWPALETTE; true when it was handled.
 bool gdiQueryNewPalette(HWND window, bool iconic);
-// WM_PALETTECHANGED, which `changer` caused.
-void gdiPaletteChanged(HWND changer, HWND window);
+// WM_PALETTECHANGED, which `changer` caused; gives the number of entries that changed when the server's palette was
+// realised again.
+LRESULT gdiPaletteChanged(HWND changer, HWND window);
 // The window has been activated or has got the focus: the palette and the input method follow.
 void gdiActivateApp(HWND window);
 // An X window loses the activation; `gaining` may be null.

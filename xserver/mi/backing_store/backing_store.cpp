@@ -228,8 +228,8 @@ void miInitializeBackingStore(ScreenRec& screen, const miBSFuncRec& funcs) {
   screen.DrawGuarantee = miBSDrawGuarantee;
 }
 
-void miBSFreeForcedBackingStore(WindowRec& window) {
-  if (window.forcedBS && window.backStorage) ForgetSavedAreas(window);
+void miBSReleaseBackingStore(WindowRec& window) {
+  if (window.backStorage) ForgetSavedAreas(window);
 }
 
 }  // namespace xserver

@@ -23,8 +23,9 @@ struct miBSFuncRec {
 // The procedures that the screen has at this moment are the ones that are wrapped.
 void miInitializeBackingStore(ScreenRec& screen, const miBSFuncRec& funcs);
 
-// When memory is short: drops what was saved for a window that did not ask for it.
-void miBSFreeForcedBackingStore(WindowRec& window);
+// When memory is short: drops what was saved for the window. The protocol lets the server do that at any time; what
+// is missing then is exposed when it comes into view.
+void miBSReleaseBackingStore(WindowRec& window);
 
 // Has `release` give up the Windows objects of the GC that repeats this one's drawing in backing store, if it has one.
 void miBSReleaseBackingGCClip(GCRec& gc, void (*release)(GCRec&));

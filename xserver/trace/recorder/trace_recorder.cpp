@@ -27,7 +27,10 @@ struct Recorder {
   std::unique_ptr<TraceSink> sink;
   TraceDataMode mode = TraceDataMode::None;
   uint32_t lastRequestTick = 0;
-  uint8_t lastOpcode = 0;  // of the last request record, as the reader frames replies by it
+  // As the reader frames replies: by the major opcode of the last request record, and GLX replies by the minor
+  // opcode of the last GLX request record.
+  uint8_t lastRequestOpcode = 0;
+  uint8_t lastGlxOpcode = 0;
   uint32_t nextAtom = 1;
   uint64_t owed = 0;  // bytes that the last reply record must still hold
   uint8_t refusedReasonLength = 0;
@@ -135,7 +138,10 @@ void TraceRequest(ClientRec& client, TraceRecordType type, uint16_t length) {
   MaskRequestSecrets(view.subspan(prefix), recorder.secrets);
   // The end record compares with the tick that the request record holds.
   recorder.lastRequestTick = WriteRecord(ConnectionOf(client), type, body);
-  recorder.lastOpcode = type == TraceRecordType::GlxRequest ? client.MinorOpcode() : client.MajorOpcode();
+  if (type == TraceRecordType::GlxRequest)
+    recorder.lastGlxOpcode = client.MinorOpcode();
+  else
+    recorder.lastRequestOpcode = client.MajorOpcode();
 }
 
 void TraceEndRequest(ClientRec& client, TraceRecordType type) {
@@ -171,13 +177,12 @@ Status TraceRequestLayer(ClientRec& client) {
 
 void TraceReply(ClientRec& client, std::span<const uint8_t> fixedPart) {
   if (!Recording(client) || fixedPart.size() < kXMessage) return;
-  // The reply to InternAtom can then name its atom.
-  if (client.MajorOpcode() == kInternAtom) TraceNewAtoms();
   const uint32_t length =
       static_cast<uint32_t>(fixedPart[4] | fixedPart[5] << 8 | fixedPart[6] << 16 | uint32_t{fixedPart[7]} << 24);
   const bool glx = recorder.glxOpcode != 0 && client.MajorOpcode() == recorder.glxOpcode;
   // The reader frames the record by the last request record, so it gets exactly that many bytes.
-  const uint64_t size = kXMessage + ExtraReplyLength(recorder.mode, recorder.lastOpcode, fixedPart[0], length);
+  const uint8_t lastOpcode = glx ? recorder.lastGlxOpcode : recorder.lastRequestOpcode;
+  const uint64_t size = kXMessage + ExtraReplyLength(recorder.mode, lastOpcode, fixedPart[0], length);
   const size_t taken = static_cast<size_t>(std::min<uint64_t>(size, fixedPart.size()));
   WriteRecord(ConnectionOf(client), glx ? TraceRecordType::GlxReply : TraceRecordType::Reply, fixedPart.first(taken));
   recorder.owed = size - taken;
@@ -308,6 +313,8 @@ void SelectTracedClients(TraceStartFlags flags) {
   recorder.keep = flags.Has(TraceStartFlag::KeepSelection);
   if (recorder.keep) return;
   ForEachClient([](ClientRec& client) { client.traced = recorder.allClients; });
+  // Only a pick marks the server, and its mark goes with the choice it was made for.
+  if (ClientRec* server = clientTable.slots[0]) server->traced = false;
 }
 
 void InitClientTrace(ClientRec& client) {
@@ -321,7 +328,8 @@ bool StartProtocolTrace(std::unique_ptr<TraceSink> sink, TraceStartFlags flags, 
   recorder.mode = flags.Has(TraceStartFlag::FullData) ? TraceDataMode::Full : TraceDataMode::Partial;
   recorder.nextAtom = 1;
   recorder.owed = 0;
-  recorder.lastOpcode = 0;
+  recorder.lastRequestOpcode = 0;
+  recorder.lastGlxOpcode = 0;
   recorder.refusedPrefixWritten = false;
   const ExtensionEntry* glx = SettingOn(Setting::EnableGlx) ? FindExtension("GLX") : nullptr;
   recorder.glxOpcode = glx ? glx->majorOpcode : 0;
@@ -361,8 +369,9 @@ bool TraceClientOfWindowAt(int x, int y, uint32_t pickedWindow) {
     if (pickedWindow == 0 || pickedWindow == window) return false;
     window = pickedWindow;
   }
+  // A window of the server's own marks the server, which sends nothing to record.
   ClientRec* owner = ClientOf(window);
-  if (!owner || owner->IsServer()) return false;
+  if (!owner) return false;
   owner->traced = true;
   return true;
 }

@@ -1,12 +1,32 @@
 #include "xserver/trace/report/trace_records.h"
 
+#include <new>
+
 #include "xserver/trace/report/message_view.h"
 
 namespace xserver::trace {
+namespace {
+
+constexpr uint64_t kFirstRecordCapacity = 512;
+
+}  // namespace
+
+// From the current capacity, or 512, doubled until the body fits; false keeps the buffer as it was.
+bool TraceRecordStream::Grow(uint64_t needed) {
+  uint64_t capacity = body_.empty() ? kFirstRecordCapacity : body_.size();
+  while (capacity < needed) capacity *= 2;
+  if (capacity > body_.max_size()) return false;
+  try {
+    body_.resize(static_cast<size_t>(capacity));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
 
 bool TraceRecordStream::Append(uint64_t count) {
   if (count > input_.Remaining()) return false;
-  if (size_ + count > body_.size()) body_.resize(static_cast<size_t>(size_ + count));
+  if (size_ + count > body_.size() && !Grow(size_ + count)) return false;
   if (count > 0 && !input_.Read(body_.data() + size_, static_cast<size_t>(count))) return false;
   size_ += static_cast<size_t>(count);
   input_.PartRead();
@@ -37,14 +57,16 @@ bool TraceRecordStream::ReadBody(TraceRecord& record) {
     case TraceRecordType::GlxReply: {
       if (!Fetch(kXMessage)) return false;
       const uint32_t length = MessageView{std::span(body_).first(size_)}.U32(4);
-      return Append(ExtraReplyLength(dataMode_, lastOpcode_, body_[0], length));
+      const bool glx = record.type == static_cast<uint8_t>(TraceRecordType::GlxReply);
+      return Append(ExtraReplyLength(dataMode_, glx ? lastGlxOpcode_ : lastRequestOpcode_, body_[0], length));
     }
     case TraceRecordType::Request:
     case TraceRecordType::GlxRequest: {
       const size_t prefix = record.type == static_cast<uint8_t>(TraceRecordType::GlxRequest) ? 8 : 4;
       if (!Fetch(prefix) || !Append(uint64_t{u16(2)} * 4)) return false;
-      const size_t opcodeAt = record.type == static_cast<uint8_t>(TraceRecordType::GlxRequest) ? prefix + 1 : prefix;
-      lastOpcode_ = size_ > opcodeAt ? body_[opcodeAt] : 0;
+      const bool glx = record.type == static_cast<uint8_t>(TraceRecordType::GlxRequest);
+      const size_t opcodeAt = glx ? prefix + 1 : prefix;
+      (glx ? lastGlxOpcode_ : lastRequestOpcode_) = size_ > opcodeAt ? body_[opcodeAt] : 0;
       return true;
     }
     case TraceRecordType::ConnSetupRefused:
@@ -83,7 +105,7 @@ bool TraceRecordStream::ReadBody(TraceRecord& record) {
 RecordStatus TraceRecordStream::Next(TraceRecord& record) {
   record = {};
   // Version 0 wrote the replies to ListFonts without record headers of their own.
-  if (version_ == 0 && headerSeen_ && lastOpcode_ == kListFonts) {
+  if (version_ == 0 && headerSeen_ && lastRequestOpcode_ == kListFonts) {
     if (input_.Remaining() == 0) return RecordStatus::EndOfInput;
     record.connection = lastConnection_;
     record.type = static_cast<uint8_t>(TraceRecordType::Reply);

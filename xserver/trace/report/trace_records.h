@@ -1,5 +1,6 @@
 // The framing of a trace file: it cuts the byte stream into records, and keeps the little state that framing needs
-// (the format version, the data mode and the opcode of the last request record). The converter and the replay
+// (the format version, the data mode and the opcodes of the last request and the last GLX request record). The
+// converter and the replay
 // program both read through it.
 #pragma once
 
@@ -60,16 +61,21 @@ class TraceRecordStream {
  private:
   bool Fetch(uint64_t count);
   bool Append(uint64_t count);
+  bool Grow(uint64_t needed);
   bool ReadHeader(TraceRecord& record);
   bool ReadBody(TraceRecord& record);
 
   TraceInput& input_;
+  // The body of the record being read; it is reused, and only grows.
   std::vector<uint8_t> body_;
   size_t size_ = 0;
   uint8_t version_ = 0;
   bool headerSeen_ = false;
   TraceDataMode dataMode_ = TraceDataMode::Full;
-  uint8_t lastOpcode_ = 0;
+  // A reply record is framed by the last request record, a GLX reply record by the minor opcode of the last GLX
+  // request record.
+  uint8_t lastRequestOpcode_ = 0;
+  uint8_t lastGlxOpcode_ = 0;
   uint8_t lastConnection_ = 0;
 };
 

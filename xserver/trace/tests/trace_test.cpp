@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/byte_writer.h"
 #include "xserver/testing/x_server.h"
 
 namespace testing {
@@ -20,6 +21,7 @@ enum TraceControl {
   kReportFile = 23020,
   kStart = 23022,
   kStop = 23023,
+  kView = 23024,
   kConvert = 23025,
   kAllClients = 23026,
   kNextClient = 23027,
@@ -31,6 +33,7 @@ enum TraceControl {
   kLevel0 = 23009,
   kSaveFilter = 23031,
   kCloseFilter = 23033,
+  kFilterName = 23035,
   kClientRange = 23040,
   kClientFrom = 23041,
   kClientTo = 23042,
@@ -148,6 +151,42 @@ TEST(Trace, AFirstConversionNeedsNoFilterFile) {
   EXPECT_TRUE(Has(server.UserDirectory().Read("x.txt").value_or(""), "****** Output filter name: (none) "));
 }
 
+// View shows the report in the editor that the settings name; an empty filter name is a file that cannot be loaded.
+TEST(Trace, ViewUsesTheChosenEditorAndAnEmptyFilterNameIsRefused) {
+  const XServer server{{.strings = {{StringSetting::TextEditor, "C:\\nowhere\\editor.exe"}}}};
+  const TraceSession trace{server};
+  server.UserDirectory().Write("x.txt", "an earlier report");
+  trace.Dialog().Item(kView).Click();
+  WaitFor([] { return Desktop::MessageBoxText().has_value(); }, "the editor to fail");
+  EXPECT_TRUE(Has(Desktop::AnswerMessageBox(kXOk), "C:\\nowhere\\editor.exe")) << "the editor of the settings";
+  server.UserDirectory().Write("x.trc", std::string("\x00\x07\x02\x05\x00\x00\x00\x00", 8));
+  trace.Dialog().Item(kFilterFile).SetText("");
+  trace.Dialog().Item(kConvert).Click();
+  WaitFor([] { return Desktop::MessageBoxText().has_value(); }, "the refusal");
+  EXPECT_TRUE(Has(Desktop::AnswerMessageBox(kXOk), "The filter file \"\" cannot be loaded."));
+  EXPECT_EQ(server.UserDirectory().Read("x.txt"), "an earlier report");
+}
+
+// Keycodes are named from the min-keycode of the last connection set-up printed, in a later conversion too.
+TEST(Trace, AConversionNamesKeycodesByTheLastSetUpOfAnEarlierOne) {
+  const XServer server;
+  const TraceSession trace{server};
+  const auto file = [](const base::ByteWriter& records) {
+    base::ByteWriter whole;
+    whole.U8(0).U8(7).U8(2).U8(5).U32(0).Bytes(records.View());
+    return std::string(reinterpret_cast<const char*>(whole.View().data()), whole.View().size());
+  };
+  base::ByteWriter setup;  // a set-up reply of 32 bytes of data, min-keycode 20
+  setup.U8(1).U8(5).U32(1).U8(1).U8(0).U16(11).U16(0).U16(8);
+  setup.U8(1).U8(5).U32(1).Zeros(26).U8(20).U8(200).Zeros(4);
+  server.UserDirectory().Write("x.trc", file(setup));
+  EXPECT_TRUE(Has(trace.Convert(), "min-keycode: 20 (^A)\n"));
+  base::ByteWriter key;  // KeyPress of keycode 21
+  key.U8(1).U8(4).U32(2).U8(2).U8(21).U16(1).Zeros(28);
+  server.UserDirectory().Write("x.trc", file(key));
+  EXPECT_TRUE(Has(trace.Convert(), "detail: 21 (^B)\n"));
+}
+
 TEST(Trace, AFilterSavedFromItsDialogHidesEventsAndOtherClients) {
   const XServer server;
   const TraceSession trace{server};
@@ -189,6 +228,18 @@ TEST(Trace, AFilterSavedFromItsDialogHidesEventsAndOtherClients) {
   EXPECT_FALSE(Has(second, "Client 1 -->"));
   EXPECT_TRUE(Has(second, "Client 2 -->"));
   EXPECT_FALSE(Has(second, ".......EVENT:"));
+}
+
+TEST(Trace, TheFilterDialogShowsALongNameByItsDriveAndFile) {
+  const XServer server;
+  const TraceSession trace{server};
+  const std::string name = "C:\\filters of the trace\\kept for the long run\\by their clients\\events.flt";
+  trace.Dialog().Item(kFilterFile).SetText(name);
+  trace.Dialog().Item(kEditFilter).Click();
+  const Window filter = Desktop::WaitForDialog("Trace Output Filter");
+  EXPECT_EQ(filter.Item(kFilterName).Text(), "C:\\...\\by their clients\\events.flt");
+  filter.Command(kCloseFilter);
+  filter.WaitUntilGone();
 }
 
 TEST(Trace, CancelInTheFilterDialogForgetsTheFileLastChosen) {
@@ -237,6 +288,21 @@ TEST(Trace, SelectedClientsArePickedByTheirWindows) {
   const std::string report = trace.Convert();
   EXPECT_TRUE(Has(report, ".....REQUEST: MapWindow"));
   EXPECT_FALSE(Has(report, ".....REQUEST: UnmapWindow"));
+}
+
+// Another program that comes in front ends picking: the user is asked again, and No leaves the trace stopped.
+TEST(Trace, AnotherProgramInFrontEndsPicking) {
+  const XServer server;
+  const TraceSession trace{server};
+  trace.Dialog().Item(kSelectedClients).Click();
+  trace.Dialog().Item(kStart).Click();
+  Desktop::WaitForDialog("Pick a Client");
+  server.TheDesktop().Start("notepad.exe");
+  WaitFor([] { return Desktop::MessageBoxText().has_value(); }, "the question to pick again");
+  EXPECT_TRUE(Has(Desktop::AnswerMessageBox(kXNo), "No client window was picked."));
+  WaitFor([] { return !Desktop::MessageBoxText().has_value(); }, "the question to go");
+  EXPECT_FALSE(trace.Dialog().Item(kStop).Enabled());
+  EXPECT_TRUE(trace.Dialog().Item(kStart).Enabled());
 }
 
 TEST(Trace, AClientIsPickedInAScrolledScreenWindow) {
@@ -358,6 +424,9 @@ TEST(Trace, ClientsOfBothByteOrdersGiveTheSameLines) {
     client.Ask(XCB_GET_PROPERTY, 0, client.Body().U32(client.Root()).U32(atom).U32(0).U32(0).U32(9));
     client.Ask(XCB_GET_GEOMETRY, 0, client.Body().U32(client.Root()));
     client.Ask(XCB_QUERY_EXTENSION, 0, client.Body().U16(5).U16(0).Text("SHAPE"));
+    // An extension's request too, which its swapper hands on in the server's order: SYNC's Initialize.
+    const XPacket sync = client.QueryExtension("SYNC");
+    client.Ask(sync.U8(9), 0, client.Body().U8(3).U8(1).Zeros(2));
   }
   trace.Stop();
   const std::string report = trace.Convert();
@@ -374,6 +443,14 @@ TEST(Trace, ClientsOfBothByteOrdersGiveTheSameLines) {
   for (const std::string& line : differing)
     EXPECT_TRUE(Has(line, "byte-order") || Has(line, "resource-id-base")) << line;
   EXPECT_TRUE(Has(report, "                data: 07 00 00 00 78 56 34 12 \n"));
+  // Its reply is named by its own request, not by the one before it.
+  EXPECT_TRUE(std::ranges::any_of(big, [](const std::string& line) {
+    return Has(line, ".....REQUEST: **EXTENSION** (") || Has(line, "------Extension REQUEST opcode: ");
+  }));
+  EXPECT_TRUE(
+      std::ranges::any_of(big, [](const std::string& line) { return Has(line, ".......REPLY: **EXTENSION** ("); }));
+  // Unrecorded, the request would leave its reply to the QueryExtension before it: SHAPE's and SYNC's are the two.
+  EXPECT_EQ(std::ranges::count_if(big, [](const std::string& line) { return Has(line, "REPLY: QueryExtension"); }), 2);
 }
 
 // GLX requests and replies are recorded as GLX records for clients of either byte order, in the server's order.

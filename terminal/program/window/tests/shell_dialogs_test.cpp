@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/toolbar_setup_ids.h"
 #include "terminal/testing/terminal_test.h"
@@ -63,6 +66,45 @@ TEST_F(TerminalTest, TheOpenDialogProposesTheCurrentDocument) {
   EXPECT_EQ(open.Item(IDC_OPEN_CONNECT).Frame().x, open.Child({.id = kFileList, .hiddenToo = true}).Frame().x);
   open.Command(testing::kIdCancel);
   open.WaitUntilGone();
+}
+
+// A script that asks the user for a file to read offers every file; the program's own text files are no better guess.
+TEST_F(TerminalTest, AScriptsFileToReadIsChosenAmongAllFiles) {
+  const TerminalProgram terminal = Start();
+  terminal.RunCommandLine("OPEN \"\" AS 1 INPUT");
+  const Window open = Desktop::WaitForDialog("Open File for Reading");
+  constexpr int kTypeList = 0x0470;
+  const Window types = open.Child({.className = "ComboBox", .id = kTypeList});
+  WaitFor([&] { return !types.Items().empty(); }, "the type list");
+  EXPECT_TRUE(types.Items().front().starts_with("All files")) << types.Items().front();
+  open.Command(testing::kIdCancel);
+  open.WaitUntilGone();
+}
+
+// A settings document holds its part whole, so a save over a file that exists can only replace it: the question
+// offers no appending, whatever the type.
+TEST_F(TerminalTest, SavingAPartDocumentOverAFileOffersOnlyToReplaceIt) {
+  UserFolder().Write("bars.ktb", "old");
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::FileSaveAs);
+  const Window save = Desktop::WaitForDialog("Save Settings");
+  constexpr int kTypeList = 0x0470;
+  const Window types = save.Child({.className = "ComboBox", .id = kTypeList});
+  WaitFor([&] { return types.Items().size() > 2; }, "the type list");
+  const std::vector<std::string> items = types.Items();
+  const auto toolbars =
+      std::ranges::find_if(items, [](const std::string& item) { return item.starts_with("Toolbars"); });
+  ASSERT_NE(toolbars, items.end());
+  types.Select(*toolbars);
+  save.Child({.className = "Edit"}).SetText("bars.ktb");
+  save.Command(kIdOk);
+  const Window question = Desktop::WaitForDialog("Kesta");
+  std::vector<std::string> answers;
+  for (const Window& button : question.FindAll({.className = "Button"})) answers.push_back(button.Text());
+  EXPECT_EQ(answers, (std::vector<std::string>{"&Replace", "Cancel"}));
+  question.Child({"Button", "Replace"}).Click();
+  save.WaitUntilGone();
+  WaitFor([&] { return UserFolder().Read("bars.ktb") != "old"; }, "the toolbars to replace the file");
 }
 
 TEST_F(TerminalTest, RefusesAnOlderFileOfAnUnknownFormat) {

@@ -6,6 +6,8 @@
 #include "base/win/handles.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/scrambler.h"
+#include "terminal/companions/vcomNGx/settings/settings_text.h"
+#include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/input/model/command_table.h"
@@ -349,6 +351,29 @@ TEST_F(SettingsDocumentTest, AnOlderFileWithFewerThanThreeSettingRecordsLeavesTh
   ASSERT_TRUE(Load("fewer.ksw"));
   EXPECT_EQ(GetSetting(Id::DisplayRows), 30);
   EXPECT_FALSE(IsSettingOn(Id::MarginBell));
+}
+
+// An older file's connection goes over the session's: its single settings keep the others, and a settings text that
+// cannot be taken changes nothing.
+TEST_F(SettingsDocumentTest, AnOlderFilesConnectionGoesOverTheSessions) {
+  constexpr std::uint16_t kPort = 2323;
+  const vcom::Connection before = CurrentConnection();
+  vcom::Connection& connection = CurrentConnection();
+  ASSERT_EQ(vcom::SetConnectionType(connection, "telnet"), vcom::Error::None);
+  ASSERT_EQ(vcom::ApplySettings(connection, "Host alpha"), vcom::Error::None);
+  const std::string text = "Host beta NoSuchSetting 5";
+  folder_.Write("older.ksw", std::string(base::AsText(OlderFile(6, [&](base::ByteWriter& out) {
+                  SettingRecord(out, Id::MarginBell, 1);
+                  SettingRecord(out, Id::AutoLineFeed, 1);
+                  out.U8(3).U16(4).U16(static_cast<std::uint16_t>(Id::TelnetPort)).U16(kPort);
+                  out.U8(11).U16(static_cast<std::uint16_t>(text.size())).Text(text);
+                  out.U8(4).U16(1).U8(8);
+                }))));
+  ASSERT_TRUE(Load("older.ksw"));
+  EXPECT_TRUE(IsSettingOn(Id::MarginBell));
+  EXPECT_EQ(CurrentConnection().Text(vcom::Property::Host), "alpha");
+  EXPECT_EQ(GetConnectionSettingValue(CurrentConnection(), Id::TelnetPort), kPort);
+  CurrentConnection() = before;
 }
 
 TEST_F(SettingsDocumentTest, AnOlderFileKeepsToTheSitesLocks) {

@@ -5,6 +5,7 @@
 #include "xserver/core/dispatch/vectors.h"
 #include "xserver/testing/simulation/simulated_server.h"
 #include "xserver/trace/recorder/trace_recorder.h"
+#include "xserver/trace/report/message_view.h"
 #include "xserver/trace/report/trace_converter.h"
 #include "xserver/trace/report/trace_filter.h"
 
@@ -62,6 +63,22 @@ class Recorder : public ::testing::Test {
   std::string file;
 };
 
+// The types of the records of a file and, for atom records, the names.
+std::vector<std::string> RecordsOf(const std::string& file) {
+  BytesInput input{base::AsBytes(file)};
+  TraceRecordStream stream{input};
+  std::vector<std::string> records;
+  TraceRecord record;
+  while (stream.Next(record) == RecordStatus::Record) {
+    std::string entry = std::to_string(record.type);
+    if (record.type == static_cast<uint8_t>(TraceRecordType::Atom))
+      entry += " " + std::string(reinterpret_cast<const char*>(record.body.data()) + 8, record.body.size() - 8);
+    if (record.type == static_cast<uint8_t>(TraceRecordType::Request)) entry += " " + std::to_string(record.body[4]);
+    records.push_back(entry);
+  }
+  return records;
+}
+
 TEST_F(Recorder, PartialRepliesHoldTheirFixedPartsAndAtomsFollowInternAtom) {
   Start({TraceStartFlag::AllClients});
   SimulatedClient client = server.Connect();
@@ -75,15 +92,18 @@ TEST_F(Recorder, PartialRepliesHoldTheirFixedPartsAndAtomsFollowInternAtom) {
   EXPECT_EQ(file.substr(0, 4), std::string("\x00\x07\x01\x05", 4));
   const Report report = Convert(file);
   EXPECT_EQ(report.state, ConversionState::EndOfInput) << report.text;
-  EXPECT_TRUE(Has(
-      report.text, "ATM 0x" + [&] {
-        char text[16];
-        std::snprintf(text, sizeof text, "%08x", atom.U32(8));
-        return std::string(text);
-      }() + " <TRACED>"));
+  char atomText[16];
+  std::snprintf(atomText, sizeof atomText, "%08x", atom.U32(8));
+  EXPECT_TRUE(Has(report.text, "atom: ATM 0x" + std::string(atomText)));
   EXPECT_TRUE(Has(report.text, "do-not-propagate-mask"));
   EXPECT_TRUE(Has(report.text, ".......REPLY: GetImage"));
   EXPECT_FALSE(Has(report.text, "END REQUEST: InternAtom"));
+  // The request, its reply, and then the atoms that it made.
+  const std::vector<std::string> records = RecordsOf(file);
+  const auto request = std::ranges::find(records, "2 16");
+  ASSERT_GE(std::distance(request, records.end()), 3);
+  EXPECT_EQ(*(request + 1), "1");
+  EXPECT_EQ(*(request + 2), "12 TRACED");
 }
 
 // The atoms that a client who is not traced interns are written at once too, so that the file names every atom that
@@ -94,6 +114,30 @@ TEST_F(Recorder, AtomsInternedByAClientThatIsNotTracedAreWritten) {
   other.Ask(XCB_INTERN_ATOM, 0, other.Body().U16(13).U16(0).Text("NOT_TRACED_ME").Align(4));
   EXPECT_TRUE(Has(file, "NOT_TRACED_ME"));
   EXPECT_FALSE(other.Record().traced);
+}
+
+// A secret setting keeps its length and its kind, and nothing of its text.
+TEST(RecorderSettings, SecretSettingsAreWrittenAsZeros) {
+  InstallTraceRecorder();
+  SimulatedServer server{{.strings = {{StringSetting::LocalCookie, "c00k1e-of-the-server"},
+                                      {StringSetting::PrintAccessText, "print-access"}}}};
+  std::string file;
+  ASSERT_TRUE(StartProtocolTrace(std::make_unique<MemorySink>(file), {TraceStartFlag::AllClients}, {}));
+  StopProtocolTrace();
+  EXPECT_FALSE(Has(file, "c00k1e"));
+  EXPECT_FALSE(Has(file, "print-access"));
+  BytesInput input{base::AsBytes(file)};
+  TraceRecordStream stream{input};
+  std::map<uint32_t, std::string> settings;
+  TraceRecord record;
+  while (stream.Next(record) == RecordStatus::Record) {
+    if (record.type != static_cast<uint8_t>(TraceRecordType::Setting)) continue;
+    const xserver::trace::MessageView body{record.body};
+    settings[body.U32(0)] = std::to_string(body.U16(4)) + ":" +
+                            std::string(reinterpret_cast<const char*>(record.body.data()) + 8, body.U16(6));
+  }
+  EXPECT_EQ(settings[2120], "4:" + std::string(20, '\0'));
+  EXPECT_EQ(settings[2069], "4:" + std::string(12, '\0'));
 }
 
 TEST_F(Recorder, FullRepliesHoldAllTheirDataAndTheNextClientAlone) {
@@ -110,6 +154,20 @@ TEST_F(Recorder, FullRepliesHoldAllTheirDataAndTheNextClientAlone) {
   EXPECT_TRUE(Has(report.text, "                data: "));
   EXPECT_FALSE(Has(report.text, "GetInputFocus"));
   EXPECT_FALSE(traced.Record().traced);
+}
+
+// A click on the root background marks nobody; a window of the server's own marks the server, whose mark goes when
+// the trace stops.
+TEST_F(Recorder, PickingTheServersOwnWindowMarksTheServer) {
+  SimulatedClient client = server.Connect();
+  constexpr uint32_t kServerWindow = 0x3f;  // client bits 0
+  EXPECT_FALSE(TraceClientOfWindowAt(5, 5, client.Root()));
+  EXPECT_TRUE(TraceClientOfWindowAt(5, 5, kServerWindow));
+  EXPECT_TRUE(xserver::ServerClient().traced);
+  EXPECT_FALSE(client.Record().traced);
+  Start({TraceStartFlag::KeepSelection});
+  StopProtocolTrace();
+  EXPECT_FALSE(xserver::ServerClient().traced);
 }
 
 TEST_F(Recorder, EachRecordReachesTheFileAsItIsWritten) {

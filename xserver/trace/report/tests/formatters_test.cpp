@@ -104,6 +104,43 @@ TEST(TraceFormatters, EventsErrorsAndSyntheticEvents) {
   EXPECT_TRUE(Has(report, "******* client(1) Extension Event opcode 192\n"));
 }
 
+// Counts and lengths that a 16-bit field can hold only unsigned print whole: a valid message of that size is not
+// shown as a negative count with nothing after it.
+TEST(TraceFormatters, CountsAndLengthsAbove32767PrintWhole) {
+  TraceBytes file;
+  base::ByteWriter points;  // PolyPoint of 40000 points
+  points.U8(64).U8(0).U16(3 + 40000).U32(0x400001).U32(0x400002);
+  for (int i = 0; i < 40000; ++i) points.I16(static_cast<int16_t>(i / 2)).I16(1);
+  file.Request(1, 1, points);
+  base::ByteWriter text;  // PolyText8 of 150 items of 250 characters, more than 8191 units
+  text.U8(74).U8(0).U16((16 + 150 * 252) / 4).U32(1).U32(2).U16(0).U16(0);
+  for (int i = 0; i < 150; ++i) text.U8(250).U8(1).Text(std::string(250, 'a' + i % 26));
+  file.Request(1, 2, text);
+  base::ByteWriter extents;  // QueryTextExtents of 20000 CHAR2B characters "A"
+  extents.U8(48).U8(0).U16(2 + 10000).U32(0x500001);
+  for (int i = 0; i < 20000; ++i) extents.U8(0).U8('A');
+  file.Request(1, 3, extents);
+  base::ByteWriter tree;
+  tree.U8(15).U8(0).U16(2).U32(0x25);
+  file.Request(1, 4, tree);
+  base::ByteWriter children;  // QueryTree reply with 32768 children
+  children.U8(1).U8(0).U16(4).U32(32768).U32(0x25).U32(0).U16(32768).Zeros(14);
+  for (uint32_t i = 1; i <= 32768; ++i) children.U32(0x400000 + i);
+  file.Record(1, TraceRecordType::Reply, 1002, children);
+  const Converted result = Convert(file.View());
+  EXPECT_EQ(result.state, ConversionState::EndOfInput);
+  EXPECT_TRUE(Has(result.report, "              points: (40000)\n"));
+  EXPECT_TRUE(Has(result.report, "x: 19999\n"));
+  size_t items = 0;
+  for (size_t at = result.report.find("text item 8 string"); at != std::string::npos;
+       at = result.report.find("text item 8 string", at + 1))
+    ++items;
+  EXPECT_EQ(items, 150u);
+  EXPECT_TRUE(Has(result.report, "string: \"" + std::string(20000, 'A') + "\"\n"));
+  EXPECT_TRUE(Has(result.report, "            children: (32768)\n"));
+  EXPECT_TRUE(Has(result.report, "WIN 0x00408000\t"));
+}
+
 TEST(TraceFormatters, RepliesAreDecodedByTheRequestOfTheirOwnConnection) {
   TraceBytes file;
   base::ByteWriter tree;
@@ -119,6 +156,30 @@ TEST(TraceFormatters, RepliesAreDecodedByTheRequestOfTheirOwnConnection) {
   EXPECT_TRUE(Has(report, ".......REPLY: QueryTree\n"));
   EXPECT_TRUE(Has(report, "            children: (2)\n"));
   EXPECT_TRUE(Has(report, "WIN 0x00400002\t\t\t\t\t---\n"));
+}
+
+// A GetProperty reply is decoded by the property of its own client's GetProperty, whatever another client asked
+// for between them; connection numbers above 127 are clients like the others.
+TEST(TraceFormatters, PropertyRepliesFollowTheirOwnClientsRequest) {
+  constexpr uint32_t kWmProtocols = 85, kWmName = 39, kAtomType = 4;
+  TraceBytes file;
+  const auto getProperty = [&](uint8_t connection, uint32_t property) {
+    base::ByteWriter request;
+    request.U8(20).U8(0).U16(6).U32(0x400001).U32(property).U32(0).U32(0).U32(10);
+    file.Request(connection, 1, request);
+  };
+  getProperty(1, kWmProtocols);
+  getProperty(200, kWmName);
+  base::ByteWriter reply;  // three atoms
+  reply.U8(1).U8(32).U16(1).U32(3).U32(kAtomType).U32(0).U32(3).Zeros(12).U32(1).U32(2).U32(3);
+  file.Record(1, TraceRecordType::Reply, 1002, reply);
+  const Converted result = Convert(file.View());
+  size_t atoms = 0;
+  for (size_t at = result.report.find("atom: ATM"); at != std::string::npos;
+       at = result.report.find("atom: ATM", at + 1))
+    ++atoms;
+  EXPECT_EQ(atoms, 3u) << result.report;
+  EXPECT_TRUE(Has(result.report, "#2: Client 2 -->   24 bytes <1000>\n"));
 }
 
 TEST(TraceFormatters, APartialGlxTraceShowsTheRenderCommands) {

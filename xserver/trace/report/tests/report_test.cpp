@@ -146,6 +146,33 @@ TEST(TraceReport, FactsAndSettingsPrintThroughTheirTextsAndGiveTheirNumbersBack)
   EXPECT_EQ(result.state, ConversionState::BadData);
 }
 
+// In a partial trace a reply is framed by the last request record and a GLX reply by the last GLX request record,
+// whatever came between them from another client.
+TEST(TraceReport, RepliesAndGlxRepliesAreFramedByTheirOwnKindOfRequest) {
+  constexpr uint8_t kGlxOpcode = 143;
+  TraceBytes file{1};
+  base::ByteWriter attributes;
+  attributes.U8(3).U8(0).U16(2).U32(0x400001);
+  base::ByteWriter glxString;  // QueryServerString, minor opcode 19
+  glxString.U8(kGlxOpcode).U8(19).U16(3).U32(0).U32(2);
+  file.Request(1, 1, attributes).GlxRequest(2, 1, glxString);
+  base::ByteWriter reply;  // GetWindowAttributes: 32 bytes and the 12 of its fixed part
+  reply.U8(1).U8(1).U16(1).U32(3).U32(0x21).U16(1).U8(1).U8(1).Zeros(16).U32(0x8001).U32(0).U16(0x4000).Zeros(2);
+  file.Record(1, TraceRecordType::Reply, 1002, reply);
+  file.Request(1, 2, attributes);
+  base::ByteWriter glxReply;  // 32 bytes in a partial trace
+  glxReply.U8(1).U8(0).U16(1).U32(1).U32(0).U32(4).Zeros(16);
+  file.Record(2, TraceRecordType::GlxReply, 1003, glxReply);
+  base::ByteWriter map;
+  map.U8(8).U8(0).U16(2).U32(0x400001);
+  file.Request(1, 3, map);
+  const Converted result = Convert(file.View());
+  EXPECT_EQ(result.state, ConversionState::EndOfInput) << result.report;
+  EXPECT_TRUE(Has(result.report, "     all-event-masks: KeyPress | Exposure\n")) << result.report;
+  EXPECT_TRUE(Has(result.report, ".......REPLY: GLXQueryServerString"));
+  EXPECT_TRUE(Has(result.report, ".....REQUEST: MapWindow\n"));
+}
+
 TEST(TraceReport, VersionZeroTakesEveryRecordAfterListFontsAsAReply) {
   base::ByteWriter old;
   old.U8(0).U8(7).U8(1).U8(0).U32(0);
