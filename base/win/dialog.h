@@ -18,6 +18,8 @@ class Dialog {
 
   // Shows the dialog centred on its owner. Returns what End was given, or -1 when it could not be created.
   INT_PTR RunModal(HWND owner);
+  // Whether the resources hold the dialog's template.
+  bool HasTemplate() const { return FindResourceA(resources_, MAKEINTRESOURCEA(templateId_), RT_DIALOG) != nullptr; }
   bool CreateModeless(HWND owner);
   void End(INT_PTR result);
 

@@ -311,14 +311,12 @@ bool ClientDefinition::ReadOldScript(DefinitionPersist& profile) {
   const std::string command = key("Command"), commandPrompt = key("CommandPrompt");
   if (command.empty()) return false;
   ScriptLine commandLine = line(LineType::NoPrompt, false, "", command);
-  if (!commandPrompt.empty()) {
-    commandLine = DefaultScriptLine(LineType::PromptAndResponse);
-    commandLine.prompt = commandPrompt;
-    commandLine.response = command;
-  }
-  // As for every command line: its prompt must come, else a slow host would be given up before it has the command.
   commandLine.command = true;
-  commandLine.optional = false;
+  // Retyped with the defaults of a prompted line, which make its prompt optional; it stays the command line.
+  if (!commandPrompt.empty()) {
+    SetLineType(commandLine, LineType::PromptAndResponse, true);
+    commandLine.prompt = commandPrompt;
+  }
   script_.push_back(commandLine);
   return true;
 }

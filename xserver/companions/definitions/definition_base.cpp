@@ -227,7 +227,9 @@ bool DefinitionBase::WriteNumber(DefinitionPersist& profile, Attribute id) {
 bool DefinitionBase::ReadFromProfile(DefinitionPersist& profile) {
   DefinitionHeader header;
   if (!ReadDefinitionHeader(profile, header, static_cast<int32_t>(GetType()), kDescriptionSize, true)) return false;
-  SetInt(Attribute::Version, header.version, true);
+  // A file of the oldest layout has no version of its own, whatever its "Client Startup" says.
+  const bool oldestLayout = profile.GetSection() == kOldSection;
+  SetInt(Attribute::Version, oldestLayout ? 0 : header.version, true);
   SetInt(Attribute::Temporary, header.temporary, true);
   SetString(Attribute::Description, header.description, true);
   SetString(Attribute::SavedDescription, header.description, true);

@@ -14,6 +14,8 @@ Profile::Profile(const std::string& path, const std::string& section) {
   }
 }
 
+Profile::Profile(const std::string& path) : Profile(path, kCurrentSection) { section_ = kCurrentSection; }
+
 Profile::Profile(const DefinitionPersist& other)
     : opened_(true), path_(other.GetFileName()), section_(other.GetSection()) {}
 

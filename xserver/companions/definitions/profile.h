@@ -38,7 +38,8 @@ class Profile : public DefinitionPersist {
  public:
   // Not open when the path is missing, or names a file that can neither be found nor created.
   Profile(const std::string& path, const std::string& section);
-  explicit Profile(const std::string& path) : Profile(path, kCurrentSection) {}
+  // On "ZT Connection", also when it is not open.
+  explicit Profile(const std::string& path);
   explicit Profile(const DefinitionPersist& other);
 
   bool IsOpen() const override { return opened_; }

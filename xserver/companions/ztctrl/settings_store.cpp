@@ -18,6 +18,8 @@ struct Configuration {
   win::RegistryKey key;  // open once it exists
 };
 
+std::optional<std::string> settingsArea;
+
 // Libraries loaded into the program follow its choice.
 constexpr char kConfigurationVariable[] = "VANTOREL_X_CONFIGURATION";
 
@@ -80,6 +82,19 @@ void UseConfiguration(const std::string& name) {
   SetEnvironmentVariableA(kConfigurationVariable, name.c_str());
 }
 
+void ReopenConfiguration() { Current().key = {}; }
+
+void FlushSettings() {
+  if (const win::RegistryKey& key = KeyForReading()) RegFlushKey(key);
+}
+
+void SetSettingsArea(const std::string& text) {
+  const std::string area{base::Trim(text)};
+  settingsArea = area.empty() ? std::nullopt : std::optional(area);
+}
+
+std::optional<std::string> SettingsAreaForSupport() { return settingsArea; }
+
 bool ConfigurationExists(const std::string& name) {
   return !name.empty() && win::RegistryKey::Open(HKEY_CURRENT_USER, ConfigurationKey(name)) != nullptr;
 }
@@ -124,6 +139,13 @@ std::string StringDefault(StringSetting id) {
   if (info->initial.starts_with(kUserFolder))
     return base::ReplaceAll(info->initial, kUserFolder, GetString(StringSetting::UserDirectory));
   return base::ReplaceAll(info->initial, "<program>", AsFolder(win::ProgramFolder()));
+}
+
+bool AcceptUserDirectory(const std::string& directory) {
+  char probe[MAX_PATH];
+  if (!GetTempFileNameA(directory.c_str(), "zt", 0, probe)) return false;
+  DeleteFileA(probe);
+  return true;
 }
 
 void CreateDefaultUserDirectory() {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "xserver/core/settings/setting_table.h"
@@ -42,7 +43,22 @@ bool SetString(StringSetting id, const std::string& value);
 int32_t NumericDefault(Setting id);
 std::string StringDefault(StringSetting id);
 
+// After the server has loaded its settings, and before a helper program is handed work that may change them: the
+// configuration is opened afresh at the next read, since another program may have replaced it meanwhile.
+void ReopenConfiguration();
+// Writes what has been stored in the current configuration through to the disk, so that a program started now reads
+// all of it.
+void FlushSettings();
+
+// The text of the option "csa": the settings area that this server's configurations belong to. The support report
+// names a configuration within its area; none when no area was given.
+void SetSettingsArea(const std::string& text);
+std::optional<std::string> SettingsAreaForSupport();
+
 // Creates the user's folder, unless the settings name another one.
 void CreateDefaultUserDirectory();
+// The folder of the user's own files (without a trailing backslash), once it exists: false when no file can be made
+// in it.
+bool AcceptUserDirectory(const std::string& directory);
 
 }  // namespace ztctrl

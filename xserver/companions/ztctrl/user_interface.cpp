@@ -96,6 +96,12 @@ int UserInterfaceLanguageCode() {
   return row == std::end(kLanguageCodes) ? 0 : row->code;
 }
 
+INT_PTR PreProcessDialogMessage(HWND dialog, UINT message, WPARAM, LPARAM, DialogKind kind) {
+  const bool modeless = kind == DialogKind::Window || kind == DialogKind::Notice;
+  if (message == WM_INITDIALOG && modeless) RegisterModelessDialog(dialog);
+  return FALSE;
+}
+
 void RegisterModelessDialog(HWND dialog) {
   std::erase_if(modelessDialogs, [dialog](HWND other) { return other == dialog || !IsWindow(other); });
   modelessDialogs.push_back(dialog);

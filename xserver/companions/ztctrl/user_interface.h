@@ -24,6 +24,18 @@ HMODULE LoadLanguageResources(const std::string& baseName);
 // the library is missing or its language has no number.
 int UserInterfaceLanguageCode();
 
+// What a dialog of the server is, as its procedure tells the pre-processing.
+enum class DialogKind {
+  Window = 3,          // a modeless dialog that stays beside the server's windows: progress, the About box, a chooser
+  Question = 8,        // a modal question at start-up
+  Notice = 9,          // a modeless status notice
+  MessageDialog = 44,  // the server's own message box
+};
+
+// Every dialog procedure hands each message here first, and answers with the result when it does not handle the
+// message itself. A modeless dialog is made known to PreFilterMessage when it is initialised.
+INT_PTR PreProcessDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, DialogKind kind);
+
 // The dialog is forgotten by itself when its window is gone.
 void RegisterModelessDialog(HWND dialog);
 // For a message loop: true when the message was one for such a dialog, and has been handled.

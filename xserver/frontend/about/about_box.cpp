@@ -1,7 +1,5 @@
 #include "xserver/frontend/about/about_box.h"
 
-#include <tlhelp32.h>
-
 #include <memory>
 #include <optional>
 #include <utility>
@@ -23,6 +21,7 @@
 #include "xserver/frontend/about/support_info.h"
 #include "xserver/frontend/about/version_info.h"
 #include "xserver/frontend/capture/capture_dialogs.h"
+#include "xserver/frontend/platform/module_list.h"
 #include "xserver/frontend/splash/picture_window.h"
 #include "xserver/frontend/splash/splash_window.h"
 
@@ -132,16 +131,17 @@ std::optional<VersionItem> VersionLine(const std::string& path, int64_t size) {
 
 std::vector<VersionItem> ProcessModules() {
   std::vector<VersionItem> items;
-  const win::Handle snapshot{CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId())};
-  if (!snapshot || snapshot.Get() == INVALID_HANDLE_VALUE) {
+  if (!BeginModuleList(GetCurrentProcessId())) {
     const std::string text = base::Format("Error: NOT FOUND %s", "toolhelp");
     MessageBoxA(nullptr, text.c_str(), win::ModulePath().c_str(), MB_ICONERROR);
     return items;
   }
-  MODULEENTRY32 module{sizeof module};
-  for (BOOL more = Module32First(snapshot, &module); more; more = Module32Next(snapshot, &module)) {
-    if (auto item = VersionLine(module.szExePath, module.modBaseSize)) items.push_back(std::move(*item));
+  if (StartModuleWalk()) {
+    for (auto module = FirstModule(); module; module = NextModule())
+      if (auto item = VersionLine(module->path, module->size)) items.push_back(std::move(*item));
+    EndModuleWalk();
   }
+  EndModuleList();
   return items;
 }
 
@@ -189,13 +189,13 @@ class AboutBox final : public win::Dialog {
     Item(IDC_ABOUT_DETAILS).SetChecked(remembered.details);
     Fill(remembered.page);
     ShowLogo();
-    ztctrl::RegisterModelessDialog(Hwnd());
     win::CentreWindow(Hwnd());
     ShowWindow(Hwnd(), SW_SHOW);
     SetForegroundWindow(Hwnd());
   }
 
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    ztctrl::PreProcessDialogMessage(Hwnd(), message, wParam, lParam, ztctrl::DialogKind::Window);  // answer unused
     if (message == WM_TIMER && wParam == kRefreshTimer) {
       if (refreshEnabled) Refresh();
       return 0;

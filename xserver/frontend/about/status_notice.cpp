@@ -7,13 +7,15 @@
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/report/report.h"
 #include "xserver/frontend/about/about_ids.h"
+#include "xserver/frontend/platform/language_dialog.h"
 
 namespace xserver {
 namespace {
 
 HWND notice = nullptr;
 
-INT_PTR CALLBACK NoticeProcedure(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+INT_PTR CALLBACK NoticeProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const INT_PTR preset = ztctrl::PreProcessDialogMessage(dialog, message, wParam, lParam, ztctrl::DialogKind::Notice);
   switch (message) {
     case WM_INITDIALOG: {
       const Message text{static_cast<int>(lParam)};
@@ -30,7 +32,7 @@ INT_PTR CALLBACK NoticeProcedure(HWND dialog, UINT message, WPARAM, LPARAM lPara
       notice = nullptr;
       return TRUE;
     default:
-      return FALSE;
+      return preset;
   }
 }
 
@@ -41,8 +43,7 @@ void ShowProgressNotice(Message message) {
     SetWindowPos(notice, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return;
   }
-  notice = CreateDialogParamA(ztctrl::LanguageLibrary(), MAKEINTRESOURCEA(IDD_STATUS_NOTICE), nullptr, &NoticeProcedure,
-                              static_cast<LPARAM>(message));
+  CreateLanguageDialog(nullptr, &notice, &NoticeProcedure, IDD_STATUS_NOTICE, static_cast<LPARAM>(message), true);
 }
 
 void CloseProgressNotice() {

@@ -16,6 +16,7 @@
 #include "xserver/core/transport/transport.h"
 #include "xserver/desktop/desktop_state.h"
 #include "xserver/frontend/about/local_time.h"
+#include "xserver/frontend/platform/launch_program.h"
 #include "xserver/frontend/program/free_resources.h"
 #include "xserver/frontend/program/server_hooks.h"
 #include "xserver/frontend/program/user_identity.h"
@@ -67,8 +68,7 @@ std::string SystemVersion() {
 std::string Processor() {
   SYSTEM_INFO system{};
   GetNativeSystemInfo(&system);
-  const bool intel = system.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 ||
-                     system.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_INTEL;
+  const bool intel = GetProcessorKind() == ProcessorKind::Intel;
   std::string text = FormatMessageString(intel ? Message::ProcessorIntel : Message::ProcessorOther);
   if (system.dwNumberOfProcessors > 1)
     text += FormatMessageString(Message::ProcessorCount, static_cast<int>(system.dwNumberOfProcessors));
@@ -351,7 +351,10 @@ std::string BuildNetworkReport() {
 std::string BuildSystemReport() {
   ReportText report;
   report.Line(Message::LabelUserDirectory, SupportFact::UserDirectory);
-  report.Line(Message::LabelSettings, ztctrl::CurrentConfiguration());
+  const std::optional<std::string> area = ztctrl::SettingsAreaForSupport();
+  const std::string& configuration = ztctrl::CurrentConfiguration();
+  report.Line(Message::LabelSettings,
+              area ? base::Format("%s\\%s", area->c_str(), configuration.c_str()) : configuration);
   AddIdentityLines(report);
   report.Line(Message::LabelDisplayDriver, SupportFact::DisplayDriver);
   report.Line(Message::LabelDefaultVisual, SupportFact::DefaultVisual);

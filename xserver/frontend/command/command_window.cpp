@@ -26,6 +26,7 @@
 #include "xserver/frontend/about/help.h"
 #include "xserver/frontend/capture/capture_dialogs.h"
 #include "xserver/frontend/command/start_xdmcp.h"
+#include "xserver/frontend/platform/launch_program.h"
 #include "xserver/frontend/program/initial_session.h"
 #include "xserver/frontend/program/startup_options.h"
 #include "xserver/frontend/settings/settings_relay.h"
@@ -44,7 +45,6 @@ constexpr LPARAM kShowOnly = 2;
 constexpr char kClientStarterClass[] = "ZTStartClass";
 constexpr char kClientStarterProgram[] = "ztstart.exe";
 constexpr char kReplayClass[] = "ZTReplayClass";
-constexpr DWORD kIdleWaitMillis = 30000;
 constexpr char kGlxExtensionName[] = "GLX";
 constexpr DWORD kCopyWindowDelayMillis = 250;
 constexpr size_t kLongestXdmcpHost = 39;
@@ -167,6 +167,9 @@ class CommandWindow final : public win::Window {
         break;
       }
       case kEditDefinitionMessage:
+        // The client starter reads the settings that the server stored, and may store its own.
+        ztctrl::FlushSettings();
+        ztctrl::ReopenConfiguration();
         OpenInClientStarter(TakeAtomText(wParam));
         break;
       case kCheckWindowManagerMessage:
@@ -293,17 +296,15 @@ class CommandWindow final : public win::Window {
 CommandWindow commandWindow;
 
 // A program that is missing only now, when the file was there a moment ago, is reported as missing too.
-void ReportStarterLaunchFailure(const std::string& program, const std::string& arguments, DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
+void ReportStarterLaunchFailure(const std::string& program, const std::string& arguments, const Launched& launched) {
+  switch (launched.result) {
+    case LaunchResult::Missing:
       return ReportErrorMessage(nullptr, Message::ClientStarterMissing, base::ToUpper(program));
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
+    case LaunchResult::NoMemory:
       return ReportErrorMessage(nullptr, Message::ClientStarterNoMemory);
-    case ERROR_BAD_EXE_FORMAT:
+    case LaunchResult::BadFormat:
       return ReportErrorMessage(nullptr, Message::ClientStarterUnreachable, base::ToUpper(program + " " + arguments),
-                                static_cast<int>(error));
+                                static_cast<int>(launched.error));
     default:
       return;
   }
@@ -320,17 +321,9 @@ bool StartClientStarterProgram(const std::string& extra) {
     return false;
   }
   const std::string arguments = base::Format("-s \"%s\" %s", ztctrl::CurrentConfiguration().c_str(), extra.c_str());
-  std::string commandLine = base::Format("\"%s\" %s", program.c_str(), arguments.c_str());
-  STARTUPINFOA startup{sizeof startup};
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &started)) {
-    ReportStarterLaunchFailure(program, arguments, GetLastError());
-    return false;
-  }
-  const win::Handle process{started.hProcess};
-  const win::Handle thread{started.hThread};
-  return WaitForInputIdle(process, kIdleWaitMillis) == 0;
+  const Launched launched = LaunchProgram(program, arguments, std::nullopt, true);
+  ReportStarterLaunchFailure(program, arguments, launched);
+  return launched.result == LaunchResult::Started;
 }
 
 bool CreateServerCommandWindow() {

@@ -1,6 +1,7 @@
 #include "xserver/frontend/options/server_options.h"
 
 #include "base/text.h"
+#include "xserver/frontend/text/quoted_text.h"
 
 namespace xserver {
 namespace {
@@ -17,14 +18,8 @@ size_t TokenLength(std::string_view text) {
   return length;
 }
 
-std::string CleanArgument(std::string_view text) {
-  text = base::Trim(text, kArgumentBlanks);
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-    text = text.substr(1, text.size() - 2);
-  else if (!text.empty() && text.front() == '"')
-    text.remove_prefix(1);
-  return std::string(base::Trim(text, kArgumentBlanks));
-}
+// The enclosing quotes go first, then the blanks around what they held.
+std::string CleanArgument(std::string_view text) { return std::string(base::Trim(StripQuotes(text), kArgumentBlanks)); }
 
 const ServerOption* MatchOption(std::string_view text) {
   for (const ServerOption& option : kServerOptions) {

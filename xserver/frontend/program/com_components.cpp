@@ -11,9 +11,11 @@
 #include "base/win/module.h"
 #include "base/win/registry.h"
 #include "base/win/window.h"
+#include "xserver/companions/ztctrl/com_refresh.h"
 #include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/frontend/about/help.h"
+#include "xserver/frontend/platform/language_dialog.h"
 #include "xserver/frontend/program/com_components_ids.h"
 #include "xserver/frontend/reports/reporting.h"
 
@@ -73,7 +75,7 @@ class ComponentsDialog final : public win::Dialog {
 
  private:
   void OnInit() override {
-    win::CentreWindow(Hwnd());
+    CenterDialogOnOwner(GetWindow(Hwnd(), GW_OWNER), Hwnd());
     Item(IDC_COM_COMPONENTS_ICON).Send(STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_QUESTION)));
     Item(IDC_COM_COMPONENTS_LIST).Send(LB_SETTABSTOPS, std::size(kTabStops), reinterpret_cast<LPARAM>(kTabStops));
     for (const ComComponent* component : waiting_) {
@@ -82,9 +84,11 @@ class ComponentsDialog final : public win::Dialog {
       List(IDC_COM_COMPONENTS_LIST).Add(FormatMessageString(line, component->file));
     }
   }
-  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM) override {
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    const INT_PTR preset =
+        ztctrl::PreProcessDialogMessage(Hwnd(), message, wParam, lParam, ztctrl::DialogKind::Question);
     if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) ShowWindow(Hwnd(), SW_RESTORE);
-    return std::nullopt;
+    return preset ? std::optional<LRESULT>(preset) : std::nullopt;
   }
   void OnCommand(int id, int) override {
     if (id == IDC_COM_COMPONENTS_HELP)
@@ -105,7 +109,7 @@ RegistrationState ComComponentRegistrationState(const ComComponent& component) {
 
 // A component that is not registered at all is registered without a question, so that a first start asks nothing;
 // one that another copy of the server holds is taken over only when the user agrees.
-void CheckComComponents(HINSTANCE) {
+void CheckComComponents(HINSTANCE instance) {
   std::vector<ComComponent*> waiting;
   for (ComComponent& component : components) {
     component.state = ComComponentRegistrationState(component);
@@ -117,8 +121,11 @@ void CheckComComponents(HINSTANCE) {
     }
   }
   if (waiting.empty()) return;
-  if (ComponentsDialog{waiting}.RunModal(nullptr) != IDOK) return;
+  ComponentsDialog dialog{waiting};
+  if (RunLanguageDialog(dialog, nullptr) != IDOK) return;
   for (const ComComponent* component : waiting) RegisterComComponent(*component);
+  ztctrl::ForgetUnusedComServers();
+  ztctrl::RefreshRegistryObject(instance);
 }
 
 void RegisterAllComComponents() {

@@ -15,6 +15,7 @@
 #include "xserver/core/resources/atoms.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/transport/transport.h"
+#include "xserver/frontend/platform/launch_program.h"
 #include "xserver/frontend/text/window_manager_command.h"
 
 namespace xserver {
@@ -45,7 +46,7 @@ bool StartLocalWindowManager() {
                               .languageCode = ztctrl::UserInterfaceLanguageCode(),
                               .display = listenerStatus.activeDisplayNumber,
                               .decnetOnly = OnlyDecnet()});
-  return win::StartProgram(path, arguments).has_value();
+  return LaunchProgram(path, arguments, std::nullopt, false).result == LaunchResult::Started;
 }
 
 void StopLocalWindowManager() {

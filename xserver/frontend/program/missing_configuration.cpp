@@ -8,6 +8,7 @@
 #include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/frontend/about/help.h"
+#include "xserver/frontend/platform/language_dialog.h"
 #include "xserver/frontend/program/missing_configuration_ids.h"
 #include "xserver/frontend/reports/reporting.h"
 
@@ -35,15 +36,17 @@ class MissingConfigurationDialog final : public win::Dialog {
 
  private:
   void OnInit() override {
-    win::CentreWindow(Hwnd());
+    CenterDialogOnOwner(GetWindow(Hwnd(), GW_OWNER), Hwnd());
     Item(IDC_MISSING_CONFIGURATION_ICON).Send(STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_QUESTION)));
     const std::string place = FormatMessageString(PlaceName(found_.place));
     const std::string text = FormatMessageString(Message::AskTakeOverConfiguration, place, found_.location);
     Item(IDC_MISSING_CONFIGURATION_TEXT).SetText(text);
   }
-  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM) override {
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    const INT_PTR preset =
+        ztctrl::PreProcessDialogMessage(Hwnd(), message, wParam, lParam, ztctrl::DialogKind::Question);
     if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) ShowWindow(Hwnd(), SW_RESTORE);
-    return std::nullopt;
+    return preset ? std::optional<LRESULT>(preset) : std::nullopt;
   }
   void OnCommand(int id, int) override {
     if (id == IDC_MISSING_CONFIGURATION_HELP)
@@ -61,8 +64,8 @@ void CheckMissingConfiguration(HWND owner) {
   const std::optional<ztctrl::ConfigurationElsewhere> found = ztctrl::FindConfigurationElsewhere(name);
   if (!found) return;
   const bool ownCopy = base::EqualsIgnoringCase(found->directory, ztctrl::OwnProgramFolder());
-  if (ownCopy || MissingConfigurationDialog{*found}.RunModal(owner) == IDOK)
-    ztctrl::TakeOverConfiguration(name, *found);
+  MissingConfigurationDialog question{*found};
+  if (ownCopy || RunLanguageDialog(question, owner) == IDOK) ztctrl::TakeOverConfiguration(name, *found);
 }
 
 }  // namespace xserver

@@ -13,6 +13,7 @@
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/frontend_link.h"
 #include "xserver/frontend/about/help.h"
+#include "xserver/frontend/platform/launch_program.h"
 #include "xserver/frontend/program/initial_session.h"
 #include "xserver/frontend/program/tuner_ids.h"
 
@@ -55,9 +56,19 @@ bool StartPerformanceTuner(bool firstStart) {
   std::string arguments = base::Format("-d :%d -h ", listenerStatus.activeDisplayNumber) +
                           base::QuoteArgument(StoredSetting(StringSetting::HelpFile));
   if (firstStart) arguments += " -f";
-  if (!win::StartProgram(program, arguments)) {
-    ReportErrorMessage(nullptr, Message::TunerNotStarted, kTunerProgram, win::SystemErrorText());
-    return false;
+  const Launched launched = LaunchProgram(program, arguments, std::nullopt, false);
+  switch (launched.result) {
+    case LaunchResult::Started:
+      break;
+    case LaunchResult::Missing:
+      ReportErrorMessage(nullptr, Message::TunerMissing, kTunerProgram);
+      return false;
+    case LaunchResult::NoMemory:
+      ReportErrorMessage(nullptr, Message::TunerNoMemory);
+      return false;
+    default:
+      ReportErrorMessage(nullptr, Message::TunerNotStarted, kTunerProgram, win::SystemErrorText(launched.error));
+      return false;
   }
   frontendLink.tunerStarted = true;
   return true;

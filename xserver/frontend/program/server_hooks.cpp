@@ -60,6 +60,7 @@ void InstallSettingStore() {
   settingStoreHooks.GetString = &ztctrl::GetString;
   settingStoreHooks.SetNumeric = [](Setting id, int32_t value) { ztctrl::SetNumeric(id, value); };
   settingStoreHooks.SetString = &ztctrl::SetString;
+  settingStoreHooks.SettingsLoaded = &ztctrl::ReopenConfiguration;
   PreFilterMessage = &ztctrl::PreFilterMessage;
 }
 

@@ -6,6 +6,7 @@
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "base/win/process.h"
+#include "xserver/companions/ztctrl/com_refresh.h"
 #include "xserver/companions/ztctrl/registry_object.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztctrl/user_interface.h"
@@ -20,6 +21,8 @@
 #include "xserver/frontend/attention/iconic_windows.h"
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/dde/dde_service.h"
+#include "xserver/frontend/platform/folders.h"
+#include "xserver/frontend/platform/launch_program.h"
 #include "xserver/frontend/program/com_components.h"
 #include "xserver/frontend/program/command_line_copy.h"
 #include "xserver/frontend/program/free_resources.h"
@@ -53,8 +56,7 @@ HRESULT AskRegistryObject() {
 // The object is registered at the first start, and again when the suite has been moved.
 bool QueryRegistryObject() {
   if (SUCCEEDED(AskRegistryObject())) return true;
-  const win::Library server = win::LoadSuiteLibrary(ztctrl::kRegistryObjectServer);
-  if (const auto registerServer = win::FindExport<HRESULT WINAPI()>(server, "DllRegisterServer")) registerServer();
+  ztctrl::RefreshRegistryObject(GetModuleHandleA(nullptr));
   const HRESULT result = AskRegistryObject();
   if (FAILED(result))
     ShowNotFound(ztctrl::kRegistryObjectName, base::Format("\nError Code: %x", static_cast<unsigned>(result)));
@@ -72,8 +74,10 @@ void ProvideSitePolicy(const std::string& userDirectory) {
 void CheckUserDirectory() {
   ztctrl::CreateDefaultUserDirectory();
   const std::string folder = StoredSetting(StringSetting::UserDirectory);
-  if (!win::FolderExists(folder))
-    return ReportWarningMessage(nullptr, Message::UserDirectoryMissing, base::TrimRight(folder, "\\"));
+  std::string directory = folder;
+  if (directory.ends_with('\\')) directory.pop_back();
+  if (!DirectoryExists(directory)) return ReportWarningMessage(nullptr, Message::UserDirectoryMissing, directory);
+  if (!ztctrl::AcceptUserDirectory(directory)) ReportWarningMessage(nullptr, Message::UserDirectoryRefused, directory);
   ProvideSitePolicy(folder);
 }
 
@@ -97,7 +101,7 @@ constexpr char kRestartProgram[] = "ztrestart.exe";
 // The new server gets this one's command line, so that it starts with the same configuration.
 void RestartServerProgram() {
   const std::string program = base::JoinPath(win::ProgramFolder(), kRestartProgram);
-  if (!win::StartProgram(program, CommandLineCopy().value_or("")))
+  if (LaunchProgram(program, CommandLineCopy(), std::nullopt, false).result != LaunchResult::Started)
     ReportErrorMessage(nullptr, Message::RestartFailed, program);
 }
 

@@ -194,8 +194,8 @@ class StartupOptions {
       case OptionCode::Definition:
         return Definition(option.argument);
       case OptionCode::SettingsText:
-        if (option.argument.empty()) ReportWarningMessage(nullptr, Message::SettingsTextWithoutText);
-        return;
+        if (option.argument.empty()) return ReportWarningMessage(nullptr, Message::SettingsTextWithoutText);
+        return ztctrl::SetSettingsArea(option.argument);
       case OptionCode::UserId:
         if (!option.argument.empty()) startupDecisions.userId = option.argument.substr(0, MAX_PATH);
         return;

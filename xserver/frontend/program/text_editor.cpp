@@ -9,6 +9,7 @@
 #include "base/win/process.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/settings/settings.h"
+#include "xserver/frontend/platform/launch_program.h"
 #include "xserver/frontend/program/server_hooks.h"
 
 namespace xserver {
@@ -43,7 +44,7 @@ void OpenTextFileInEditor(HWND owner, const std::string& path) {
   const std::string argument = '"' + path + '"' + (base::ExtensionOf(path).empty() ? "." : "");
   const std::vector<std::string> editors = Editors();
   for (const std::string& editor : editors)
-    if (win::StartProgram(Located(editor), argument, {.folder = win::ProgramFolder(), .show = SW_SHOWNORMAL})) return;
+    if (LaunchProgram(Located(editor), argument, std::nullopt, false).result == LaunchResult::Started) return;
   ReportErrorMessage(owner, Message::EditorNotStarted, editors.back(), path);
 }
 

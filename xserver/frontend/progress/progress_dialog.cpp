@@ -8,6 +8,7 @@
 #include "base/win/handles.h"
 #include "base/win/window.h"
 #include "xserver/companions/ztctrl/user_interface.h"
+#include "xserver/frontend/platform/language_dialog.h"
 #include "xserver/frontend/progress/progress_dialog_ids.h"
 #include "xserver/frontend/text/display_path.h"
 
@@ -275,12 +276,13 @@ void Notify(HWND dialog, ProgressDialog& record, UINT message, int code) {
 }
 
 INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const INT_PTR preset = ztctrl::PreProcessDialogMessage(dialog, message, wParam, lParam, ztctrl::DialogKind::Window);
   if (message == WM_INITDIALOG) {
     auto* record = reinterpret_cast<ProgressDialog*>(lParam);
     if (!IsLive(record)) return TRUE;
     record->dialog = dialog;
     ShowWindow(dialog, SW_HIDE);
-    win::CentreWindow(dialog);
+    CenterDialogOnOwner(GetParent(dialog), dialog);
     SetWindowLongPtrA(dialog, DWLP_USER, lParam);
     LayOut(dialog, *record);
     PlaceBar(dialog, *record);
@@ -294,7 +296,7 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
     return TRUE;
   }
   ProgressDialog* record = RecordOf(dialog, DWLP_USER);
-  if (!record) return FALSE;
+  if (!record) return preset;
   switch (message) {
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
@@ -306,7 +308,7 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
       return TRUE;
     }
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) != SC_CLOSE) return FALSE;
+      if ((wParam & 0xFFF0) != SC_CLOSE) return preset;
       PostMessageA(dialog, WM_COMMAND, IDC_PROGRESS_FIRST_BUTTON, 0);
       return TRUE;
     case WM_CLOSE:
@@ -318,7 +320,7 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
       record->shown = false;
       return TRUE;
     default:
-      return FALSE;
+      return preset;
   }
 }
 
@@ -350,11 +352,10 @@ ProgressDialog* CreateProgressDialog(HINSTANCE instance, HWND owner, const std::
 HWND ShowProgressDialog(ProgressDialog* record, bool show) {
   if (!IsLive(record)) return nullptr;
   if (!record->dialog) {
-    const HWND owner = IsWindow(record->owner) && !IsIconic(record->owner) ? record->owner : nullptr;
-    const HWND dialog = CreateDialogParamA(ztctrl::LanguageLibrary(), MAKEINTRESOURCEA(IDD_PROGRESS), owner,
-                                           &DialogProcedure, reinterpret_cast<LPARAM>(record));
+    HWND dialog = nullptr;
+    CreateLanguageDialog(record->owner, &dialog, &DialogProcedure, IDD_PROGRESS, reinterpret_cast<LPARAM>(record),
+                         true);
     if (!dialog) return nullptr;
-    ztctrl::RegisterModelessDialog(dialog);
   }
   record->shown = show;
   if (show) {

@@ -93,9 +93,11 @@ class MessageDialog final : public win::Dialog {
   }
 
   // An X grab may hold the mouse, and would keep it from the buttons.
-  std::optional<LRESULT> OnMessage(UINT message, WPARAM, LPARAM) override {
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    const INT_PTR preset =
+        ztctrl::PreProcessDialogMessage(Hwnd(), message, wParam, lParam, ztctrl::DialogKind::MessageDialog);
     if (message == WM_NCHITTEST && GetCapture() && GetAncestor(GetCapture(), GA_ROOT) != Hwnd()) ReleaseCapture();
-    return std::nullopt;
+    return preset ? std::optional<LRESULT>(preset) : std::nullopt;
   }
 
   SIZE Measure(const std::string& text, int wrapWidth = 0) const {

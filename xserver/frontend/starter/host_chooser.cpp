@@ -206,6 +206,7 @@ void Command(WPARAM wParam) {
 }
 
 INT_PTR CALLBACK ChooserProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const INT_PTR preset = ztctrl::PreProcessDialogMessage(window, message, wParam, lParam, ztctrl::DialogKind::Window);
   switch (message) {
     case WM_INITDIALOG:
       Initialise(window);
@@ -238,7 +239,7 @@ INT_PTR CALLBACK ChooserProcedure(HWND window, UINT message, WPARAM wParam, LPAR
       chooser.rectKept = false;
       return TRUE;
     default:
-      return FALSE;
+      return preset;
   }
 }
 
@@ -249,7 +250,6 @@ void ShowHostChooser() {
   const HWND window = CreateDialogParamA(ztctrl::LanguageLibrary(), MAKEINTRESOURCEA(chooser.templateId), nullptr,
                                          &ChooserProcedure, 0);
   if (!window) return;
-  ztctrl::RegisterModelessDialog(window);
   ShowWindow(window, SW_SHOW);
 }
 

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <direct.h>
+
+#include <cctype>
 #include <memory>
 #include <optional>
 
@@ -26,6 +29,7 @@
 #include "xserver/frontend/command/command_window.h"
 #include "xserver/frontend/program/serial_link.h"
 #include "xserver/frontend/starter/client_starter_link.h"
+#include "xserver/frontend/text/absolute_path.h"
 #include "xserver/frontend/text/host_address.h"
 #include "xserver/frontend/text/terminal_command.h"
 
@@ -42,9 +46,22 @@ constexpr size_t kLongestBroadcastMask = 255;
 
 bool definitionStarted = false;
 
+// The process's current folders, as the C library keeps them for each drive.
+const CurrentFolders& ProcessFolders() {
+  static const CurrentFolders folders{
+      .drive = [] { return static_cast<char>('A' + _getdrive() - 1); },
+      .folderOf = [](char drive) -> std::optional<std::string> {
+        char folder[MAX_PATH];
+        const int number = std::toupper(static_cast<unsigned char>(drive)) - 'A' + 1;
+        if (!_getdcwd(number, folder, sizeof folder)) return std::nullopt;
+        return folder;
+      },
+  };
+  return folders;
+}
+
 std::string ResolveUserPath(const std::string& path) {
-  const bool absolute = path.size() > 1 && (path[1] == ':' || path.starts_with("\\\\"));
-  return absolute ? path : StoredSetting(StringSetting::UserDirectory) + path;
+  return xserver::ResolveUserPath(path, StoredSetting(StringSetting::UserDirectory), ProcessFolders());
 }
 
 // A method is offered for a transport that this machine can use and that is switched on.
@@ -156,7 +173,7 @@ bool StartDefinition(DefinitionBase& definition, const std::string& path) {
 }  // namespace
 
 bool StartDefinitionFile(const std::string& given) {
-  const std::string path = win::FullPath(ResolveUserPath(given));
+  const std::string path = ResolveUserPath(given);
   definitions::DefinitionFactory factory;
   const std::unique_ptr<DefinitionBase> definition = win::FileExists(path) ? factory.Load(path) : nullptr;
   if (!definition) {

@@ -77,6 +77,14 @@ TEST(AboutBox, TheSystemPageShowsTheSettingsTheDisplayAndTheWindowManager) {
   EXPECT_EQ(system.values.at("Window mode"), "Desktop");
   EXPECT_EQ(system.values.at("Window manager"), "Windows desktop");
   EXPECT_FALSE(system.values.at("Display driver").empty());
+  EXPECT_TRUE(system.values.at("Processor").starts_with("x86 compatible")) << system.values.at("Processor");
+}
+
+// The settings area given with -csa goes before the configuration's name.
+TEST(AboutBox, TheSettingsAreNamedWithinTheirArea) {
+  const XServer server{{.arguments = R"(-csa "\\hub\x settings")"}};
+  const Window about = OpenAboutBox(server);
+  EXPECT_EQ(ShowPage(about, "System", "User directory").values.at("Settings"), R"(\\hub\x settings\Default)");
 }
 
 // Every page finds all the texts it shows, so that showing them leaves no note of a missing text in the log.

@@ -55,6 +55,12 @@ Escape Hex(std::string_view text) {
 
 }  // namespace
 
+std::string StripQuotes(std::string_view text) {
+  const size_t first = text.find_first_not_of(kQuote);
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(kQuote) - first + 1));
+}
+
 Escape ParseEscape(std::string_view text) {
   if (text.empty()) return {kEscapeAtEnd, 0};
   const char first = text[0];

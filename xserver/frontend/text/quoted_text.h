@@ -16,6 +16,9 @@ struct Escape {
   size_t last;  // index of the escape's last character in the text after the backslash
 };
 
+// Without every double quote that leads or ends it.
+std::string StripQuotes(std::string_view text);
+
 // The escape whose text follows a backslash.
 Escape ParseEscape(std::string_view afterBackslash);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "base/win/handles.h"
 #include "base/win/registry.h"
 #include "testing/temp_folder.h"
 #include "xserver/companions/definitions/client_definition.h"
@@ -180,7 +181,15 @@ TEST_F(Definitions, OlderLayoutsAreReadWithTheirScrambledPasswords) {
   ASSERT_EQ(oldLines.size(), 3u);
   EXPECT_EQ(oldLines[2].type, LineType::PromptAndResponse);
   EXPECT_EQ(oldLines[2].prompt, "%");
-  EXPECT_FALSE(oldLines[2].optional);
+  EXPECT_TRUE(oldLines[2].optional);  // a prompted line's default
+  EXPECT_TRUE(oldLines[2].command);
+
+  // The oldest layout has no version, even when its section names one; its script is never read as numbered lines.
+  folder.Write("v0v3.ztc", "[Client Startup]\r\nVersion=3\r\nline1=3,0,,xeyes,0,1\r\nCommand=xload\r\n");
+  const auto named = Read(File("v0v3.ztc"));
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(named->GetInt(Attribute::Version), 0);
+  EXPECT_EQ(named->GetString(Attribute::Command), "xload");
 
   folder.Write("v2.ztc",
                "[ZT Connection]\r\nVersion=2\r\nHost=mid\r\nOptionalPrompt=Terminal type?\r\n"
@@ -281,6 +290,18 @@ TEST_F(Definitions, AFailedWriteLeavesTheFileAsItWasAndThePasswordInPlace) {
   EXPECT_EQ(Text("kept.ztc"), before);
   EXPECT_EQ(written.GetString(Attribute::Password), "pw");
   EXPECT_TRUE(written.IsAnyModified());
+
+  SerialDefinition terminal;
+  terminal.SetString(Attribute::ExeFile, "C:\\kesta.exe", true);
+  ASSERT_TRUE(terminal.SaveToFile(File("locked.ztc")));
+  {
+    const win::Handle lock{
+        CreateFileA(File("locked.ztc").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
+    ASSERT_TRUE(lock);
+    terminal.SetString(Attribute::ScriptFile, "C:\\login.kss", true);
+    EXPECT_FALSE(terminal.SaveToFile(File("locked.ztc")));  // not reported as written
+    EXPECT_TRUE(terminal.IsAnyModified());
+  }
 }
 
 TEST_F(Definitions, AShorterScriptRemovesTheLinesThatTheFileHeldBeyondIt) {
@@ -385,6 +406,8 @@ TEST_F(Definitions, ScriptLinesAreEditedAsTheirTypeAndPromptSay) {
 TEST_F(Definitions, AProfileReadsAndWritesOneSectionOfAnIniFile) {
   EXPECT_FALSE(Profile(folder.WindowsPath("no such folder\\x.ztc")).IsOpen());
   EXPECT_EQ(Profile(folder.WindowsPath("no such folder\\x.ztc")).GetFileName(), "");
+  EXPECT_EQ(Profile(folder.WindowsPath("no such folder\\x.ztc")).GetSection(), kCurrentSection);
+  EXPECT_EQ(Profile(folder.WindowsPath("no such folder\\x.ztc"), kOldSection).GetSection(), "");
   folder.Write("p.ini", "[ZT Connection]\r\nA=1\r\nB=two\r\n[Client Startup]\r\n");
   Profile profile{File("p.ini")};
   ASSERT_TRUE(profile.IsOpen());

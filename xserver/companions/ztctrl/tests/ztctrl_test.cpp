@@ -157,6 +157,47 @@ TEST_F(Configurations, AConfigurationMadeHereNotesTheProgramFolder) {
   EXPECT_FALSE(OwnProgramFolder().ends_with('\\'));
 }
 
+// The server keeps its configuration open; what another program put in its place is read once the server reopens it.
+TEST_F(Configurations, AReplacedConfigurationIsReadOnceReopened) {
+  UseConfiguration(kName);
+  Make(Store{HKEY_CURRENT_USER, ""}, "");
+  ASSERT_EQ(GetNumeric(Setting::DisplayNumber), 42);
+  win::DeleteRegistryTree(HKEY_CURRENT_USER, ConfigurationKey(kName));
+  win::RegistryKey::Create(HKEY_CURRENT_USER, ConfigurationKey(kName)).WriteNumber(Value(Setting::DisplayNumber), 7);
+  FlushSettings();
+  ReopenConfiguration();
+  EXPECT_EQ(GetNumeric(Setting::DisplayNumber), 7);
+}
+
+TEST(UserDirectory, IsAcceptedWhenAFileCanBeMadeInIt) {
+  const std::string folder = base::JoinPath(win::ProgramFolder(), "accepted folder");
+  RemoveDirectoryA(folder.c_str());
+  EXPECT_FALSE(AcceptUserDirectory(folder));
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  EXPECT_TRUE(AcceptUserDirectory(folder));
+  EXPECT_TRUE(RemoveDirectoryA(folder.c_str()));  // nothing was left in it
+}
+
+TEST(SettingsArea, IsNamedForTheSupportReportOnlyWhenGiven) {
+  EXPECT_EQ(SettingsAreaForSupport(), std::nullopt);
+  SetSettingsArea("  \\\\hub\\settings ");
+  EXPECT_EQ(SettingsAreaForSupport(), "\\\\hub\\settings");
+  SetSettingsArea("");
+  EXPECT_EQ(SettingsAreaForSupport(), std::nullopt);
+}
+
+// The keys of a modeless dialog reach it from the message loop; those of a modal question are its own loop's.
+TEST(DialogPreProcessing, MakesAModelessDialogKnownToTheMessageLoop) {
+  for (const DialogKind kind : {DialogKind::Window, DialogKind::Question}) {
+    const HWND dialog = CreateWindowExA(0, "#32770", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(PreProcessDialogMessage(dialog, WM_INITDIALOG, 0, 0, kind), FALSE);
+    MSG key{.hwnd = dialog, .message = WM_KEYDOWN, .wParam = VK_TAB};
+    EXPECT_EQ(PreFilterMessage(key), kind == DialogKind::Window);
+    DestroyWindow(dialog);
+  }
+}
+
 // A copy of the language library whose caption reads differently, as a translated one would.
 void MakeTranslatedLibrary(const std::string& file, const std::wstring& caption) {
   constexpr WORD kCaptionBlock = kCaption / 16 + 1;

@@ -1,32 +1,29 @@
 #include "xserver/companions/ztstart/script/login_script.h"
 
 #include "base/text.h"
+#include "xserver/companions/ztstart/script/escaped_text.h"
 
 namespace ztstart {
 namespace {
 
 constexpr size_t kFields = 6;
 constexpr size_t kLongestSeen = 4096;
+constexpr EscapeRule kFieldEscapes{'\\', ',', ','};
+// Limits are for reading; a longer text is still written whole.
+constexpr size_t kAnySize = std::string::npos;
 
-std::string Escape(std::string_view text) {
-  std::string escaped;
-  for (const char c : text) {
-    if (c == '\\' || c == ',') escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
-}
+std::string Escape(std::string_view text) { return *EscapeText(text, kFieldEscapes, kAnySize); }
 
-// At unescaped commas; each field without its escapes.
+// At the commas that follow an even number of backslashes; each field without its escapes.
 std::vector<std::string> SplitFields(std::string_view stored) {
-  std::vector<std::string> fields(1);
-  for (size_t at = 0; at < stored.size(); ++at) {
-    if (stored[at] == '\\' && at + 1 < stored.size()) {
-      fields.back() += stored[++at];
-    } else if (stored[at] == ',') {
-      fields.emplace_back();
-    } else {
-      fields.back() += stored[at];
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t at = 0; at <= stored.size(); ++at) {
+    if (at < stored.size() && stored[at] == kFieldEscapes.escape && at + 1 < stored.size()) {
+      ++at;
+    } else if (at == stored.size() || stored[at] == kFieldEscapes.special) {
+      fields.push_back(*UnescapeText(stored.substr(start, at - start), kFieldEscapes, kAnySize));
+      start = at + 1;
     }
   }
   return fields;

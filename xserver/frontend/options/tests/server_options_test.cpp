@@ -43,6 +43,9 @@ TEST(ServerOptions, ParsesTheCommandLine) {
       {R"(-s "unclosed name)", {{Settings, "unclosed name"}}},
       {"-s", {{Settings, ""}}},
       {"-userid Anna", {{UserId, "Anna"}}},
+      // Every quote that leads or ends an argument goes, then the blanks inside them.
+      {R"(-userid Anna"")", {{UserId, "Anna"}}},
+      {R"(-s " a.ini ")", {{Settings, "a.ini"}}},
       // Prefixes of options without an argument are unknown.
       {"-nmx -zz", {{Unknown, "nmx"}, {Unknown, "zz"}}},
       // A plain word is lowered, and only that word.

@@ -12,6 +12,13 @@ struct Case {
   std::string expected;
 };
 
+TEST(StripQuotes, RemovesEveryLeadingAndTrailingQuote) {
+  const Case cases[] = {
+      {R"(""a b")", "a b"}, {R"(a"b)", R"(a"b)"}, {R"(""")", ""}, {"", ""}, {R"( "x" )", R"( "x" )"},
+  };
+  for (const Case& test : cases) EXPECT_EQ(StripQuotes(test.text), test.expected) << test.text;
+}
+
 TEST(ScanQuotedString, DecodesQuotedPartsAndEscapes) {
   const Case cases[] = {
       {R"("a\tb")", "a\tb"},
