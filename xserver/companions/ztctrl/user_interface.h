@@ -26,6 +26,7 @@ int UserInterfaceLanguageCode();
 
 // What a dialog of the server is, as its procedure tells the pre-processing.
 enum class DialogKind {
+  FilterOrFile = 2,    // a modal choice of a filter or a file
   Window = 3,          // a modeless dialog that stays beside the server's windows: progress, the About box, a chooser
   Question = 8,        // a modal question at start-up
   Notice = 9,          // a modeless status notice

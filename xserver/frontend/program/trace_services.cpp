@@ -44,6 +44,9 @@ void InstallTraceServices() {
   traceLink.LanguageLibrary = &ztctrl::LanguageLibrary;
   traceLink.RegisterModelessDialog = &ztctrl::RegisterModelessDialog;
   traceLink.PreFilterMessage = &ztctrl::PreFilterMessage;
+  traceLink.DialogMessage = [](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, trace::StoreDialogKind kind) {
+    return ztctrl::PreProcessDialogMessage(dialog, message, wParam, lParam, static_cast<ztctrl::DialogKind>(kind));
+  };
   traceLink.OpenTextFileInEditor = &OpenTextFileInEditor;
   traceLink.ShortenDisplayPath = [](const std::string& path, size_t limit) { return ShortenDisplayPath(path, limit); };
   traceLink.OpenProgress = [](const trace::ProgressRequest& request) -> std::unique_ptr<trace::ProgressView> {
