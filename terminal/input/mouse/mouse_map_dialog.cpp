@@ -87,7 +87,7 @@ class MouseMapDialog : public HelpedDialog {
  private:
   void OnInit() override {
     linkedAtOpening_ = GetSettingString(SettingId::LinkedKeymap);
-    chooser_.emplace(*this, true, /*offerMouseCommands*/ true);
+    chooser_.emplace(*this, /*offerCommandLanguage*/ false, /*offerMouseCommands*/ true);
     const MouseButtonLayout layout = GetMouseButtonLayout();
     swapped_ = layout.swapped;
     threeButtons_ = layout.threeButtons;
@@ -327,7 +327,7 @@ class MouseMapDialog : public HelpedDialog {
         SetSettingsModified(SettingsPart::KeyMapLink);
         return true;
       case LinkedFileChoice::Save:
-        if (InputUp().SaveDocumentFile(DocumentKind::KeyMap, linked)) ClearSettingsModified(SettingsPart::KeyMap);
+        if (InputUp().SaveDocumentFile(DocumentKind::KeyMap, linked)) ClearSettingsModified(SettingsPart::MouseMap);
         return true;
     }
     return true;

@@ -81,5 +81,18 @@ TEST_F(KeyboardTest, OfflineKeysGoToTheDisplay) {
   terminal.WaitForText("abd");
 }
 
+// The toggle runs once: the connection goes and stays gone.
+TEST_F(KeyboardTest, AKeyMappedToTheConnectionToggleRunsItOnce) {
+  const testing::TcpListener listener;
+  const TerminalProgram terminal = StartConnected(listener.Port());
+  testing::TcpConnection host = listener.Accept();
+  terminal.RunCommandLine("KEYMAP Ctrl+F12 TO #519");
+  terminal.Main().Activate();
+  Desktop::Press({Key::Control, Key::F12});
+  EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdOk).find("end your connection"), std::string::npos);
+  EXPECT_TRUE(host.WaitForClose());
+  EXPECT_FALSE(listener.TryAccept(testing::Duration{1500}).has_value());
+}
+
 }  // namespace
 }  // namespace terminal

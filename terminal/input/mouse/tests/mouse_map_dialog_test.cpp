@@ -3,6 +3,8 @@
 
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/mouse_map_ids.h"
+#include "terminal/resources/services_ids.h"
+#include "terminal/settings/format/section_contents.h"
 #include "terminal/testing/terminal_test.h"
 
 namespace terminal {
@@ -21,6 +23,19 @@ class MouseMapDialogTest : public TerminalTest {
   static testing::Point OnPicture(const Window& dialog, int x, int y) {
     const testing::Rect place = dialog.Item(IDC_MOUSE_PICTURE).Frame();
     return {place.x + x, place.y + y};
+  }
+
+  // A session document whose key and mouse maps come from the document "linked.kkm".
+  std::string WithLinkedKeyMap() const {
+    LoadSettingTable();
+    DocumentWriter linked(DocumentType::KeyMap);
+    WriteContents(linked, KeyMapContents{});
+    UserFolder().Write("linked.kkm", base::AsText(linked.Finish().value()));
+    DocumentWriter out(DocumentType::Session);
+    WriteContents(out, GetDefaultRecord(DefaultSet::BuiltIn));
+    out.WriteLinkSection(static_cast<SectionKind>(DocumentKind::KeyMap), UserFolder().WindowsPath("linked.kkm"));
+    UserFolder().Write("session.ksw", base::AsText(out.Finish().value()));
+    return '"' + UserFolder().WindowsPath("session.ksw") + '"';
   }
 
   // The middle of the left-hand and right-hand bands of the three-button picture.
@@ -196,6 +211,27 @@ TEST_F(MouseMapDialogTest, WithSwappedButtonsTheRightHandButtonIsThePrimaryOne) 
   Photograph("two_buttons.png");
   dialog.Item(testing::kIdCancel).Click();
   dialog.WaitUntilGone();
+}
+
+// The mouse map offers no command-language kind. A change saved into the linked document leaves the session unchanged,
+// so that leaving asks nothing.
+TEST_F(MouseMapDialogTest, AChangeSavedToTheLinkedDocumentLeavesTheSessionUnchanged) {
+  const TerminalProgram terminal = Start(WithLinkedKeyMap());
+  const std::string before = UserFolder().Read("linked.kkm").value_or("");
+  const Window dialog = OpenDialog(terminal);
+  EXPECT_EQ(dialog.Item(IDC_CHOOSER_KIND_LIST).Items(), (std::vector<std::string>{"Commands", "BASIC"}));
+  dialog.Item(IDC_CHOOSER_TEXT_KIND).Click();
+  dialog.Item(IDC_CHOOSER_FIELD).SetText("m");
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_SET).Enabled(); }, "Set to follow the composed action");
+  dialog.Item(testing::kIdOk).Click();
+  const Window question = Desktop::WaitForDialog("Linked Settings");
+  question.Item(IDC_LINKED_FILE_SAVE).Click();
+  question.Item(testing::kIdOk).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return UserFolder().Read("linked.kkm").value_or(before) != before; }, "the linked document saved");
+
+  terminal.Run(CommandId::FileExit);
+  EXPECT_EQ(terminal.Process().WaitForExit(), 0);
 }
 
 }  // namespace
