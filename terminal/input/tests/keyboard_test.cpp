@@ -63,6 +63,16 @@ TEST_F(KeyboardTest, ComposesACharacter) {
   ExpectSent(host, {Key::Up}, "\233A");
 }
 
+// A composed character goes to the host in the host's own character set.
+TEST_F(KeyboardTest, AComposedCharacterReachesTheHostInItsCharacterSet) {
+  auto [terminal, host] = StartAs(TerminalType::Vt400Eight);
+  terminal.RunCommandLine("SET HOST-CHARACTER-SET PC-Multilingual");
+  terminal.Main().Activate();
+  Desktop::Press({Key::Alt, Key::F8});
+  Desktop::Type("a\"");
+  EXPECT_EQ(host.Receive(1), "\x84");
+}
+
 TEST_F(KeyboardTest, AKeyGetsThroughAFlood) {
   auto [terminal, host] = StartAs(TerminalType::Vt400Seven);
   const std::jthread flood{[&line = host](const std::stop_token& stop) {
