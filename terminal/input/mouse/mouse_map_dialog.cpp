@@ -65,21 +65,6 @@ bool Contains(const Band& band, POINT point) {
   return point.x >= band.left && point.x < band.right && point.y >= band.top && point.y < band.bottom;
 }
 
-std::string GetChooserKindTitle(const KeyAction& action) {
-  switch (ActionChooser::ChooserKindOfAction(action)) {
-    case ActionChooser::Kind::None:
-      return "";
-    case ActionChooser::Kind::Text:
-      return LoadLangString(IDS_MOUSE_KIND_TEXT);
-    case ActionChooser::Kind::Basic:
-      return LoadLangString(IDS_CHOOSER_BASIC);
-    case ActionChooser::Kind::CommandLine:
-      return LoadLangString(IDS_CHOOSER_YCL);
-    default:
-      return LoadLangString(IDS_CHOOSER_COMMANDS);
-  }
-}
-
 class MouseMapDialog : public HelpedDialog {
  public:
   MouseMapDialog() : HelpedDialog(IDD_MOUSE_MAP, kHelpMouseMap) {}
@@ -87,7 +72,8 @@ class MouseMapDialog : public HelpedDialog {
  private:
   void OnInit() override {
     linkedAtOpening_ = GetSettingString(SettingId::LinkedKeymap);
-    chooser_.emplace(*this, /*offerCommandLanguage*/ false, /*offerMouseCommands*/ true);
+    chooser_.emplace(*this, /*offerCommandLanguage*/ false, /*offerMouseCommands*/ true, nullptr,
+                     IDC_MOUSE_ACTION_FRAME);
     const MouseButtonLayout layout = GetMouseButtonLayout();
     swapped_ = layout.swapped;
     threeButtons_ = layout.threeButtons;
@@ -182,13 +168,11 @@ class MouseMapDialog : public HelpedDialog {
     const std::string name = MouseEventName(event_.modifiers, event_.button);
     UINT text = IDS_MOUSE_CURRENT;
     std::string kind;
-    if (changed) {
-      text = IDS_MOUSE_CHANGED;
-      if (const auto composed = chooser_->ReadActionChooser()) kind = GetChooserKindTitle(*composed);
-    } else if (state == EventState::NoAction) {
+    if (state == EventState::NoAction) {
       text = IDS_MOUSE_NO_ACTION;
     } else {
-      kind = GetChooserKindTitle(EventAction());
+      text = changed ? IDS_MOUSE_CHANGED : IDS_MOUSE_CURRENT;
+      kind = chooser_->GetChooserKindTitle();
     }
     Item(IDC_MOUSE_STATE).SetText(LoadLangString(text, {name, kind}));
   }
@@ -240,6 +224,7 @@ class MouseMapDialog : public HelpedDialog {
   bool Composed() const { return state_ == EventState::Changed || state_ == EventState::ChangedKept; }
 
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (const auto handled = chooser_ ? chooser_->OnMessage(message, wParam, lParam) : std::nullopt) return handled;
     switch (message) {
       case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);

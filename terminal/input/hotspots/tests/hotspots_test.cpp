@@ -174,6 +174,41 @@ TEST_F(HotspotsTest, OkAsksWhetherTheLinkedDocumentTakesTheChange) {
           "the linked document without the hotspot");
 }
 
+// Coming back to the sheet from the terminal, a word selected there becomes a hotspot that transmits it and a carriage
+// return; a function key's name gets no action.
+TEST_F(HotspotsTest, AWordSelectedOnTheTerminalBecomesAHotspot) {
+  auto [terminal, host] = StartWithHost();
+  Show(host, "F8 or HELP");
+  terminal.Run(CommandId::HotspotsSetup);
+  const Window sheet = Desktop::WaitForDialog("Hotspot Setup");
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 15; }, "the default hotspots");
+  const auto lineOf = [&](const std::string& text) {
+    for (const std::string& line : sheet.Item(IDC_HOTSPOT_LIST).Items()) {
+      if (line.starts_with(text + " ")) return line;
+    }
+    return std::string{};
+  };
+  terminal.Main().Activate();
+  Desktop::DoubleClick(CellCentre(terminal.Display(), 0, 7));
+  sheet.Activate();
+  WaitFor([&] { return !lineOf("HELP").empty(); }, "the selected word in the list");
+  EXPECT_NE(lineOf("HELP").find("HELP", 23), std::string::npos) << lineOf("HELP");
+  terminal.Main().Activate();
+  Desktop::DoubleClick(CellCentre(terminal.Display(), 0, 0));
+  sheet.Activate();
+  WaitFor([&] { return !lineOf("F8").empty(); }, "the function key's name in the list");
+  EXPECT_EQ(lineOf("F8").find_first_not_of(' ', 2), std::string::npos) << lineOf("F8");
+
+  sheet.Child({.className = "SysTabControl32"}).Select("Options");
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_ENABLED).Enabled(); }, "the options page");
+  sheet.Item(IDC_HOTSPOT_ENABLED).SetChecked(true);
+  sheet.Item(testing::kIdOk).Click();
+  sheet.WaitUntilGone();
+  terminal.Main().Activate();
+  Desktop::Click(CellCentre(terminal.Display(), 0, 7));
+  EXPECT_EQ(host.Receive(5), "HELP\r");
+}
+
 TEST_F(HotspotsTest, CancelPutsTheListBack) {
   const TerminalProgram terminal = Start();
   const auto openSheet = [&] {

@@ -213,6 +213,53 @@ TEST_F(MouseMapDialogTest, WithSwappedButtonsTheRightHandButtonIsThePrimaryOne) 
   dialog.WaitUntilGone();
 }
 
+// A script file and its macro are stored as one item and shown again in the script's fields.
+TEST_F(MouseMapDialogTest, ABasicScriptIsChosenWithItsMacro) {
+  const TerminalProgram terminal = Start();
+  Window dialog = OpenDialog(terminal);
+  dialog.Item(IDC_CHOOSER_SCRIPT_KIND).Click();
+  WaitFor([&] { return dialog.Item(IDC_CHOOSER_SECOND).Visible(); }, "the macro's field");
+  EXPECT_EQ(dialog.Item(IDC_CHOOSER_SECOND_LABEL).Text(), "Macro:");
+  dialog.Item(IDC_CHOOSER_FIELD).SetText("run.bas");
+  dialog.Item(IDC_CHOOSER_SECOND).SetText("Go");
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_SET).Enabled(); }, "Set to follow the composed action");
+  dialog.Item(IDC_MOUSE_SET).Click();
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text() == "Left Button: BASIC script"; }, "the stored script");
+  dialog.Item(testing::kIdOk).Click();
+  dialog.WaitUntilGone();
+
+  dialog = OpenDialog(terminal);
+  WaitFor([&] { return dialog.Item(IDC_CHOOSER_FIELD).Text() == "run.bas"; }, "the script's file");
+  EXPECT_EQ(dialog.Item(IDC_CHOOSER_SECOND).Text(), "Go");
+  EXPECT_TRUE(dialog.Item(IDC_CHOOSER_SCRIPT_KIND).Checked());
+  dialog.Item(testing::kIdCancel).Click();
+  dialog.WaitUntilGone();
+}
+
+// A line of commands names the word that is no command; a BASIC text that does not compile shows the engine's error.
+// Neither is stored.
+TEST_F(MouseMapDialogTest, AWrongCommandOrBasicTextIsRefused) {
+  const TerminalProgram terminal = Start();
+  const Window dialog = OpenDialog(terminal);
+  dialog.Item(IDC_CHOOSER_FIELD).SetText("EditCopy frobnicate");
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_SET).Enabled(); }, "Set to follow the composed action");
+  dialog.Item(IDC_MOUSE_SET).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox().find("frobnicate is neither a command"), std::string::npos);
+  EXPECT_TRUE(dialog.Item(IDC_MOUSE_SET).Enabled());
+
+  dialog.Item(IDC_CHOOSER_KIND_LIST).Select("BASIC");
+  dialog.Item(IDC_CHOOSER_FIELD).SetText("x = \"open");
+  dialog.Item(IDC_MOUSE_SET).Click();
+  EXPECT_FALSE(Desktop::AnswerMessageBox().empty());
+  EXPECT_TRUE(dialog.Item(IDC_MOUSE_SET).Enabled());
+  dialog.Item(IDC_CHOOSER_FIELD).SetText("x = 1");
+  dialog.Item(IDC_MOUSE_SET).Click();
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text() == "Left Button: BASIC"; }, "the stored BASIC text");
+  dialog.Item(testing::kIdCancel).Click();
+  Desktop::AnswerMessageBox(testing::kIdOk);
+  dialog.WaitUntilGone();
+}
+
 // The mouse map offers no command-language kind. A change saved into the linked document leaves the session unchanged,
 // so that leaving asks nothing.
 TEST_F(MouseMapDialogTest, AChangeSavedToTheLinkedDocumentLeavesTheSessionUnchanged) {
