@@ -446,10 +446,10 @@ bool ActionChooser::OnCommand(int id, int code) {
       return true;
     case IDC_CHOOSER_FIELD:
     case IDC_CHOOSER_SECOND:
-      if (code == EN_CHANGE && !showing_) {
-        changed_ = true;
-        if (changedCallback_) changedCallback_(HoldsSomething());
-      }
+      if (code != EN_CHANGE) return true;
+      // Only the user changes the fields; the host hears of every change.
+      if (!showing_) changed_ = true;
+      if (id == IDC_CHOOSER_FIELD && changedCallback_) changedCallback_(HoldsSomething());
       return true;
     default:
       return false;

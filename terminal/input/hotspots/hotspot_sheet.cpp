@@ -106,7 +106,13 @@ class DefineDialog : public HelpedDialog {
 
  private:
   void OnInit() override {
-    chooser_.emplace(*this, false, false, nullptr, IDC_HOTSPOT_ACTION_FRAME);
+    chooser_.emplace(
+        *this, false, false,
+        [this](bool holds) {
+          chooserHolds_ = holds;
+          FollowControls();
+        },
+        IDC_HOTSPOT_ACTION_FRAME);
     if (mode_ != DefineMode::Add) record_ = CurrentHotspots().GetHotspot(id_).value_or(Hotspot{});
     if (mode_ != DefineMode::Modify)
       SetWindowTextA(Hwnd(),
@@ -127,6 +133,7 @@ class DefineDialog : public HelpedDialog {
         Item(id).Send(WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()), FALSE);
     }
     chooser_->ShowActionInChooser(record_.action);
+    chooserHolds_ = chooser_->HoldsSomething();
     FollowControls();
   }
 
@@ -135,7 +142,7 @@ class DefineDialog : public HelpedDialog {
     Item(IDC_HOTSPOT_COLUMN_RULE).Enable(fixed);
     Item(IDC_HOTSPOT_COLUMN).Enable(fixed);
     Item(IDC_HOTSPOT_WHOLE_WORD).Enable(!Item(IDC_HOTSPOT_EXTEND).Checked());
-    Item(IDOK).Enable(!Item(IDC_HOTSPOT_TEXT).Text().empty() && chooser_->HoldsSomething());
+    Item(IDOK).Enable(!Item(IDC_HOTSPOT_TEXT).Text().empty() && chooserHolds_);
   }
 
   void OnCommand(int id, int code) override {
@@ -192,6 +199,7 @@ class DefineDialog : public HelpedDialog {
   uint32_t id_;
   Hotspot record_;
   std::optional<ActionChooser> chooser_;
+  bool chooserHolds_ = false;  // as the chooser reports it
 };
 
 class ListPage : public usek::Page {

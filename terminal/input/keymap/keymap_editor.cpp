@@ -184,7 +184,8 @@ std::string PcKeyboardName() {
 
 bool CommandAction(kmp::KeyCodeValue code, EditorAction& out) {
   if (!(code & kmp::kCommand)) return false;
-  out = Handed(KeyAction{static_cast<CommandId>(code & ~kmp::kCommand)});
+  // A terminal key's command is handed with kind 1, as the library takes such codes.
+  out = {new KeyAction(static_cast<CommandId>(code & ~kmp::kCommand)), 1};
   return true;
 }
 

@@ -87,7 +87,7 @@ void ButtonActionPage::RefreshButtonActionPage() {
 // StoreButtonAction: only with a current button, and only what the chooser can read.
 bool ButtonActionPage::OnStore() {
   ToolbarButton* const button = edits_.CurrentButton();
-  if (!button || !chooser_ || !touched_) return true;
+  if (!button || !chooser_ || !(touched_ || chooser_->ChooserTextChanged())) return true;
   const std::optional<KeyAction> action = chooser_->ReadActionChooser();
   if (!action) {
     Item(IDC_CHOOSER_FIELD).Focus();

@@ -158,6 +158,13 @@ TEST_F(MouseMapDialogTest, ClearDefaultAndResetChangeThePendingActions) {
   EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdOk).find("default"), std::string::npos);
   WaitFor([&] { return dialog.Item(IDC_CHOOSER_FIELD).Text() == builtIn; }, "every default back");
 
+  // An event without a default keeps saying that it has no action, and has nothing to clear.
+  dialog.Item(IDC_MOUSE_DOUBLE_CLICK).SetChecked(true);
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text() == "Right Button: no action"; }, "the double click");
+  dialog.Item(IDC_MOUSE_DEFAULT).Click();
+  EXPECT_EQ(dialog.Item(IDC_MOUSE_STATE).Text(), "Right Button: no action");
+  EXPECT_FALSE(dialog.Item(IDC_MOUSE_CLEAR).Enabled());
+
   dialog.Item(testing::kIdCancel).Click();
   EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdOk).find("not stored"), std::string::npos);
   dialog.WaitUntilGone();
