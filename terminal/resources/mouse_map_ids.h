@@ -18,6 +18,13 @@
 #define IDC_MOUSE_RESET 24241
 #define IDC_MOUSE_HELP 24242
 
+// The pictures of the mouse, each with one button highlighted.
+#define IDB_MOUSE_TWO_LEFT 24282
+#define IDB_MOUSE_TWO_RIGHT 24283
+#define IDB_MOUSE_THREE_MIDDLE 24284
+#define IDB_MOUSE_THREE_LEFT 24285
+#define IDB_MOUSE_THREE_RIGHT 24286
+
 #define IDS_MOUSE_CHANGED 19011
 #define IDS_MOUSE_CURRENT 19012
 #define IDS_MOUSE_NO_ACTION 19013
