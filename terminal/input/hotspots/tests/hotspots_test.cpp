@@ -11,13 +11,13 @@ namespace {
 
 class HotspotsTest : public TerminalTest {
  protected:
-  // A session document whose only hotspot is "MENU", which transmits "x".
-  std::string WithMenuHotspot(bool enabled) const {
+  // A session document whose only hotspot is "MENU", which transmits "x", or does `action`.
+  std::string WithMenuHotspot(bool enabled, std::optional<KeyAction> action = std::nullopt) const {
     constexpr char kName[] = "hotspots.ksw";
     LoadSettingTable();
     Hotspot menu;
     menu.text = "MENU";
-    menu.action = *MakeAction({ActionItem::Of(ActionItem::Kind::Text, "x")});
+    menu.action = action.value_or(*MakeAction({ActionItem::Of(ActionItem::Kind::Text, "x")}));
     DocumentWriter out(DocumentType::Session);
     WriteContents(out, GetDefaultRecord(DefaultSet::BuiltIn));
     WriteContents(out, HotspotContents{{MakeHotspotHeader({.enabled = enabled}, 1), MakeHotspotItem(menu)}});
@@ -207,6 +207,31 @@ TEST_F(HotspotsTest, AWordSelectedOnTheTerminalBecomesAHotspot) {
   terminal.Main().Activate();
   Desktop::Click(CellCentre(terminal.Display(), 0, 7));
   EXPECT_EQ(host.Receive(5), "HELP\r");
+}
+
+// A list of two texts has no one-text kind that holds it: it is shown as a line of commands and texts, and reads back
+// whole.
+TEST_F(HotspotsTest, AListOfTextsIsShownAsALineThatReadsBackWhole) {
+  const KeyAction two =
+      *MakeAction({ActionItem::Of(ActionItem::Kind::Text, "a"), ActionItem::Of(ActionItem::Kind::Text, "b")});
+  auto [terminal, host] = StartWithHost(WithMenuHotspot(true, two));
+  terminal.Run(CommandId::HotspotsSetup);
+  const Window sheet = Desktop::WaitForDialog("Hotspot Setup");
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 1; }, "the hotspot");
+  sheet.Item(IDC_HOTSPOT_MODIFY).Click();
+  const Window define = Desktop::WaitForDialog("Modify Hotspot");
+  EXPECT_TRUE(define.Item(IDC_CHOOSER_COMMANDS_KIND).Checked());
+  EXPECT_EQ(define.Item(IDC_CHOOSER_FIELD).Text(), "\"a\" \"b\" ");
+  define.Item(IDC_HOTSPOT_DESCRIPTION).SetText("two texts");
+  define.Item(testing::kIdOk).Click();
+  define.WaitUntilGone();
+  sheet.Item(testing::kIdOk).Click();
+  sheet.WaitUntilGone();
+
+  terminal.Main().Activate();
+  Show(host, "MENU");
+  Desktop::Click(CellCentre(terminal.Display(), 0, 1));
+  EXPECT_EQ(host.Receive(2), "ab");
 }
 
 TEST_F(HotspotsTest, CancelPutsTheListBack) {
