@@ -41,6 +41,8 @@ struct PeripheryHooks {
   // False, with nothing changed, when an item is damaged.
   Hook<bool(const std::vector<base::ByteVector>&, bool siteDefaults)> LoadHotspots;
   Hook<void()> CreateDefaultHotspots;
+  // Installed by the document reader: loads the site defaults' hotspots; false when its document holds none.
+  Hook<bool()> LoadSiteHotspots;
 };
 
 inline PeripheryHooks& Periphery() {

@@ -61,6 +61,10 @@ struct ScriptHooks {
   Hook<bool(ScriptLanguage, std::string_view text)> RunScriptText;
   // 0, or the automation error of a refused request (a language switched off, a name or arguments too long, busy).
   Hook<int(ScriptLanguage, std::string_view file, std::string_view arguments)> RunScriptFile;
+  // The BASIC engine's check of a text: true when it compiles; with `report` the engine's error is shown.
+  Hook<bool(std::string_view source, bool report)> CompileBasic;
+  // The script file dialog of a setting: a file and its macro or arguments; false when nothing was chosen.
+  Hook<bool(void* owner, ScriptLanguage language, std::string& file, std::string& second)> ChooseScriptForSetting;
   // Runs the ON EXIT statement; gives false when the program has to stay.
   Hook<bool()> PrepareToClose;
   // Whether the Windows session may end now. A running BASIC script asks the user, and when it is to stop, the

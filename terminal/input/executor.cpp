@@ -184,8 +184,10 @@ void ExecuteAction(const KeyAction& action) {
   const CommandId id = action.Command();
   if (id == CommandId::Character) return;
   // The button has already changed its look; a toggle that did not run puts it back.
-  if (id == CommandId::ToggleConnection && !RunCommandFromAction(id, true))
-    return Shell().SetToggleButton(ToggleButton::Connected, IsConnected());
+  if (id == CommandId::ToggleConnection) {
+    if (!RunCommandFromAction(id, true)) Shell().SetToggleButton(ToggleButton::Connected, IsConnected());
+    return;
+  }
   // The hotspot sheet tries the mouse commands out at once, since it is open while they are clicked.
   RunCommandFromAction(id, App().mode.Has(AppMode::RestrictedCommands));
 }

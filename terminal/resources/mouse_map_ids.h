@@ -12,11 +12,22 @@
 #define IDC_MOUSE_CLEAR 24207
 #define IDC_MOUSE_DEFAULT 24208
 #define IDC_MOUSE_PICTURE 24210
-#define IDC_MOUSE_STATE 24211
+// The chooser's frame.
+#define IDC_MOUSE_ACTION_FRAME 24211
+#define IDC_MOUSE_STATE 24212
 #define IDC_MOUSE_RESET 24241
 #define IDC_MOUSE_HELP 24242
 
-#define IDS_MOUSE_KIND_TEXT 19010
+// The pictures of the mouse, each with one button highlighted.
+#define IDB_MOUSE_TWO_LEFT 24282
+#define IDB_MOUSE_TWO_RIGHT 24283
+#define IDB_MOUSE_THREE_MIDDLE 24284
+#define IDB_MOUSE_THREE_LEFT 24285
+#define IDB_MOUSE_THREE_RIGHT 24286
+// The faces of the modifier buttons.
+#define IDB_MODIFIER_DOWN 24280
+#define IDB_MODIFIER_UP 24291
+
 #define IDS_MOUSE_CHANGED 19011
 #define IDS_MOUSE_CURRENT 19012
 #define IDS_MOUSE_NO_ACTION 19013

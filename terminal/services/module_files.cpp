@@ -13,6 +13,7 @@ namespace terminal {
 namespace {
 
 constexpr size_t kStemLength = 8;
+constexpr size_t kLongestIniLine = 260;
 constexpr std::string_view kExtensions[] = {".DLL", ".EXE", ".DRV", ".INI", ".FON", ".NLR"};
 
 std::string FolderFrom(decltype(&GetSystemDirectoryA) query) {
@@ -22,7 +23,7 @@ std::string FolderFrom(decltype(&GetSystemDirectoryA) query) {
 }
 
 std::optional<ModuleFile> Found(const std::optional<std::string>& path, bool inPlace) {
-  return path ? std::optional{ModuleFile{filk::LongName(*path), inPlace}} : std::nullopt;
+  return path ? std::optional{ModuleFile{*path, inPlace}} : std::nullopt;
 }
 
 std::optional<ModuleFile> LocateByExtension(const std::string& stem, std::string_view extension) {
@@ -40,9 +41,7 @@ std::optional<ModuleFile> LocateVirtualDevice(const std::string& name) {
   return Found(filk::SearchFile(listed.value_or(name)), listed.has_value());
 }
 
-}  // namespace
-
-std::optional<ModuleFile> LocateModuleFile(const std::string& name) {
+std::optional<ModuleFile> Locate(const std::string& name) {
   if (const HMODULE module = GetModuleHandleA(name.c_str()))
     return Found(filk::SearchFile(win::ModulePath(module)), true);
   if (name.find('.') != name.npos) return Found(filk::SearchFile(name), false);
@@ -53,11 +52,28 @@ std::optional<ModuleFile> LocateModuleFile(const std::string& name) {
   return LocateVirtualDevice(stem + ".386");
 }
 
+}  // namespace
+
+std::optional<ModuleFile> LocateModuleFile(const std::string& name, ModuleFileStatus* status) {
+  std::optional<ModuleFile> file = Locate(name);
+  if (!file || !status) return file;
+  file->path = filk::LongName(file->path);
+  if (_stat64(file->path.c_str(), status) != 0) return std::nullopt;
+  return file;
+}
+
+// Indented lines are continuations of the one before, and count for nothing.
 std::optional<std::string> FindSystemIniDevice(std::string_view systemIni, const std::string& name) {
   bool inSection = false;
-  for (const std::string_view text : base::Split(systemIni, '\n')) {
-    const std::string line = base::ToLower(base::Trim(text));
-    if (line.starts_with('[')) inSection = line.starts_with("[386enh]");
+  for (std::string_view text : base::Split(systemIni, '\n')) {
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    text = text.substr(0, kLongestIniLine);
+    if (text.empty() || text.front() == ' ' || text.front() == '\t' || text.front() == ';') continue;
+    const std::string line = base::ToLower(text);
+    if (line.starts_with('[')) {
+      inSection = line.substr(1, line.find(']') - 1) == "386enh";
+      continue;
+    }
     const size_t equals = line.find('=');
     if (!inSection || equals == line.npos || base::Trim(std::string_view{line}.substr(0, equals)) != "device") continue;
     const std::string_view value = base::Trim(std::string_view{line}.substr(equals + 1));

@@ -237,6 +237,14 @@ class KeyMapEditor : public win::Dialog {
     return true;
   }
 
+  // The program answers help on the chooser's controls.
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_HELP && message != WM_CONTEXTMENU) return std::nullopt;
+    const EditorRequest request = message == WM_HELP ? EditorRequest::Help : EditorRequest::ContextMenu;
+    if (callbacks_.Notify(*this, request, static_cast<intptr_t>(wParam), reinterpret_cast<void*>(lParam))) return TRUE;
+    return std::nullopt;
+  }
+
   void OnCommand(int id, int code) override {
     if (id == texts_.pictureId && code == kPictureKeyClicked) return KeyClicked();
     if (id == texts_.pictureId && code == kPictureKeyPressed) return KeyPressed();

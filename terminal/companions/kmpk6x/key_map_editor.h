@@ -19,7 +19,9 @@ enum EditorModifier : unsigned { kEditorShift = 0x06, kEditorAlt = 0x18, kEditor
 
 // What the editor asks of the program through its message callback.
 enum class EditorRequest : unsigned {
+  Help = 83,              // WM_HELP on a control; value and data: its wParam and lParam; 1 when answered
   Command = 273,          // a command on the chooser's controls; value: the WM_COMMAND's wParam
+  ContextMenu = 123,      // WM_CONTEXTMENU, as Help
   Opening = 20016,        // the chooser opens in the editor window
   ShowAction = 20017,     // data: the action to show in the chooser, null for none
   ChooserHolds = 20020,   // 1 when the chooser's field holds text

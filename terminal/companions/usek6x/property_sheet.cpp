@@ -206,6 +206,8 @@ std::optional<LRESULT> TabbedSheet::OnMessage(UINT message, WPARAM wParam, LPARA
     return 0;
   }
   if (message == WM_DESTROY) ClosePage();
+  // The page hears when the sheet becomes active again, and which window was active before.
+  if (message == WM_ACTIVATE && current_) SendMessageA(current_->Hwnd(), WM_ACTIVATE, wParam, lParam);
   if (message != WM_NOTIFY || win::FromParam<NMHDR>(lParam)->idFrom != IDC_SHEET_TABS) return std::nullopt;
   const UINT code = win::FromParam<NMHDR>(lParam)->code;
   if (code == static_cast<UINT>(TCN_SELCHANGING)) return !StorePage();

@@ -1,7 +1,11 @@
 #include "terminal/engine/screen/display_memory_check.h"
 
+#include <bit>
 #include <utility>
 #include <vector>
+
+#include "terminal/common/settings/setting_values.h"
+#include "terminal/common/settings/settings.h"
 
 namespace terminal {
 
@@ -9,10 +13,14 @@ class DisplayMemoryCheck {
  public:
   explicit DisplayMemoryCheck(Screen& screen) : screen_{screen}, memory_{screen.Memory()} {}
 
-  std::optional<MemoryFinding> Run(bool full) {
+  std::optional<MemoryFinding> Run(bool full, MemoryFinding* chainFinding) {
     if (const Result finding = CheckFixedLines()) return finding;
     if (full || memory_.BlockCount() == DisplayMemory::kMinimumBlocks) {
-      if (const Result finding = CheckDisplayChains()) return finding;
+      if (const Result finding = CheckDisplayChains()) {
+        if (*finding == ChunksLost) return finding;
+        if (chainFinding) *chainFinding = *finding;
+        return ChunkUsedTwice;
+      }
     }
     return WalkLines();
   }
@@ -56,36 +64,67 @@ class DisplayMemoryCheck {
     return BlankLineNotBlank;
   }
 
-  Result MarkChunkSeen(LineHandle chunk) {
+  // What reaches a chunk; each role's finding when it reaches one twice.
+  enum class Role : uint16_t {
+    LineRecord = 1 << 0,
+    FirstText = 1 << 1,
+    TextChain = 1 << 2,
+    FirstAttributes = 1 << 3,
+    AttributeChain = 1 << 4,
+    StatusRecord = 1 << 5,
+    StatusFirstText = 1 << 6,
+    StatusTextChain = 1 << 7,
+    StatusFirstAttributes = 1 << 8,
+    StatusAttributeChain = 1 << 9,
+    Free = 1 << 10,
+  };
+  static MemoryFinding TwiceFinding(Role role) {
+    return static_cast<MemoryFinding>(static_cast<int>(LineRecordTwice) +
+                                      std::countr_zero(static_cast<unsigned>(role)));
+  }
+
+  Result MarkChunkSeen(LineHandle chunk, Role role) {
     if (DisplayMemory::BlockOf(chunk) >= memory_.BlockCount()) return BlockOutOfRange;
-    if (seen_[static_cast<size_t>(chunk)]) return ChunkUsedTwice;
-    seen_[static_cast<size_t>(chunk)] = true;
+    uint16_t& roles = roles_[static_cast<size_t>(chunk)];
+    const auto bit = static_cast<uint16_t>(role);
+    if (roles & bit) return TwiceFinding(role);
+    if (roles != 0) return ChunkInTwoRoles;
+    roles |= bit;
     ++seenCount_;
     return std::nullopt;
   }
 
-  Result MarkChain(LineHandle chunk) {
-    for (; chunk != kNone; chunk = memory_.At(chunk).next) {
-      if (const Result finding = MarkChunkSeen(chunk)) return finding;
+  // The first chunk of a chain has a role of its own, the others the chain's.
+  Result MarkChain(LineHandle chunk, Role first, Role rest) {
+    for (Role role = first; chunk != kNone; chunk = memory_.At(chunk).next, role = rest) {
+      if (const Result finding = MarkChunkSeen(chunk, role)) return finding;
     }
     return std::nullopt;
   }
 
-  Result MarkLines(LineHandle line) {
+  Result MarkLines(LineHandle line, bool status) {
     for (; line != kNone; line = memory_.At(line).next) {
-      if (const Result finding = MarkChunkSeen(line)) return finding;
-      if (const Result finding = MarkChain(memory_.At(line).line.text)) return finding;
-      if (const Result finding = MarkChain(memory_.At(line).line.attributes)) return finding;
+      const DisplayMemory::LineFields& fields = memory_.At(line).line;
+      if (const Result finding = MarkChunkSeen(line, status ? Role::StatusRecord : Role::LineRecord)) return finding;
+      if (const Result finding = status ? MarkChain(fields.text, Role::StatusFirstText, Role::StatusTextChain)
+                                        : MarkChain(fields.text, Role::FirstText, Role::TextChain))
+        return finding;
+      if (const Result finding =
+              status ? MarkChain(fields.attributes, Role::StatusFirstAttributes, Role::StatusAttributeChain)
+                     : MarkChain(fields.attributes, Role::FirstAttributes, Role::AttributeChain))
+        return finding;
     }
     return std::nullopt;
   }
 
   Result CheckDisplayChains() {
-    seen_.assign(UINT16_MAX + 1, false);
-    for (const LineHandle first : {memory_.lines_.front(), memory_.status_, memory_.blank_}) {
-      if (const Result finding = MarkLines(first)) return finding;
+    roles_.assign(UINT16_MAX + 1, 0);
+    // The spare blank line is one of the lines.
+    for (const auto& [first, status] : {std::pair{memory_.lines_.front(), false}, std::pair{memory_.status_, true},
+                                        std::pair{memory_.blank_, false}}) {
+      if (const Result finding = MarkLines(first, status)) return finding;
     }
-    if (const Result finding = MarkChain(memory_.free_)) return finding;
+    if (const Result finding = MarkChain(memory_.free_, Role::Free, Role::Free)) return finding;
     if (seenCount_ < memory_.BlockCount() * DisplayMemory::kChunksPerBlock - 1) return ChunksLost;
     return std::nullopt;
   }
@@ -165,20 +204,29 @@ class DisplayMemoryCheck {
       if (marked.notMet == CursorLineNotMet) screen_.MoveTo(0, screen_.Column());
       return marked.notMet;
     }
-    if (!screen_.IsStatusLineActive() || screen_.Row() == 0) return std::nullopt;
+    if (!screen_.IsStatusLineActive()) return std::nullopt;
+    if (screen_.Row() != 0) {
+      screen_.MoveTo(0, screen_.Column());
+      return StatusCursorOffItsRow;
+    }
+    // The cursor is on the status line only while the host writes there.
+    const bool shown = GetSettingAs<HostStatusLine>(SettingId::HostStatusLine) == HostStatusLine::HostWritable &&
+                       IsSettingOn(SettingId::StatusLineActive);
+    if (shown) return std::nullopt;
+    screen_.SetStatusLineActive(false);
     screen_.MoveTo(0, screen_.Column());
-    return StatusCursorOffItsRow;
+    return StatusCursorNotShown;
   }
 
   Screen& screen_;
   DisplayMemory& memory_;
-  std::vector<bool> seen_;
+  std::vector<uint16_t> roles_;  // of each chunk
   int seenCount_ = 0;
   std::vector<MarkedLine> marks_;
 };
 
-std::optional<MemoryFinding> CheckDisplayMemory(Screen& screen, bool full) {
-  return DisplayMemoryCheck{screen}.Run(full);
+std::optional<MemoryFinding> CheckDisplayMemory(Screen& screen, bool full, MemoryFinding* chainFinding) {
+  return DisplayMemoryCheck{screen}.Run(full, chainFinding);
 }
 
 }  // namespace terminal

@@ -38,12 +38,28 @@ enum class MemoryFinding {
   ScreenEndMetTwice = 738,
   ScreenEndMisplaced = 739,
   PageTopNotMet = 740,
+  // A chunk given the same role twice, by its role.
+  LineRecordTwice = 741,
+  FirstTextTwice = 742,
+  TextChainTwice = 743,
+  FirstAttributesTwice = 744,
+  AttributeChainTwice = 745,
+  StatusRecordTwice = 746,
+  StatusFirstTextTwice = 747,
+  StatusTextChainTwice = 748,
+  StatusFirstAttributesTwice = 749,
+  StatusAttributeChainTwice = 750,
+  FreeChunkTwice = 751,
   CursorLineNotMet = 753,
   StatusCursorOffItsRow = 754,
+  StatusCursorNotShown = 755,
   BlockOutOfRange = 757,
+  ChunkInTwoRoles = 758,
 };
 
-// `full` also accounts for every chunk, which a pool of the smallest size always gets.
-std::optional<MemoryFinding> CheckDisplayMemory(Screen& screen, bool full);
+// `full` also accounts for every chunk, which a pool of the smallest size always gets. A chunk reached twice gives
+// ChunkUsedTwice, and `chainFinding` what the walk of the chains met: the role found twice, a chunk in two roles, or
+// a chunk beyond the blocks.
+std::optional<MemoryFinding> CheckDisplayMemory(Screen& screen, bool full, MemoryFinding* chainFinding = nullptr);
 
 }  // namespace terminal

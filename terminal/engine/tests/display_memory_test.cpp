@@ -103,7 +103,30 @@ TEST(DisplayMemoryCheck, RepairsOneFindingAtATime) {
   EXPECT_EQ(CheckDisplayMemory(screen, true), std::nullopt);
 
   DisplayMemoryDamage::Fields(screen, 2).text = DisplayMemoryDamage::FreeList(screen);
-  EXPECT_EQ(CheckDisplayMemory(screen, true), MemoryFinding::ChunkUsedTwice);
+  MemoryFinding chains{};
+  EXPECT_EQ(CheckDisplayMemory(screen, true, &chains), MemoryFinding::ChunkUsedTwice);
+  EXPECT_EQ(chains, MemoryFinding::ChunkInTwoRoles);
+}
+
+// A chunk met twice in one role is named by that role.
+TEST(DisplayMemoryCheck, NamesTheRoleThatMeetsAChunkTwice) {
+  TestTerminal terminal;
+  Screen& screen = terminal->screen;
+  terminal.Send("a\r\nb\r\nc");
+  DisplayMemoryDamage::Fields(screen, 2).text = DisplayMemoryDamage::Fields(screen, 1).text;
+  MemoryFinding chains{};
+  EXPECT_EQ(CheckDisplayMemory(screen, true, &chains), MemoryFinding::ChunkUsedTwice);
+  EXPECT_EQ(chains, MemoryFinding::FirstTextTwice);
+}
+
+// The cursor stays on the status line only while the host may write there.
+TEST(DisplayMemoryCheck, ACursorOnAHiddenStatusLineGoesBackToThePage) {
+  TestTerminal terminal;
+  Screen& screen = terminal->screen;
+  screen.SetStatusLineActive(true);
+  EXPECT_EQ(CheckDisplayMemory(screen, false), MemoryFinding::StatusCursorNotShown);
+  EXPECT_FALSE(screen.IsStatusLineActive());
+  EXPECT_EQ(CheckDisplayMemory(screen, false), std::nullopt);
 }
 
 }  // namespace

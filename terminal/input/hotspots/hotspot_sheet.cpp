@@ -5,8 +5,12 @@
 
 #include "terminal/common/app_state.h"
 #include "terminal/common/settings/modified_parts.h"
+#include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
+#include "terminal/companions/usek6x/appearance.h"
 #include "terminal/engine/window/display_window.h"
+#include "terminal/engine/window/selection.h"
+#include "terminal/input/command_texts.h"
 #include "terminal/input/hotspots/action_chooser.h"
 #include "terminal/input/hotspots/hotspots.h"
 #include "terminal/input/input_hooks.h"
@@ -34,7 +38,6 @@ enum HelpContext : DWORD {
 
 constexpr size_t kListTextWidth = 20;
 constexpr size_t kListActionColumn = 23;
-constexpr int kListTabStop = 70;  // in dialog template units
 constexpr size_t kListLineWidth = 82;
 constexpr char kCut[] = "...";
 
@@ -61,7 +64,7 @@ std::string FitListText(std::string_view text, size_t width) {
 
 std::string DescribeHotspotAction(const KeyAction& action) {
   if (action.IsSingleCommand()) {
-    return action ? LoadLangString(IDS_ACTION_COMMAND, {std::string{GetCommandName(action.Command())}}) : "";
+    return action ? LoadLangString(IDS_ACTION_COMMAND, {GetCommandDisplayName(action.Command())}) : "";
   }
   std::string description;
   for (const ActionItem& item : action.Items()) {
@@ -83,7 +86,7 @@ std::string DescribeHotspotAction(const KeyAction& action) {
         description += LoadLangString(IDS_ACTION_TRANSMIT, {item.text});
         break;
       default:
-        description += LoadLangString(IDS_ACTION_COMMAND, {std::string{GetCommandName(item.command)}});
+        description += LoadLangString(IDS_ACTION_COMMAND, {GetCommandDisplayName(item.command)});
         break;
     }
   }
@@ -103,7 +106,13 @@ class DefineDialog : public HelpedDialog {
 
  private:
   void OnInit() override {
-    chooser_.emplace(*this, false);
+    chooser_.emplace(
+        *this, false, false,
+        [this](bool holds) {
+          chooserHolds_ = holds;
+          FollowControls();
+        },
+        IDC_HOTSPOT_ACTION_FRAME);
     if (mode_ != DefineMode::Add) record_ = CurrentHotspots().GetHotspot(id_).value_or(Hotspot{});
     if (mode_ != DefineMode::Modify)
       SetWindowTextA(Hwnd(),
@@ -117,8 +126,14 @@ class DefineDialog : public HelpedDialog {
     Item(IDC_HOTSPOT_EXTEND).SetChecked(record_.extend);
     Item(record_.fixedPosition ? IDC_HOTSPOT_FIXED : IDC_HOTSPOT_ANYWHERE).SetChecked(true);
     Item(IDC_HOTSPOT_COLUMN_RULE).SetChecked(record_.fixedPosition && record_.columnRule);
-    if (record_.column >= 0 && mode_ != DefineMode::Add) Item(IDC_HOTSPOT_COLUMN).SetNumber(record_.column + 1);
+    if (record_.column >= 0) Item(IDC_HOTSPOT_COLUMN).SetNumber(record_.column + 1);
+    // The far-east user interface shows the texts in its own font.
+    if (usek::IsDoubleByteSystem()) {
+      for (const int id : {IDC_HOTSPOT_TEXT, IDC_HOTSPOT_DESCRIPTION})
+        Item(id).Send(WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()), FALSE);
+    }
     chooser_->ShowActionInChooser(record_.action);
+    chooserHolds_ = chooser_->HoldsSomething();
     FollowControls();
   }
 
@@ -127,12 +142,17 @@ class DefineDialog : public HelpedDialog {
     Item(IDC_HOTSPOT_COLUMN_RULE).Enable(fixed);
     Item(IDC_HOTSPOT_COLUMN).Enable(fixed);
     Item(IDC_HOTSPOT_WHOLE_WORD).Enable(!Item(IDC_HOTSPOT_EXTEND).Checked());
-    Item(IDOK).Enable(!Item(IDC_HOTSPOT_TEXT).Text().empty() && chooser_->HoldsSomething());
+    Item(IDOK).Enable(!Item(IDC_HOTSPOT_TEXT).Text().empty() && chooserHolds_);
   }
 
   void OnCommand(int id, int code) override {
     chooser_->OnCommand(id, code);
     FollowControls();
+  }
+
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (const auto handled = chooser_ ? chooser_->OnMessage(message, wParam, lParam) : std::nullopt) return handled;
+    return HelpedDialog::OnMessage(message, wParam, lParam);
   }
 
   bool OnOk() override {
@@ -151,7 +171,7 @@ class DefineDialog : public HelpedDialog {
     record.text = Item(IDC_HOTSPOT_TEXT).Text();
     record.description = Item(IDC_HOTSPOT_DESCRIPTION).Text();
     record.matchCase = Item(IDC_HOTSPOT_MATCH_CASE).Checked();
-    record.wholeWord = Item(IDC_HOTSPOT_WHOLE_WORD).Checked() && !Item(IDC_HOTSPOT_EXTEND).Checked();
+    record.wholeWord = Item(IDC_HOTSPOT_WHOLE_WORD).Checked();
     record.extend = Item(IDC_HOTSPOT_EXTEND).Checked();
     record.fixedPosition = fixed;
     record.columnRule = columnRule;
@@ -179,6 +199,7 @@ class DefineDialog : public HelpedDialog {
   uint32_t id_;
   Hotspot record_;
   std::optional<ActionChooser> chooser_;
+  bool chooserHolds_ = false;  // as the chooser reports it
 };
 
 class ListPage : public usek::Page {
@@ -186,11 +207,7 @@ class ListPage : public usek::Page {
   ListPage() : Page(kListPage, IDD_HOTSPOT_LIST_PAGE, IDS_HOTSPOT_LIST_PAGE, kListHelp) {}
 
  private:
-  void OnStart() override {
-    const int tabStop = kListTabStop;
-    List(IDC_HOTSPOT_LIST).Send(LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
-    Refill(0);
-  }
+  void OnStart() override { Refill(0); }
 
   void Refill(uint32_t selected) {
     CurrentHotspots().SortHotspotList();
@@ -198,7 +215,7 @@ class ListPage : public usek::Page {
     list.Clear();
     for (const Hotspot& record : CurrentHotspots().Records()) {
       std::string line = FitListText(record.text, kListTextWidth);
-      line += '\t';  // the action's column, which blanks would not keep in a proportional font
+      line.resize(kListActionColumn, ' ');
       line += FitListText(DescribeHotspotAction(record.action), kListLineWidth - kListActionColumn);
       const int index = list.Add(line, record.id);
       if (record.id == selected) list.Send(LB_SETSEL, TRUE, index);
@@ -259,6 +276,24 @@ class ListPage : public usek::Page {
                               ? DefaultHotspotsPart::List | DefaultHotspotsPart::Options
                               : DefaultHotspotsParts{DefaultHotspotsPart::List});
   }
+
+  // Coming back from the terminal, a selection within one row becomes a new hotspot.
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && lParam) {
+      const auto previous = reinterpret_cast<HWND>(lParam);
+      if (previous == MainWindow() || IsChild(MainWindow(), previous)) TakeSelection();
+    }
+    return Page::OnMessage(message, wParam, lParam);
+  }
+
+  void TakeSelection() {
+    std::optional<Hotspot> record = HotspotFromSelection();
+    if (!record || CurrentHotspots().FindEqualHotspot(*record)) return;
+    const uint32_t id = CurrentHotspots().AddHotspot(std::move(*record));
+    CancelSelection();
+    Sheet().MarkChanged();
+    Refill(id);
+  }
 };
 
 class OptionsPage : public usek::Page {
@@ -276,12 +311,18 @@ class OptionsPage : public usek::Page {
     Item(IDC_HOTSPOT_SECOND_CLICK).SetChecked(IsSecondClickChord(chord));
     const auto modifiers = Modifiers::FromBits(static_cast<uint8_t>(GetSetting(SettingId::HotspotsModifiers)));
     for (const ModifierBox& box : kModifierBoxes) Item(box.id).SetChecked(modifiers.Has(box.modifier));
+    // A control whose setting is locked is grey.
+    Item(IDC_HOTSPOT_ENABLED).Enable(IsSettingModifiable(SettingId::HotspotsEnabled));
+    Item(IDC_HOTSPOT_SECOND_CLICK).Enable(IsSettingModifiable(SettingId::HotspotsChord));
+    for (const int id : kButtonRadios) Item(id).Enable(IsSettingModifiable(SettingId::HotspotsChord));
+    for (const ModifierBox& box : kModifierBoxes)
+      Item(box.id).Enable(IsSettingModifiable(SettingId::HotspotsModifiers));
     FollowEnabled();
   }
 
   void FollowEnabled() const {
     const bool enabled = Item(IDC_HOTSPOT_ENABLED).Checked();
-    Item(IDC_HOTSPOT_VISIBLE).Enable(enabled);
+    Item(IDC_HOTSPOT_VISIBLE).Enable(enabled && IsSettingModifiable(SettingId::HotspotsVisible));
     Item(IDC_HOTSPOT_VISIBLE).SetChecked(enabled && visible_);
   }
 
@@ -349,7 +390,9 @@ class HotspotSheet : public SetupSheet {
   bool Available() const { return options_.available || list_.available; }
 
  private:
+  // The terminal stays usable, so that its text can be selected for a new hotspot.
   void OnOpen() override {
+    EnableWindow(MainWindow(), TRUE);
     const std::string title = LoadLangString(IDS_HOTSPOT_SHEET_TITLE);
     SetWindowTextA(Hwnd(), LinkedTitle(GetSettingString(SettingId::LinkedHotspots), title).c_str());
   }

@@ -1,9 +1,11 @@
 #include "terminal/input/hotspots/hotspots.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 
+#include "base/text.h"
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
@@ -123,7 +125,10 @@ bool IsWordCharacter(char c) { return CharClass(c) == CharacterClass::Word; }
 std::vector<HotspotHit> HitsOnLine(int line, const LineText& text) {
   const std::span<const bool> blocked{reinterpret_cast<const bool*>(text.notText.data()), text.notText.size()};
   const int screenRow = line - Engine().screen.ScreenTopLine();
-  return FindHotspotHits(CurrentHotspots(), {text.text, blocked, screenRow, IsWordCharacter});
+  const auto isLeadByte = IsSettingOn(SettingId::DoubleByteInUse)
+                              ? +[](char c) { return IsDBCSLeadByte(static_cast<BYTE>(c)) != 0; }
+                              : nullptr;
+  return FindHotspotHits(CurrentHotspots(), {text.text, blocked, screenRow, IsWordCharacter, isLeadByte});
 }
 
 // Only the screen has hotspots; the scrollback above it has none.
@@ -165,15 +170,51 @@ bool ActivateHotspot(MouseEvent event, CellPosition cell) {
   return false;
 }
 
+// The name of a key that the terminal's keyboard has and the PC's has not: its hotspot presses it.
+bool NamesFunctionKey(std::string_view text) {
+  const std::string name = base::ToLower(base::Trim(text, " "));
+  if (name.size() < 2 || name.size() > 3) return false;
+  const bool pf = name.starts_with("pf");
+  const auto number = base::ParseNumber<int>(std::string_view{name}.substr(pf ? 2 : 1));
+  if (!number || !base::IsDigit(name.back()) || !base::IsDigit(name[pf ? 2 : 1])) return false;
+  return pf ? *number >= 1 && *number <= 4 : name.front() == 'f' && *number >= 6 && *number <= 20;
+}
+
 }  // namespace
+
+std::optional<Hotspot> HotspotFromSelection() {
+  constexpr int kLongestTaken = 80;
+  const std::optional<TextRange> selection = CurrentSelection();
+  if (!selection || IsSelectionCopied() || selection->startRow != selection->endRow) return std::nullopt;
+  const std::optional<int> row = ScreenRowOf(selection->startRow);
+  const int first = selection->startColumn;
+  const int end = std::min(selection->endColumn, first + kLongestTaken);
+  if (!row || first < 0 || end <= first) return std::nullopt;
+  const LineText line = ReadLine(selection->startRow, Engine().screen.Columns());
+  if (static_cast<size_t>(end) > line.text.size()) return std::nullopt;
+  const std::string_view text = std::string_view{line.text}.substr(first, end - first);
+  Hotspot record;
+  record.text = std::string{text};
+  // One whole word: it starts and ends at the word's bounds.
+  const bool wordInside = std::ranges::all_of(text, IsWordCharacter);
+  const bool startsWord = first == 0 || !IsWordCharacter(line.text[first - 1]);
+  const bool endsWord = static_cast<size_t>(end) == line.text.size() || !IsWordCharacter(line.text[end]);
+  record.wholeWord = wordInside && startsWord && endsWord;
+  record.row = static_cast<uint16_t>(*row);
+  record.column = static_cast<int16_t>(first);
+  if (!NamesFunctionKey(text))
+    record.action = *MakeAction({ActionItem::Of(ActionItem::Kind::Text, record.text + "\r")});
+  return record;
+}
 
 HotspotList& CurrentHotspots() {
   static HotspotList& list = *new HotspotList;  // actions live in a table that outlasts static objects
   return list;
 }
 
+// The site's document, when it holds hotspots, gives the list in place of the built-in one.
 void CreateDefaultHotspots(DefaultHotspotsParts parts) {
-  if (parts.Has(DefaultHotspotsPart::List)) CurrentHotspots() = DefaultHotspotList();
+  if (parts.Has(DefaultHotspotsPart::List) && !Periphery().LoadSiteHotspots()) CurrentHotspots() = DefaultHotspotList();
   if (parts.Has(DefaultHotspotsPart::Options)) {
     for (const SettingId id : kOptionSettings) SetSetting(id, GetSettingDefault(id));
   }

@@ -2,6 +2,8 @@
 // window asks of it to mark them and to run them.
 #pragma once
 
+#include <optional>
+
 #include "terminal/common/flags.h"
 #include "terminal/input/hotspots/model/hotspot_list.h"
 
@@ -16,6 +18,11 @@ enum class DefaultHotspotsPart : unsigned {
 };
 TERMINAL_FLAGS(DefaultHotspotsParts, DefaultHotspotsPart);
 void CreateDefaultHotspots(DefaultHotspotsParts parts);
+
+// A new hotspot of the terminal's selection, when the selection lies within one row of the screen and has not been
+// copied: the selected characters (at most 80), at the selection's row and column, transmitting them and a carriage
+// return; the name of a function key (f6 to f20, pf1 to pf4) gets no action.
+std::optional<Hotspot> HotspotFromSelection();
 
 // Fills the hooks of the settings documents and of the terminal window. Once, at start-up.
 void InstallHotspots();

@@ -277,10 +277,21 @@ void UpdateKeyboardWindow(bool hold) {
     if (GetKeyboardWindow() || IsSettingOn(SettingId::ShowTerminalKeyboard)) {
       ShowKeyboardWindow(IsSettingOn(SettingId::ShowTerminalKeyboard));
       PlaceFromSettings();
-      if (HWND window = GetKeyboardWindow()) ApplyLookFromSettings(window);
+      if (HWND window = GetKeyboardWindow()) {
+        ApplyLookFromSettings(window);
+        kmp::SetKeyboardWindowLayout(window, SessionTerminalKeyboardName());
+      }
     }
   }
   if (HWND window = GetKeyboardWindow()) kmp::HoldKeyboardWindow(window, hold);
+}
+
+bool DestroyKeyboardWindow() {
+  const HWND window = GetKeyboardWindow();
+  State().window = nullptr;
+  if (!window) return false;
+  DestroyWindow(window);
+  return true;
 }
 
 void InstallKeyboardWindow() {

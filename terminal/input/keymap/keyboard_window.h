@@ -19,9 +19,10 @@ void SetKeyboardWindowFont(int value);
 void SetKeyboardWindowOption(int value);
 // A width or height of -1 takes the keyboard's natural size; an x or y of -1 centres it under the main window.
 void PlaceKeyboardWindow(int x, int y, int width, int height);
-// Holds it still while many settings change, and brings it up to date when released. The main window owns it, and
-// it ends with the main window.
+// Holds it still while many settings change, and brings it up to date when released, its layout too while hidden.
 void UpdateKeyboardWindow(bool hold);
+// At the end of the session; false when there was none.
+bool DestroyKeyboardWindow();
 
 void InstallKeyboardWindow();
 

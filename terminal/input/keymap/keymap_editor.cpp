@@ -116,6 +116,13 @@ intptr_t Notify(const win::Dialog& editor, EditorRequest request, intptr_t value
     case EditorRequest::Opening:
       OpenEditor(editor);
       return 1;
+    case EditorRequest::Help:
+    case EditorRequest::ContextMenu: {
+      const UINT message = request == EditorRequest::Help ? WM_HELP : WM_CONTEXTMENU;
+      return session.chooser &&
+             session.chooser->OnMessage(message, static_cast<WPARAM>(value), reinterpret_cast<LPARAM>(data))
+                 .has_value();
+    }
     case EditorRequest::Command:
       return session.chooser && session.chooser->OnCommand(LOWORD(value), HIWORD(value));
     case EditorRequest::ShowAction:
@@ -177,7 +184,8 @@ std::string PcKeyboardName() {
 
 bool CommandAction(kmp::KeyCodeValue code, EditorAction& out) {
   if (!(code & kmp::kCommand)) return false;
-  out = Handed(KeyAction{static_cast<CommandId>(code & ~kmp::kCommand)});
+  // A terminal key's command is handed with kind 1, as the library takes such codes.
+  out = {new KeyAction(static_cast<CommandId>(code & ~kmp::kCommand)), 1};
   return true;
 }
 
@@ -211,7 +219,7 @@ kmp::TableHandle ResetTable() {
 }
 
 bool SetEntry(kmp::TableHandle table, kmp::KeyCodeValue key, unsigned bits, kmp::ActionHandle action) {
-  return TableOf(table).SetKeyMapEntry(KeyOf(key, bits), ActionOf(action));
+  return TableOf(table).SetKeyMapEntry(KeyOf(key, bits), ActionOf(action), /*force*/ true);
 }
 
 bool IsBindable(kmp::TableHandle table, kmp::KeyCodeValue key, unsigned bits) {

@@ -77,16 +77,17 @@ struct Element {
   base::ByteReader payload;
 };
 
+// An element too short for its own head, which no writer makes, is passed over by its head alone.
 Element ReadElement(base::ByteReader& in) {
   const uint16_t length = in.U16();
   const uint8_t tag = in.U8();
-  if (length < kElementHeadSize) in.Fail();
-  return {tag, in.Slice(length - kElementHeadSize)};
+  return {tag, in.Slice(std::max<size_t>(length, kElementHeadSize) - kElementHeadSize)};
 }
 
 std::optional<std::string> ReadData(base::ByteReader& in) {
+  const uint16_t length = base::ByteReader{in}.U16();
   auto [tag, payload] = ReadElement(in);
-  if (!payload || tag != kDataTag) return std::nullopt;
+  if (!payload || tag != kDataTag || length < kElementHeadSize) return std::nullopt;
   return std::string{payload.Text(payload.Remaining())};
 }
 

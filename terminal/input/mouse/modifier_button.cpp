@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "terminal/companions/usek6x/appearance.h"
+#include "terminal/resources/mouse_map_ids.h"
+
 namespace terminal {
 namespace {
 
@@ -23,7 +26,15 @@ HFONT CaptionFont() {
   return font;
 }
 
-// Down while it is checked or held; drawn into a memory bitmap first so that it does not flicker.
+// The two faces, in the system's button colours; they live as long as the program.
+HBITMAP Face(bool down) {
+  static const HBITMAP up = usek::LoadButtonBitmap(IDB_MODIFIER_UP).Release();
+  static const HBITMAP pressed = usek::LoadButtonBitmap(IDB_MODIFIER_DOWN).Release();
+  return down ? pressed : up;
+}
+
+// Down while it is checked or held; the face is copied into a memory bitmap with the caption on it, so that it does
+// not flicker.
 void DrawModifierButton(HWND window, HDC dc, bool down) {
   RECT area;
   GetClientRect(window, &area);
@@ -31,16 +42,22 @@ void DrawModifierButton(HWND window, HDC dc, bool down) {
   HBITMAP bitmap = CreateCompatibleBitmap(dc, area.right, area.bottom);
   HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
   FillRect(memory, &area, GetSysColorBrush(COLOR_BTNFACE));
-  RECT edge = area;
-  DrawEdge(memory, &edge, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  if (const HBITMAP face = Face(down)) {
+    BITMAP shape{};
+    GetObjectA(face, sizeof shape, &shape);
+    HDC faces = CreateCompatibleDC(dc);
+    HGDIOBJ oldFace = SelectObject(faces, face);
+    StretchBlt(memory, 0, 0, area.right, area.bottom, faces, 0, 0, shape.bmWidth, shape.bmHeight, SRCCOPY);
+    SelectObject(faces, oldFace);
+    DeleteDC(faces);
+  }
   char caption[32] = {};
   GetWindowTextA(window, caption, sizeof caption);
   HGDIOBJ oldFont = SelectObject(memory, CaptionFont());
   SetBkMode(memory, TRANSPARENT);
   SetTextColor(memory, RGB(0, 0, 0));
   RECT text = area;
-  const int top = (area.bottom - kCaptionHeight) / 2;
-  text.top = down ? top + (kCaptionDown - kCaptionUp) / 2 : top;
+  text.top = down ? kCaptionDown : kCaptionUp;
   DrawTextA(memory, caption, -1, &text, DT_CENTER | DT_TOP | DT_SINGLELINE);
   if (GetFocus() == window) {
     RECT focus = area;

@@ -4,8 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "base/win/guards.h"
+#include "base/win/handles.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
+#include "terminal/companions/usek6x/appearance.h"
 #include "terminal/input/command_texts.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/action_chooser.h"
@@ -53,31 +56,21 @@ constexpr Band kTwoButtonBands[] = {{14, 46, 0, 30}, {46, 70, 0, 30}};
 constexpr Band kThreeButtonBands[] = {{11, 25, 12, 55}, {30, 43, 12, 55}, {48, 61, 12, 55}};
 constexpr SIZE kTwoButtonSize{84, 72};
 constexpr SIZE kThreeButtonSize{72, 80};
-// How the mouse's body is drawn: its inset from the picture's sides, the three-button body's drop below the top edge
-// and the rounding of its corners; the two-button picture's buttons start below the body's top.
-constexpr int kBodyInset = 4;
-constexpr int kBodyDrop = 4;
-constexpr SIZE kBodyRounding{28, 36};
-constexpr int kTwoButtonDrop = 4;
+
+// The pictures, loaded when the dialog opens; the two-button ones stand on the button face.
+struct MousePictures {
+  win::Bitmap twoLeft = usek::LoadButtonBitmap(IDB_MOUSE_TWO_LEFT);
+  win::Bitmap twoRight = usek::LoadButtonBitmap(IDB_MOUSE_TWO_RIGHT);
+  win::Bitmap threeLeft = LoadPicture(IDB_MOUSE_THREE_LEFT);
+  win::Bitmap threeMiddle = LoadPicture(IDB_MOUSE_THREE_MIDDLE);
+  win::Bitmap threeRight = LoadPicture(IDB_MOUSE_THREE_RIGHT);
+
+  static win::Bitmap LoadPicture(UINT id) { return win::Bitmap{LoadBitmapA(GetLangInstance(), MAKEINTRESOURCEA(id))}; }
+};
 constexpr int kLongestTitle = 128;
 
 bool Contains(const Band& band, POINT point) {
   return point.x >= band.left && point.x < band.right && point.y >= band.top && point.y < band.bottom;
-}
-
-std::string GetChooserKindTitle(const KeyAction& action) {
-  switch (ActionChooser::ChooserKindOfAction(action)) {
-    case ActionChooser::Kind::None:
-      return "";
-    case ActionChooser::Kind::Text:
-      return LoadLangString(IDS_MOUSE_KIND_TEXT);
-    case ActionChooser::Kind::Basic:
-      return LoadLangString(IDS_CHOOSER_BASIC);
-    case ActionChooser::Kind::CommandLine:
-      return LoadLangString(IDS_CHOOSER_YCL);
-    default:
-      return LoadLangString(IDS_CHOOSER_COMMANDS);
-  }
 }
 
 class MouseMapDialog : public HelpedDialog {
@@ -87,7 +80,8 @@ class MouseMapDialog : public HelpedDialog {
  private:
   void OnInit() override {
     linkedAtOpening_ = GetSettingString(SettingId::LinkedKeymap);
-    chooser_.emplace(*this, true, /*offerMouseCommands*/ true);
+    chooser_.emplace(*this, /*offerCommandLanguage*/ false, /*offerMouseCommands*/ true, nullptr,
+                     IDC_MOUSE_ACTION_FRAME);
     const MouseButtonLayout layout = GetMouseButtonLayout();
     swapped_ = layout.swapped;
     threeButtons_ = layout.threeButtons;
@@ -134,26 +128,27 @@ class MouseMapDialog : public HelpedDialog {
     return PicturePart::Body;
   }
 
+  // The picture of the current button: its physical side's bitmap, so that a swapped mouse lights the right-hand
+  // button for the left one. The two-button picture has nothing to light for the middle button.
+  HBITMAP CurrentPicture() const {
+    const bool physicalLeft = (event_.button == MouseButton::Left) != swapped_;
+    if (!threeButtons_) {
+      if (event_.button == MouseButton::Middle) return nullptr;
+      return (physicalLeft ? pictures_.twoLeft : pictures_.twoRight).Get();
+    }
+    if (event_.button == MouseButton::Middle) return pictures_.threeMiddle.Get();
+    return (physicalLeft ? pictures_.threeLeft : pictures_.threeRight).Get();
+  }
+
   // Into the placeholder's own DC, whose origin is the picture's corner.
   void PaintMousePicture(HDC dc, const RECT& area) const {
-    const SIZE size = PictureSize();
-    const RECT whole{0, 0, size.cx, size.cy};
     FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
-    const int top = threeButtons_ ? whole.top + kBodyDrop : whole.top;
-    RoundRect(dc, whole.left + kBodyInset, top, whole.right - kBodyInset, whole.bottom, kBodyRounding.cx,
-              kBodyRounding.cy);
-    for (const MouseButton button : {MouseButton::Left, MouseButton::Middle, MouseButton::Right}) {
-      const auto band = BandOf(button);
-      if (!band) continue;
-      const bool lit = button == event_.button;
-      SelectObject(dc, GetSysColorBrush(lit ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
-      Rectangle(dc, whole.left + band->left, whole.top + band->top + (threeButtons_ ? 0 : kTwoButtonDrop),
-                whole.left + band->right + 1, whole.top + band->bottom);
-    }
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
+    const HBITMAP picture = CurrentPicture();
+    if (!picture) return;
+    const SIZE size = PictureSize();
+    const win::Dc source{CreateCompatibleDC(dc)};
+    const win::Selected shown{source.Get(), picture};
+    BitBlt(dc, 0, 0, size.cx, size.cy, source.Get(), 0, 0, SRCCOPY);
   }
 
   void RepaintPicture() const { InvalidateRect(GetDlgItem(Hwnd(), IDC_MOUSE_PICTURE), nullptr, FALSE); }
@@ -182,13 +177,11 @@ class MouseMapDialog : public HelpedDialog {
     const std::string name = MouseEventName(event_.modifiers, event_.button);
     UINT text = IDS_MOUSE_CURRENT;
     std::string kind;
-    if (changed) {
-      text = IDS_MOUSE_CHANGED;
-      if (const auto composed = chooser_->ReadActionChooser()) kind = GetChooserKindTitle(*composed);
-    } else if (state == EventState::NoAction) {
+    if (state == EventState::NoAction) {
       text = IDS_MOUSE_NO_ACTION;
     } else {
-      kind = GetChooserKindTitle(EventAction());
+      text = changed ? IDS_MOUSE_CHANGED : IDS_MOUSE_CURRENT;
+      kind = chooser_->GetChooserKindTitle();
     }
     Item(IDC_MOUSE_STATE).SetText(LoadLangString(text, {name, kind}));
   }
@@ -240,6 +233,7 @@ class MouseMapDialog : public HelpedDialog {
   bool Composed() const { return state_ == EventState::Changed || state_ == EventState::ChangedKept; }
 
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (const auto handled = chooser_ ? chooser_->OnMessage(message, wParam, lParam) : std::nullopt) return handled;
     switch (message) {
       case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -327,7 +321,7 @@ class MouseMapDialog : public HelpedDialog {
         SetSettingsModified(SettingsPart::KeyMapLink);
         return true;
       case LinkedFileChoice::Save:
-        if (InputUp().SaveDocumentFile(DocumentKind::KeyMap, linked)) ClearSettingsModified(SettingsPart::KeyMap);
+        if (InputUp().SaveDocumentFile(DocumentKind::KeyMap, linked)) ClearSettingsModified(SettingsPart::MouseMap);
         return true;
     }
     return true;
@@ -343,6 +337,7 @@ class MouseMapDialog : public HelpedDialog {
   }
 
   std::optional<ActionChooser> chooser_;
+  MousePictures pictures_;
   PendingMouseChanges pending_;
   MouseEvent event_;
   EventState state_ = EventState::Current;

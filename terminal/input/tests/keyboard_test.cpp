@@ -63,6 +63,16 @@ TEST_F(KeyboardTest, ComposesACharacter) {
   ExpectSent(host, {Key::Up}, "\233A");
 }
 
+// A composed character goes to the host in the host's own character set.
+TEST_F(KeyboardTest, AComposedCharacterReachesTheHostInItsCharacterSet) {
+  auto [terminal, host] = StartAs(TerminalType::Vt400Eight);
+  terminal.RunCommandLine("SET HOST-CHARACTER-SET PC-Multilingual");
+  terminal.Main().Activate();
+  Desktop::Press({Key::Alt, Key::F8});
+  Desktop::Type("a\"");
+  EXPECT_EQ(host.Receive(1), "\x84");
+}
+
 TEST_F(KeyboardTest, AKeyGetsThroughAFlood) {
   auto [terminal, host] = StartAs(TerminalType::Vt400Seven);
   const std::jthread flood{[&line = host](const std::stop_token& stop) {
@@ -79,6 +89,19 @@ TEST_F(KeyboardTest, OfflineKeysGoToTheDisplay) {
   Desktop::Press(Key::Left);
   terminal.Type("d");
   terminal.WaitForText("abd");
+}
+
+// The toggle runs once: the connection goes and stays gone.
+TEST_F(KeyboardTest, AKeyMappedToTheConnectionToggleRunsItOnce) {
+  const testing::TcpListener listener;
+  const TerminalProgram terminal = StartConnected(listener.Port());
+  testing::TcpConnection host = listener.Accept();
+  terminal.RunCommandLine("KEYMAP Ctrl+F12 TO #519");
+  terminal.Main().Activate();
+  Desktop::Press({Key::Control, Key::F12});
+  EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdOk).find("end your connection"), std::string::npos);
+  EXPECT_TRUE(host.WaitForClose());
+  EXPECT_FALSE(listener.TryAccept(testing::Duration{1500}).has_value());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/library_transfer/transfer_services.h"
 #include "terminal/input/keyboard.h"
+#include "terminal/input/keymap/keyboard_window.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/services/app_windows.h"
@@ -90,6 +91,7 @@ void EndSession() {
   }
   ForgetTransferLogon();
   DestroyAllToolbars();
+  DestroyKeyboardWindow();
   EndKeyboard();
   LeaveSessionTable();
   CloseHelp();

@@ -121,7 +121,10 @@ void Dir(Statement& s) {
 void MemCheck(Statement& s) {
   const bool full = s.Accept("FULL");
   if (!s.End()) return;
-  const auto finding = CheckDisplayMemory(Engine().screen, full);
+  MemoryFinding chains{};
+  const auto finding = CheckDisplayMemory(Engine().screen, full, &chains);
+  // The walk of the chains names what it met, and the check the chunk used twice.
+  if (finding == MemoryFinding::ChunkUsedTwice) ReportError(static_cast<int>(chains));
   if (finding) ReportError(static_cast<int>(*finding));
 }
 

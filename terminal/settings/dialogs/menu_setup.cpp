@@ -58,7 +58,7 @@ class MenuItemDialog : public HelpedDialog {
     Item(IDC_MENU_ITEM_CAPTION).SetText(caption_.substr(0, kCaptionLimit));
     Item(IDC_MENU_ITEM_STATUS).SetText(status_.substr(0, kStatusLimit));
     if (IsCommand()) {
-      chooser_.emplace(*this, false);
+      chooser_.emplace(*this, false, false, nullptr, IDC_MENU_ITEM_ACTION_FRAME);
       const KeyAction action = item_.action.empty() ? KeyAction(static_cast<CommandId>(item_.command))
                                                     : ActionFromBinary(item_.action).value_or(KeyAction());
       chooser_->ShowActionInChooser(item_.command || !item_.action.empty() ? action : KeyAction());
@@ -79,6 +79,11 @@ class MenuItemDialog : public HelpedDialog {
     }
     if (chooser_) chooser_->OnCommand(id, code);
     UpdateOk();
+  }
+
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (const auto handled = chooser_ ? chooser_->OnMessage(message, wParam, lParam) : std::nullopt) return handled;
+    return HelpedDialog::OnMessage(message, wParam, lParam);
   }
 
   bool OnOk() override {

@@ -4,6 +4,7 @@
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "terminal/common/automation_hooks.h"
+#include "terminal/common/periphery_hooks.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/connect_hooks.h"
@@ -154,8 +155,9 @@ bool AskSaveChangesBeforeReset() {
 void InstallDocuments() {
   InstallCommands();
   InputUp().SaveDocumentFile = SaveLinkedDocument;
-  LoadSiteKeyMapDocument = [] { return LoadSitePart(DocumentKind::KeyMap); };
-  LoadSiteMouseMapDocument = [] { return SiteHoldsMouseMap() && LoadSitePart(DocumentKind::KeyMap); };
+  LoadSiteKeyMapDocument = [] { return SiteParts().keyMap && LoadSitePart(DocumentKind::KeyMap); };
+  LoadSiteMouseMapDocument = [] { return SiteParts().mouseMap && LoadSitePart(DocumentKind::KeyMap); };
+  Periphery().LoadSiteHotspots = [] { return SiteParts().hotspots && LoadSitePart(DocumentKind::Hotspots); };
   ConnectHooks& connect = ConnectUp();
   connect.RunOpenFileDialog = RunOpenFileDialog;
   connect.RunSaveFileDialog = RunSaveFileDialog;

@@ -153,11 +153,13 @@ class Loader {
       case SectionKind::KeyMap:
         return ReadAndPut<KeyMapContents>(section, [&](const auto& contents) {
           const DocumentError error = PutKeyMap(contents);
+          parts.keyMap = error == kNoError && contents.keys.has_value();
           parts.mouseMap = error == kNoError && contents.mouseMapRead;
           return error;
         });
       case SectionKind::Hotspots:
         return ReadAndPut<HotspotContents>(section, [&](const auto& contents) {
+          parts.hotspots = !contents.items.empty();
           return contents.items.empty() || Periphery().LoadHotspots(contents.items, Site()) ? kNoError
                                                                                             : DocumentError::Damaged;
         });
@@ -226,7 +228,9 @@ void ApplyLoadedConnection(DocumentKind kind, LoadOptions options, const LoadedP
 
 void ApplyLoadedDocument(DocumentKind kind, const std::string& path, LoadOptions options, const LoadedParts& parts) {
   if (kind == DocumentKind::Session && !options.Has(LoadOption::SiteDefaults)) App().settingsFile = path;
-  if (kind == DocumentKind::Session && options.Has(LoadOption::SiteDefaults)) SiteHoldsMouseMap() = parts.mouseMap;
+  if (kind == DocumentKind::Session && options.Has(LoadOption::SiteDefaults)) {
+    SiteParts() = {.keyMap = parts.keyMap, .mouseMap = parts.mouseMap, .hotspots = parts.hotspots};
+  }
   if (kind == DocumentKind::Toolbars && parts.toolbars) App().toolbarFile = path;
   if (parts.placement) {
     ApplyFullScreenLayout();

@@ -14,7 +14,9 @@ struct LoadedParts {
   bool terminal = false;
   bool placement = false;
   bool toolbars = false;
+  bool keyMap = false;
   bool mouseMap = false;
+  bool hotspots = false;
   bool colors = false;  // the terminal is painted anew
   std::optional<vcom::ConnectionSettings> connection;
   bool connectionRefused = false;  // there was one, but it could not be read

@@ -46,7 +46,7 @@ void ReapplyHostStatusLine() {
 
 void LoadSiteDefaults() {
   const std::string path = GetSettingString(SettingId::SiteDefaults);
-  SiteHoldsMouseMap() = false;
+  SiteParts() = {};
   if (path.empty()) return;
   SiteDefaultsRecord() = std::make_unique<SettingsRecord>(GetDefaultRecord(DefaultSet::BuiltIn));
   PutSettingText(SettingId::SiteDefaults, path, *SiteDefaultsRecord());
@@ -57,9 +57,9 @@ bool LoadSitePart(DocumentKind kind) {
   return SiteDefaultsRecord() && LoadDocumentFile(kind, SiteDefaultsRecord()->Text(SettingId::SiteDefaults), kSiteLoad);
 }
 
-bool& SiteHoldsMouseMap() {
-  static bool holds = false;
-  return holds;
+SiteDocumentParts& SiteParts() {
+  static SiteDocumentParts parts;
+  return parts;
 }
 
 std::optional<MenuModel> SiteMenuModel(MenuKind kind) {

@@ -12,8 +12,13 @@ namespace terminal {
 void LoadSiteDefaults();
 // Loads one part of that document again; false when there is no such document or part.
 bool LoadSitePart(DocumentKind kind);
-// Whether the site's document, as read at start-up, holds a mouse map.
-bool& SiteHoldsMouseMap();
+// The parts that the site's document, as read at start-up, holds.
+struct SiteDocumentParts {
+  bool keyMap = false;
+  bool mouseMap = false;
+  bool hotspots = false;
+};
+SiteDocumentParts& SiteParts();
 // The site's menu, or nothing for the built-in one.
 std::optional<MenuModel> SiteMenuModel(MenuKind kind);
 

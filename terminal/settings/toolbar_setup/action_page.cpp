@@ -11,9 +11,13 @@
 namespace terminal {
 namespace {
 
-constexpr int kChooserControls[] = {
-    IDC_CHOOSER_TEXT_KIND, IDC_CHOOSER_COMMANDS_KIND, IDC_CHOOSER_KIND_LIST, IDC_CHOOSER_FIELD,
-    IDC_ACTION_FRAME,      IDC_ACTION_CATEGORY,       IDC_ACTION_COMMANDS,   IDC_ACTION_ADD};
+constexpr int kChooserControls[] = {IDC_CHOOSER_TEXT_KIND,   IDC_CHOOSER_COMMANDS_KIND,
+                                    IDC_CHOOSER_SCRIPT_KIND, IDC_CHOOSER_KIND_LIST,
+                                    IDC_CHOOSER_SCRIPT_LIST, IDC_CHOOSER_FIELD,
+                                    IDC_CHOOSER_SECOND,      IDC_CHOOSER_SECOND_LABEL,
+                                    IDC_CHOOSER_BROWSE,      IDC_CHOOSER_LITERAL,
+                                    IDC_ACTION_FRAME,        IDC_ACTION_CATEGORY,
+                                    IDC_ACTION_COMMANDS,     IDC_ACTION_ADD};
 constexpr size_t kFilterTextLength = 100;
 
 }  // namespace
@@ -83,7 +87,7 @@ void ButtonActionPage::RefreshButtonActionPage() {
 // StoreButtonAction: only with a current button, and only what the chooser can read.
 bool ButtonActionPage::OnStore() {
   ToolbarButton* const button = edits_.CurrentButton();
-  if (!button || !chooser_ || !touched_) return true;
+  if (!button || !chooser_ || !(touched_ || chooser_->ChooserTextChanged())) return true;
   const std::optional<KeyAction> action = chooser_->ReadActionChooser();
   if (!action) {
     Item(IDC_CHOOSER_FIELD).Focus();
@@ -91,6 +95,11 @@ bool ButtonActionPage::OnStore() {
   }
   button->action = *action ? ActionToBinary(*action) : base::ByteVector{};
   return true;
+}
+
+std::optional<LRESULT> ButtonActionPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto handled = chooser_ ? chooser_->OnMessage(message, wParam, lParam) : std::nullopt) return handled;
+  return Page::OnMessage(message, wParam, lParam);
 }
 
 void ButtonActionPage::OnCommand(int id, int code) {

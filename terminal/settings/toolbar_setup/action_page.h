@@ -18,6 +18,7 @@ class ButtonActionPage : public usek::Page {
   bool OnStore() override;
   void OnEnd() override;
   void OnCommand(int id, int code) override;
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   void RefreshButtonActionPage();
   void ShowCommands();

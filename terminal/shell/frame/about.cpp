@@ -48,7 +48,9 @@ std::string ModuleVersions() {
     }
   }
   for (const char* name : kSystemModules) {
-    if (const auto file = LocateModuleFile(name)) lines += VersionLine(file->inPlace ? name : file->path, file->path);
+    ModuleFileStatus status;
+    if (const auto file = LocateModuleFile(name, &status))
+      lines += VersionLine(file->inPlace ? name : file->path, file->path);
   }
   const std::string face = GetSettingString(SettingId::FontName);
   return lines + base::Format("  %s  %s\r\n", InstalledFaceFor(face).c_str(), GetFontVersion(face).c_str());

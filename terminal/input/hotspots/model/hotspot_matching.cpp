@@ -15,7 +15,17 @@ bool IsBlank(char c) { return c == ' ' || c == '\0'; }
 
 class RowScan {
  public:
-  explicit RowScan(const HotspotRow& row) : row_(row), upper_(base::ToUpper(row.text)), claimed_(row.text.size()) {}
+  explicit RowScan(const HotspotRow& row)
+      : row_(row), upper_(row.text), trail_(row.text.size()), claimed_(row.text.size()) {
+    for (size_t i = 0; i < upper_.size(); ++i) {
+      const bool lead = row.isLeadByte && row.isLeadByte(upper_[i]) && i + 1 < upper_.size();
+      if (lead) {
+        trail_[++i] = true;
+        continue;
+      }
+      upper_[i] = base::ToUpper(upper_[i]);
+    }
+  }
 
   void Scan(const Hotspot& record, std::vector<HotspotHit>& hits) {
     if (record.text.empty() || record.text.size() > row_.text.size()) return;
@@ -41,6 +51,7 @@ class RowScan {
   }
 
   bool Acceptable(const Hotspot& record, size_t at, size_t end) const {
+    if (trail_[at] || (end < trail_.size() && trail_[end])) return false;
     if (record.fixedPosition && record.columnRule && static_cast<int>(at) != record.column) return false;
     for (size_t column = at; column < end; ++column) {
       if (Blocked(column)) return false;
@@ -61,6 +72,7 @@ class RowScan {
 
   const HotspotRow& row_;
   std::string upper_;
+  std::vector<bool> trail_;  // the second bytes of double-byte characters
   std::vector<bool> claimed_;
 };
 

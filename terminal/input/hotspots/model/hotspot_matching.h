@@ -23,6 +23,9 @@ struct HotspotRow {
   std::span<const bool> matchesNothing;  // empty, or one for each character
   int screenRow = 0;                     // 0 is the top screen row
   bool (*isWordCharacter)(char) = nullptr;
+  // While double-byte characters are in use: a hit neither starts nor ends inside a character, and the second byte
+  // of a character is never changed by upper-casing.
+  bool (*isLeadByte)(char) = nullptr;
 };
 
 // In list order, so that earlier records claim their cells first. The hits do not overlap.

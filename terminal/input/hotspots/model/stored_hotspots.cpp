@@ -91,6 +91,9 @@ std::optional<StoredHotspots> ReadHotspotItems(const std::vector<base::ByteVecto
   if (!options) return std::nullopt;
   StoredHotspots stored{*options, {}};
   for (size_t i = 1; i < items.size(); ++i) {
+    // A record of another version is passed over; a damaged one refuses the whole section.
+    base::ByteReader version{items[i]};
+    if (const uint32_t number = version.U32(); version && number != kVersion) continue;
     auto record = ReadHotspotRecord(items[i]);
     if (!record) return std::nullopt;
     stored.list.AddHotspot(std::move(*record));

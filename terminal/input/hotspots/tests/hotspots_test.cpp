@@ -11,13 +11,13 @@ namespace {
 
 class HotspotsTest : public TerminalTest {
  protected:
-  // A session document whose only hotspot is "MENU", which transmits "x".
-  std::string WithMenuHotspot(bool enabled) const {
+  // A session document whose only hotspot is "MENU", which transmits "x", or does `action`.
+  std::string WithMenuHotspot(bool enabled, std::optional<KeyAction> action = std::nullopt) const {
     constexpr char kName[] = "hotspots.ksw";
     LoadSettingTable();
     Hotspot menu;
     menu.text = "MENU";
-    menu.action = *MakeAction({ActionItem::Of(ActionItem::Kind::Text, "x")});
+    menu.action = action.value_or(*MakeAction({ActionItem::Of(ActionItem::Kind::Text, "x")}));
     DocumentWriter out(DocumentType::Session);
     WriteContents(out, GetDefaultRecord(DefaultSet::BuiltIn));
     WriteContents(out, HotspotContents{{MakeHotspotHeader({.enabled = enabled}, 1), MakeHotspotItem(menu)}});
@@ -172,6 +172,66 @@ TEST_F(HotspotsTest, OkAsksWhetherTheLinkedDocumentTakesTheChange) {
   sheet.WaitUntilGone();
   WaitFor([&] { return UserFolder().Read("linked.khs").value_or("MENU").find("MENU") == std::string::npos; },
           "the linked document without the hotspot");
+}
+
+// Coming back to the sheet from the terminal, a word selected there becomes a hotspot that transmits it and a carriage
+// return; a function key's name gets no action.
+TEST_F(HotspotsTest, AWordSelectedOnTheTerminalBecomesAHotspot) {
+  auto [terminal, host] = StartWithHost();
+  Show(host, "F8 or HELP");
+  terminal.Run(CommandId::HotspotsSetup);
+  const Window sheet = Desktop::WaitForDialog("Hotspot Setup");
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 15; }, "the default hotspots");
+  const auto lineOf = [&](const std::string& text) {
+    for (const std::string& line : sheet.Item(IDC_HOTSPOT_LIST).Items()) {
+      if (line.starts_with(text + " ")) return line;
+    }
+    return std::string{};
+  };
+  terminal.Main().Activate();
+  Desktop::DoubleClick(CellCentre(terminal.Display(), 0, 7));
+  sheet.Activate();
+  WaitFor([&] { return !lineOf("HELP").empty(); }, "the selected word in the list");
+  EXPECT_NE(lineOf("HELP").find("HELP", 23), std::string::npos) << lineOf("HELP");
+  terminal.Main().Activate();
+  Desktop::DoubleClick(CellCentre(terminal.Display(), 0, 0));
+  sheet.Activate();
+  WaitFor([&] { return !lineOf("F8").empty(); }, "the function key's name in the list");
+  EXPECT_EQ(lineOf("F8").find_first_not_of(' ', 2), std::string::npos) << lineOf("F8");
+
+  sheet.Child({.className = "SysTabControl32"}).Select("Options");
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_ENABLED).Enabled(); }, "the options page");
+  sheet.Item(IDC_HOTSPOT_ENABLED).SetChecked(true);
+  sheet.Item(testing::kIdOk).Click();
+  sheet.WaitUntilGone();
+  terminal.Main().Activate();
+  Desktop::Click(CellCentre(terminal.Display(), 0, 7));
+  EXPECT_EQ(host.Receive(5), "HELP\r");
+}
+
+// A list of two texts has no one-text kind that holds it: it is shown as a line of commands and texts, and reads back
+// whole.
+TEST_F(HotspotsTest, AListOfTextsIsShownAsALineThatReadsBackWhole) {
+  const KeyAction two =
+      *MakeAction({ActionItem::Of(ActionItem::Kind::Text, "a"), ActionItem::Of(ActionItem::Kind::Text, "b")});
+  auto [terminal, host] = StartWithHost(WithMenuHotspot(true, two));
+  terminal.Run(CommandId::HotspotsSetup);
+  const Window sheet = Desktop::WaitForDialog("Hotspot Setup");
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 1; }, "the hotspot");
+  sheet.Item(IDC_HOTSPOT_MODIFY).Click();
+  const Window define = Desktop::WaitForDialog("Modify Hotspot");
+  EXPECT_TRUE(define.Item(IDC_CHOOSER_COMMANDS_KIND).Checked());
+  EXPECT_EQ(define.Item(IDC_CHOOSER_FIELD).Text(), "\"a\" \"b\" ");
+  define.Item(IDC_HOTSPOT_DESCRIPTION).SetText("two texts");
+  define.Item(testing::kIdOk).Click();
+  define.WaitUntilGone();
+  sheet.Item(testing::kIdOk).Click();
+  sheet.WaitUntilGone();
+
+  terminal.Main().Activate();
+  Show(host, "MENU");
+  Desktop::Click(CellCentre(terminal.Display(), 0, 1));
+  EXPECT_EQ(host.Receive(2), "ab");
 }
 
 TEST_F(HotspotsTest, CancelPutsTheListBack) {

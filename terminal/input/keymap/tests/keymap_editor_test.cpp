@@ -363,6 +363,32 @@ TEST_F(KeyMapEditorTest, ALinkedKeyMapGetsTheChangeOrACancelledQuestionTakesItBa
   EXPECT_EQ(nextHost.Receive(1), "l");
 }
 
+// The editor offers the command language: a script of either language is chosen by the script-language list.
+TEST_F(KeyMapEditorTest, ACommandLanguageScriptKeepsItsArguments) {
+  const TerminalProgram terminal = Start();
+  const Window editor = OpenEditor(terminal);
+  ChooseKey(editor, kF7Key, "F7");
+  editor.Item(IDC_CHOOSER_SCRIPT_KIND).Click();
+  WaitFor([&] { return editor.Item(IDC_CHOOSER_SCRIPT_LIST).Visible(); }, "the script-language list");
+  EXPECT_EQ(editor.Item(IDC_CHOOSER_SCRIPT_LIST).Items(), (std::vector<std::string>{"BASIC", "Command language"}));
+  editor.Item(IDC_CHOOSER_SCRIPT_LIST).Select("Command language");
+  WaitFor([&] { return editor.Item(IDC_CHOOSER_SECOND_LABEL).Text() == "Arguments:"; }, "the arguments' field");
+  editor.Item(IDC_CHOOSER_FIELD).SetText("logon.ycl");
+  editor.Item(IDC_CHOOSER_SECOND).SetText("guest now");
+  WaitFor([&] { return editor.Item(IDC_KEYMAP_SET).Enabled(); }, "Set to follow the composed action");
+  editor.Item(IDC_KEYMAP_SET).Click();
+  WaitFor([&] { return !editor.Item(IDC_KEYMAP_SET).Enabled(); }, "the action to be stored");
+
+  ChooseKey(editor, kF6Key, "F6");
+  ChooseKey(editor, kF7Key, "F7");
+  WaitFor([&] { return editor.Item(IDC_CHOOSER_FIELD).Text() == "logon.ycl"; }, "the script's file");
+  EXPECT_EQ(editor.Item(IDC_CHOOSER_SECOND).Text(), "guest now");
+  EXPECT_EQ(editor.Item(IDC_CHOOSER_SCRIPT_LIST).Text(), "Command language");
+  editor.Item(testing::kIdCancel).Click();
+  Desktop::AnswerMessageBox(testing::kIdOk);
+  editor.WaitUntilGone();
+}
+
 TEST_F(KeyMapEditorTest, ResetAllAsksAndGivesEveryKeyItsBuiltInAction) {
   auto [terminal, host] = StartWithHost();
   Window editor = OpenEditor(terminal);

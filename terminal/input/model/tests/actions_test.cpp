@@ -23,12 +23,13 @@ TEST_F(Actions, StoredForm) {
   const base::ByteVector kDamaged[] = {
       {9, 0, 7, 0, 5, 0, 18, 230, 0},                       // another type
       {14, 0, 6, 0, 5, 0, 18, 73, 0, 5, 0, 18, 112, 0},     // a script command without its text
-      {7, 0, 6, 0, 0, 0, 99},                               // an element that would not advance
       {10, 0, 6, 0, 6, 0, 0x17, 9, 0, 'D'},                 // data past the end of its element
       {13, 0, 6, 0, 9, 0, 0x17, 6, 0, 'X', 'a', 'b', 'c'},  // no data element
       {20, 0, 6, 0, 5, 0, 18, 230, 0},                      // cut short
   };
   for (const base::ByteVector& bytes : kDamaged) EXPECT_FALSE(ActionFromBinary(bytes));
+  // An element shorter than its head is passed over, and the walk goes on to the next.
+  EXPECT_EQ(ActionFromBinary(base::ByteVector{12, 0, 6, 0, 0, 0, 99, 5, 0, 18, 112, 0}), KeyAction{CommandId{112}});
 }
 
 // A stored script's first text is its file, cut at 256 characters; its second text may be missing or damaged.

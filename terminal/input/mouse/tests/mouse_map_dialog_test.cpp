@@ -3,6 +3,8 @@
 
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/mouse_map_ids.h"
+#include "terminal/resources/services_ids.h"
+#include "terminal/settings/format/section_contents.h"
 #include "terminal/testing/terminal_test.h"
 
 namespace terminal {
@@ -21,6 +23,19 @@ class MouseMapDialogTest : public TerminalTest {
   static testing::Point OnPicture(const Window& dialog, int x, int y) {
     const testing::Rect place = dialog.Item(IDC_MOUSE_PICTURE).Frame();
     return {place.x + x, place.y + y};
+  }
+
+  // A session document whose key and mouse maps come from the document "linked.kkm".
+  std::string WithLinkedKeyMap() const {
+    LoadSettingTable();
+    DocumentWriter linked(DocumentType::KeyMap);
+    WriteContents(linked, KeyMapContents{});
+    UserFolder().Write("linked.kkm", base::AsText(linked.Finish().value()));
+    DocumentWriter out(DocumentType::Session);
+    WriteContents(out, GetDefaultRecord(DefaultSet::BuiltIn));
+    out.WriteLinkSection(static_cast<SectionKind>(DocumentKind::KeyMap), UserFolder().WindowsPath("linked.kkm"));
+    UserFolder().Write("session.ksw", base::AsText(out.Finish().value()));
+    return '"' + UserFolder().WindowsPath("session.ksw") + '"';
   }
 
   // The middle of the left-hand and right-hand bands of the three-button picture.
@@ -143,6 +158,13 @@ TEST_F(MouseMapDialogTest, ClearDefaultAndResetChangeThePendingActions) {
   EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdOk).find("default"), std::string::npos);
   WaitFor([&] { return dialog.Item(IDC_CHOOSER_FIELD).Text() == builtIn; }, "every default back");
 
+  // An event without a default keeps saying that it has no action, and has nothing to clear.
+  dialog.Item(IDC_MOUSE_DOUBLE_CLICK).SetChecked(true);
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text() == "Right Button: no action"; }, "the double click");
+  dialog.Item(IDC_MOUSE_DEFAULT).Click();
+  EXPECT_EQ(dialog.Item(IDC_MOUSE_STATE).Text(), "Right Button: no action");
+  EXPECT_FALSE(dialog.Item(IDC_MOUSE_CLEAR).Enabled());
+
   dialog.Item(testing::kIdCancel).Click();
   EXPECT_NE(Desktop::AnswerMessageBox(testing::kIdOk).find("not stored"), std::string::npos);
   dialog.WaitUntilGone();
@@ -196,6 +218,74 @@ TEST_F(MouseMapDialogTest, WithSwappedButtonsTheRightHandButtonIsThePrimaryOne) 
   Photograph("two_buttons.png");
   dialog.Item(testing::kIdCancel).Click();
   dialog.WaitUntilGone();
+}
+
+// A script file and its macro are stored as one item and shown again in the script's fields.
+TEST_F(MouseMapDialogTest, ABasicScriptIsChosenWithItsMacro) {
+  const TerminalProgram terminal = Start();
+  Window dialog = OpenDialog(terminal);
+  dialog.Item(IDC_CHOOSER_SCRIPT_KIND).Click();
+  WaitFor([&] { return dialog.Item(IDC_CHOOSER_SECOND).Visible(); }, "the macro's field");
+  EXPECT_EQ(dialog.Item(IDC_CHOOSER_SECOND_LABEL).Text(), "Macro:");
+  dialog.Item(IDC_CHOOSER_FIELD).SetText("run.bas");
+  dialog.Item(IDC_CHOOSER_SECOND).SetText("Go");
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_SET).Enabled(); }, "Set to follow the composed action");
+  dialog.Item(IDC_MOUSE_SET).Click();
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text() == "Left Button: BASIC script"; }, "the stored script");
+  dialog.Item(testing::kIdOk).Click();
+  dialog.WaitUntilGone();
+
+  dialog = OpenDialog(terminal);
+  WaitFor([&] { return dialog.Item(IDC_CHOOSER_FIELD).Text() == "run.bas"; }, "the script's file");
+  EXPECT_EQ(dialog.Item(IDC_CHOOSER_SECOND).Text(), "Go");
+  EXPECT_TRUE(dialog.Item(IDC_CHOOSER_SCRIPT_KIND).Checked());
+  dialog.Item(testing::kIdCancel).Click();
+  dialog.WaitUntilGone();
+}
+
+// A line of commands names the word that is no command; a BASIC text that does not compile shows the engine's error.
+// Neither is stored.
+TEST_F(MouseMapDialogTest, AWrongCommandOrBasicTextIsRefused) {
+  const TerminalProgram terminal = Start();
+  const Window dialog = OpenDialog(terminal);
+  dialog.Item(IDC_CHOOSER_FIELD).SetText("EditCopy frobnicate");
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_SET).Enabled(); }, "Set to follow the composed action");
+  dialog.Item(IDC_MOUSE_SET).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox().find("frobnicate is neither a command"), std::string::npos);
+  EXPECT_TRUE(dialog.Item(IDC_MOUSE_SET).Enabled());
+
+  dialog.Item(IDC_CHOOSER_KIND_LIST).Select("BASIC");
+  dialog.Item(IDC_CHOOSER_FIELD).SetText("x = \"open");
+  dialog.Item(IDC_MOUSE_SET).Click();
+  EXPECT_FALSE(Desktop::AnswerMessageBox().empty());
+  EXPECT_TRUE(dialog.Item(IDC_MOUSE_SET).Enabled());
+  dialog.Item(IDC_CHOOSER_FIELD).SetText("x = 1");
+  dialog.Item(IDC_MOUSE_SET).Click();
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text() == "Left Button: BASIC"; }, "the stored BASIC text");
+  dialog.Item(testing::kIdCancel).Click();
+  Desktop::AnswerMessageBox(testing::kIdOk);
+  dialog.WaitUntilGone();
+}
+
+// The mouse map offers no command-language kind. A change saved into the linked document leaves the session unchanged,
+// so that leaving asks nothing.
+TEST_F(MouseMapDialogTest, AChangeSavedToTheLinkedDocumentLeavesTheSessionUnchanged) {
+  const TerminalProgram terminal = Start(WithLinkedKeyMap());
+  const std::string before = UserFolder().Read("linked.kkm").value_or("");
+  const Window dialog = OpenDialog(terminal);
+  EXPECT_EQ(dialog.Item(IDC_CHOOSER_KIND_LIST).Items(), (std::vector<std::string>{"Commands", "BASIC"}));
+  dialog.Item(IDC_CHOOSER_TEXT_KIND).Click();
+  dialog.Item(IDC_CHOOSER_FIELD).SetText("m");
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_SET).Enabled(); }, "Set to follow the composed action");
+  dialog.Item(testing::kIdOk).Click();
+  const Window question = Desktop::WaitForDialog("Linked Settings");
+  question.Item(IDC_LINKED_FILE_SAVE).Click();
+  question.Item(testing::kIdOk).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return UserFolder().Read("linked.kkm").value_or(before) != before; }, "the linked document saved");
+
+  terminal.Run(CommandId::FileExit);
+  EXPECT_EQ(terminal.Process().WaitForExit(), 0);
 }
 
 }  // namespace

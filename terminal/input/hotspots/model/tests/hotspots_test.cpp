@@ -78,6 +78,9 @@ TEST_F(Hotspots, DamagedItemsAreRefusedWhole) {
   EXPECT_TRUE(ReadHotspotItems({header, good, good}));
   EXPECT_FALSE(ReadHotspotItems({header, good, changed(32, 40)}));
   EXPECT_FALSE(ReadHotspotItems({changed(0, 2), good}));
+  const auto read = ReadHotspotItems({header, changed(0, 2), good});
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->list.GetHotspotCount(), 1u);
 }
 
 TEST_F(Hotspots, ListReadBackHasNewSerialIdsAndEqualRecords) {
@@ -167,6 +170,26 @@ TEST_F(Hotspots, Recognition) {
   // Cells that are not text match nothing.
   const bool blocked[] = {false, true, false, false};
   EXPECT_TRUE(FindHotspotHits(overlapping, {"abcd", blocked, 0, IsLetterOrDigit}).empty());
+}
+
+// With double-byte characters a hit never starts on a character's second byte, and upper-casing leaves those bytes.
+TEST_F(Hotspots, DoubleByteText) {
+  const auto isLead = [](char c) {
+    return static_cast<unsigned char>(c) >= 0x81 && static_cast<unsigned char>(c) <= 0x9F;
+  };
+  HotspotList list;
+  list.AddHotspot(Record("AB", false));
+  // 0x82 0x61 is one character whose second byte is "a".
+  const std::string text =
+      "\x82"
+      "aB AB";
+  std::vector<size_t> starts;
+  for (const HotspotHit& hit : FindHotspotHits(list, {text, {}, 0, IsLetterOrDigit, +isLead}))
+    starts.push_back(hit.first);
+  EXPECT_EQ(starts, (std::vector<size_t>{4}));
+  starts.clear();
+  for (const HotspotHit& hit : FindHotspotHits(list, {text, {}, 0, IsLetterOrDigit})) starts.push_back(hit.first);
+  EXPECT_EQ(starts, (std::vector<size_t>{1, 4}));
 }
 
 TEST_F(Hotspots, FixedPosition) {

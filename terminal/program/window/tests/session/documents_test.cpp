@@ -4,6 +4,7 @@
 #include "base/win/handles.h"
 #include "terminal/common/app_state.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/input/hotspots/hotspots.h"
 #include "terminal/input/model/key_map.h"
 #include "terminal/input/model/mouse_map.h"
 #include "terminal/program/window/tests/session/session_test.h"
@@ -150,6 +151,27 @@ TEST_F(DocumentsTest, TheDefaultsCommandTakesTheSitesMouseMap) {
   EXPECT_EQ(CurrentMouseMap().GetMouseAction(kMiddle).Command(), CommandId::EditPaste);
   EXPECT_EQ(CurrentConnection().Text(vcom::Property::Type), "NONE");
   SiteDefaultsRecord().reset();
+}
+
+// Default hotspots are the site's where its document holds some; a site without a key map leaves the built-in keys.
+TEST_F(DocumentsTest, DefaultHotspotsAreTheSitesOnes) {
+  Hotspot site;
+  site.text = "SITE";
+  CurrentHotspots() = {};
+  CurrentHotspots().AddHotspot(site);
+  ASSERT_TRUE(Save("site.ksw"));
+  CreateDefaultHotspots(DefaultHotspotsPart::List);
+  const size_t builtIn = CurrentHotspots().GetHotspotCount();
+  EXPECT_GT(builtIn, 1u);
+
+  PutSettingText(Id::SiteDefaults, folder_.WindowsPath("site.ksw"), CurrentSettings(), StoreFlag::Internal);
+  LoadSiteDefaults();
+  CreateDefaultHotspots(DefaultHotspotsPart::List);
+  ASSERT_EQ(CurrentHotspots().GetHotspotCount(), 1u);
+  EXPECT_EQ(CurrentHotspots().Records().front().text, "SITE");
+  SiteDefaultsRecord().reset();
+  CreateDefaultHotspots(DefaultHotspotsPart::List);
+  EXPECT_EQ(CurrentHotspots().GetHotspotCount(), builtIn);
 }
 
 TEST_F(DocumentsTest, WhatTheSiteLocksSurvivesDocumentsAndResets) {
