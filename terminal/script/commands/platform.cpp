@@ -281,7 +281,7 @@ void InstallCommandLanguage() {
     if (language == ScriptLanguage::Basic) return NbRunScriptFile(std::string{file}, std::string{arguments}, true);
     return RunScriptRequest({std::string{file}, ToHost(arguments), ScriptKind::Ycl});
   };
-  scripts.CompileBasic = [](std::string_view source, bool report) { return NbCompileScript(source, report) == 0; };
+  scripts.CompileBasic = [](std::string_view source, bool report) { return NbCompileScript(source, report); };
   scripts.ChooseScriptForSetting = [](void* owner, ScriptLanguage language, std::string& file, std::string& second) {
     ScriptRequest request{file, second, language == ScriptLanguage::Basic ? ScriptKind::Basic : ScriptKind::Ycl};
     if (!ChooseScriptForSetting(static_cast<HWND>(owner), request, 0)) return false;
