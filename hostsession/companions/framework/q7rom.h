@@ -133,6 +133,7 @@ struct TraceNode {
   LPARAM data;
   char text[128];
 };
+// One trace node; a negative answer (the node could not be kept) ends the enumeration.
 using TraceVisitor = INT_PTR(WINAPI*)(Instance instance, TraceNode* node);
 // One procedure of the session for a control that lists them; 0 ends the enumeration.
 using ProcedureVisitor = BOOL(WINAPI*)(Instance instance, HWND control, const char* procedure);

@@ -27,6 +27,13 @@ constexpr int kDriveCount = 26;
 constexpr char kRamDriveName[] = "ms-ramdr.ive";
 enum DriveKind : int { kRemovable = 1, kFixed = 2, kRemote = 3, kRamDisk = 4, kCdRom = 5 };
 
+// Lower case after the system's code page: letters beyond ASCII change too, and a double-byte character, whose trail
+// byte may look like an ASCII capital, is kept as it is.
+std::string SystemLower(std::string text) {
+  if (!text.empty()) CharLowerBuffA(text.data(), DWORD(text.size()));
+  return text;
+}
+
 // Pictures of the resource module, loaded together and deleted with their control.
 template <size_t N>
 struct Pictures {
@@ -168,7 +175,7 @@ class FolderList : public OwnerDrawList {
     int level = 0;
     for (const size_t slash : slashes) {
       std::string part = path.substr(start, slash - start + (level == 0 && path.size() > 1 && path[1] == ':' ? 1 : 0));
-      Add(base::ToLower(part), level++, count_);
+      Add(SystemLower(part), level++, count_);
       start = slash + 1;
     }
     q7::EnumerateEntries(services_, (path + "*.*").c_str(), Collect, this);
@@ -206,7 +213,7 @@ class FolderList : public OwnerDrawList {
   static BOOL WINAPI Collect(q7::EntryRecord* entry) {
     auto* list = static_cast<FolderList*>(entry->context);
     if (entry->directory != -1 || entry->name[0] == '.') return TRUE;
-    const std::string name = base::ToLower(entry->name);
+    const std::string name = SystemLower(entry->name);
     const int level = list->level_ + 1;
     int position = list->level_ + 1;
     while (position < list->count_) {
@@ -284,7 +291,7 @@ class DriveCombo : public OwnerDrawList {
         DWORD size = sizeof connection;
         if (WNetGetConnectionA(device, connection, &size) == NO_ERROR) text += "  " + std::string{connection};
       }
-      const int row = Insert(count_, base::ToLower(text).c_str());
+      const int row = Insert(count_, SystemLower(text).c_str());
       if (row < 0) continue;
       SetItemElement(row, kValue1, kind);
       SetItemElement(row, kValue2, drive);
@@ -446,15 +453,17 @@ void WINAPI fileSelNone(HWND window) {
   if (!list) return;
   for (int row : list->Selected()) SendMessageA(window, LB_SETSEL, FALSE, row);
 }
-int WINAPI fileBuildList(HWND window, char* buffer, int size) {
-  auto* list = GetControl<FileList>(window);
-  if (!list || !buffer || size <= 0) return 0;
+// The string's text becomes the selected names joined by ","; the answer is the number of selected items.
+int WINAPI fileBuildList(HWND window, ShortString* list) {
+  auto* files = GetControl<FileList>(window);
+  if (!files || !list) return 0;
+  const std::vector<int> rows = files->Selected();
+  if (rows.empty()) return 0;
   std::string joined;
-  const std::vector<int> rows = list->Selected();
   for (int row : rows) {
-    if (const ListItemRecord* record = list->Record(row)) joined += (joined.empty() ? "" : ",") + record->text;
+    if (const ListItemRecord* record = files->Record(row)) joined += (joined.empty() ? "" : ",") + record->text;
   }
-  base::CopyText({buffer, size_t(size)}, joined);
+  shortStringAssign(list, joined.c_str());
   return int(rows.size());
 }
 int WINAPI fileGetSelCount(HWND window) {

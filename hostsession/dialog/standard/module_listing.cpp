@@ -45,12 +45,16 @@ std::string Search(const std::string& name) {
   return {};
 }
 
+// The product's font files are installed where they are registered from: the fonts folder of this library's folder,
+// or that folder itself.
 std::string FontFile(const std::string& name) {
-  char folder[MAX_PATH] = "";
-  if (!q7::GetUserDirectory(folder, sizeof folder)) return {};
-  for (const char* extension : {".FON", ".TTF"}) {
-    const std::string path = std::string{folder} + "fonts\\" + name + extension;
-    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
+  const std::string library = win::ModulePath(win::ThisModule());
+  const std::string product = library.substr(0, library.rfind('\\') + 1);
+  for (const std::string& folder : {product + "fonts\\", product}) {
+    for (const char* extension : {".FON", ".TTF"}) {
+      const std::string path = folder + name + extension;
+      if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
+    }
   }
   return {};
 }

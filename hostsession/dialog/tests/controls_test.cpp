@@ -808,11 +808,17 @@ TEST_F(ControlsTest, FolderAndFileListsShowTheCurrentFolder) {
   EXPECT_STREQ(patterns, "*.txt, *.log") << "the caller's text is left alone";
   ASSERT_EQ(SendMessageA(files, LB_GETCOUNT, 0, 0), 2);
   SendMessageA(files, LB_SETSEL, TRUE, -1);
-  char joined[64];
-  EXPECT_EQ(fileBuildList(files, joined, sizeof joined), 2);
-  EXPECT_EQ(std::string{joined}.find(','), std::string{joined}.rfind(','));
+  ShortString joined;
+  shortStringInitCapacity(&joined, 0);
+  EXPECT_EQ(fileBuildList(files, &joined), 2);
+  const std::vector<std::string> names = Rows(files);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_STREQ(shortStringText(&joined), (names[0] + "," + names[1]).c_str());
   fileSelNone(files);
   EXPECT_EQ(fileGetSelCount(files), 0);
+  EXPECT_EQ(fileBuildList(files, &joined), 0) << "nothing selected leaves the string alone";
+  EXPECT_STREQ(shortStringText(&joined), (names[0] + "," + names[1]).c_str());
+  shortStringFree(&joined);
 
   const HWND drives = Make("Q7drvlistcombo32", CBS_DROPDOWNLIST, "", 203);
   drvSetInstance(drives, kSession);
@@ -821,6 +827,13 @@ TEST_F(ControlsTest, FolderAndFileListsShowTheCurrentFolder) {
   EXPECT_NE(itemGetElement(drives, 0, kBitmap), 0) << "each drive shows its kind";
   EXPECT_EQ(drvGetSelection(drives), base::ToLower(folder[0]) - 'a');
   EXPECT_EQ(dirChangeDir(Make("BUTTON")), -1);
+
+  // Names are lowered after the code page, so letters beyond ASCII are lowered too.
+  CreateDirectoryA((folder + "\\\xC9t\xE9").c_str(), nullptr);
+  dirFill(folders);
+  const std::vector<std::string> refilled = Rows(folders);
+  EXPECT_NE(std::find(refilled.begin(), refilled.end(), "\xE9t\xE9"), refilled.end());
+  RemoveDirectoryA((folder + "\\\xC9t\xE9").c_str());
 }
 
 TEST_F(ControlsTest, AnimationWithoutItsClipPlaysNothing) {

@@ -262,13 +262,14 @@ TEST_F(PromptTest, TraceDialogListsTheCommandsRunAndQueuesThem) {
   q7::Processor* processor = q7::GetCommandProcessor(kSession);
   INT_PTR port[q7::kCommandWords] = {INT_PTR(q7::Setting::ProfilePort), 23};
   q7::RunCommand(processor, UINT(names->setNumberCommand), q7::kOriginDialog, UINT(q7::CommandMode::Now), port);
+  q7::RunCommand(processor, UINT(names->setNumberCommand), q7::kOriginDialog, UINT(q7::CommandMode::Now), port);
   int rows = 0;
   WhenDialogShows("Internal Trace", [&rows](HWND dialog) {
     rows = treeGetCount(GetDlgItem(dialog, Q7_ID_LIST_FIRST));
     SendMessageA(dialog, WM_COMMAND, IDOK, LPARAM(GetDlgItem(dialog, IDOK)));
   });
   q7::RunCommand(processor, UINT(names->startTraceCommand), q7::kOriginDialog, UINT(q7::CommandMode::Now), nullptr);
-  EXPECT_GE(rows, 1) << "the set command at least";
+  EXPECT_GE(rows, 2) << "every node the core reports, the two set commands at least";
   EXPECT_TRUE(q7::HasPendingCommands(processor)) << "OK queues the recorded commands";
   q7::SetNumber(application_, UINT(q7::Setting::ProfilePort), 99);
   q7::ProcessCommands(processor, UINT(q7::PumpMode::QueueOnly));
