@@ -880,6 +880,38 @@ TEST_F(ControlsTest, CommandListBuildsItsPanelAndInsertsCommands) {
   EXPECT_EQ(std::string{text}, "") << "hovering off clears the tip";
 }
 
+// Browsing from the command list puts the chosen script, as it was chosen, into the run-script command: a new one, or
+// the one whose quotes the caret stands between.
+TEST_F(ControlsTest, CommandListBrowsePutsTheScriptIntoTheRunScriptCommand) {
+  char temp[MAX_PATH] = "";
+  GetTempPathA(sizeof temp, temp);
+  const std::string script = std::string{temp} + "Logon.Q7S";
+  CloseHandle(CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  const HWND placeholder = CreateWindowExA(0, "Q7commandlist32", "", WS_CHILD | WS_VISIBLE, 10, 10, 300, 200, parent_,
+                                           HMENU(INT_PTR(700)), nullptr, nullptr);
+  ASSERT_NE(placeholder, nullptr);
+  const HWND line = GetDlgItem(parent_, 703);
+  const auto browse = [&](const char* before, int caret) {
+    SetWindowTextA(line, before);
+    SendMessageA(line, CB_SETEDITSEL, 0, MAKELPARAM(caret, caret));
+    WhenDialogShows("Run Script", [&script](HWND dialog) {
+      constexpr int kNameCombo = 0x47c, kNameEdit = 0x480;
+      SetDlgItemTextA(dialog, kNameCombo, script.c_str());
+      SetDlgItemTextA(dialog, kNameEdit, script.c_str());
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDOK)));
+    });
+    cmdlistBrowseScript(placeholder);
+    char text[514] = "";
+    GetWindowTextA(line, text, sizeof text);
+    return std::string{text};
+  };
+  EXPECT_EQ(browse("", 0), "RunScript(\"" + script + "\", \"arguments\")");
+  EXPECT_EQ(browse("RunScript(\"\")", 11), "RunScript(\"" + script + "\")") << "the command is there already";
+  EXPECT_EQ(browse("runscript \"\"", 11), "runscript \"" + script + "\"") << "after a blank, in any case";
+  DestroyWindow(placeholder);
+  DeleteFileA(script.c_str());
+}
+
 INT_PTR WINAPI ScriptRuns(q7::Instance, UINT, INT_PTR*) { return 1; }
 
 // With a script command in the session its procedures, the BASIC scripts of the user's folder, are the second list,
