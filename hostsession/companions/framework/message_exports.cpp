@@ -44,11 +44,21 @@ CoreMessage* WINAPI FormatCoreMessage(UINT group, UINT number, UINT style, UINT 
                                       UINT caption) {
   std::string text = CoreText(group, number);
   if (text.empty()) text = base::Format("Message %u-%u", group, number);
-  if (count > 0) {
-    // A small parameter is a string of the same group, a larger one the address of a text.
-    const std::string inserted = IS_INTRESOURCE(parameter) ? CoreText(group, UINT(parameter))
-                                                           : std::string{reinterpret_cast<const char*>(parameter)};
-    text = base::ReplaceAll(text, "%s", inserted);
+  // A small parameter is a string of the same group, a larger one the address of a text.
+  const auto insertion = [group](UINT_PTR value) {
+    return IS_INTRESOURCE(value) ? CoreText(group, UINT(value)) : std::string{reinterpret_cast<const char*>(value)};
+  };
+  if (count == 1) text = base::ReplaceAll(text, "%s", insertion(parameter));
+  if (count > 1 && parameter) {
+    const auto* values = reinterpret_cast<const UINT_PTR*>(parameter);
+    size_t at = 0;
+    for (UINT i = 0; i < count; ++i) {
+      at = text.find("%s", at);
+      if (at == std::string::npos) break;
+      const std::string inserted = insertion(values[i]);
+      text.replace(at, 2, inserted);
+      at += inserted.size();
+    }
   }
   std::string title = caption ? CoreText(group, caption) : std::string{};
   if (title.empty()) title = ProgramName();

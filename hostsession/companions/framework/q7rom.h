@@ -294,7 +294,9 @@ CommandObject* WINAPI ParseCommandText(Instance instance, const char* text);
 // Strings and messages of the resource module.
 UINT WINAPI LoadCoreString(Instance instance, UINT group, UINT number, char* buffer, UINT size);
 // The text of string (group, number) with %s replaced by the parameter's text (a string number of the same group, or
-// when count is 0 no parameter); the caption is a string number of the group, 0 for the program's name.
+// when count is 0 no parameter); with a count above 1 the parameter is the address of that many such values, which
+// take the places of the text's first %s, its second and so on. The caption is a string number of the group, 0 for
+// the program's name.
 CoreMessage* WINAPI FormatCoreMessage(UINT group, UINT number, UINT style, UINT count, UINT_PTR parameter,
                                       UINT caption);
 int WINAPI ShowCoreMessage(Instance instance, HWND window, CoreMessage* message);

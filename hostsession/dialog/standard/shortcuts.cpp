@@ -157,8 +157,18 @@ INT_PTR CALLBACK ShortcutOptionsProc(HWND dialog, UINT message, WPARAM wParam, L
   return FALSE;
 }
 
-int CALLBACK BrowseProc(HWND window, UINT message, LPARAM lParam, LPARAM start) {
-  if (message == BFFM_INITIALIZED && start) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, start);
+// What the folder browser starts with: the folder shown first and the status line's text until one is chosen.
+struct FolderBrowse {
+  std::string start;
+  std::string status;
+};
+
+int CALLBACK BrowseProc(HWND window, UINT message, LPARAM lParam, LPARAM data) {
+  const auto* browse = reinterpret_cast<const FolderBrowse*>(data);
+  if (message == BFFM_INITIALIZED) {
+    SendMessageA(window, BFFM_SETSTATUSTEXTA, 0, LPARAM(browse->status.c_str()));
+    if (!browse->start.empty()) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, LPARAM(browse->start.c_str()));
+  }
   if (message == BFFM_SELCHANGED) {
     char path[MAX_PATH] = "";
     if (SHGetPathFromIDListA(reinterpret_cast<LPCITEMIDLIST>(lParam), path))
@@ -210,7 +220,8 @@ bool BrowseForFolder(HWND owner, HMODULE resources, std::string& folder) {
   browse.lpszTitle = title.c_str();
   browse.ulFlags = BIF_STATUSTEXT | BIF_RETURNONLYFSDIRS;
   browse.lpfn = BrowseProc;
-  browse.lParam = folder.empty() ? 0 : LPARAM(folder.c_str());
+  const FolderBrowse data{folder, Text(resources, kBrowseStatus)};
+  browse.lParam = LPARAM(&data);
   LPITEMIDLIST chosen = SHBrowseForFolderA(&browse);
   if (!chosen) return false;
   char path[MAX_PATH] = "";
@@ -273,7 +284,13 @@ bool CreateFileShortcut(const DialogClient& client, HWND owner, const std::strin
     MultiByteToWideChar(CP_ACP, 0, shortcut.c_str(), -1, wide, MAX_PATH);
     written = persist && SUCCEEDED(persist->Save(wide, TRUE));
   }
-  if (!written) Report(client, owner, kShortcutFailed, shortcut);
+  if (!written) {
+    const UINT_PTR inserts[] = {UINT_PTR(title.c_str()), UINT_PTR(target.c_str()), UINT_PTR(shortcut.c_str())};
+    q7::ShowCoreMessage(
+        client.session, owner,
+        q7::FormatCoreMessage(kShortcutFailed / 1000, kShortcutFailed % 1000, MB_ICONEXCLAMATION | MB_OK,
+                              UINT(std::size(inserts)), UINT_PTR(inserts), 0));
+  }
   return written;
 }
 

@@ -167,6 +167,19 @@ TEST_F(ControlsTest, UnsignedZeroSteppedDownStaysWithinDefaultBounds) {
   EXPECT_STREQ(text, "-5");
 }
 
+// An enabled edit leaves its colours to the system; a disabled one shows grey text, never a near-black one.
+TEST_F(ControlsTest, EditBoxColoursOnlyWhenDisabled) {
+  const HWND edit = Make("Q7editbox32", WS_BORDER, "10");
+  const HDC dc = CreateCompatibleDC(nullptr);
+  SetTextColor(dc, RGB(1, 2, 3));
+  EXPECT_EQ(vcParentMessage(edit, parent_, WM_CTLCOLOREDIT, WPARAM(dc), LPARAM(edit)), 0);
+  EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
+  EnableWindow(edit, FALSE);
+  vcParentMessage(edit, parent_, WM_CTLCOLOREDIT, WPARAM(dc), LPARAM(edit));
+  EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_GRAYTEXT));
+  DeleteDC(dc);
+}
+
 TEST_F(ControlsTest, EditBoxSpecialTextAndMask) {
   const HWND edit = Make("Q7editbox32", 0, "1");
   ebSetRange(edit, 0, 100);
@@ -540,6 +553,28 @@ TEST_F(ControlsTest, SpinWithItsOwnValueWraps) {
   SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 22));
   SendMessageA(spin, WM_LBUTTONUP, 0, MAKELPARAM(2, 22));
   EXPECT_EQ(spinGetValue(spin), 9);
+}
+
+// A new value redraws the bar at once; a maximum of 0 counts as 1, so any value fills it.
+TEST_F(ControlsTest, ThrottleRedrawsItsBar) {
+  ShowWindow(parent_, SW_SHOWNOACTIVATE);
+  const HWND throttle = CreateWindowExA(0, "Q7throttle32", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 40, parent_,
+                                        HMENU(INT_PTR(120)), nullptr, nullptr);
+  ASSERT_NE(throttle, nullptr);
+  UpdateWindow(throttle);
+  const auto barPixel = [throttle] {
+    const HDC dc = GetDC(throttle);
+    const COLORREF pixel = GetPixel(dc, 100, 30);
+    ReleaseDC(throttle, dc);
+    return pixel;
+  };
+  const COLORREF empty = barPixel();
+  throttleSetRange(throttle, FALSE, 0);
+  throttleSetValue(throttle, TRUE, 5);
+  EXPECT_EQ(barPixel(), GetSysColor(COLOR_HIGHLIGHT)) << "full";
+  throttleSetValue(throttle, TRUE, 0);
+  EXPECT_EQ(barPixel(), empty);
+  DestroyWindow(throttle);
 }
 
 TEST_F(ControlsTest, SplitButtonIgnoresItsDisabledHalf) {

@@ -767,7 +767,12 @@ TEST_F(PromptTest, AShortcutThatCannotBeWrittenIsReported) {
              {"Save Settings As", [](HWND dialog) { PostButton(dialog, IDCANCEL); }}});
   FileRequest request{};
   EXPECT_EQ(fileNameDialog(client_, 1, &request, 0), 0);
-  EXPECT_EQ(report, "The shortcut " + notAFolder + "\\unlinked.lnk could not be made.");
+  char program[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, program, sizeof program);
+  std::string target = program;
+  target = target.substr(0, target.rfind('\\') + 1) + "Q7WIN.EXE";
+  EXPECT_EQ(report, "The shortcut unlinked to " + target + " could not be made as " + notAFolder + "\\unlinked.lnk.")
+      << "the title, the target and the shortcut";
   WhenDialogShows("", {});
   q7::SetNumber(application_, 465, 0);
   DeleteFileA(notAFolder.c_str());
