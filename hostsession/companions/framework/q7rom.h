@@ -305,6 +305,11 @@ BOOL WINAPI ShowHelpTopic(Instance instance, UINT topic);
 // Context help for a window: command HELP_WM_HELP or HELP_CONTEXTMENU, and a table of (control id, help id) pairs.
 BOOL WINAPI ShowContextHelp(Instance instance, HWND window, UINT command, const DWORD* table);
 
+// Host-emulation types and the extensions of their settings files.
+UINT WINAPI CountHostTypes(Instance instance);
+UINT WINAPI GetHostType(Instance instance, UINT index);
+UINT WINAPI GetHostTypeFiles(Instance instance, UINT type, char* buffer, UINT size);
+
 // File services: the session's current folder and its files.
 struct FileServices;
 FileServices* WINAPI GetFileServices(Instance instance);

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <gtest/gtest.h>
 
@@ -789,6 +790,45 @@ TEST_F(PromptTest, OpeningSettingsHandsBackTheirTypeUnderEveryFilter) {
   EXPECT_EQ(request.classCode, 2u);
   EXPECT_EQ(request.settingsFileType, 5u);
   DeleteFileA(keys.c_str());
+}
+
+// While the session lists files by host type, the settings filter takes the host types' extensions, the type of a
+// typed name decides whether settings may be kept in one folder, and the chosen file's type goes back.
+TEST_F(PromptTest, OpeningSettingsRecognisesTheHostTypeOfTheFile) {
+  const std::string display = TempFolder() + "branch.W32";
+  CloseHandle(CreateFileA(display.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  q7::SetNumber(application_, UINT(q7::Setting::HostTypeList), 1);
+  q7::SetNumber(application_, UINT(q7::Setting::OnePlaceOffered), 1);
+  ASSERT_EQ(setLastFileClass(client_, 0, 1), 0);
+  bool offeredForDisplay = true, offeredForPlain = false;
+  std::string filter;
+  WhenDialogShows("Open Settings", [&](HWND dialog) {
+    constexpr int kFilterCombo = 0x470, kNameCombo = 0x47c;
+    char text[256] = "";
+    SendDlgItemMessageA(dialog, kFilterCombo, CB_GETLBTEXT, 0, LPARAM(text));
+    filter = text;
+    const HWND edit = HWND(SendDlgItemMessageA(dialog, kNameCombo, CBEM_GETEDITCONTROL, 0, 0));
+    ASSERT_NE(edit, nullptr);
+    const HWND onePlace = PartControl(dialog, 205);
+    const auto type = [edit](const char* start, char last) {
+      SetWindowTextA(edit, start);
+      SendMessageA(edit, EM_SETSEL, 0x7fff, 0x7fff);
+      SendMessageA(edit, WM_CHAR, WPARAM(last), 0);
+    };
+    type("other.w3", '2');
+    offeredForDisplay = IsWindowEnabled(onePlace);
+    type("other.q7", 'p');
+    offeredForPlain = IsWindowEnabled(onePlace);
+    ChooseName(dialog, display);
+  });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 0, &request, 0), 1);
+  EXPECT_EQ(filter, "Session settings (*.q7p;*.w32;*.ws;*.5wd;*.p32;*.vtp)");
+  EXPECT_FALSE(offeredForDisplay) << "a display session's settings";
+  EXPECT_TRUE(offeredForPlain);
+  EXPECT_EQ(request.settingsFileType, 2u) << "the 3270 display type, whatever the case of its extension";
+  q7::SetNumber(application_, UINT(q7::Setting::HostTypeList), 0);
+  DeleteFileA(display.c_str());
 }
 
 TEST_F(PromptTest, AboutSelectorSwitchesToTheModuleList) {
