@@ -432,10 +432,11 @@ struct FileDialog {
     const int classRow = row.classes[size_t(index)];
     if (kind == kRecordScript) {
       const q7::ApplicationRecord* names = Names();
-      const bool offered = classRow == kRecordedScriptsRow && !noFile && names &&
-                           CommandAvailable(names->recordCommand) && CommandAvailable(names->pauseRecordCommand) &&
+      // Recording without a file is a recording too: its box follows the same rule as the others.
+      const bool offered = classRow == kRecordedScriptsRow && names && CommandAvailable(names->recordCommand) &&
+                           CommandAvailable(names->pauseRecordCommand) &&
                            q7::GetNumber(client.application, kRecordingDepth) < kDeepestRecording;
-      for (int id : {kRecordKeys, kRecordWaits, kRecordMouse, kUseAsScript}) {
+      for (int id : {kRecordKeys, kRecordWaits, kRecordMouse, kNoFile, kUseAsScript}) {
         EnableWindow(GetDlgItem(hook, id), offered);
         if (!offered) CheckDlgButton(hook, id, BST_UNCHECKED);
       }

@@ -476,8 +476,24 @@ TEST_F(PromptTest, OpeningSettingsKeepsTheChoiceOfOneFolder) {
 }
 
 // A recording can run without a file: the Record button takes OK's place and ends the dialog itself.
+INT_PTR WINAPI ServedByAComponent(q7::Instance, UINT, INT_PTR*) { return 1; }
+
 TEST_F(PromptTest, RecordingWithoutAFileEndsThroughTheRecordButton) {
-  bool okShown = true, recordShown = false, keysOffered = true;
+  // Without a recorder in the session nothing can be recorded, with a file or without.
+  bool offeredWithout = true;
+  WhenDialogShows("Record Script", [&](HWND dialog) {
+    offeredWithout = IsWindowEnabled(PartControl(dialog, 224)) != FALSE;
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+  });
+  FileRequest cancelled{};
+  fileNameDialog(client_, 4, &cancelled, 0);
+  EXPECT_FALSE(offeredWithout);
+  const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
+  q7::Processor* processor = q7::GetCommandProcessor(kSession);
+  ASSERT_TRUE(q7::RegisterCommand(processor, UINT(names->recordCommand), ServedByAComponent));
+  ASSERT_TRUE(q7::RegisterCommand(processor, UINT(names->pauseRecordCommand), ServedByAComponent));
+
+  bool okShown = true, recordShown = false, keysOffered = false;
   WhenDialogShows("Record Script", [&](HWND dialog) {
     Press(PartControl(dialog, 224));
     okShown = IsWindowVisible(GetDlgItem(dialog, IDOK)) != FALSE;
@@ -489,7 +505,7 @@ TEST_F(PromptTest, RecordingWithoutAFileEndsThroughTheRecordButton) {
   ASSERT_EQ(fileNameDialog(client_, 4, &request, 0), 1) << "the dialog ended itself";
   EXPECT_FALSE(okShown);
   EXPECT_TRUE(recordShown);
-  EXPECT_FALSE(keysOffered) << "this session has no recorder to take in keys";
+  EXPECT_TRUE(keysOffered) << "a recording without a file takes in keys too";
   EXPECT_EQ(request.options[0], 1u) << "no-file mode";
   EXPECT_EQ(request.options[6], 1u) << "ended itself";
   EXPECT_EQ(request.options[7], 0u);
@@ -513,8 +529,6 @@ TEST_F(PromptTest, RecordingWithoutAFileEndsThroughTheRecordButton) {
   EXPECT_EQ(std::string{request.fileName}, folder + "logon.q7s");
   EXPECT_EQ(request.classCode, 8u);
 }
-
-INT_PTR WINAPI ServedByAComponent(q7::Instance, UINT, INT_PTR*) { return 1; }
 
 // With a recorder in the session a recording offers what it takes in, for scripts alone, and can become the
 // session's script.
