@@ -169,9 +169,14 @@ constexpr UINT kArgumentsOffered = 51;
 constexpr UINT kSettingsInOnePlace = 316;
 constexpr UINT kUserLanguage = 244;
 constexpr LONG kLanguageWithOwnFonts = 5;
-// The controls of the custom templates that have their own context help.
-constexpr int kHelpedControls[] = {205, 210, 211, 358, 359, 220, 221, 222, 223, 224, 225,
-                                   230, 231, 235, 240, 345, 346, 347, 348, 349, 350};
+// The controls of the custom templates that have context help, with the topic of each, ended by a zero pair; a
+// control of a template that shows none has no topic (-1).
+constexpr DWORD kNoTopic = DWORD(-1);
+constexpr DWORD kControlHelp[] = {
+    205,  1305,     210,  1310, 211,  1311, 358,  kNoTopic, 359,  1359, 220,  1320, 221,  1321, 222,
+    1322, 223,      1323, 224,  1324, 225,  1325, 230,      1330, 231,  1331, 235,  1335, 240,  1340,
+    345,  kNoTopic, 346,  1346, 347,  1347, 348,  1348,     349,  1349, 350,  1350, 0,    0,
+};
 // The display can be written in another form only where the terminal offers one.
 constexpr UINT kFormsOffered = 399;
 constexpr LONG kFormsLanguage = 1;
@@ -686,13 +691,16 @@ struct FileDialog {
     return true;
   }
 
-  // Context help on a control of the custom part: the help of the dialog's kind.
+  // Context help on a control of the custom part: the control's own topic.
   bool ControlHelp(HWND hook, HWND control, UINT command) const {
-    const int id = GetDlgCtrlID(control);
-    if (GetParent(control) != hook || std::ranges::find(kHelpedControls, id) == std::end(kHelpedControls)) return false;
-    const DWORD table[] = {DWORD(id), HelpTopic(kind, client.session).value_or(kNoHelpTopic), 0, 0};
-    q7::ShowContextHelp(client.session, control, command, table);
-    return true;
+    if (GetParent(control) != hook) return false;
+    const DWORD id = DWORD(GetDlgCtrlID(control));
+    for (size_t i = 0; kControlHelp[i] != 0; i += 2) {
+      if (kControlHelp[i] != id) continue;
+      q7::ShowContextHelp(client.session, control, command, kControlHelp);
+      return true;
+    }
+    return false;
   }
 
   void Help(HWND hook) const {

@@ -657,6 +657,26 @@ TEST_F(PromptTest, EveryKindWithAPartOfItsOwnShowsIt) {
   }
 }
 
+// Context help on a control that a kind adds shows that control's own text.
+TEST_F(PromptTest, ContextHelpOnAKindsControlShowsItsOwnText) {
+  std::string shown;
+  WhenDialogShows("Record Script", [&shown](HWND dialog) {
+    const HWND keys = PartControl(dialog, 221);
+    HELPINFO help{sizeof help, HELPINFO_WINDOW, 221, keys, 0, {0, 0}};
+    SendMessageA(GetParent(keys), WM_HELP, 0, LPARAM(&help));
+    if (const HWND popup = FindWindowA("Q7HelpPopup", nullptr)) {
+      char text[256] = "";
+      GetWindowTextA(popup, text, sizeof text);
+      shown = text;
+      DestroyWindow(popup);
+    }
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+  });
+  FileRequest request{};
+  fileNameDialog(client_, 4, &request, 0);
+  EXPECT_EQ(shown, "When it is checked, the keys are recorded as they are typed.");
+}
+
 TEST_F(PromptTest, TheHelpButtonOfAFileDialogShowsTheHelpOfItsKind) {
   constexpr int kHelpButton = 0x40e;
   std::string shown;
