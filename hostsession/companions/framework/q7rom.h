@@ -305,6 +305,11 @@ BOOL WINAPI ShowHelpTopic(Instance instance, UINT topic);
 // Context help for a window: command HELP_WM_HELP or HELP_CONTEXTMENU, and a table of (control id, help id) pairs.
 BOOL WINAPI ShowContextHelp(Instance instance, HWND window, UINT command, const DWORD* table);
 
+// The folders that shortcuts go to: the desktop, the Start menu, and for any other number the programs folder; the
+// length written, 0 when the folder is not known.
+enum class ShortcutFolder : UINT { Desktop = 6, StartMenu = 7, Programs = 8 };
+UINT WINAPI GetShortcutFolder(Instance instance, UINT which, char* buffer, UINT size);
+
 // Host-emulation types and the extensions of their settings files.
 UINT WINAPI CountHostTypes(Instance instance);
 UINT WINAPI GetHostType(Instance instance, UINT index);

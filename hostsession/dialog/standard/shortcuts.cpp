@@ -58,6 +58,13 @@ std::string SpecialFolder(int which) {
   return SHGetSpecialFolderPathA(nullptr, path, which, FALSE) ? std::string{path} : std::string{};
 }
 
+// A folder that shortcuts go to, as the framework core knows it, else as the system does.
+std::string CoreFolder(const DialogClient& client, q7::ShortcutFolder which, int system) {
+  char path[MAX_PATH] = "";
+  if (q7::GetShortcutFolder(client.session, UINT(which), path, sizeof path)) return path;
+  return SpecialFolder(system);
+}
+
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return folder + (folder.back() == '\\' ? "" : "\\") + name;
@@ -205,11 +212,12 @@ bool RunShortcutOptions(const DialogClient& client, HWND owner) {
   ShortcutChoices choices{};
   choices.client = &client;
   choices.resources = resources;
-  choices.folders[0] = Join(SpecialFolder(CSIDL_STARTMENU), Text(resources, kStartMenuGroup));
-  choices.folders[1] = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
+  choices.folders[0] =
+      Join(CoreFolder(client, q7::ShortcutFolder::StartMenu, CSIDL_STARTMENU), Text(resources, kStartMenuGroup));
+  choices.folders[1] = CoreFolder(client, q7::ShortcutFolder::Desktop, CSIDL_DESKTOPDIRECTORY);
   char group[64] = "";
   q7::LoadCoreString(client.session, Q7_GROUP_SHELL, 1, group, sizeof group);
-  choices.folders[2] = Join(SpecialFolder(CSIDL_PROGRAMS), group);
+  choices.folders[2] = Join(CoreFolder(client, q7::ShortcutFolder::Programs, CSIDL_PROGRAMS), group);
   return DialogBoxParamA(resources, "SHORTCUTOPTIONSDLG", owner, ShortcutOptionsProc, LPARAM(&choices)) == 1;
 }
 

@@ -813,6 +813,28 @@ TEST_F(PromptTest, AShortcutThatCannotBeWrittenIsReported) {
   DeleteFileA(notAFolder.c_str());
 }
 
+// A choice of the shortcut options puts the folder that the framework gives for it into the folder field.
+TEST_F(PromptTest, ShortcutOptionsOfferTheFrameworksFolders) {
+  ASSERT_EQ(setLastFileClass(client_, 1, 1), 0);
+  std::string chosen;
+  ActInTurn({{"Save Settings As", [](HWND dialog) { Press(PartControl(dialog, 211)); }},
+             {"Shortcut Options",
+              [&chosen](HWND options) {
+                Press(GetDlgItem(options, 381));
+                char folder[MAX_PATH] = "";
+                GetDlgItemTextA(options, 340, folder, sizeof folder);
+                chosen = folder;
+                PostButton(options, IDCANCEL);
+              }},
+             {"Save Settings As", [](HWND dialog) { PostButton(dialog, IDCANCEL); }}});
+  FileRequest request{};
+  EXPECT_EQ(fileNameDialog(client_, 1, &request, 0), 0);
+  char desktop[MAX_PATH] = "";
+  ASSERT_NE(q7::GetShortcutFolder(kSession, UINT(q7::ShortcutFolder::Desktop), desktop, sizeof desktop), 0u);
+  EXPECT_EQ(chosen, desktop);
+  WhenDialogShows("", {});
+}
+
 // Whatever filter opens settings, the type of the file goes back, the plain one where no host type claims it.
 TEST_F(PromptTest, OpeningSettingsHandsBackTheirTypeUnderEveryFilter) {
   const std::string keys = TempFolder() + "keys.map";
