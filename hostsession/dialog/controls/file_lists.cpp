@@ -22,7 +22,6 @@ namespace {
 constexpr int kFolderGapAfter = 4;
 constexpr int kFolderGapBefore = 3;
 constexpr int kLevelIndent = 6;
-constexpr int kNameMargin = 2;
 constexpr int kDriveCount = 26;
 constexpr char kRamDriveName[] = "ms-ramdr.ive";
 enum DriveKind : int { kRemovable = 1, kFixed = 2, kRemote = 3, kRamDisk = 4, kCdRom = 5 };
@@ -139,6 +138,46 @@ class FolderList : public OwnerDrawList {
     return record ? NameArea(draw, record) : draw.rcItem;
   }
 
+  // The overlay of the folder under the pointer covers its name alone, and shows the name without its picture.
+  RECT ReticleArea(int row, const RECT& area) const override {
+    const ListItemRecord* record = Record(row);
+    if (!record) return area;
+    RECT name = area;
+    name.left += BitmapColumn(record) + (record->bitmap || record->mask ? 0 : record->indent);
+    name.top += textOffset_;
+    name.bottom -= textOffset_;
+    return name;
+  }
+  void PaintReticle(HWND reticle) override {
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(reticle, &paint);
+    RECT area;
+    GetClientRect(reticle, &area);
+    const GdiObjects& o = SharedObjects();
+    if (const ListItemRecord* record = Record(HotItem())) {
+      const bool selected = CallBase(LB_GETSEL, WPARAM(HotItem()), 0) > 0;
+      const HBRUSH highlight = o.highlightBrush ? o.highlightBrush : GetSysColorBrush(COLOR_HIGHLIGHT);
+      FillRect(dc, &area, selected ? highlight : o.windowBrush ? o.windowBrush : GetSysColorBrush(COLOR_WINDOW));
+      // The row's rectangle, placed so that the name lands where the overlay starts.
+      DRAWITEMSTRUCT draw{ODT_LISTBOX,
+                          UINT(id_),
+                          UINT(HotItem()),
+                          ODA_DRAWENTIRE,
+                          UINT(selected ? ODS_SELECTED : 0),
+                          window_,
+                          dc,
+                          RECT{0, -textOffset_, area.right, area.bottom + textOffset_},
+                          ULONG_PTR(record)};
+      const HFONT normal = o.normalFont;
+      const HFONT font = normalFont_ && normal ? normal : font_;
+      const HGDIOBJ before = SelectObject(dc, font ? HGDIOBJ(font) : GetStockObject(DEFAULT_GUI_FONT));
+      DrawItemText(draw, *record, 0);
+      SelectObject(dc, before);
+    }
+    FrameRect(dc, &area, o.frameBrush ? o.frameBrush : HBRUSH(GetStockObject(BLACK_BRUSH)));
+    EndPaint(reticle, &paint);
+  }
+
   // The row is as tall as the dialog's text or the folder picture with a pixel above and below, whichever is more.
   void MeasureItem(MEASUREITEMSTRUCT& measure) override {
     const HDC dc = GetDC(window_);
@@ -241,13 +280,12 @@ class FolderList : public OwnerDrawList {
   // From the end of the picture column to the end of the name, within the text's own height.
   RECT NameArea(const DRAWITEMSTRUCT& draw, const ListItemRecord* record) const {
     RECT name = draw.rcItem;
-    // Two pixels of the gap after the picture keep the name clear of the highlight's and focus rectangle's edge.
-    name.left += BitmapColumn(record) + (record->bitmap || record->mask ? 0 : record->indent) - kNameMargin;
+    name.left += BitmapColumn(record) + (record->bitmap || record->mask ? 0 : record->indent);
     const HGDIOBJ before = SelectObject(draw.hDC, font_ ? HGDIOBJ(font_) : GetStockObject(DEFAULT_GUI_FONT));
     SIZE size{};
     GetTextExtentPoint32A(draw.hDC, record->text.c_str(), int(record->text.size()), &size);
     SelectObject(draw.hDC, before);
-    name.right = std::min<LONG>(draw.rcItem.right, name.left + size.cx + 2 * kNameMargin);
+    name.right = std::min<LONG>(draw.rcItem.right, name.left + size.cx);
     name.top += textOffset_;
     name.bottom -= textOffset_;
     return name;
@@ -282,7 +320,8 @@ class DriveCombo : public OwnerDrawList {
       std::string text{root[0], ':'};
       if (kind == kFixed || kind == kRamDisk) {
         char label[MAX_PATH] = "";
-        if (GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0) && label[0]) {
+        // A label that was read, even an empty one, follows two blanks; an unreadable one leaves the bare drive.
+        if (GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0)) {
           text += "  " + std::string{label};
         }
       } else if (kind == kRemote) {

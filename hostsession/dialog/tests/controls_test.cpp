@@ -871,6 +871,35 @@ TEST_F(ControlsTest, FolderAndFileListsShowTheCurrentFolder) {
   RemoveDirectoryA((folder + "\\\xC9t\xE9").c_str());
 }
 
+// The folder under the pointer is overlaid at its name, not over its picture.
+TEST_F(ControlsTest, FolderListOverlaysTheNameOfTheFolderUnderThePointer) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  ASSERT_TRUE(q7::SetCurrentFolder(q7::GetFileServices(kSession), temp));
+  ShowWindow(parent_, SW_SHOW);
+  SetActiveWindow(parent_);
+  const HWND folders = Make("Q7dirlist32", 0, "", 201);
+  SetWindowPos(folders, nullptr, 10, 10, 200, 120, SWP_NOZORDER);
+  vcSetStyle(folders, vcGetStyle(folders) | kStyle20000);
+  dirSetInstance(folders, kSession);
+  dirFill(folders);
+  const int height = int(SendMessageA(folders, LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(height, 0);
+  POINT screen{5, height + 2};
+  ClientToScreen(folders, &screen);
+  SetCursorPos(screen.x, screen.y);
+  SendMessageA(folders, WM_MOUSEMOVE, 0, MAKELPARAM(5, height + 2));
+  const HWND reticle = FindWindowExA(nullptr, nullptr, "Q7reticle32", nullptr);
+  ASSERT_NE(reticle, nullptr);
+  ASSERT_TRUE(IsWindowVisible(reticle));
+  RECT over, client;
+  GetWindowRect(reticle, &over);
+  GetClientRect(folders, &client);
+  MapWindowPoints(folders, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  EXPECT_GT(over.left - client.left, 6) << "past the picture and the second level's indent";
+  DestroyWindow(folders);
+}
+
 TEST_F(ControlsTest, AnimationWithoutItsClipPlaysNothing) {
   const HWND control = Make("Q7bitmap32");
   vcPlayAVI(control, 999);
