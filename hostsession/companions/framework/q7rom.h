@@ -300,6 +300,10 @@ UINT WINAPI LoadCoreString(Instance instance, UINT group, UINT number, char* buf
 CoreMessage* WINAPI FormatCoreMessage(UINT group, UINT number, UINT style, UINT count, UINT_PTR parameter,
                                       UINT caption);
 int WINAPI ShowCoreMessage(Instance instance, HWND window, CoreMessage* message);
+// Gives the message a Help button that shows the help topic; the message itself is the answer.
+CoreMessage* WINAPI SetCoreMessageHelp(CoreMessage* message, UINT topic);
+// The message (group * 1000 + number) that says a module is missing: one of the kind of module, or the general one.
+UINT WINAPI GetModuleMessage(Instance instance, const char* module);
 UINT WINAPI GetErrorText(Instance instance, UINT error, char* buffer, UINT size);
 BOOL WINAPI ShowHelpTopic(Instance instance, UINT topic);
 // Context help for a window: command HELP_WM_HELP or HELP_CONTEXTMENU, and a table of (control id, help id) pairs.

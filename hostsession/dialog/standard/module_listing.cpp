@@ -31,7 +31,7 @@ constexpr const char* kExtensions[] = {".DLL", ".EXE", ".386", ".INI"};
 constexpr UINT kLoadedText = 55;
 constexpr UINT kOnDiskText = 56;
 constexpr char kBuildPrefix[] = "ZYVEXTLIB";
-constexpr UINT kMissingModuleMessage = 4062;
+constexpr UINT kMissingModuleHelp = 61;  // the help topic of a missing module
 
 // The resource module is the same for every session.
 std::string ResourceText(UINT id) { return win::LoadText(GetModuleHandleA("Q7ROM.dll"), id); }
@@ -110,9 +110,12 @@ BOOL WINAPI checkModulesExistence(SessionId session, HWND owner, BOOL report, co
     if (!Search(*name).empty()) continue;
     all = false;
     if (report) {
-      q7::ShowCoreMessage(session, owner,
-                          q7::FormatCoreMessage(kMissingModuleMessage / 1000, kMissingModuleMessage % 1000,
-                                                MB_ICONEXCLAMATION | MB_OK, 1, UINT_PTR(*name), 0));
+      const UINT message = q7::GetModuleMessage(session, *name);
+      q7::ShowCoreMessage(
+          session, owner,
+          q7::SetCoreMessageHelp(
+              q7::FormatCoreMessage(message / 1000, message % 1000, MB_ICONEXCLAMATION | MB_OK, 1, UINT_PTR(*name), 0),
+              kMissingModuleHelp));
     }
   }
   return all;

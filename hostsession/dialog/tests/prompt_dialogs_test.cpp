@@ -835,6 +835,24 @@ TEST_F(PromptTest, ShortcutOptionsOfferTheFrameworksFolders) {
   WhenDialogShows("", {});
 }
 
+// Each missing module is reported at once, in the message of its kind, with the help of missing modules at hand.
+TEST_F(PromptTest, MissingModulesAreReportedOneByOne) {
+  std::vector<std::string> reports;
+  bool helpOffered = false;
+  const auto read = [&](HWND box) {
+    reports.push_back(MessageText(box));
+    helpOffered = GetDlgItem(box, IDHELP) != nullptr;
+    PostButton(box, IDOK);
+  };
+  ActInTurn({{"Vantorel Host Session", read}, {"Vantorel Host Session", read}});
+  const char* const missing[] = {"no-such-module.dll", "NBNOWHERE.DLL", nullptr};
+  EXPECT_FALSE(checkModulesExistence(kSession, main_, TRUE, missing));
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0], "The module no-such-module.dll cannot be found.");
+  EXPECT_EQ(reports[1].find("The BASIC engine's module NBNOWHERE.DLL cannot be found."), 0u) << reports[1];
+  EXPECT_TRUE(helpOffered);
+}
+
 // Whatever filter opens settings, the type of the file goes back, the plain one where no host type claims it.
 TEST_F(PromptTest, OpeningSettingsHandsBackTheirTypeUnderEveryFilter) {
   const std::string keys = TempFolder() + "keys.map";
