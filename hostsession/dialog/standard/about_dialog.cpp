@@ -257,7 +257,7 @@ class AboutDialog : public DialogObject {
       SystemInformation();
     } else if (modules) {
       std::vector<ModuleLine> found;
-      const bool special = ListModuleVersions(selection == kSystemModules ? 1 : 0, found);
+      const bool special = ListModuleVersions(selection == kSystemModules ? 1 : 0, found, UINT_PTR(session_));
       ShowItem(kDetails, special);
       const bool details = special && IsDlgButtonChecked(window_, kDetails) == BST_CHECKED;
       for (const ModuleLine& line : found) {

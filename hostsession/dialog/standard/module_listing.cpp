@@ -1,5 +1,6 @@
 #include "hostsession/dialog/standard/module_listing.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 
@@ -85,9 +86,14 @@ bool DescribeModule(const std::string& name, std::string& line, std::string& spe
   return true;
 }
 
-bool ListModuleVersions(int flag, std::vector<ModuleLine>& lines) {
+bool ListModuleVersions(int flag, std::vector<ModuleLine>& lines, UINT_PTR session) {
   bool special = false;
+  std::vector<std::string> listed;
   const auto add = [&](const char* name) {
+    // A module that the session reports as well as the built-in list names is listed once.
+    if (std::ranges::any_of(listed, [name](const std::string& seen) { return base::EqualsIgnoringCase(seen, name); }))
+      return;
+    listed.emplace_back(name);
     ModuleLine entry;
     if (!DescribeModule(name, entry.line, entry.specialBuild)) return;
     special |= !entry.specialBuild.empty();
@@ -99,6 +105,17 @@ bool ListModuleVersions(int flag, std::vector<ModuleLine>& lines) {
   const std::span<const char* const> system =
       framework ? std::span<const char* const>{kFrameworkSystemModules} : kSessionSystemModules;
   for (const char* name : flag == 1 ? system : programs) add(name);
+  if (flag == 1 || !session) return special;
+  using ModuleCallback = char*(WINAPI*)(q7::Instance instance);
+  FARPROC* callbacks = q7::GetCallbackTable(q7::Instance(session));
+  const auto modules =
+      callbacks
+          ? reinterpret_cast<ModuleCallback>(reinterpret_cast<void (*)()>(callbacks[size_t(q7::CallbackSlot::Modules)]))
+          : nullptr;
+  if (char* reported = modules ? modules(q7::Instance(session)) : nullptr) {
+    for (const char* name = reported; *name; name += strlen(name) + 1) add(name);
+    q7::MiscFree(reported);
+  }
   return special;
 }
 

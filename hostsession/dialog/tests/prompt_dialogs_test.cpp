@@ -916,6 +916,14 @@ TEST_F(PromptTest, AboutSelectorSwitchesToTheModuleList) {
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kFirstList)));
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kModuleList)));
     EXPECT_GT(SendDlgItemMessageA(dialog, kModuleList, LB_GETCOUNT, 0, 0), 0) << "the program's modules";
+    // The core reports the framework's modules as loaded, and each is listed once all the same.
+    int cores = 0;
+    for (int row = 0; row < int(SendDlgItemMessageA(dialog, kModuleList, LB_GETCOUNT, 0, 0)); ++row) {
+      char text[512] = "";
+      SendDlgItemMessageA(dialog, kModuleList, LB_GETTEXT, WPARAM(row), LPARAM(text));
+      if (std::string_view{text}.starts_with("Q7ROM.DLL \t")) ++cores;
+    }
+    EXPECT_EQ(cores, 1);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   });
   helpAboutVantorel(kSession, 0);

@@ -608,6 +608,29 @@ TEST_F(CoreTest, TheCallbackTableCarriesTheCoresTextNumberAndLongText) {
   EXPECT_EQ(room[0], 0);
 }
 
+// The core reports the product's modules that the process has loaded, from its own folder, for the module listing.
+TEST_F(CoreTest, TheCallbackTableReportsTheProductsLoadedModules) {
+  using ModulesEntry = char*(WINAPI*)(Instance);
+  FARPROC* table = GetCallbackTable(kInstance);
+  ASSERT_NE(table, nullptr);
+  const auto modules = reinterpret_cast<ModulesEntry>(reinterpret_cast<void (*)()>(table[UINT(CallbackSlot::Modules)]));
+  ASSERT_NE(modules, nullptr);
+  char* list = modules(kInstance);
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> names;
+  for (const char* name = list; *name; name += std::strlen(name) + 1) names.emplace_back(name);
+  MiscFree(list);
+  const auto has = [&names](const char* wanted) {
+    for (const std::string& name : names) {
+      if (_stricmp(name.c_str(), wanted) == 0) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(has("Q7ROM.dll"));
+  EXPECT_TRUE(has("Q7MISC.dll"));
+  EXPECT_FALSE(has("kernel32.dll")) << "a system library is no module of the product";
+}
+
 TEST(InstanceTableTest, ThisProcessIsNoOtherInstance) {
   ASSERT_NE(OpenSessionRecord("", GetCurrentProcessId()), nullptr);
   EXPECT_EQ(CountInstances(1), 0u);
