@@ -9,11 +9,13 @@
 #include "hostsession/dialog/base/dialog_client.h"
 #include "hostsession/dialog/base/gdi_objects.h"
 #include "hostsession/dialog/base/messages.h"
+#include "hostsession/dialog/base/short_string.h"
 #include "hostsession/dialog/standard/file_request.h"
 
 extern "C" {
 
 using q7dlg::SessionId;
+using q7dlg::ShortString;
 
 // Dialog client.
 VDIALOGCLIENT* WINAPI newVDIALOGCLIENT(SessionId session, HWND owner);
@@ -91,6 +93,7 @@ int WINAPI menuTextCompare(const char* a, const char* b, BOOL natural);
 void WINAPI scrambleString(int direction, char* text);
 void WINAPI centreWindow(HWND window, HWND reference);
 void WINAPI fitComboDropHeight(HWND combo);
+void WINAPI fitDialogComboDropHeight(HWND dialog, int id);
 void WINAPI fillComboFromList(HWND combo, const char* list);
 BOOL WINAPI placeWindowBesideRect(const RECT* reference, const RECT* anchor, const RECT* current, RECT* result);
 BOOL WINAPI raiseWindowBehind(HWND window, HWND reference, HWND owner);
@@ -100,6 +103,26 @@ void WINAPI getEditSel(HWND edit, DWORD* start, DWORD* end);
 void WINAPI setComboEditSel(HWND combo, int start, int end);
 void WINAPI getComboEditSel(HWND combo, DWORD* start, DWORD* end);
 void WINAPI selectArgumentAtCaret(HWND edit);
+
+// The growable string.
+void WINAPI shortStringInit(ShortString* string);
+void WINAPI shortStringInitCapacity(ShortString* string, UINT capacity);
+UINT WINAPI shortStringInitText(ShortString* string, const char* text);
+void WINAPI shortStringFree(ShortString* string);
+void WINAPI shortStringClear(ShortString* string);
+UINT WINAPI shortStringAssign(ShortString* string, const char* text);
+UINT WINAPI shortStringReserve(ShortString* string, UINT size);
+UINT WINAPI shortStringAppend(ShortString* string, const char* text);
+UINT WINAPI shortStringCopyOut(const ShortString* string, char* buffer, UINT size);
+UINT WINAPI shortStringCopyTo(const ShortString* string, ShortString* other);
+UINT WINAPI shortStringLength(const ShortString* string);
+UINT WINAPI shortStringTrimLeading(ShortString* string);
+UINT WINAPI shortStringTrimTrailing(ShortString* string);
+const char* WINAPI shortStringFindLast(const ShortString* string, char c);
+UINT WINAPI shortStringTruncate(ShortString* string, UINT position);
+BOOL WINAPI shortStringCharIs(const ShortString* string, UINT position, char c);
+BOOL WINAPI shortStringHasText(const ShortString* string);
+const char* WINAPI shortStringText(const ShortString* string);
 
 // 3-D controls.
 BOOL WINAPI q7_Ctl3dLoaded();
@@ -349,7 +372,7 @@ int WINAPI drvGetSelection(HWND window);
 void WINAPI fileSetInstance(HWND window, SessionId session);
 void WINAPI fileFill(HWND window, const char* patterns);
 void WINAPI fileSelNone(HWND window);
-int WINAPI fileBuildList(HWND window, char* buffer, int size);
+int WINAPI fileBuildList(HWND window, ShortString* list);
 int WINAPI fileGetSelCount(HWND window);
 }  // extern "C"
 

@@ -2,11 +2,17 @@
 // number. The shell hands them to automation clients.
 #include <windows.h>
 
+#include <tlhelp32.h>
+
+#include <cstring>
 #include <string>
 
 #include "base/text.h"
+#include "base/win/handles.h"
+#include "base/win/module.h"
 #include "hostsession/companions/framework/core_commands.h"
 #include "hostsession/companions/framework/help_window.h"
+#include "hostsession/companions/framework/misc/q7misc.h"
 #include "hostsession/companions/framework/q7rom.h"
 
 namespace q7 {
@@ -50,6 +56,28 @@ void WINAPI LongTextEntry(Instance instance, int topic, char* buffer, int* lengt
   if (length) GiveText(found ? found->text : std::string{}, buffer, *length + 1, length, false);
 }
 
+// The modules loaded in the process from the product's folder, the folder of the core.
+char* WINAPI ModulesEntry(Instance instance) {
+  if (!FindSession(instance)) return nullptr;
+  const std::string core = win::ModulePath(win::ThisModule());
+  const std::string folder = base::ToLower(core.substr(0, core.rfind('\\') + 1));
+  std::string list;
+  win::Handle snapshot{CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId())};
+  if (!snapshot) return nullptr;
+  MODULEENTRY32 entry{sizeof entry};
+  for (BOOL more = Module32First(snapshot.Get(), &entry); more; more = Module32Next(snapshot.Get(), &entry)) {
+    const std::string path = base::ToLower(entry.szExePath);
+    if (path.starts_with(folder) && path.find('\\', folder.size()) == std::string::npos) {
+      list += std::string{entry.szModule} + '\0';
+    }
+  }
+  if (list.empty()) return nullptr;
+  list += '\0';
+  auto* copy = static_cast<char*>(MiscAllocate(UINT(list.size()), FALSE));
+  if (copy) std::memcpy(copy, list.data(), list.size());
+  return copy;
+}
+
 template <typename Function>
 FARPROC AsEntry(Function function) {
   return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
@@ -61,6 +89,7 @@ void InstallCoreCallbacks(Session& session) {
   session.callbacks[size_t(CallbackSlot::CoreText)] = AsEntry(CoreTextEntry);
   session.callbacks[size_t(CallbackSlot::CoreNumber)] = AsEntry(CoreNumberEntry);
   session.callbacks[size_t(CallbackSlot::LongText)] = AsEntry(LongTextEntry);
+  session.callbacks[size_t(CallbackSlot::Modules)] = AsEntry(ModulesEntry);
 }
 
 }  // namespace q7

@@ -146,6 +146,9 @@ enum class CallbackSlot : uint32_t {
   CommandFileName = 4,
   ExitDialog = 5,
   AboutVantorel = 6,
+  // (instance): the modules of the product that the session has loaded, each name ended by a zero and the list by an
+  // empty name, in the support library's memory, which the caller frees; null when there are none.
+  Modules = 7,
   LongText = 45,  // (instance, help topic, buffer, length word with its room): a text that does not fit is not cut
   Count = 46,
 };

@@ -133,6 +133,7 @@ struct TraceNode {
   LPARAM data;
   char text[128];
 };
+// One trace node; a negative answer (the node could not be kept) ends the enumeration.
 using TraceVisitor = INT_PTR(WINAPI*)(Instance instance, TraceNode* node);
 // One procedure of the session for a control that lists them; 0 ends the enumeration.
 using ProcedureVisitor = BOOL(WINAPI*)(Instance instance, HWND control, const char* procedure);
@@ -293,14 +294,30 @@ CommandObject* WINAPI ParseCommandText(Instance instance, const char* text);
 // Strings and messages of the resource module.
 UINT WINAPI LoadCoreString(Instance instance, UINT group, UINT number, char* buffer, UINT size);
 // The text of string (group, number) with %s replaced by the parameter's text (a string number of the same group, or
-// when count is 0 no parameter); the caption is a string number of the group, 0 for the program's name.
+// when count is 0 no parameter); with a count above 1 the parameter is the address of that many such values, which
+// take the places of the text's first %s, its second and so on. The caption is a string number of the group, 0 for
+// the program's name.
 CoreMessage* WINAPI FormatCoreMessage(UINT group, UINT number, UINT style, UINT count, UINT_PTR parameter,
                                       UINT caption);
 int WINAPI ShowCoreMessage(Instance instance, HWND window, CoreMessage* message);
+// Gives the message a Help button that shows the help topic; the message itself is the answer.
+CoreMessage* WINAPI SetCoreMessageHelp(CoreMessage* message, UINT topic);
+// The message (group * 1000 + number) that says a module is missing: one of the kind of module, or the general one.
+UINT WINAPI GetModuleMessage(Instance instance, const char* module);
 UINT WINAPI GetErrorText(Instance instance, UINT error, char* buffer, UINT size);
 BOOL WINAPI ShowHelpTopic(Instance instance, UINT topic);
 // Context help for a window: command HELP_WM_HELP or HELP_CONTEXTMENU, and a table of (control id, help id) pairs.
 BOOL WINAPI ShowContextHelp(Instance instance, HWND window, UINT command, const DWORD* table);
+
+// The folders that shortcuts go to: the desktop, the Start menu, and for any other number the programs folder; the
+// length written, 0 when the folder is not known.
+enum class ShortcutFolder : UINT { Desktop = 6, StartMenu = 7, Programs = 8 };
+UINT WINAPI GetShortcutFolder(Instance instance, UINT which, char* buffer, UINT size);
+
+// Host-emulation types and the extensions of their settings files.
+UINT WINAPI CountHostTypes(Instance instance);
+UINT WINAPI GetHostType(Instance instance, UINT index);
+UINT WINAPI GetHostTypeFiles(Instance instance, UINT type, char* buffer, UINT size);
 
 // File services: the session's current folder and its files.
 struct FileServices;

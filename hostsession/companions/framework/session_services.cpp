@@ -57,7 +57,7 @@ UINT WINAPI EnumerateTrace(Instance instance, TraceVisitor visit) {
     TraceNode node{0, 0, LPARAM(id), ""};
     base::CopyText(node.text, name);
     ++count;
-    if (!visit(instance, &node)) break;
+    if (visit(instance, &node) < 0) break;
   }
   return count;
 }

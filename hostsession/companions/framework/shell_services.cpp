@@ -62,6 +62,17 @@ char* WINAPI GetSharedTextBuffer(Instance instance) {
   return buffers[instance].data();
 }
 
+UINT WINAPI GetShortcutFolder(Instance instance, UINT which, char* buffer, UINT size) {
+  if (!FindSession(instance) || !buffer || size == 0) return 0;
+  buffer[0] = 0;
+  const int folder = which == UINT(ShortcutFolder::Desktop)     ? CSIDL_DESKTOPDIRECTORY
+                     : which == UINT(ShortcutFolder::StartMenu) ? CSIDL_STARTMENU
+                                                                : CSIDL_PROGRAMS;
+  char path[MAX_PATH] = "";
+  if (!SHGetSpecialFolderPathA(nullptr, path, folder, FALSE) || strlen(path) >= size) return 0;
+  return UINT(base::CopyText({buffer, size}, path));
+}
+
 UINT WINAPI GetCoreDirectory(UINT kind, char* buffer, UINT size) {
   if (kind != kDownloadDirectory || !buffer || size == 0) return 0;
   PWSTR path = nullptr;

@@ -15,13 +15,15 @@ namespace {
 
 constexpr UINT kFreshStyle = CS_GLOBALCLASS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW;
 constexpr int kNoBackground = -1;
+// The room that a system class's procedure keeps its own data in, for the fresh classes that may hand messages to one.
+constexpr int kFreshExtra = 16;
 constexpr int kKeep = 0;
 
 using enum ControlType;
 
 const ControlClass kClasses[] = {
     {"Q7editbox32", "edit", EditBox, CS_GLOBALCLASS, 0, kKeep, 0, MakeEditBox},
-    {"Q7spin32", nullptr, Spin, kFreshStyle, 0, COLOR_BTNFACE + 1, 0, MakeSpin},
+    {"Q7spin32", nullptr, Spin, kFreshStyle, 0, COLOR_BTNFACE + 1, kFreshExtra, MakeSpin},
     {"Q7listbox32", "ListBox", ListBox, CS_GLOBALCLASS, 0, COLOR_WINDOW + 1, 0, MakeListBox},
     {"Q7combobox32", "ComboBox", ComboBox, CS_GLOBALCLASS, 0, kKeep, 0, MakeComboBox},
     {"Q7checkbox32", "Button", CheckBox, CS_GLOBALCLASS, CS_DBLCLKS, kKeep, 0, MakeCheckBox},
@@ -31,8 +33,8 @@ const ControlClass kClasses[] = {
     {"Q7icon32", "static", Icon, CS_GLOBALCLASS, 0, kKeep, 0, MakeIcon},
     {"Q7radiobox32", "static", RadioBox, CS_GLOBALCLASS, 0, kKeep, 0, MakeRadioBox},
     {"Q7colorgrid32", nullptr, ColourGrid, kFreshStyle, 0, kNoBackground, 0, MakeColourGrid},
-    {"Q7radiobitmap32", nullptr, RadioBox, kFreshStyle, 0, COLOR_BTNFACE + 1, 0, MakeRadioBitmap},
-    {"Q7commandlist32", nullptr, CommandList, kFreshStyle, 0, COLOR_BTNFACE + 1, 0, MakeCommandList},
+    {"Q7radiobitmap32", nullptr, RadioBox, kFreshStyle, 0, COLOR_BTNFACE + 1, kFreshExtra, MakeRadioBitmap, "static"},
+    {"Q7commandlist32", nullptr, CommandList, kFreshStyle, 0, COLOR_BTNFACE + 1, kFreshExtra, MakeCommandList},
     {"Q7tooltip32", "static", None, CS_GLOBALCLASS, 0, kKeep, sizeof(void*), nullptr},
     {"Q7reticle32", "static", None, CS_GLOBALCLASS, 0, COLOR_WINDOW + 1, sizeof(void*), nullptr},
     {"Q7throttle32", "static", Throttle, CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW, 0, kKeep, 0, MakeThrottle},
@@ -185,6 +187,8 @@ void RegisterControlClasses(HINSTANCE instance) {
     } else {
       windowClass.style = row.addStyle;
       windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+      WNDCLASSA fallback{};
+      if (row.defaultClass && GetClassInfoA(nullptr, row.defaultClass, &fallback)) system = fallback.lpfnWndProc;
     }
     const int baseExtra = windowClass.cbWndExtra;
     windowClass.cbWndExtra += row.extraBytes;

@@ -19,6 +19,9 @@ struct ControlClass {
   int background;          // a system colour + 1, 0 to keep the base's, -1 for none
   int extraBytes;          // added to the base's
   ControlFactory factory;  // null for a class without object
+  // A fresh class whose windows leave what they do not handle to a system class's procedure; null for the default
+  // window procedure.
+  const char* defaultClass = nullptr;
 };
 
 void RegisterControlClasses(HINSTANCE instance);

@@ -30,10 +30,18 @@ void CentreWindow(HWND window, HWND reference) {
   const int width = own.right - own.left, height = own.bottom - own.top;
   int x = around.left + (around.right - around.left - width) / 2;
   int y = around.top + (around.bottom - around.top - height) / 2;
-  if (x + width > area.right) x = area.right - width;
-  if (x < area.left) x = area.left;
-  if (y + height > area.bottom) y = area.bottom - height;
-  if (y < area.top) y = area.top;
+  // A window past the right (or bottom) edge moves back to fit; only one that is not keeps its left (top) edge
+  // inside the area, so that a window larger than the area ends flush with its right and bottom edges.
+  if (x + width > area.right) {
+    x = area.right - width;
+  } else if (x < area.left) {
+    x = area.left;
+  }
+  if (y + height > area.bottom) {
+    y = area.bottom - height;
+  } else if (y < area.top) {
+    y = area.top;
+  }
   SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -101,9 +101,14 @@ int NaturalCompare(std::string_view a, std::string_view b, bool natural) {
   while (i < a.size() && j < b.size()) {
     if (base::IsDigit(a[i]) && base::IsDigit(b[j])) {
       const size_t endA = DigitRun(a, i), endB = DigitRun(b, j);
-      const uint64_t valueA = RunValue(a.substr(i, endA - i)), valueB = RunValue(b.substr(j, endB - j));
-      if (valueA != valueB) return valueA < valueB ? -1 : 1;
-      if (endA - i != endB - j) return endA - i < endB - j ? -1 : 1;
+      // The numbers decide only where the texts go on alike after them; elsewhere what follows decides.
+      const char afterA = endA < a.size() ? base::ToLower(a[endA]) : '\0';
+      const char afterB = endB < b.size() ? base::ToLower(b[endB]) : '\0';
+      if (afterA == afterB) {
+        const uint64_t valueA = RunValue(a.substr(i, endA - i)), valueB = RunValue(b.substr(j, endB - j));
+        if (valueA != valueB) return valueA < valueB ? -1 : 1;
+        if (endA - i != endB - j) return endA - i < endB - j ? -1 : 1;
+      }
       i = endA, j = endB;
       continue;
     }
@@ -159,7 +164,7 @@ bool GetSwitchValue(char* commandLine, char* value, size_t valueSize, const char
     valueStart = start + 1;
     size_t close = line.find('"', valueStart);
     // A quoted text that itself starts with a separator runs to the following quote.
-    if (close != std::string::npos && close == valueStart && close + 1 < line.size()) {
+    if (close != std::string::npos && seps.find(line[valueStart]) != std::string_view::npos) {
       close = line.find('"', close + 1);
     }
     valueEnd = close == std::string::npos ? line.size() : close;

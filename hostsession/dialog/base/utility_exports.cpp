@@ -23,7 +23,7 @@ extern "C" {
 
 int WINAPI parseNumber(int width, int radix, int isSigned, const char* text, DWORD* result) {
   DWORD value = 0;
-  const ParseResult answer = ParseNumber(width, radix, isSigned == 1, text ? text : "", value);
+  const ParseResult answer = ParseNumber(width, radix, isSigned != 0, text ? text : "", value);
   if (result) *result = value;
   return int(answer);
 }
@@ -95,6 +95,9 @@ void WINAPI scrambleString(int direction, char* text) { ScrambleString(direction
 
 void WINAPI centreWindow(HWND window, HWND reference) { CentreWindow(window, reference); }
 void WINAPI fitComboDropHeight(HWND combo) { FitComboDropHeight(combo); }
+void WINAPI fitDialogComboDropHeight(HWND dialog, int id) {
+  if (dialog && IsWindow(dialog)) FitComboDropHeight(GetDlgItem(dialog, id));
+}
 void WINAPI fillComboFromList(HWND combo, const char* list) { FillComboFromList(combo, list); }
 
 BOOL WINAPI placeWindowBesideRect(const RECT* reference, const RECT* anchor, const RECT* current, RECT* result) {

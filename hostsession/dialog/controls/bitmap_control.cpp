@@ -250,8 +250,8 @@ void WINAPI bmSetBitmap(HWND window, HGLOBAL resource) {
 HWND WINAPI bmCreateStartScreen(const char* name, HWND owner) {
   const HWND window =
       owner ? CreateWindowExA(0, "Q7bitmap32", "", WS_CHILD | WS_DLGFRAME, 0, 0, 0, 0, owner, nullptr, nullptr, nullptr)
-            : CreateWindowExA(0, "Q7bitmap32", "", WS_POPUP | WS_DLGFRAME, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                              0, nullptr, nullptr, nullptr, nullptr);
+            : CreateWindowExA(0, "Q7bitmap32", "", WS_OVERLAPPED | WS_DLGFRAME, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
   if (!window) return nullptr;
   SetWindowLongPtrA(window, GWL_STYLE, GetWindowLongPtrA(window, GWL_STYLE) & ~LONG_PTR(WS_BORDER | WS_DLGFRAME));
   SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);

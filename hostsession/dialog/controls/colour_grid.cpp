@@ -178,9 +178,10 @@ class ColourGrid : public ControlObject {
   }
 
   void DrawCell(HDC dc, int cell) const {
+    // The library's sunken frame lies in the two pixels around the interior.
     RECT rect = CellRect(cell);
-    DrawEdge(dc, &rect, EDGE_SUNKEN, BF_RECT);
     InflateRect(&rect, -2, -2);
+    DrawSunkenBorder(dc, rect);
     const HBRUSH brush = SharedObjects().paletteBrushes[kCellColours[cell]];
     FillRect(dc, &rect, brush ? brush : HBRUSH(GetStockObject(GRAY_BRUSH)));
   }

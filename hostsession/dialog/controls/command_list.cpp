@@ -23,12 +23,16 @@ namespace {
 enum Child : int { kFirstRadio = 701, kSecondRadio = 702, kLine = 703, kBrowse = 704, kList = 705, kLabel = 707 };
 enum Text : UINT { kLabelText = 200, kFirstText = 201, kSecondText = 202, kBrowseText = 203, kTipFormat = 205 };
 enum ListKind : int { kInsert = 1, kCancelThenTip = 2, kTip = 1406 };
+constexpr int kScriptDialog = 8;  // the file dialog that chooses a script to run
 constexpr DWORD kHotTracking = kStyle20000;
 constexpr DWORD kNoLabel = 0x400;
 constexpr size_t kTextRoom = 514;
 constexpr size_t kNameRoom = 31;
 constexpr size_t kTipRoom = 128;
 constexpr LONG kJapanese = 5;
+// The framework's settings that together ask for the APL keyboard's characters in the command line.
+constexpr UINT kAplKeyboard = 389;
+constexpr LONG kAplOn = 1;
 
 }  // namespace
 
@@ -41,6 +45,8 @@ class CommandList : public ControlObject {
     application_ = q7::GetSettings(session_);
     alternate_ = q7::GetNumber(application_, 267) != 0;
     normalFont_ = q7::GetNumber(application_, UINT(q7::Setting::UserLanguage)) == kJapanese;
+    aplFont_ = q7::GetNumber(application_, kAplKeyboard) == kAplOn &&
+               q7::GetNumber(application_, UINT(q7::Setting::ScriptLanguage)) == kAplOn;
     Build();
   }
 
@@ -92,15 +98,57 @@ class CommandList : public ControlObject {
 
   void BrowseScript() {
     DialogClient* client = ClientOf(session_);
-    if (!client) return;
+    const HWND line = children_[1];
+    if (!client || !line) return;
     FileRequest request{};
-    const int chosen = fileNameDialog(client, 8, &request, 0);
-    // The line takes only the script's name; the arguments typed with it are the dialog's memory to give back.
+    const bool chosen = fileNameDialog(client, kScriptDialog, &request, 0) != 0;
+    // The arguments typed in the dialog are the dialog's memory, given back once they are used.
+    const std::string arguments = request.argumentText ? request.argumentText : "";
     if (request.argumentText) q7::MiscFree(std::exchange(request.argumentText, nullptr));
     if (!chosen) return;
-    const std::string name = base::ToLower(request.fileName);
-    checReplaceSel(children_[1], ("\"" + name + "\"").c_str());
-    SetFocus(children_[1]);
+    checReplaceSel(line, "");
+    const UINT script = CallCommand(session_);
+    char keyword[kNameRoom + 1] = "";
+    q7::GetCommandName(session_, script, keyword, kNameRoom);
+    if (!ScriptCommandAtCaret(keyword)) {
+      char form[kTextRoom] = "";
+      q7::WriteStatementForm(session_, script, alternate_, form, sizeof form);
+      DWORD start = 0, end = 0;
+      checGetSel(line, &start, &end);
+      checReplaceSel(line, form);
+      checSetSel(line, int(start) + 1, int(start) + 1);
+      checSelectArg(line);
+    }
+    DWORD nameStart = 0, nameEnd = 0;
+    checGetSel(line, &nameStart, &nameEnd);
+    checReplaceSel(line, request.fileName);
+    if (!arguments.empty()) {
+      checSelectArg(line);
+      checSelectArg(line);
+      // Only an argument after the name is replaced; a line without one keeps its name.
+      DWORD start = 0, end = 0;
+      checGetSel(line, &start, &end);
+      if (start >= nameStart + DWORD(strlen(request.fileName))) checReplaceSel(line, arguments.c_str());
+    }
+    SetFocus(line);
+    InvalidateRect(line, nullptr, TRUE);
+    UpdateWindow(line);
+  }
+
+  // The caret stands between two double quotes after "(" or a blank, and the run-script keyword comes before them.
+  bool ScriptCommandAtCaret(const char* keyword) const {
+    char text[kTextRoom + 1] = "";
+    GetWindowTextA(children_[1], text, sizeof text);
+    const std::string_view line = text;
+    DWORD caret = 0, end = 0;
+    checGetSel(children_[1], &caret, &end);
+    if (caret < 2 || caret >= line.size() || line[caret - 1] != '"' || line[caret] != '"') return false;
+    if (line[caret - 2] != '(' && line[caret - 2] != ' ') return false;
+    std::string_view before = line.substr(0, caret - 2);
+    while (!before.empty() && before.back() == ' ') before.remove_suffix(1);
+    const std::string_view word = keyword;
+    return !word.empty() && before.size() >= word.size() &&
+           base::EqualsIgnoringCase(before.substr(before.size() - word.size()), word);
   }
 
   void RemoveAccels() {
@@ -126,8 +174,9 @@ class CommandList : public ControlObject {
     const HFONT font = normalFont_ && SharedObjects().normalFont ? SharedObjects().normalFont
                        : font_                                   ? font_
                                                                  : HFONT(GetStockObject(DEFAULT_GUI_FONT));
+    const HFONT aplFont = aplFont_ ? SharedObjects().normalAplFont : nullptr;
     const HDC dc = GetDC(window_);
-    const HGDIOBJ before = SelectObject(dc, font);
+    const HGDIOBJ before = SelectObject(dc, aplFont ? aplFont : font);
     TEXTMETRICA metrics{};
     GetTextMetricsA(dc, &metrics);
     const int charWidth = metrics.tmAveCharWidth + metrics.tmOverhang;
@@ -150,6 +199,7 @@ class CommandList : public ControlObject {
       return child;
     };
     const std::string label = Text(kLabelText), first = Text(kFirstText), second = Text(kSecondText);
+    if (aplFont) SelectObject(dc, font);
     const int labelWidth = measure(label);
     int left = place.left + labelWidth;
     // The radio buttons' own circles come on top of their texts, so that neither text is cut.
@@ -166,6 +216,7 @@ class CommandList : public ControlObject {
     children_[1] = make("Q7cmdhisteditcombo32", "", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN | CBS_AUTOHSCROLL,
                         q7::MiscIsNewLook() ? WS_EX_CLIENTEDGE : 0, place.left, lineTop,
                         place.right - place.left - x(50), y(14) * 8, kLine);
+    if (aplFont && children_[1]) SendMessageA(children_[1], WM_SETFONT, WPARAM(aplFont), FALSE);
     children_[4] =
         make("BUTTON", Text(kBrowseText), WS_TABSTOP, 0, place.right - x(40), lineTop, x(40), y(14), kBrowse);
     const int listTop = lineTop + y(14) + y(3);
@@ -287,6 +338,7 @@ class CommandList : public ControlObject {
   q7::Application* application_ = nullptr;
   bool alternate_ = false;
   bool normalFont_ = false;
+  bool aplFont_ = false;
   int mode_ = -1;
   bool secondSource_ = false;
   HWND children_[6] = {};  // list, line, first radio, second radio, button, label

@@ -22,10 +22,16 @@ namespace {
 constexpr int kFolderGapAfter = 4;
 constexpr int kFolderGapBefore = 3;
 constexpr int kLevelIndent = 6;
-constexpr int kNameMargin = 2;
 constexpr int kDriveCount = 26;
 constexpr char kRamDriveName[] = "ms-ramdr.ive";
 enum DriveKind : int { kRemovable = 1, kFixed = 2, kRemote = 3, kRamDisk = 4, kCdRom = 5 };
+
+// Lower case after the system's code page: letters beyond ASCII change too, and a double-byte character, whose trail
+// byte may look like an ASCII capital, is kept as it is.
+std::string SystemLower(std::string text) {
+  if (!text.empty()) CharLowerBuffA(text.data(), DWORD(text.size()));
+  return text;
+}
 
 // Pictures of the resource module, loaded together and deleted with their control.
 template <size_t N>
@@ -132,6 +138,46 @@ class FolderList : public OwnerDrawList {
     return record ? NameArea(draw, record) : draw.rcItem;
   }
 
+  // The overlay of the folder under the pointer covers its name alone, and shows the name without its picture.
+  RECT ReticleArea(int row, const RECT& area) const override {
+    const ListItemRecord* record = Record(row);
+    if (!record) return area;
+    RECT name = area;
+    name.left += BitmapColumn(record) + (record->bitmap || record->mask ? 0 : record->indent);
+    name.top += textOffset_;
+    name.bottom -= textOffset_;
+    return name;
+  }
+  void PaintReticle(HWND reticle) override {
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(reticle, &paint);
+    RECT area;
+    GetClientRect(reticle, &area);
+    const GdiObjects& o = SharedObjects();
+    if (const ListItemRecord* record = Record(HotItem())) {
+      const bool selected = CallBase(LB_GETSEL, WPARAM(HotItem()), 0) > 0;
+      const HBRUSH highlight = o.highlightBrush ? o.highlightBrush : GetSysColorBrush(COLOR_HIGHLIGHT);
+      FillRect(dc, &area, selected ? highlight : o.windowBrush ? o.windowBrush : GetSysColorBrush(COLOR_WINDOW));
+      // The row's rectangle, placed so that the name lands where the overlay starts.
+      DRAWITEMSTRUCT draw{ODT_LISTBOX,
+                          UINT(id_),
+                          UINT(HotItem()),
+                          ODA_DRAWENTIRE,
+                          UINT(selected ? ODS_SELECTED : 0),
+                          window_,
+                          dc,
+                          RECT{0, -textOffset_, area.right, area.bottom + textOffset_},
+                          ULONG_PTR(record)};
+      const HFONT normal = o.normalFont;
+      const HFONT font = normalFont_ && normal ? normal : font_;
+      const HGDIOBJ before = SelectObject(dc, font ? HGDIOBJ(font) : GetStockObject(DEFAULT_GUI_FONT));
+      DrawItemText(draw, *record, 0);
+      SelectObject(dc, before);
+    }
+    FrameRect(dc, &area, o.frameBrush ? o.frameBrush : HBRUSH(GetStockObject(BLACK_BRUSH)));
+    EndPaint(reticle, &paint);
+  }
+
   // The row is as tall as the dialog's text or the folder picture with a pixel above and below, whichever is more.
   void MeasureItem(MEASUREITEMSTRUCT& measure) override {
     const HDC dc = GetDC(window_);
@@ -168,7 +214,7 @@ class FolderList : public OwnerDrawList {
     int level = 0;
     for (const size_t slash : slashes) {
       std::string part = path.substr(start, slash - start + (level == 0 && path.size() > 1 && path[1] == ':' ? 1 : 0));
-      Add(base::ToLower(part), level++, count_);
+      Add(SystemLower(part), level++, count_);
       start = slash + 1;
     }
     q7::EnumerateEntries(services_, (path + "*.*").c_str(), Collect, this);
@@ -206,7 +252,7 @@ class FolderList : public OwnerDrawList {
   static BOOL WINAPI Collect(q7::EntryRecord* entry) {
     auto* list = static_cast<FolderList*>(entry->context);
     if (entry->directory != -1 || entry->name[0] == '.') return TRUE;
-    const std::string name = base::ToLower(entry->name);
+    const std::string name = SystemLower(entry->name);
     const int level = list->level_ + 1;
     int position = list->level_ + 1;
     while (position < list->count_) {
@@ -234,13 +280,12 @@ class FolderList : public OwnerDrawList {
   // From the end of the picture column to the end of the name, within the text's own height.
   RECT NameArea(const DRAWITEMSTRUCT& draw, const ListItemRecord* record) const {
     RECT name = draw.rcItem;
-    // Two pixels of the gap after the picture keep the name clear of the highlight's and focus rectangle's edge.
-    name.left += BitmapColumn(record) + (record->bitmap || record->mask ? 0 : record->indent) - kNameMargin;
+    name.left += BitmapColumn(record) + (record->bitmap || record->mask ? 0 : record->indent);
     const HGDIOBJ before = SelectObject(draw.hDC, font_ ? HGDIOBJ(font_) : GetStockObject(DEFAULT_GUI_FONT));
     SIZE size{};
     GetTextExtentPoint32A(draw.hDC, record->text.c_str(), int(record->text.size()), &size);
     SelectObject(draw.hDC, before);
-    name.right = std::min<LONG>(draw.rcItem.right, name.left + size.cx + 2 * kNameMargin);
+    name.right = std::min<LONG>(draw.rcItem.right, name.left + size.cx);
     name.top += textOffset_;
     name.bottom -= textOffset_;
     return name;
@@ -275,7 +320,8 @@ class DriveCombo : public OwnerDrawList {
       std::string text{root[0], ':'};
       if (kind == kFixed || kind == kRamDisk) {
         char label[MAX_PATH] = "";
-        if (GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0) && label[0]) {
+        // A label that was read, even an empty one, follows two blanks; an unreadable one leaves the bare drive.
+        if (GetVolumeInformationA(root, label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0)) {
           text += "  " + std::string{label};
         }
       } else if (kind == kRemote) {
@@ -284,7 +330,7 @@ class DriveCombo : public OwnerDrawList {
         DWORD size = sizeof connection;
         if (WNetGetConnectionA(device, connection, &size) == NO_ERROR) text += "  " + std::string{connection};
       }
-      const int row = Insert(count_, base::ToLower(text).c_str());
+      const int row = Insert(count_, SystemLower(text).c_str());
       if (row < 0) continue;
       SetItemElement(row, kValue1, kind);
       SetItemElement(row, kValue2, drive);
@@ -446,15 +492,17 @@ void WINAPI fileSelNone(HWND window) {
   if (!list) return;
   for (int row : list->Selected()) SendMessageA(window, LB_SETSEL, FALSE, row);
 }
-int WINAPI fileBuildList(HWND window, char* buffer, int size) {
-  auto* list = GetControl<FileList>(window);
-  if (!list || !buffer || size <= 0) return 0;
+// The string's text becomes the selected names joined by ","; the answer is the number of selected items.
+int WINAPI fileBuildList(HWND window, ShortString* list) {
+  auto* files = GetControl<FileList>(window);
+  if (!files || !list) return 0;
+  const std::vector<int> rows = files->Selected();
+  if (rows.empty()) return 0;
   std::string joined;
-  const std::vector<int> rows = list->Selected();
   for (int row : rows) {
-    if (const ListItemRecord* record = list->Record(row)) joined += (joined.empty() ? "" : ",") + record->text;
+    if (const ListItemRecord* record = files->Record(row)) joined += (joined.empty() ? "" : ",") + record->text;
   }
-  base::CopyText({buffer, size_t(size)}, joined);
+  shortStringAssign(list, joined.c_str());
   return int(rows.size());
 }
 int WINAPI fileGetSelCount(HWND window) {

@@ -903,6 +903,7 @@ void OwnerDrawList::ShowReticle() {
   const int top = int(CallBase(IsCombo() ? CB_GETTOPINDEX : LB_GETTOPINDEX, 0, 0));
   RECT area{client.left, (hotItem_ - top) * height, ItemWidth(hotItem_), 0};
   area.bottom = area.top + height;
+  area = ReticleArea(hotItem_, area);
   if (const int scrolled = GetScrollPos(window_, SB_HORZ)) {
     const int extent = int(CallBase(LB_GETHORIZONTALEXTENT, 0, 0));
     area.left -= q7::MiscIsNewLook() ? scrolled : scrolled * (extent + client.left - client.right) / 100;

@@ -94,6 +94,8 @@ class OwnerDrawList : public ControlObject {
   // Parts of the item drawing that the derived lists change.
   virtual void DrawBackground(const DRAWITEMSTRUCT& draw, const ListItemRecord* record);
   virtual RECT FocusRect(const DRAWITEMSTRUCT& draw, const ListItemRecord* record) const;
+  // The part of a row, in client coordinates, that the hot-item overlay covers: the whole row as a rule.
+  virtual RECT ReticleArea(int, const RECT& row) const { return row; }
   virtual void MeasureItem(MEASUREITEMSTRUCT& measure);
   virtual int CompareItems(const std::string& a, const std::string& b) const;
   virtual int Insert(int position, const char* text);

@@ -111,6 +111,13 @@ class RadioBitmap : public ControlObject {
     }
   }
 
+  // Default processing is the static class's, which lets clicks through to the parent; the mouse picture is clicked.
+  bool Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
+    if (message != WM_NCHITTEST) return false;
+    result = DefWindowProcA(window_, message, wParam, lParam);
+    return true;
+  }
+
   void SetElement(int kind, LPARAM value) override {
     if (kind != kDisabledElement) return ControlObject::SetElement(kind, value);
     if (!mouse_) return;
@@ -295,7 +302,7 @@ class RadioBitmap : public ControlObject {
     if (selection == selection_ && (shown || !firstRadio_)) return;
     selection_ = selection;
     if (!firstRadio_ || !parent_) return;
-    CheckRadioButton(parent_, firstRadio_, firstRadio_ + kButtons - 1, firstRadio_ + selection);
+    CheckRadioButton(parent_, firstRadio_, firstRadio_ + kButtons, firstRadio_ + selection);
     const HWND button = buttons_[size_t(selection)];
     SendMessageA(parent_, WM_COMMAND, MAKEWPARAM(firstRadio_ + selection, BN_CLICKED), LPARAM(button));
   }

@@ -105,10 +105,19 @@ class SpinControl : public ControlObject {
     RECT client;
     GetClientRect(window_, &client);
     if (client.right % 2 == 0) --client.right;
-    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    // A frame around both halves, the face inside it, and a line between the halves.
+    const GdiObjects& objects = SharedObjects();
+    FrameRect(dc, &client, objects.frameBrush ? objects.frameBrush : HBRUSH(GetStockObject(BLACK_BRUSH)));
+    RECT inside = client;
+    InflateRect(&inside, -1, -1);
+    FillRect(dc, &inside, objects.faceBrush ? objects.faceBrush : GetSysColorBrush(COLOR_BTNFACE));
     const int middle = client.bottom / 2;
-    const RECT upper{client.left, client.top, client.right, middle};
-    const RECT lower{client.left, middle, client.right, client.bottom};
+    const HGDIOBJ pen = SelectObject(dc, objects.framePen ? HGDIOBJ(objects.framePen) : GetStockObject(BLACK_PEN));
+    MoveToEx(dc, inside.left, middle, nullptr);
+    LineTo(dc, inside.right, middle);
+    SelectObject(dc, pen);
+    const RECT upper{inside.left, inside.top, inside.right, middle};
+    const RECT lower{inside.left, middle + 1, inside.right, inside.bottom};
     for (const bool up : {true, false}) {
       RECT half = up ? upper : lower;
       const bool pressed = (state_ & (up ? kUpper : kLower)) && !(state_ & kOutside);
@@ -222,14 +231,33 @@ class SpinControl : public ControlObject {
 class Throttle : public ControlObject {
  public:
   explicit Throttle(HWND window) : ControlObject(window, ControlType::Throttle) { dialogCode_ = kWantsArrows; }
+  ~Throttle() override {
+    if (memory_) {
+      SelectObject(memory_, before_);
+      DeleteDC(memory_);
+    }
+    if (bitmap_) DeleteObject(bitmap_);
+  }
 
   void SetMaximum(DWORD maximum, bool redraw) {
     maximum_ = maximum;
     if (redraw) InvalidateRect(window_, nullptr, TRUE);
   }
+  // The bar alone is drawn again, from the picture of the whole gauge.
   void SetValue(DWORD value, bool redraw) {
     value_ = value;
-    if (redraw) InvalidateRect(window_, nullptr, FALSE);
+    if (!redraw) return;
+    if (!memory_) {
+      InvalidateRect(window_, nullptr, FALSE);
+      return;
+    }
+    Render();
+    RECT client;
+    GetClientRect(window_, &client);
+    const RECT bar = BarArea(client);
+    const HDC dc = GetDC(window_);
+    BitBlt(dc, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, memory_, bar.left, bar.top, SRCCOPY);
+    ReleaseDC(window_, dc);
   }
 
   // The part of the groove that the bar fills.
@@ -246,8 +274,42 @@ class Throttle : public ControlObject {
     const HDC dc = BeginPaint(window_, &paint);
     RECT client;
     GetClientRect(window_, &client);
-    const bool monochrome = GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL) == 1;
-    FillRect(dc, &client, monochrome ? HBRUSH(GetStockObject(WHITE_BRUSH)) : GetSysColorBrush(COLOR_BTNFACE));
+    if (Prepare(dc, client)) {
+      Render();
+      BitBlt(dc, 0, 0, client.right, client.bottom, memory_, 0, 0, SRCCOPY);
+    }
+    EndPaint(window_, &paint);
+    return 0;
+  }
+
+ private:
+  // Where the bar lies: 6 pixels in from the left, the right and the bottom, from the middle height.
+  static RECT BarArea(const RECT& client) {
+    return {client.left + 6, (client.top + client.bottom) / 2, client.right - 6, client.bottom - 6};
+  }
+
+  // The memory picture is made once, in the size of the client area.
+  bool Prepare(HDC dc, const RECT& client) {
+    if (memory_ && size_.cx == client.right && size_.cy == client.bottom) return true;
+    if (memory_) {
+      SelectObject(memory_, before_);
+      DeleteDC(memory_);
+      memory_ = nullptr;
+    }
+    if (bitmap_) DeleteObject(bitmap_);
+    monochrome_ = GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL) == 1;
+    bitmap_ = CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
+    memory_ = bitmap_ ? CreateCompatibleDC(dc) : nullptr;
+    if (!memory_) return false;
+    before_ = SelectObject(memory_, bitmap_);
+    size_ = {client.right, client.bottom};
+    return true;
+  }
+
+  void Render() const {
+    const HDC dc = memory_;
+    const RECT client{0, 0, size_.cx, size_.cy};
+    FillRect(dc, &client, monochrome_ ? HBRUSH(GetStockObject(WHITE_BRUSH)) : GetSysColorBrush(COLOR_BTNFACE));
     RECT frame{client.left + 1, client.top + 1, client.right - 2, client.bottom - 2};
     DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT);
     RECT groove{frame.left + 4, (client.top + client.bottom) / 2, frame.right - 4, client.bottom - 6};
@@ -255,8 +317,8 @@ class Throttle : public ControlObject {
     const int width = groove.right - groove.left - 4;
     // Each tick is a dark line with a light one beside it, between the frame's top and the groove.
     const HGDIOBJ dark =
-        monochrome || !SharedObjects().shadowPen ? GetStockObject(BLACK_PEN) : SharedObjects().shadowPen;
-    const HGDIOBJ light = monochrome ? GetStockObject(BLACK_PEN) : GetStockObject(WHITE_PEN);
+        monochrome_ || !SharedObjects().shadowPen ? GetStockObject(BLACK_PEN) : SharedObjects().shadowPen;
+    const HGDIOBJ light = monochrome_ ? GetStockObject(BLACK_PEN) : GetStockObject(WHITE_PEN);
     const HGDIOBJ before = SelectObject(dc, dark);
     const int tickTop = frame.top + kTickTop, tickBottom = groove.top - kTickGap;
     for (int tick = 0; tick <= 8 && tickBottom > tickTop; ++tick) {
@@ -270,14 +332,16 @@ class Throttle : public ControlObject {
     }
     SelectObject(dc, before);
     RECT bar{groove.left + 2, groove.top + 2, groove.left + 2 + BarWidth(value_, maximum_, width), groove.bottom - 2};
-    FillRect(dc, &bar, monochrome ? HBRUSH(GetStockObject(BLACK_BRUSH)) : GetSysColorBrush(COLOR_HIGHLIGHT));
-    EndPaint(window_, &paint);
-    return 0;
+    FillRect(dc, &bar, monochrome_ ? HBRUSH(GetStockObject(BLACK_BRUSH)) : GetSysColorBrush(COLOR_HIGHLIGHT));
   }
 
- private:
   DWORD value_ = 0;
   DWORD maximum_ = 100;
+  HDC memory_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ before_ = nullptr;
+  SIZE size_{};
+  bool monochrome_ = false;
 };
 
 class SampleText : public ControlObject {

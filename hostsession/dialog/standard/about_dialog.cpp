@@ -36,6 +36,9 @@ enum Control : int {
   kOwner = 463,
   kSecondText = 464,
   kHeader = 551,
+  // Texts of a template that has them take the small font too.
+  kSmallTextA = 420,
+  kSmallTextB = 421,
 };
 enum Selection : int { kSystem = 61, kProgramModules = 62, kSystemModules = 63, kTextsA = 64, kTextsB = 65 };
 constexpr UINT kTitleBase = 58;
@@ -81,7 +84,7 @@ class AboutDialog : public DialogObject {
     const bool look = q7::MiscIsNewLook() != FALSE;
     ShowItem(look ? 1000 : 1001, false);
     ShowItem(look ? 1010 : 1011, false);
-    UseSmallFont(kOwner);
+    for (int id : {kOwner, kSmallTextA, kSmallTextB}) UseSmallFont(id);
     const HDC dc = GetDC(window);
     const int bits = std::min(GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL), 24);
     ReleaseDC(window, dc);
@@ -254,7 +257,7 @@ class AboutDialog : public DialogObject {
       SystemInformation();
     } else if (modules) {
       std::vector<ModuleLine> found;
-      const bool special = ListModuleVersions(selection == kSystemModules ? 1 : 0, found);
+      const bool special = ListModuleVersions(selection == kSystemModules ? 1 : 0, found, UINT_PTR(session_));
       ShowItem(kDetails, special);
       const bool details = special && IsDlgButtonChecked(window_, kDetails) == BST_CHECKED;
       for (const ModuleLine& line : found) {

@@ -18,6 +18,7 @@
 #include "base/win/module.h"
 #include "hostsession/companions/framework/misc/q7misc.h"
 #include "hostsession/companions/framework/q7rom.h"
+#include "hostsession/dialog/containers/pointer_map.h"
 #include "hostsession/dialog/q7dialog.h"
 #include "hostsession/dialog/standard/file_request.h"
 #include "hostsession/dialog/standard/shortcuts.h"
@@ -168,9 +169,14 @@ constexpr UINT kArgumentsOffered = 51;
 constexpr UINT kSettingsInOnePlace = 316;
 constexpr UINT kUserLanguage = 244;
 constexpr LONG kLanguageWithOwnFonts = 5;
-// The controls of the custom templates that have their own context help.
-constexpr int kHelpedControls[] = {205, 210, 211, 358, 359, 220, 221, 222, 223, 224, 225,
-                                   230, 231, 235, 240, 345, 346, 347, 348, 349, 350};
+// The controls of the custom templates that have context help, with the topic of each, ended by a zero pair; a
+// control of a template that shows none has no topic (-1).
+constexpr DWORD kNoTopic = DWORD(-1);
+constexpr DWORD kControlHelp[] = {
+    205,  1305,     210,  1310, 211,  1311, 358,  kNoTopic, 359,  1359, 220,  1320, 221,  1321, 222,
+    1322, 223,      1323, 224,  1324, 225,  1325, 230,      1330, 231,  1331, 235,  1335, 240,  1340,
+    345,  kNoTopic, 346,  1346, 347,  1347, 348,  1348,     349,  1349, 350,  1350, 0,    0,
+};
 // The display can be written in another form only where the terminal offers one.
 constexpr UINT kFormsOffered = 399;
 constexpr LONG kFormsLanguage = 1;
@@ -196,6 +202,12 @@ constexpr int kKindCount = 47;
 constexpr int kCancelledWord = 7;
 constexpr UINT kCancelCode = 4390;
 constexpr DWORD kPlainSettingsFile = 5;
+// Opening settings recognises the host type of a settings file by its extension while the session lists files by
+// host type; the framework's own settings and the plain files are recognised without the list.
+constexpr UINT kHostTypeList = UINT(q7::Setting::HostTypeList);
+constexpr UINT kOwnSettingsType = 1;
+constexpr int kSettingsRow = 0;  // the class row of the settings files
+constexpr UINT kTypeFilesRoom = 261;
 constexpr int kClearedWords[] = {3, 5, 6, 7};
 constexpr UINT kNoHelpTopic = 0;
 
@@ -212,6 +224,53 @@ std::map<const DialogClient*, ClientMemory>& Memory() {
 }
 
 std::string Text(HMODULE module, UINT id) { return win::LoadText(module, id); }
+
+// The name fields of the running Open Settings dialogs, each with its dialog, for the subclass that follows typing.
+PointerMap& NameEdits() {
+  static PointerMap edits;
+  return edits;
+}
+
+struct HostTypeExtension {
+  DWORD type;
+  std::string extension;
+};
+
+// For each host type the core lists, but the framework's own and the plain one, the extensions of its settings files:
+// every text after a dot and before a ";" of its description.
+std::vector<HostTypeExtension> HostTypeExtensions(SessionId session) {
+  std::vector<HostTypeExtension> list;
+  const UINT count = q7::CountHostTypes(session);
+  for (UINT index = 0; index < count; ++index) {
+    const UINT type = q7::GetHostType(session, index);
+    if (type == 0 || type == kOwnSettingsType || type == kPlainSettingsFile) continue;
+    char files[kTypeFilesRoom] = "";
+    q7::GetHostTypeFiles(session, type, files, sizeof files);
+    const std::string_view text = files;
+    for (size_t dot = text.find('.'); dot != std::string_view::npos; dot = text.find('.', dot + 1)) {
+      const size_t end = text.find(';', dot + 1);
+      if (end == std::string_view::npos) break;
+      if (end > dot + 1) list.push_back({type, std::string{text.substr(dot + 1, end - dot - 1)}});
+      dot = end;
+    }
+  }
+  return list;
+}
+
+// The first filter's patterns take the extensions too, and so does its description where it lists its patterns.
+std::string WithHostTypes(const std::string& filter, const std::vector<HostTypeExtension>& list) {
+  std::string added;
+  for (const HostTypeExtension& entry : list) added += ";*." + entry.extension;
+  const size_t bar = filter.find('|');
+  if (added.empty() || bar == std::string::npos) return filter;
+  const size_t patternsEnd = filter.find('|', bar + 1);
+  std::string description = filter.substr(0, bar);
+  std::string patterns =
+      filter.substr(bar + 1, (patternsEnd == std::string::npos ? filter.size() : patternsEnd) - bar - 1);
+  const std::string rest = patternsEnd == std::string::npos ? std::string{} : filter.substr(patternsEnd);
+  if (!description.empty() && description.back() == ')') description.insert(description.size() - 1, added);
+  return description + "|" + patterns + added + rest;
+}
 
 // The help topic of each kind; none for the kinds that have no page of their own.
 std::optional<UINT> HelpTopic(int kind, SessionId session) {
@@ -320,8 +379,46 @@ struct FileDialog {
   int shownFilter = 0;  // as the dialog last reported it
   bool noFile = false;  // kind 4 records without a file
   bool endedItself = false;
-  std::string endedName;    // the name in the field when a button of the kind ended the dialog
-  bool intoWindow = false;  // kind 6: box 240 as OK found it
+  std::string endedName;                     // the name in the field when a button of the kind ended the dialog
+  bool intoWindow = false;                   // kind 6: box 240 as OK found it
+  std::vector<HostTypeExtension> hostTypes;  // kind 0 while the session lists files by host type
+  HWND hook = nullptr;
+  HWND nameEdit = nullptr;  // subclassed while hostTypes has entries
+  WNDPROC nameEditProcedure = nullptr;
+
+  // The type of a settings file after its extension; the plain type for any other name.
+  DWORD SettingsFileType(const std::string& name) const {
+    const size_t dot = name.rfind('.');
+    const size_t slash = name.find_last_of("\\/:");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return kPlainSettingsFile;
+    const std::string_view extension = std::string_view{name}.substr(dot + 1);
+    for (const HostTypeExtension& entry : hostTypes) {
+      if (base::EqualsIgnoringCase(entry.extension, extension)) return entry.type;
+    }
+    return kPlainSettingsFile;
+  }
+
+  // Keeping settings files in one folder is offered for plain settings files only.
+  void DecideOnePlace(const std::string& name) const {
+    const bool offered = SettingsFileType(name) == kPlainSettingsFile && SettingIs(kOnePlaceOffered, 1);
+    EnableWindow(GetDlgItem(hook, kOnePlace), offered);
+  }
+
+  // Typing or pasting into the name field while the settings files are listed decides the box again.
+  void TypedNameChanged() const {
+    if (!hook || row.classes[size_t(shownFilter)] != kSettingsRow) return;
+    char typed[MAX_PATH] = "";
+    GetWindowTextA(nameEdit, typed, sizeof typed);
+    DecideOnePlace(typed);
+  }
+
+  void SubclassNameEdit(HWND frame);
+  void ReleaseNameEdit() {
+    if (!nameEdit) return;
+    if (IsWindow(nameEdit)) SetWindowLongPtrA(nameEdit, GWLP_WNDPROC, LONG_PTR(nameEditProcedure));
+    NameEdits().RemoveByObject(this);
+    nameEdit = nullptr;
+  }
 
   bool MakesShortcuts() const { return kind == kSaveSettings || kind == kReceiveFile; }
 
@@ -340,10 +437,11 @@ struct FileDialog {
     const int classRow = row.classes[size_t(index)];
     if (kind == kRecordScript) {
       const q7::ApplicationRecord* names = Names();
-      const bool offered = classRow == kRecordedScriptsRow && !noFile && names &&
-                           CommandAvailable(names->recordCommand) && CommandAvailable(names->pauseRecordCommand) &&
+      // Recording without a file is a recording too: its box follows the same rule as the others.
+      const bool offered = classRow == kRecordedScriptsRow && names && CommandAvailable(names->recordCommand) &&
+                           CommandAvailable(names->pauseRecordCommand) &&
                            q7::GetNumber(client.application, kRecordingDepth) < kDeepestRecording;
-      for (int id : {kRecordKeys, kRecordWaits, kRecordMouse, kUseAsScript}) {
+      for (int id : {kRecordKeys, kRecordWaits, kRecordMouse, kNoFile, kUseAsScript}) {
         EnableWindow(GetDlgItem(hook, id), offered);
         if (!offered) CheckDlgButton(hook, id, BST_UNCHECKED);
       }
@@ -454,6 +552,7 @@ struct FileDialog {
 
   // The system dialog is up: the kind's captions, its own controls and their places.
   void InitDone(HWND hook, const OPENFILENAMEA& open) {
+    this->hook = hook;
     const HWND frame = GetParent(hook);
     shownFilter = FilterIndex(open);
     SetDefaultExtension(hook, shownFilter);
@@ -471,9 +570,9 @@ struct FileDialog {
     if (kind == kSaveDisplay) SetUpDisplayChoices(frame, hook);
     if (kind == kReceiveFile) SetUpDirection(frame, hook);
     if (kind == kOpenSettings) {
-      // Every settings file here is of the plain type, for which the choice is offered.
       CheckDlgButton(hook, kOnePlace, SettingIs(kSettingsInOnePlace, 1) ? BST_CHECKED : BST_UNCHECKED);
-      EnableWindow(GetDlgItem(hook, kOnePlace), SettingIs(kOnePlaceOffered, 1));
+      DecideOnePlace(open.lpstrFile ? open.lpstrFile : "");
+      if (!hostTypes.empty()) SubclassNameEdit(frame);
     }
     if (kind == kRecordScript) {
       EnableWindow(GetDlgItem(frame, IDCANCEL), !SettingIs(kDocumentState, kDocumentClosing));
@@ -592,13 +691,16 @@ struct FileDialog {
     return true;
   }
 
-  // Context help on a control of the custom part: the help of the dialog's kind.
+  // Context help on a control of the custom part: the control's own topic.
   bool ControlHelp(HWND hook, HWND control, UINT command) const {
-    const int id = GetDlgCtrlID(control);
-    if (GetParent(control) != hook || std::ranges::find(kHelpedControls, id) == std::end(kHelpedControls)) return false;
-    const DWORD table[] = {DWORD(id), HelpTopic(kind, client.session).value_or(kNoHelpTopic), 0, 0};
-    q7::ShowContextHelp(client.session, control, command, table);
-    return true;
+    if (GetParent(control) != hook) return false;
+    const DWORD id = DWORD(GetDlgCtrlID(control));
+    for (size_t i = 0; kControlHelp[i] != 0; i += 2) {
+      if (kControlHelp[i] != id) continue;
+      q7::ShowContextHelp(client.session, control, command, kControlHelp);
+      return true;
+    }
+    return false;
   }
 
   void Help(HWND hook) const {
@@ -666,6 +768,36 @@ struct FileDialog {
   }
 };
 
+LRESULT CALLBACK NameEditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* dialog = static_cast<FileDialog*>(NameEdits().FindObjectByKey(edit));
+  if (!dialog) return DefWindowProcA(edit, message, wParam, lParam);
+  const WNDPROC original = dialog->nameEditProcedure;
+  if (message == WM_NCDESTROY) {
+    dialog->ReleaseNameEdit();
+    return CallWindowProcA(original, edit, message, wParam, lParam);
+  }
+  const LRESULT result = CallWindowProcA(original, edit, message, wParam, lParam);
+  if (message == WM_CHAR || message == WM_PASTE) dialog->TypedNameChanged();
+  return result;
+}
+
+// The name field is an edit of its own, or the edit inside the name combo box, plain or extended.
+void FileDialog::SubclassNameEdit(HWND frame) {
+  constexpr int kPlainNameEdit = 0x480;
+  HWND field = GetDlgItem(frame, kNameField);
+  char className[32] = "";
+  if (field) GetClassNameA(field, className, sizeof className);
+  if (base::EqualsIgnoringCase(className, WC_COMBOBOXEXA)) {
+    field = HWND(SendMessageA(field, CBEM_GETEDITCONTROL, 0, 0));
+  } else if (field && !base::EqualsIgnoringCase(className, "Edit")) {
+    field = FindWindowExA(field, nullptr, "Edit", nullptr);
+  }
+  if (!field) field = GetDlgItem(frame, kPlainNameEdit);
+  if (!field || !NameEdits().Add(this, field)) return;
+  nameEdit = field;
+  nameEditProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(field, GWLP_WNDPROC, LONG_PTR(NameEditProcedure)));
+}
+
 // The system dialog's Help button: some versions of the dialog tell the hook (CDN_HELP), others only the owner, so
 // the frame's click is taken here and answered once.
 constexpr UINT_PTR kHelpSubclass = 1;
@@ -706,6 +838,13 @@ UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM 
     case CDN_INITDONE:
       dialog->InitDone(hook, *notice->lpOFN);
       return 0;
+    case CDN_SELCHANGE:
+      if (dialog->kind == kOpenSettings) {
+        char selected[MAX_PATH] = "";
+        if (SendMessageA(GetParent(hook), CDM_GETSPEC, sizeof selected, LPARAM(selected)) > 0)
+          dialog->DecideOnePlace(selected);
+      }
+      return 0;
     case CDN_FILEOK: {
       const bool accepted = dialog->FileOk(hook, *notice->lpOFN);
       SetWindowLongPtrA(hook, DWLP_MSGRESULT, accepted ? 0 : 1);
@@ -725,6 +864,7 @@ std::string BuildFilter(FileDialog& dialog, HMODULE module) {
   for (int index : dialog.row.classes) {
     std::string text = Text(module, newLookFonts ? kNewLookFontFilter : kClasses[index].filter);
     if (text.empty()) text = "All files|*.*|";
+    if (filter.empty() && !dialog.hostTypes.empty()) text = WithHostTypes(text, dialog.hostTypes);
     for (char& c : text) c = c == '|' ? '\0' : c;
     filter += text;
     dialog.patterns.push_back(
@@ -780,6 +920,8 @@ void HandBackChosen(FileDialog& dialog, ClientMemory& memory, bool copiesOptions
                      UINT(q7::CommandMode::Now), words);
     }
   }
+  if (kind == kOpenSettings && dialog.row.classes[size_t(chosenFilter)] == kSettingsRow)
+    request.settingsFileType = dialog.SettingsFileType(chosenName);
   request.classCode = fileClass.code;
   if (dialog.row.save) request.saveResult = dialog.saveResult;
   base::CopyText(request.fileName, chosenName);
@@ -796,6 +938,8 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   const HMODULE module = q7::GetResourceModule(client.session);
   ClientMemory& memory = Memory()[&client];
   FileDialog dialog{client, kind, row, request, module, {}, {}, memory.options, memory.classFolder};
+  if (kind == kOpenSettings && q7::GetNumber(client.application, kHostTypeList) == 1)
+    dialog.hostTypes = HostTypeExtensions(client.session);
   const std::string filter = BuildFilter(dialog, module);
   if ((kind == kRunScript || kind == kPickScript) && request.argumentText) {
     dialog.argument = std::string{request.argumentText, strnlen(request.argumentText, kNameRoom)};
@@ -807,8 +951,6 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   // Without a name the field shows the filter's pattern, which lists the matching files as it is.
   if (!name[0]) base::CopyText(name, dialog.patterns[size_t(filterIndex)]);
   const auto folder = memory.classFolder.find(kClasses[row.classes[size_t(filterIndex)]].code);
-  // No host type names settings files of its own here, so every settings file is of the plain type, whichever
-  // filter chose it.
   if (kind == kOpenSettings) request.settingsFileType = kPlainSettingsFile;
   const bool copiesOptions =
       kind == kOpenSettings || kind == kEditScript || kind == kRecordScript || kind == kReceiveFile;
@@ -845,6 +987,7 @@ int RunFileDialog(DialogClient& client, int kind, FileRequest& request) {
   GetCurrentDirectoryA(sizeof currentFolder, currentFolder);
   const LONG saved = q7::SetNumber(client.application, UINT(q7::Setting::ModalRunning), 1);
   const BOOL chosen = row.save ? GetSaveFileNameA(&open) : GetOpenFileNameA(&open);
+  dialog.ReleaseNameEdit();
   q7::SetNumber(client.application, UINT(q7::Setting::ModalRunning), saved);
   // A removable medium is not held by the dialog's choice of folder.
   if (q7::MiscPlatformKind() == UINT(q7::PlatformKind::WindowsNt) && open.lpstrInitialDir &&

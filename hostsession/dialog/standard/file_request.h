@@ -18,7 +18,7 @@ struct FileRequest {
   DWORD scopeChoice;
   DWORD options[9];
   char* argumentText;
-  LPARAM handedThrough;
+  DWORD handedThrough;  // given to the dialog unchanged; 32 bits in both builds, as callers lay the record out
 };
 #pragma pack(pop)
 

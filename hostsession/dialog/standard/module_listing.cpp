@@ -1,5 +1,6 @@
 #include "hostsession/dialog/standard/module_listing.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 
@@ -31,7 +32,7 @@ constexpr const char* kExtensions[] = {".DLL", ".EXE", ".386", ".INI"};
 constexpr UINT kLoadedText = 55;
 constexpr UINT kOnDiskText = 56;
 constexpr char kBuildPrefix[] = "ZYVEXTLIB";
-constexpr UINT kMissingModuleMessage = 4062;
+constexpr UINT kMissingModuleHelp = 61;  // the help topic of a missing module
 
 // The resource module is the same for every session.
 std::string ResourceText(UINT id) { return win::LoadText(GetModuleHandleA("Q7ROM.dll"), id); }
@@ -45,12 +46,16 @@ std::string Search(const std::string& name) {
   return {};
 }
 
+// The product's font files are installed where they are registered from: the fonts folder of this library's folder,
+// or that folder itself.
 std::string FontFile(const std::string& name) {
-  char folder[MAX_PATH] = "";
-  if (!q7::GetUserDirectory(folder, sizeof folder)) return {};
-  for (const char* extension : {".FON", ".TTF"}) {
-    const std::string path = std::string{folder} + "fonts\\" + name + extension;
-    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
+  const std::string library = win::ModulePath(win::ThisModule());
+  const std::string product = library.substr(0, library.rfind('\\') + 1);
+  for (const std::string& folder : {product + "fonts\\", product}) {
+    for (const char* extension : {".FON", ".TTF"}) {
+      const std::string path = folder + name + extension;
+      if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
+    }
   }
   return {};
 }
@@ -81,9 +86,14 @@ bool DescribeModule(const std::string& name, std::string& line, std::string& spe
   return true;
 }
 
-bool ListModuleVersions(int flag, std::vector<ModuleLine>& lines) {
+bool ListModuleVersions(int flag, std::vector<ModuleLine>& lines, UINT_PTR session) {
   bool special = false;
+  std::vector<std::string> listed;
   const auto add = [&](const char* name) {
+    // A module that the session reports as well as the built-in list names is listed once.
+    if (std::ranges::any_of(listed, [name](const std::string& seen) { return base::EqualsIgnoringCase(seen, name); }))
+      return;
+    listed.emplace_back(name);
     ModuleLine entry;
     if (!DescribeModule(name, entry.line, entry.specialBuild)) return;
     special |= !entry.specialBuild.empty();
@@ -95,6 +105,17 @@ bool ListModuleVersions(int flag, std::vector<ModuleLine>& lines) {
   const std::span<const char* const> system =
       framework ? std::span<const char* const>{kFrameworkSystemModules} : kSessionSystemModules;
   for (const char* name : flag == 1 ? system : programs) add(name);
+  if (flag == 1 || !session) return special;
+  using ModuleCallback = char*(WINAPI*)(q7::Instance instance);
+  FARPROC* callbacks = q7::GetCallbackTable(q7::Instance(session));
+  const auto modules =
+      callbacks
+          ? reinterpret_cast<ModuleCallback>(reinterpret_cast<void (*)()>(callbacks[size_t(q7::CallbackSlot::Modules)]))
+          : nullptr;
+  if (char* reported = modules ? modules(q7::Instance(session)) : nullptr) {
+    for (const char* name = reported; *name; name += strlen(name) + 1) add(name);
+    q7::MiscFree(reported);
+  }
   return special;
 }
 
@@ -106,9 +127,12 @@ BOOL WINAPI checkModulesExistence(SessionId session, HWND owner, BOOL report, co
     if (!Search(*name).empty()) continue;
     all = false;
     if (report) {
-      q7::ShowCoreMessage(session, owner,
-                          q7::FormatCoreMessage(kMissingModuleMessage / 1000, kMissingModuleMessage % 1000,
-                                                MB_ICONEXCLAMATION | MB_OK, 1, UINT_PTR(*name), 0));
+      const UINT message = q7::GetModuleMessage(session, *name);
+      q7::ShowCoreMessage(
+          session, owner,
+          q7::SetCoreMessageHelp(
+              q7::FormatCoreMessage(message / 1000, message % 1000, MB_ICONEXCLAMATION | MB_OK, 1, UINT_PTR(*name), 0),
+              kMissingModuleHelp));
     }
   }
   return all;

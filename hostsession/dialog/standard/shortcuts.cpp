@@ -58,6 +58,13 @@ std::string SpecialFolder(int which) {
   return SHGetSpecialFolderPathA(nullptr, path, which, FALSE) ? std::string{path} : std::string{};
 }
 
+// A folder that shortcuts go to, as the framework core knows it, else as the system does.
+std::string CoreFolder(const DialogClient& client, q7::ShortcutFolder which, int system) {
+  char path[MAX_PATH] = "";
+  if (q7::GetShortcutFolder(client.session, UINT(which), path, sizeof path)) return path;
+  return SpecialFolder(system);
+}
+
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return folder + (folder.back() == '\\' ? "" : "\\") + name;
@@ -157,8 +164,18 @@ INT_PTR CALLBACK ShortcutOptionsProc(HWND dialog, UINT message, WPARAM wParam, L
   return FALSE;
 }
 
-int CALLBACK BrowseProc(HWND window, UINT message, LPARAM lParam, LPARAM start) {
-  if (message == BFFM_INITIALIZED && start) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, start);
+// What the folder browser starts with: the folder shown first and the status line's text until one is chosen.
+struct FolderBrowse {
+  std::string start;
+  std::string status;
+};
+
+int CALLBACK BrowseProc(HWND window, UINT message, LPARAM lParam, LPARAM data) {
+  const auto* browse = reinterpret_cast<const FolderBrowse*>(data);
+  if (message == BFFM_INITIALIZED) {
+    SendMessageA(window, BFFM_SETSTATUSTEXTA, 0, LPARAM(browse->status.c_str()));
+    if (!browse->start.empty()) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, LPARAM(browse->start.c_str()));
+  }
   if (message == BFFM_SELCHANGED) {
     char path[MAX_PATH] = "";
     if (SHGetPathFromIDListA(reinterpret_cast<LPCITEMIDLIST>(lParam), path))
@@ -195,11 +212,12 @@ bool RunShortcutOptions(const DialogClient& client, HWND owner) {
   ShortcutChoices choices{};
   choices.client = &client;
   choices.resources = resources;
-  choices.folders[0] = Join(SpecialFolder(CSIDL_STARTMENU), Text(resources, kStartMenuGroup));
-  choices.folders[1] = SpecialFolder(CSIDL_DESKTOPDIRECTORY);
+  choices.folders[0] =
+      Join(CoreFolder(client, q7::ShortcutFolder::StartMenu, CSIDL_STARTMENU), Text(resources, kStartMenuGroup));
+  choices.folders[1] = CoreFolder(client, q7::ShortcutFolder::Desktop, CSIDL_DESKTOPDIRECTORY);
   char group[64] = "";
   q7::LoadCoreString(client.session, Q7_GROUP_SHELL, 1, group, sizeof group);
-  choices.folders[2] = Join(SpecialFolder(CSIDL_PROGRAMS), group);
+  choices.folders[2] = Join(CoreFolder(client, q7::ShortcutFolder::Programs, CSIDL_PROGRAMS), group);
   return DialogBoxParamA(resources, "SHORTCUTOPTIONSDLG", owner, ShortcutOptionsProc, LPARAM(&choices)) == 1;
 }
 
@@ -210,7 +228,8 @@ bool BrowseForFolder(HWND owner, HMODULE resources, std::string& folder) {
   browse.lpszTitle = title.c_str();
   browse.ulFlags = BIF_STATUSTEXT | BIF_RETURNONLYFSDIRS;
   browse.lpfn = BrowseProc;
-  browse.lParam = folder.empty() ? 0 : LPARAM(folder.c_str());
+  const FolderBrowse data{folder, Text(resources, kBrowseStatus)};
+  browse.lParam = LPARAM(&data);
   LPITEMIDLIST chosen = SHBrowseForFolderA(&browse);
   if (!chosen) return false;
   char path[MAX_PATH] = "";
@@ -273,7 +292,13 @@ bool CreateFileShortcut(const DialogClient& client, HWND owner, const std::strin
     MultiByteToWideChar(CP_ACP, 0, shortcut.c_str(), -1, wide, MAX_PATH);
     written = persist && SUCCEEDED(persist->Save(wide, TRUE));
   }
-  if (!written) Report(client, owner, kShortcutFailed, shortcut);
+  if (!written) {
+    const UINT_PTR inserts[] = {UINT_PTR(title.c_str()), UINT_PTR(target.c_str()), UINT_PTR(shortcut.c_str())};
+    q7::ShowCoreMessage(
+        client.session, owner,
+        q7::FormatCoreMessage(kShortcutFailed / 1000, kShortcutFailed % 1000, MB_ICONEXCLAMATION | MB_OK,
+                              UINT(std::size(inserts)), UINT_PTR(inserts), 0));
+  }
   return written;
 }
 

@@ -173,7 +173,7 @@ extern "C" {
 INT_PTR WINAPI iterateTraceProcCallback(SessionId session, q7::TraceNode* node) {
   Current& current = CurrentTrace();
   if (!current.dialog || session != current.session || !node) return INT_PTR(current.session);
-  // The command that opened this dialog is no command to run again.
+  // The command that opened this dialog is left out: queued again by OK, it would open the dialog once more.
   const q7::ApplicationRecord* names = q7::GetApplicationRecord(session);
   if (names && node->kind == 0 && node->data == names->startTraceCommand) return TRUE;
   const int level = node->kind == 0 ? 0 : node->kind == 1 ? 1 : 2;
@@ -181,9 +181,11 @@ INT_PTR WINAPI iterateTraceProcCallback(SessionId session, q7::TraceNode* node) 
   // Commands and their groups are recorded from the start; their details are not.
   const bool recording = level < 2;
   const int image = recording ? 0 : 2;
-  return treeAppendItem(current.dialog->Tree(), kAppend, 0, level, node->text, nullptr, nullptr, recording, FALSE,
-                        FALSE, TRUE, image, image + 1, LPARAM(data)) >= 0 ||
-         TRUE;
+  // The tree's answer is the row, or -1 when the node could not be added, which ends the enumeration.
+  const int row = treeAppendItem(current.dialog->Tree(), kAppend, 0, level, node->text, nullptr, nullptr, recording,
+                                 FALSE, FALSE, TRUE, image, image + 1, LPARAM(data));
+  if (row < 0) delete data;
+  return row;
 }
 
 BOOL WINAPI queueCommandsCallback(SessionId session, HWND, int, LPARAM data) {

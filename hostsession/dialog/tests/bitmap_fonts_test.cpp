@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -42,6 +43,13 @@ TEST_F(BitmapTest, StartScreenTakesTheBitmapsSize) {
   EXPECT_TRUE(IsWindowVisible(screen));
   EXPECT_EQ(Size(screen).right, 100);
   EXPECT_EQ(Size(screen).bottom, 50);
+  const LONG_PTR style = GetWindowLongPtrA(screen, GWL_STYLE);
+  EXPECT_FALSE(style & (WS_POPUP | WS_CHILD | WS_CAPTION)) << "a top-level window without frame or title";
+  RECT place;
+  GetWindowRect(screen, &place);
+  RECT area;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  EXPECT_LE(std::abs((place.left + place.right) - (area.left + area.right)), 1) << "centred";
   DestroyWindow(screen);
 }
 

@@ -167,6 +167,19 @@ TEST_F(ControlsTest, UnsignedZeroSteppedDownStaysWithinDefaultBounds) {
   EXPECT_STREQ(text, "-5");
 }
 
+// An enabled edit leaves its colours to the system; a disabled one shows grey text, never a near-black one.
+TEST_F(ControlsTest, EditBoxColoursOnlyWhenDisabled) {
+  const HWND edit = Make("Q7editbox32", WS_BORDER, "10");
+  const HDC dc = CreateCompatibleDC(nullptr);
+  SetTextColor(dc, RGB(1, 2, 3));
+  EXPECT_EQ(vcParentMessage(edit, parent_, WM_CTLCOLOREDIT, WPARAM(dc), LPARAM(edit)), 0);
+  EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
+  EnableWindow(edit, FALSE);
+  vcParentMessage(edit, parent_, WM_CTLCOLOREDIT, WPARAM(dc), LPARAM(edit));
+  EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_GRAYTEXT));
+  DeleteDC(dc);
+}
+
 TEST_F(ControlsTest, EditBoxSpecialTextAndMask) {
   const HWND edit = Make("Q7editbox32", 0, "1");
   ebSetRange(edit, 0, 100);
@@ -542,6 +555,28 @@ TEST_F(ControlsTest, SpinWithItsOwnValueWraps) {
   EXPECT_EQ(spinGetValue(spin), 9);
 }
 
+// A new value redraws the bar at once; a maximum of 0 counts as 1, so any value fills it.
+TEST_F(ControlsTest, ThrottleRedrawsItsBar) {
+  ShowWindow(parent_, SW_SHOWNOACTIVATE);
+  const HWND throttle = CreateWindowExA(0, "Q7throttle32", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 40, parent_,
+                                        HMENU(INT_PTR(120)), nullptr, nullptr);
+  ASSERT_NE(throttle, nullptr);
+  UpdateWindow(throttle);
+  const auto barPixel = [throttle] {
+    const HDC dc = GetDC(throttle);
+    const COLORREF pixel = GetPixel(dc, 100, 30);
+    ReleaseDC(throttle, dc);
+    return pixel;
+  };
+  const COLORREF empty = barPixel();
+  throttleSetRange(throttle, FALSE, 0);
+  throttleSetValue(throttle, TRUE, 5);
+  EXPECT_EQ(barPixel(), GetSysColor(COLOR_HIGHLIGHT)) << "full";
+  throttleSetValue(throttle, TRUE, 0);
+  EXPECT_EQ(barPixel(), empty);
+  DestroyWindow(throttle);
+}
+
 TEST_F(ControlsTest, SplitButtonIgnoresItsDisabledHalf) {
   const HWND button = Make("Q7button32", 0, "", 310);
   vcSetStyle(button, vcGetStyle(button) | 0x800);
@@ -808,11 +843,17 @@ TEST_F(ControlsTest, FolderAndFileListsShowTheCurrentFolder) {
   EXPECT_STREQ(patterns, "*.txt, *.log") << "the caller's text is left alone";
   ASSERT_EQ(SendMessageA(files, LB_GETCOUNT, 0, 0), 2);
   SendMessageA(files, LB_SETSEL, TRUE, -1);
-  char joined[64];
-  EXPECT_EQ(fileBuildList(files, joined, sizeof joined), 2);
-  EXPECT_EQ(std::string{joined}.find(','), std::string{joined}.rfind(','));
+  ShortString joined;
+  shortStringInitCapacity(&joined, 0);
+  EXPECT_EQ(fileBuildList(files, &joined), 2);
+  const std::vector<std::string> names = Rows(files);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_STREQ(shortStringText(&joined), (names[0] + "," + names[1]).c_str());
   fileSelNone(files);
   EXPECT_EQ(fileGetSelCount(files), 0);
+  EXPECT_EQ(fileBuildList(files, &joined), 0) << "nothing selected leaves the string alone";
+  EXPECT_STREQ(shortStringText(&joined), (names[0] + "," + names[1]).c_str());
+  shortStringFree(&joined);
 
   const HWND drives = Make("Q7drvlistcombo32", CBS_DROPDOWNLIST, "", 203);
   drvSetInstance(drives, kSession);
@@ -821,6 +862,42 @@ TEST_F(ControlsTest, FolderAndFileListsShowTheCurrentFolder) {
   EXPECT_NE(itemGetElement(drives, 0, kBitmap), 0) << "each drive shows its kind";
   EXPECT_EQ(drvGetSelection(drives), base::ToLower(folder[0]) - 'a');
   EXPECT_EQ(dirChangeDir(Make("BUTTON")), -1);
+
+  // Names are lowered after the code page, so letters beyond ASCII are lowered too.
+  CreateDirectoryA((folder + "\\\xC9t\xE9").c_str(), nullptr);
+  dirFill(folders);
+  const std::vector<std::string> refilled = Rows(folders);
+  EXPECT_NE(std::find(refilled.begin(), refilled.end(), "\xE9t\xE9"), refilled.end());
+  RemoveDirectoryA((folder + "\\\xC9t\xE9").c_str());
+}
+
+// The folder under the pointer is overlaid at its name, not over its picture.
+TEST_F(ControlsTest, FolderListOverlaysTheNameOfTheFolderUnderThePointer) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  ASSERT_TRUE(q7::SetCurrentFolder(q7::GetFileServices(kSession), temp));
+  ShowWindow(parent_, SW_SHOW);
+  SetActiveWindow(parent_);
+  const HWND folders = Make("Q7dirlist32", 0, "", 201);
+  SetWindowPos(folders, nullptr, 10, 10, 200, 120, SWP_NOZORDER);
+  vcSetStyle(folders, vcGetStyle(folders) | kStyle20000);
+  dirSetInstance(folders, kSession);
+  dirFill(folders);
+  const int height = int(SendMessageA(folders, LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(height, 0);
+  POINT screen{5, height + 2};
+  ClientToScreen(folders, &screen);
+  SetCursorPos(screen.x, screen.y);
+  SendMessageA(folders, WM_MOUSEMOVE, 0, MAKELPARAM(5, height + 2));
+  const HWND reticle = FindWindowExA(nullptr, nullptr, "Q7reticle32", nullptr);
+  ASSERT_NE(reticle, nullptr);
+  ASSERT_TRUE(IsWindowVisible(reticle));
+  RECT over, client;
+  GetWindowRect(reticle, &over);
+  GetClientRect(folders, &client);
+  MapWindowPoints(folders, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  EXPECT_GT(over.left - client.left, 6) << "past the picture and the second level's indent";
+  DestroyWindow(folders);
 }
 
 TEST_F(ControlsTest, AnimationWithoutItsClipPlaysNothing) {
@@ -865,6 +942,38 @@ TEST_F(ControlsTest, CommandListBuildsItsPanelAndInsertsCommands) {
   cmdlistList(placeholder, 1406, -1);
   vcGetTipText(list, text, sizeof text);
   EXPECT_EQ(std::string{text}, "") << "hovering off clears the tip";
+}
+
+// Browsing from the command list puts the chosen script, as it was chosen, into the run-script command: a new one, or
+// the one whose quotes the caret stands between.
+TEST_F(ControlsTest, CommandListBrowsePutsTheScriptIntoTheRunScriptCommand) {
+  char temp[MAX_PATH] = "";
+  GetTempPathA(sizeof temp, temp);
+  const std::string script = std::string{temp} + "Logon.Q7S";
+  CloseHandle(CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  const HWND placeholder = CreateWindowExA(0, "Q7commandlist32", "", WS_CHILD | WS_VISIBLE, 10, 10, 300, 200, parent_,
+                                           HMENU(INT_PTR(700)), nullptr, nullptr);
+  ASSERT_NE(placeholder, nullptr);
+  const HWND line = GetDlgItem(parent_, 703);
+  const auto browse = [&](const char* before, int caret) {
+    SetWindowTextA(line, before);
+    SendMessageA(line, CB_SETEDITSEL, 0, MAKELPARAM(caret, caret));
+    WhenDialogShows("Run Script", [&script](HWND dialog) {
+      constexpr int kNameCombo = 0x47c, kNameEdit = 0x480;
+      SetDlgItemTextA(dialog, kNameCombo, script.c_str());
+      SetDlgItemTextA(dialog, kNameEdit, script.c_str());
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDOK)));
+    });
+    cmdlistBrowseScript(placeholder);
+    char text[514] = "";
+    GetWindowTextA(line, text, sizeof text);
+    return std::string{text};
+  };
+  EXPECT_EQ(browse("", 0), "RunScript(\"" + script + "\", \"arguments\")");
+  EXPECT_EQ(browse("RunScript(\"\")", 11), "RunScript(\"" + script + "\")") << "the command is there already";
+  EXPECT_EQ(browse("runscript \"\"", 11), "runscript \"" + script + "\"") << "after a blank, in any case";
+  DestroyWindow(placeholder);
+  DeleteFileA(script.c_str());
 }
 
 INT_PTR WINAPI ScriptRuns(q7::Instance, UINT, INT_PTR*) { return 1; }

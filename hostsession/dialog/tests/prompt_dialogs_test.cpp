@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <gtest/gtest.h>
 
@@ -262,13 +263,14 @@ TEST_F(PromptTest, TraceDialogListsTheCommandsRunAndQueuesThem) {
   q7::Processor* processor = q7::GetCommandProcessor(kSession);
   INT_PTR port[q7::kCommandWords] = {INT_PTR(q7::Setting::ProfilePort), 23};
   q7::RunCommand(processor, UINT(names->setNumberCommand), q7::kOriginDialog, UINT(q7::CommandMode::Now), port);
+  q7::RunCommand(processor, UINT(names->setNumberCommand), q7::kOriginDialog, UINT(q7::CommandMode::Now), port);
   int rows = 0;
   WhenDialogShows("Internal Trace", [&rows](HWND dialog) {
     rows = treeGetCount(GetDlgItem(dialog, Q7_ID_LIST_FIRST));
     SendMessageA(dialog, WM_COMMAND, IDOK, LPARAM(GetDlgItem(dialog, IDOK)));
   });
   q7::RunCommand(processor, UINT(names->startTraceCommand), q7::kOriginDialog, UINT(q7::CommandMode::Now), nullptr);
-  EXPECT_GE(rows, 1) << "the set command at least";
+  EXPECT_GE(rows, 2) << "every node the core reports, the two set commands at least";
   EXPECT_TRUE(q7::HasPendingCommands(processor)) << "OK queues the recorded commands";
   q7::SetNumber(application_, UINT(q7::Setting::ProfilePort), 99);
   q7::ProcessCommands(processor, UINT(q7::PumpMode::QueueOnly));
@@ -474,8 +476,24 @@ TEST_F(PromptTest, OpeningSettingsKeepsTheChoiceOfOneFolder) {
 }
 
 // A recording can run without a file: the Record button takes OK's place and ends the dialog itself.
+INT_PTR WINAPI ServedByAComponent(q7::Instance, UINT, INT_PTR*) { return 1; }
+
 TEST_F(PromptTest, RecordingWithoutAFileEndsThroughTheRecordButton) {
-  bool okShown = true, recordShown = false, keysOffered = true;
+  // Without a recorder in the session nothing can be recorded, with a file or without.
+  bool offeredWithout = true;
+  WhenDialogShows("Record Script", [&](HWND dialog) {
+    offeredWithout = IsWindowEnabled(PartControl(dialog, 224)) != FALSE;
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+  });
+  FileRequest cancelled{};
+  fileNameDialog(client_, 4, &cancelled, 0);
+  EXPECT_FALSE(offeredWithout);
+  const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
+  q7::Processor* processor = q7::GetCommandProcessor(kSession);
+  ASSERT_TRUE(q7::RegisterCommand(processor, UINT(names->recordCommand), ServedByAComponent));
+  ASSERT_TRUE(q7::RegisterCommand(processor, UINT(names->pauseRecordCommand), ServedByAComponent));
+
+  bool okShown = true, recordShown = false, keysOffered = false;
   WhenDialogShows("Record Script", [&](HWND dialog) {
     Press(PartControl(dialog, 224));
     okShown = IsWindowVisible(GetDlgItem(dialog, IDOK)) != FALSE;
@@ -487,7 +505,7 @@ TEST_F(PromptTest, RecordingWithoutAFileEndsThroughTheRecordButton) {
   ASSERT_EQ(fileNameDialog(client_, 4, &request, 0), 1) << "the dialog ended itself";
   EXPECT_FALSE(okShown);
   EXPECT_TRUE(recordShown);
-  EXPECT_FALSE(keysOffered) << "this session has no recorder to take in keys";
+  EXPECT_TRUE(keysOffered) << "a recording without a file takes in keys too";
   EXPECT_EQ(request.options[0], 1u) << "no-file mode";
   EXPECT_EQ(request.options[6], 1u) << "ended itself";
   EXPECT_EQ(request.options[7], 0u);
@@ -511,8 +529,6 @@ TEST_F(PromptTest, RecordingWithoutAFileEndsThroughTheRecordButton) {
   EXPECT_EQ(std::string{request.fileName}, folder + "logon.q7s");
   EXPECT_EQ(request.classCode, 8u);
 }
-
-INT_PTR WINAPI ServedByAComponent(q7::Instance, UINT, INT_PTR*) { return 1; }
 
 // With a recorder in the session a recording offers what it takes in, for scripts alone, and can become the
 // session's script.
@@ -641,6 +657,26 @@ TEST_F(PromptTest, EveryKindWithAPartOfItsOwnShowsIt) {
   }
 }
 
+// Context help on a control that a kind adds shows that control's own text.
+TEST_F(PromptTest, ContextHelpOnAKindsControlShowsItsOwnText) {
+  std::string shown;
+  WhenDialogShows("Record Script", [&shown](HWND dialog) {
+    const HWND keys = PartControl(dialog, 221);
+    HELPINFO help{sizeof help, HELPINFO_WINDOW, 221, keys, 0, {0, 0}};
+    SendMessageA(GetParent(keys), WM_HELP, 0, LPARAM(&help));
+    if (const HWND popup = FindWindowA("Q7HelpPopup", nullptr)) {
+      char text[256] = "";
+      GetWindowTextA(popup, text, sizeof text);
+      shown = text;
+      DestroyWindow(popup);
+    }
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
+  });
+  FileRequest request{};
+  fileNameDialog(client_, 4, &request, 0);
+  EXPECT_EQ(shown, "When it is checked, the keys are recorded as they are typed.");
+}
+
 TEST_F(PromptTest, TheHelpButtonOfAFileDialogShowsTheHelpOfItsKind) {
   constexpr int kHelpButton = 0x40e;
   std::string shown;
@@ -766,10 +802,55 @@ TEST_F(PromptTest, AShortcutThatCannotBeWrittenIsReported) {
              {"Save Settings As", [](HWND dialog) { PostButton(dialog, IDCANCEL); }}});
   FileRequest request{};
   EXPECT_EQ(fileNameDialog(client_, 1, &request, 0), 0);
-  EXPECT_EQ(report, "The shortcut " + notAFolder + "\\unlinked.lnk could not be made.");
+  char program[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, program, sizeof program);
+  std::string target = program;
+  target = target.substr(0, target.rfind('\\') + 1) + "Q7WIN.EXE";
+  EXPECT_EQ(report, "The shortcut unlinked to " + target + " could not be made as " + notAFolder + "\\unlinked.lnk.")
+      << "the title, the target and the shortcut";
   WhenDialogShows("", {});
   q7::SetNumber(application_, 465, 0);
   DeleteFileA(notAFolder.c_str());
+}
+
+// A choice of the shortcut options puts the folder that the framework gives for it into the folder field.
+TEST_F(PromptTest, ShortcutOptionsOfferTheFrameworksFolders) {
+  ASSERT_EQ(setLastFileClass(client_, 1, 1), 0);
+  std::string chosen;
+  ActInTurn({{"Save Settings As", [](HWND dialog) { Press(PartControl(dialog, 211)); }},
+             {"Shortcut Options",
+              [&chosen](HWND options) {
+                Press(GetDlgItem(options, 381));
+                char folder[MAX_PATH] = "";
+                GetDlgItemTextA(options, 340, folder, sizeof folder);
+                chosen = folder;
+                PostButton(options, IDCANCEL);
+              }},
+             {"Save Settings As", [](HWND dialog) { PostButton(dialog, IDCANCEL); }}});
+  FileRequest request{};
+  EXPECT_EQ(fileNameDialog(client_, 1, &request, 0), 0);
+  char desktop[MAX_PATH] = "";
+  ASSERT_NE(q7::GetShortcutFolder(kSession, UINT(q7::ShortcutFolder::Desktop), desktop, sizeof desktop), 0u);
+  EXPECT_EQ(chosen, desktop);
+  WhenDialogShows("", {});
+}
+
+// Each missing module is reported at once, in the message of its kind, with the help of missing modules at hand.
+TEST_F(PromptTest, MissingModulesAreReportedOneByOne) {
+  std::vector<std::string> reports;
+  bool helpOffered = false;
+  const auto read = [&](HWND box) {
+    reports.push_back(MessageText(box));
+    helpOffered = GetDlgItem(box, IDHELP) != nullptr;
+    PostButton(box, IDOK);
+  };
+  ActInTurn({{"Vantorel Host Session", read}, {"Vantorel Host Session", read}});
+  const char* const missing[] = {"no-such-module.dll", "NBNOWHERE.DLL", nullptr};
+  EXPECT_FALSE(checkModulesExistence(kSession, main_, TRUE, missing));
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0], "The module no-such-module.dll cannot be found.");
+  EXPECT_EQ(reports[1].find("The BASIC engine's module NBNOWHERE.DLL cannot be found."), 0u) << reports[1];
+  EXPECT_TRUE(helpOffered);
 }
 
 // Whatever filter opens settings, the type of the file goes back, the plain one where no host type claims it.
@@ -785,6 +866,45 @@ TEST_F(PromptTest, OpeningSettingsHandsBackTheirTypeUnderEveryFilter) {
   DeleteFileA(keys.c_str());
 }
 
+// While the session lists files by host type, the settings filter takes the host types' extensions, the type of a
+// typed name decides whether settings may be kept in one folder, and the chosen file's type goes back.
+TEST_F(PromptTest, OpeningSettingsRecognisesTheHostTypeOfTheFile) {
+  const std::string display = TempFolder() + "branch.W32";
+  CloseHandle(CreateFileA(display.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  q7::SetNumber(application_, UINT(q7::Setting::HostTypeList), 1);
+  q7::SetNumber(application_, UINT(q7::Setting::OnePlaceOffered), 1);
+  ASSERT_EQ(setLastFileClass(client_, 0, 1), 0);
+  bool offeredForDisplay = true, offeredForPlain = false;
+  std::string filter;
+  WhenDialogShows("Open Settings", [&](HWND dialog) {
+    constexpr int kFilterCombo = 0x470, kNameCombo = 0x47c;
+    char text[256] = "";
+    SendDlgItemMessageA(dialog, kFilterCombo, CB_GETLBTEXT, 0, LPARAM(text));
+    filter = text;
+    const HWND edit = HWND(SendDlgItemMessageA(dialog, kNameCombo, CBEM_GETEDITCONTROL, 0, 0));
+    ASSERT_NE(edit, nullptr);
+    const HWND onePlace = PartControl(dialog, 205);
+    const auto type = [edit](const char* start, char last) {
+      SetWindowTextA(edit, start);
+      SendMessageA(edit, EM_SETSEL, 0x7fff, 0x7fff);
+      SendMessageA(edit, WM_CHAR, WPARAM(last), 0);
+    };
+    type("other.w3", '2');
+    offeredForDisplay = IsWindowEnabled(onePlace);
+    type("other.q7", 'p');
+    offeredForPlain = IsWindowEnabled(onePlace);
+    ChooseName(dialog, display);
+  });
+  FileRequest request{};
+  ASSERT_EQ(fileNameDialog(client_, 0, &request, 0), 1);
+  EXPECT_EQ(filter, "Session settings (*.q7p;*.w32;*.ws;*.5wd;*.p32;*.vtp)");
+  EXPECT_FALSE(offeredForDisplay) << "a display session's settings";
+  EXPECT_TRUE(offeredForPlain);
+  EXPECT_EQ(request.settingsFileType, 2u) << "the 3270 display type, whatever the case of its extension";
+  q7::SetNumber(application_, UINT(q7::Setting::HostTypeList), 0);
+  DeleteFileA(display.c_str());
+}
+
 TEST_F(PromptTest, AboutSelectorSwitchesToTheModuleList) {
   constexpr int kSelector = 33, kFirstList = 98, kModuleList = 99;
   WhenDialogShows("About Vantorel Host Session", [](HWND dialog) {
@@ -796,6 +916,14 @@ TEST_F(PromptTest, AboutSelectorSwitchesToTheModuleList) {
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kFirstList)));
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kModuleList)));
     EXPECT_GT(SendDlgItemMessageA(dialog, kModuleList, LB_GETCOUNT, 0, 0), 0) << "the program's modules";
+    // The core reports the framework's modules as loaded, and each is listed once all the same.
+    int cores = 0;
+    for (int row = 0; row < int(SendDlgItemMessageA(dialog, kModuleList, LB_GETCOUNT, 0, 0)); ++row) {
+      char text[512] = "";
+      SendDlgItemMessageA(dialog, kModuleList, LB_GETTEXT, WPARAM(row), LPARAM(text));
+      if (std::string_view{text}.starts_with("Q7ROM.DLL \t")) ++cores;
+    }
+    EXPECT_EQ(cores, 1);
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   });
   helpAboutVantorel(kSession, 0);

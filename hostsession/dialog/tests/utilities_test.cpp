@@ -37,6 +37,7 @@ TEST(ParseNumberTest, Table) {
       {32, 10, 0, "12a", 1, 0},
       {32, 0, 0, "017", 0, 15},
       {32, 0, 0, "", 0, 0},
+      {8, 10, 2, "-128", 0, DWORD(-128)},  // any non-zero flag is signed
   };
   for (const Row& row : kRows) {
     DWORD value = 7;
@@ -57,6 +58,11 @@ TEST(SwitchValueTest, TakesTheFileNameAndRemovesTheSwitch) {
   ASSERT_TRUE(getSwitchValue(quoted, value, "/password", " =", FALSE));
   EXPECT_STREQ(value, "two words");
   EXPECT_STREQ(quoted, " rest");
+  // A quoted value that starts with a separator runs to the quote after the next one.
+  char spaced[] = "/title=\" a\"b\" /n";
+  ASSERT_TRUE(getSwitchValue(spaced, value, "/title", " =", FALSE));
+  EXPECT_STREQ(value, " a\"b");
+  EXPECT_STREQ(spaced, " /n");
   char missing[] = "/n";
   EXPECT_FALSE(getSwitchValue(missing, value, "/profile", " =", TRUE));
 }
@@ -78,6 +84,9 @@ TEST(ScrambleTest, RoundTripsAndKeepsTheLength) {
 TEST(CompareTest, NaturalAndMenuOrder) {
   EXPECT_LT(naturalCompare("a2", "a10", TRUE), 0);
   EXPECT_GT(naturalCompare("a2", "a10", FALSE), 0);
+  // Numbers decide only where the texts go on alike after them.
+  EXPECT_LT(naturalCompare("file2.txt", "file10.txt", TRUE), 0);
+  EXPECT_GT(naturalCompare("a2y", "a10x", TRUE), 0);
   EXPECT_EQ(menuTextCompare("&File", "File", FALSE), 0);
   EXPECT_NE(menuTextCompare("A&&B", "AB", FALSE), 0);
   EXPECT_STREQ(findLastChar("a\\b\\c", '\\'), "\\c");
@@ -91,6 +100,68 @@ TEST(PlacementTest, WindowMovesWithTheNearestCorner) {
   EXPECT_EQ(result.left, 90) << "right half: moved by the right edge's change";
   EXPECT_EQ(result.top, 110) << "lower half: moved by the bottom's change";
   EXPECT_EQ(result.right - result.left, 20);
+}
+
+TEST(PlacementTest, CentredWindowLargerThanTheScreenEndsAtItsRightEdge) {
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  const HWND window =
+      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, screenWidth + 200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  centreWindow(window, nullptr);
+  RECT placed;
+  GetWindowRect(window, &placed);
+  EXPECT_EQ(placed.right, screenWidth) << "moved back to fit, and not then pushed right again";
+  EXPECT_EQ(placed.top, (screenHeight - 100) / 2);
+  DestroyWindow(window);
+}
+
+TEST(PlacementTest, EmptyComboFoundInItsDialogIsThreeFieldsHigh) {
+  const HWND dialog = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+  const auto combo = [dialog](int id) {
+    return CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST, 10, 10, 100, 200, dialog, HMENU(INT_PTR(id)),
+                           nullptr, nullptr);
+  };
+  const HWND fitted = combo(77), byHand = combo(78);
+  ASSERT_NE(fitted, nullptr);
+  const int field = int(SendMessageA(fitted, CB_GETITEMHEIGHT, WPARAM(-1), 0));
+  SetWindowPos(byHand, nullptr, 10, 10, 100, 3 * field, SWP_NOZORDER | SWP_NOACTIVATE);
+  fitDialogComboDropHeight(dialog, 77);
+  fitDialogComboDropHeight(dialog, 79);  // no such item: nothing happens
+  RECT dropped, expected;
+  SendMessageA(fitted, CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&dropped));
+  SendMessageA(byHand, CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&expected));
+  EXPECT_TRUE(EqualRect(&dropped, &expected)) << dropped.top << ", " << dropped.bottom;
+  DestroyWindow(dialog);
+}
+
+TEST(ShortStringTest, GrowsWithoutCapacityAndRefusesToReachOne) {
+  ShortString open;
+  shortStringInit(&open);
+  EXPECT_FALSE(shortStringHasText(&open));
+  EXPECT_EQ(shortStringAppend(&open, "  path\\to"), 9u) << "an append to nothing assigns";
+  EXPECT_EQ(shortStringAppend(&open, "\\file  "), 16u);
+  EXPECT_EQ(shortStringTrimLeading(&open), 14u);
+  EXPECT_EQ(shortStringTrimTrailing(&open), 12u);
+  EXPECT_STREQ(shortStringText(&open), "path\\to\\file");
+  EXPECT_STREQ(shortStringFindLast(&open, '\\'), "\\file");
+  EXPECT_TRUE(shortStringCharIs(&open, 4, '\\'));
+  EXPECT_FALSE(shortStringCharIs(&open, 12, 0)) << "past the end";
+  char cut[5];
+  EXPECT_EQ(shortStringCopyOut(&open, cut, sizeof cut), 4u);
+  EXPECT_STREQ(cut, "path");
+  EXPECT_EQ(shortStringTruncate(&open, 7), 7u);
+
+  ShortString limited;
+  shortStringInitCapacity(&limited, 8);
+  EXPECT_EQ(shortStringCopyTo(&open, &limited), 7u) << "seven characters fit a capacity of eight";
+  EXPECT_EQ(shortStringAppend(&limited, "x"), 7u) << "reaching the capacity is refused";
+  EXPECT_EQ(shortStringAssign(&limited, "12345678"), 7u) << "a text as long as the capacity is refused";
+  EXPECT_STREQ(shortStringText(&limited), "path\\to");
+  EXPECT_EQ(shortStringReserve(&limited, 20), 0u);
+  EXPECT_EQ(shortStringAssign(&limited, "12345678"), 8u) << "the reserved size is the new capacity";
+  shortStringFree(&limited);
+  shortStringFree(&open);
+  EXPECT_EQ(shortStringLength(&open), 0u);
 }
 
 }  // namespace
@@ -120,6 +191,11 @@ TEST(ModuleListingTest, ListsEveryModuleWithItsSecondText) {
   EXPECT_EQ(dialogs->first, line);
   EXPECT_STREQ(special, "");
   EXPECT_FALSE(listModuleVersions(0, nullptr));
+  // The product's font files are found where they are installed, the .FON before the .TTF.
+  for (const auto& [font, file] : {std::pair{"v_greek", "v_greek.fon"}, std::pair{"v_symbol", "v_symbol.ttf"}}) {
+    ASSERT_TRUE(describeModule(font, line, special)) << font;
+    EXPECT_TRUE(std::string{line}.ends_with(std::string{"\\"} + file)) << line;
+  }
 
   const char* const none[] = {nullptr};
   EXPECT_TRUE(checkModulesExistence(0, nullptr, FALSE, none));

@@ -524,6 +524,37 @@ TEST_F(CoreTest, StringsAndMessagesComeFromTheResourceModule) {
   EXPECT_EQ(ShowCoreMessage(kInstance, nullptr, nullptr), 0);
 }
 
+std::string& ShownMessage() {
+  static std::string shown;
+  return shown;
+}
+
+BOOL CALLBACK ReadMessageBox(HWND window, LPARAM) {
+  char name[16] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (std::strcmp(name, "#32770") != 0) return TRUE;
+  constexpr int kMessageText = 0xFFFF;
+  char text[256] = "";
+  GetDlgItemTextA(window, kMessageText, text, sizeof text);
+  ShownMessage() = text;
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  return FALSE;
+}
+
+void CALLBACK AnswerMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), ReadMessageBox, 0);
+  if (!ShownMessage().empty()) KillTimer(nullptr, timer);
+}
+
+// Several texts take the places of the message's %s in turn.
+TEST_F(CoreTest, AMessageTakesSeveralTextsInTurn) {
+  const UINT_PTR inserts[] = {UINT_PTR("Work"), UINT_PTR("C:\\Q7WIN.EXE"), UINT_PTR("C:\\Desk\\Work.lnk")};
+  ShownMessage().clear();
+  SetTimer(nullptr, 0, 50, AnswerMessageBox);
+  ShowCoreMessage(kInstance, nullptr, FormatCoreMessage(4, 61, MB_OK, UINT(std::size(inserts)), UINT_PTR(inserts), 0));
+  EXPECT_EQ(ShownMessage(), "The shortcut Work to C:\\Q7WIN.EXE could not be made as C:\\Desk\\Work.lnk.");
+}
+
 // The entries by which the shell reads a text, a number and a long text of the session by number.
 TEST_F(CoreTest, TheCallbackTableCarriesTheCoresTextNumberAndLongText) {
   using TextEntry = void(WINAPI*)(Instance, int, char*, int*);
@@ -575,6 +606,29 @@ TEST_F(CoreTest, TheCallbackTableCarriesTheCoresTextNumberAndLongText) {
   longText(kInstance, 9999, room.data(), &length);
   EXPECT_EQ(length, 0);
   EXPECT_EQ(room[0], 0);
+}
+
+// The core reports the product's modules that the process has loaded, from its own folder, for the module listing.
+TEST_F(CoreTest, TheCallbackTableReportsTheProductsLoadedModules) {
+  using ModulesEntry = char*(WINAPI*)(Instance);
+  FARPROC* table = GetCallbackTable(kInstance);
+  ASSERT_NE(table, nullptr);
+  const auto modules = reinterpret_cast<ModulesEntry>(reinterpret_cast<void (*)()>(table[UINT(CallbackSlot::Modules)]));
+  ASSERT_NE(modules, nullptr);
+  char* list = modules(kInstance);
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> names;
+  for (const char* name = list; *name; name += std::strlen(name) + 1) names.emplace_back(name);
+  MiscFree(list);
+  const auto has = [&names](const char* wanted) {
+    for (const std::string& name : names) {
+      if (_stricmp(name.c_str(), wanted) == 0) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(has("Q7ROM.dll"));
+  EXPECT_TRUE(has("Q7MISC.dll"));
+  EXPECT_FALSE(has("kernel32.dll")) << "a system library is no module of the product";
 }
 
 TEST(InstanceTableTest, ThisProcessIsNoOtherInstance) {
