@@ -1,5 +1,6 @@
 #include "terminal/companions/usek6x/appearance.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/win/guards.h"
@@ -34,6 +35,17 @@ win::Font MakeLightFont(HWND window) {
   GetObjectA(own ? own : DialogFont(), sizeof font, &font);
   font.lfWeight = FW_LIGHT;
   return win::Font{CreateFontIndirectA(&font)};
+}
+
+void FitDropDownList(HWND combo, int entries) {
+  const auto count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  const int shown = std::clamp(count, 1, std::max(entries, 1));
+  const auto item = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
+  RECT field;
+  GetWindowRect(combo, &field);  // the field alone while the list is closed
+  constexpr int kListBorders = 2;
+  SetWindowPos(combo, nullptr, 0, 0, field.right - field.left, field.bottom - field.top + shown * item + kListBorders,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int HeightFromPoints(HDC dc, int points) { return -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72); }

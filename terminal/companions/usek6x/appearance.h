@@ -14,6 +14,9 @@ HFONT DialogFont();
 // A light copy of a window's font.
 win::Font MakeLightFont(HWND window);
 
+// Makes a combo box's drop-down list as tall as `entries` entries, or as all that it holds when they are fewer.
+void FitDropDownList(HWND combo, int entries);
+
 // Negative, as a font's character height is given.
 int HeightFromPoints(HDC dc, int points);
 int PointsFromMetrics(HDC dc, const TEXTMETRICA& metrics);

@@ -17,6 +17,7 @@
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/menus_ids.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/services/help.h"
 #include "terminal/services/messages.h"
 #include "terminal/settings/dialogs/color_chooser.h"
 #include "terminal/settings/dialogs/color_documents.h"
@@ -29,10 +30,11 @@ namespace {
 using Id = SettingId;
 
 constexpr DWORD kAttributeColorHelp = 350;
+constexpr DWORD kAttributeButtonHelp = 351;
 constexpr UINT_PTR kBlinkTimer = 999;
-constexpr UINT kFastestBlink = 50;
-constexpr UINT kSlowestBlink = 4000;
 constexpr size_t kLongestItemText = 80;
+// The attribute list drops down to show them all.
+constexpr int kListEntriesShown = 17;
 
 constexpr SampleItem kBasicItems[] = {{0, 0, 0, IDS_ATTRIBUTE_NAMES + 0},   {8, 0, 1, IDS_ATTRIBUTE_NAMES + 8},
                                       {1, 0, 2, IDS_ATTRIBUTE_NAMES + 1},   {2, 1, 0, IDS_ATTRIBUTE_NAMES + 2},
@@ -85,8 +87,6 @@ bool IsBrightFamily() {
   const TerminalFamily family = FamilyOf(GetSettingAs<TerminalType>(Id::TerminalType));
   return family != TerminalFamily::Vt && family != TerminalFamily::Ansi;
 }
-
-UINT InitialBlinkInterval() { return std::clamp<UINT>(GetCaretBlinkTime() * 2 / 3, kFastestBlink, kSlowestBlink); }
 
 bool Has(unsigned flag) { return (SheetColors().flags & flag) != 0; }
 
@@ -165,10 +165,8 @@ std::span<const SampleItem> SampleItems(bool all, bool bright) {
 }
 
 AttributeColorPage::AttributeColorPage(int number, ColorSnapshot& snapshot)
-    : Page(number, IDD_ATTRIBUTE_COLOR_PAGE, IDS_COLOR_PAGE, kAttributeColorHelp),
-      snapshot_(snapshot),
-      blinkInterval_(InitialBlinkInterval()) {
-  RegisterColorControls(GetLangInstance());
+    : Page(number, IDD_ATTRIBUTE_COLOR_PAGE, IDS_COLOR_PAGE, kAttributeColorHelp), snapshot_(snapshot) {
+  contextHelpTable = IDD_ATTRIBUTE_COLOR_PAGE;
 }
 
 std::span<const SampleItem> AttributeColorPage::Items() const {
@@ -226,12 +224,14 @@ void AttributeColorPage::FillList() {
     const int length = static_cast<int>(text.size());
     widest_ = std::max(widest_, item.column == 0 ? length * 9 / 6 : length);
   }
+  usek::FitDropDownList(list, kListEntriesShown);
   selected_ = std::min<int>(selected_, static_cast<int>(Items().size()) - 1);
   list.Select(selected_);
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
   ShowPickers();
-  blinkPhase_ = 0;
+  // While blinking is on the sample starts in the phase that hides blinking text.
+  blinkPhase_ = Has(kBlinkFlag) ? 1 : 0;
   if (Has(kBlinkFlag)) RestartBlinking();
   RepaintSample();
 }
@@ -273,7 +273,7 @@ void AttributeColorPage::SetFlag(unsigned flag, bool on) {
 
 void AttributeColorPage::RestartBlinking() {
   KillTimer(Hwnd(), kBlinkTimer);
-  SetTimer(Hwnd(), kBlinkTimer, blinkInterval_ * 2, nullptr);
+  SetTimer(Hwnd(), kBlinkTimer, BlinkInterval() * 2, nullptr);
 }
 
 void AttributeColorPage::StopBlinking() { KillTimer(Hwnd(), kBlinkTimer); }
@@ -297,6 +297,9 @@ void AttributeColorPage::OnCommand(int id, int code) {
         selected_ = 0;
       }
       return FillList();
+    case IDHELP:
+      if (clicked) ShowHelpContext(kAttributeButtonHelp);
+      return;
     case IDC_ATTRIBUTE_LIST:
       if (code == CBN_SELCHANGE) SelectSampleAttribute(List(id).Selection());
       return;
@@ -358,18 +361,22 @@ void AttributeColorPage::OnCommand(int id, int code) {
   }
 }
 
-// The document brought its own colours and options.
+// The document brought its own colours and options; the options go into their settings, and the flags that OK
+// compares become these.
 void AttributeColorPage::AfterColorsLoaded() {
   ColorSheetState& state = SheetColors();
   state.flags = (state.flags & ~kStoredFlags) | (AttributeFlagsFromSettings() & kStoredFlags);
-  state.savedFlags = state.flags & kStoredFlags;
   SyncAttributeOptionBoxes();
-  blinkPhase_ = 0;
+  StopBlinking();
   if (Has(kBlinkFlag)) RestartBlinking();
+  blinkPhase_ = 0;
   List(IDC_ATTRIBUTE_LIST).Select(selected_);
   ShowPickers();
   RepaintSample();
+  SetSetting(Id::BoldCharacters, Has(kBoldFlag));
+  SetSetting(Id::UnderlineCharacters, Has(kUnderlineFlag));
   InvalidateTerminal();
+  state.savedFlags = state.flags & kStoredFlags;
 }
 
 void AttributeColorPage::ColorPicked(int picker, int color) {
@@ -430,21 +437,21 @@ std::optional<LRESULT> AttributeColorPage::OnMessage(UINT message, WPARAM wParam
       blinkPhase_ ^= 1;
       RepaintItems(attribute::kBlink);
       return TRUE;
-    case WM_WININICHANGE:
-      blinkInterval_ = std::clamp<UINT>(GetCaretBlinkTime(), kFastestBlink, kSlowestBlink);
+    case WM_SETTINGCHANGE:
+      SetBlinkInterval(GetCaretBlinkTime());
       if (Has(kBlinkFlag)) RestartBlinking();
       break;
-    case WM_QUERYNEWPALETTE: {
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTECHANGED: {
+      const HPALETTE palette = GetAppPalette();
+      if (!palette || (message == WM_PALETTECHANGED && reinterpret_cast<HWND>(wParam) == Hwnd())) break;
       const win::WindowDc dc{Hwnd()};
-      if (SelectAppPalette(dc)) InvalidateRect(Hwnd(), nullptr, TRUE);
+      SelectPalette(dc, palette, message == WM_PALETTECHANGED);
+      const UINT changed = RealizePalette(dc);
+      if (message == WM_PALETTECHANGED) return FALSE;
+      if (changed != 0 && changed != GDI_ERROR) InvalidateRect(Hwnd(), nullptr, TRUE);
       return TRUE;
     }
-    case WM_PALETTECHANGED:
-      if (reinterpret_cast<HWND>(wParam) != Hwnd()) {
-        const win::WindowDc dc{Hwnd()};
-        SelectAppPalette(dc);
-      }
-      return TRUE;
   }
   return Page::OnMessage(message, wParam, lParam);
 }

@@ -93,7 +93,7 @@ void SetTerminalColor(int index, COLORREF value, const HlsColor& color) {
   if (!IsSettingOn(SettingId::UseAnsiColor))
     SetAppPaletteEntry(index,
                        GetModeOfScreen() == ColorDisplayMode::FewColors ? ToColorRef(HlsToVgaColor(color)) : value);
-  if (index == 0 && wasBlack && value != 0) InvalidateTerminal();
+  if (index == 0 && wasBlack && (value & ~kPaletteRelative) != 0) InvalidateTerminal();
 }
 
 WNDPROC editProcedure = nullptr;  // of the number fields, which the chooser subclasses
@@ -115,6 +115,8 @@ class ChooserCore {
   bool Accept();
   // Every colour goes back to what it was when the chooser opened.
   void Revert();
+  // The colours as they are now become where the cells begin.
+  void Apply();
   void Reload();
   int Selected() const { return selected_; }
 
@@ -191,11 +193,13 @@ LRESULT CALLBACK ChooserCore::MessageFilter(int code, WPARAM wParam, LPARAM lPar
 ChooserCore::ChooserCore(HWND host, int cell, const std::optional<ColorPalette>& starting)
     : host_(host), selected_(cell) {
   mode_ = GetColorDisplayMode();
-  // The cells are square: the first row keeps its top, the second its bottom.
+  // The cells are square. In the dialog they are as high as they are wide, the first row keeping its top and the
+  // second its bottom; on a page (which brings its starting colours) as wide as they are high, from their top left.
+  const bool onPage = starting.has_value();
   for (int cell = 0; cell < kPaletteSize; ++cell) {
     const RECT rect = RectOf(Hwnd(), IDC_CHOOSER_FIRST_CELL + cell);
-    const int side = Width(rect);
-    const int top = cell < kPaletteSize / 2 ? rect.top : rect.bottom - side;
+    const int side = onPage ? Height(rect) : Width(rect);
+    const int top = onPage || cell < kPaletteSize / 2 ? rect.top : rect.bottom - side;
     SetWindowPos(Item(IDC_CHOOSER_FIRST_CELL + cell), nullptr, rect.left, top, side, side,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -481,7 +485,8 @@ void ChooserCore::ShowColor(const HlsColor& hls, COLORREF rgb, bool live) {
   InvalidateRect(Hwnd(), &oldColor_, FALSE);
   InvalidateRect(Item(IDC_CHOOSER_FIRST_CELL + selected_), nullptr, FALSE);
   if (!live) return;
-  liveColors_[selected_] = GetAppPalette() ? GetNearestPaletteColor(rgb) : rgb;
+  // Through a program palette the terminal shows the nearest of its entries.
+  liveColors_[selected_] = GetAppPalette() ? GetNearestPaletteColor(rgb) | kPaletteRelative : rgb;
   SetPaletteEntry(selected_, liveColors_[selected_]);
   InvalidateTerminal();
 }
@@ -622,13 +627,14 @@ std::optional<LRESULT> ChooserCore::OnMessage(UINT message, WPARAM wParam, LPARA
     }
     case WM_QUERYNEWPALETTE:
     case WM_PALETTECHANGED: {
-      if (message == WM_PALETTECHANGED && reinterpret_cast<HWND>(wParam) == Hwnd()) break;
+      const bool foreground = message == WM_QUERYNEWPALETTE;
+      if (!foreground && reinterpret_cast<HWND>(wParam) == Hwnd()) break;
       if (!palette_) break;
       const win::WindowDc dc{Hwnd()};
-      SelectPalette(dc, palette_, message == WM_PALETTECHANGED);
-      if (RealizePalette(dc) != 0) InvalidateRect(Hwnd(), nullptr, FALSE);
-      SetWindowLongPtrA(Hwnd(), DWLP_MSGRESULT, TRUE);
-      return TRUE;
+      SelectPalette(dc, palette_, !foreground);
+      if (RealizePalette(dc) != 0 || !foreground) InvalidateRect(Hwnd(), nullptr, FALSE);
+      // Only the question about a new palette is answered with what was done.
+      return foreground ? TRUE : FALSE;
     }
   }
   return std::nullopt;
@@ -648,11 +654,20 @@ bool ChooserCore::Accept() {
   // The colours stay as the terminal shows them; those that went back to where they began change nothing.
   bool changed = false;
   for (int cell = 0; cell < kPaletteSize; ++cell) {
-    if (liveColors_[cell] == openingColors_[cell]) continue;
+    if ((liveColors_[cell] & ~kPaletteRelative) == openingColors_[cell]) continue;
     changed = true;
     SetTerminalColor(cell, liveColors_[cell], current_[cell]);
   }
   return changed;
+}
+
+void ChooserCore::Apply() {
+  current_[selected_] = edited_;
+  startingColors_ = current_;
+  startingRgb_ = liveColors_;
+  starting_ = edited_;
+  UpdatePalette();
+  InvalidateRect(Hwnd(), &oldColor_, FALSE);
 }
 
 void ChooserCore::Revert() {
@@ -691,10 +706,7 @@ class ColorChooser : public win::Dialog {
     if (core_) core_->OnCommand(id, code);
   }
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_HELP) {
-      ShowHelpContext(kChooserHelp);
-      return TRUE;
-    }
+    if (DialogContextHelp(message, wParam, lParam, IDD_COLOR_CHOOSER)) return TRUE;
     if (message == WM_CLOSE) {
       PostMessageA(Hwnd(), WM_COMMAND, IDCANCEL, 0);
       return TRUE;
@@ -746,6 +758,10 @@ void ColorChooserPanel::Reload() {
   if (core_) core_->Reload();
 }
 
+void ColorChooserPanel::Apply() {
+  if (core_) core_->Apply();
+}
+
 int ColorChooserPanel::Selected() const { return core_ ? core_->Selected() : selected_; }
 
 bool ShowColorDialog(HWND owner, int cell) {
@@ -754,7 +770,9 @@ bool ShowColorDialog(HWND owner, int cell) {
   return chooser.changed;
 }
 
-void SetTerminalColorHls(int index, const HlsColor& color) { SetTerminalColor(index, HlsRef(color), color); }
+void SetTerminalColorHls(int index, const HlsColor& color) {
+  SetTerminalColor(index, HlsRef(color) | kPaletteRelative, color);
+}
 
 HlsColor GetCellColorHls(int index) { return RgbToHls(ToRgb(ToColorRef(GetPaletteColor(index)))); }
 

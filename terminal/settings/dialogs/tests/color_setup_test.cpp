@@ -141,7 +141,7 @@ TEST_F(TerminalTest, AllSixteenCombinationsAreOfferedWhenAskedFor) {
   Close(again, kIdCancel);
 }
 
-TEST_F(TerminalTest, TheLightScreenShowsAtOnceAndCancelTakesItBack) {
+TEST_F(TerminalTest, TheLightScreenShowsAtOnceAndKeepsItsNewValueThroughCancel) {
   const TerminalProgram terminal = Start();
   const auto mostly = [&](Rgb color) {
     const testing::Image pixels = terminal.Display().Pixels();
@@ -152,13 +152,14 @@ TEST_F(TerminalTest, TheLightScreenShowsAtOnceAndCancelTakesItBack) {
   sheet.Item(IDC_ATTRIBUTE_LIGHT_SCREEN).Click();
   WaitFor([&] { return mostly(kBlackRgb); }, "the screen in exchanged colours");
   Close(sheet, kIdCancel);
-  WaitFor([&] { return mostly(kWhiteRgb); }, "the screen as it was");
+  EXPECT_TRUE(mostly(kBlackRgb));
 
   sheet = OpenColorPage(terminal);
-  EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_LIGHT_SCREEN).Checked());
-  sheet.Item(IDC_ATTRIBUTE_LIGHT_SCREEN).Click();
-  Close(sheet, kIdOk);
-  WaitFor([&] { return mostly(kBlackRgb); }, "the light screen kept");
+  EXPECT_TRUE(sheet.Item(IDC_ATTRIBUTE_LIGHT_SCREEN).Checked());
+  Close(sheet, kIdCancel);
+  // The change is the session's, and ending the session asks whether to save it.
+  terminal.Run(CommandId::ExitConfirmed);
+  EXPECT_NE(Desktop::AnswerMessageBox(kIdCancel).find("save your changed settings"), std::string::npos);
 }
 
 void AnswerFileDialog(const std::string& title, const std::string& name) {
@@ -360,7 +361,6 @@ TEST_F(TerminalTest, CancelLeavesTheSessionUnchangedSoThatItEndsWithoutAskingToS
   const TerminalProgram terminal = Start();
   const Window sheet = OpenColorPage(terminal);
   sheet.Item(IDC_ATTRIBUTE_UNDERLINE).Click();
-  sheet.Item(IDC_ATTRIBUTE_LIGHT_SCREEN).Click();
   sheet.Item(IDC_ATTRIBUTE_LIST).Select("Reverse");
   ClickColor(sheet.Item(IDC_ATTRIBUTE_FOREGROUND), kBlue);
   Close(sheet, kIdCancel);
