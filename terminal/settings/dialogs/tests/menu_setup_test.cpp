@@ -76,19 +76,22 @@ TEST_F(TerminalTest, RemovedMenuItemsLeaveOneSeparatorAndCancelKeepsTheMenus) {
   Close(dialog, kIdCancel);
 }
 
-TEST_F(TerminalTest, CommandsInsertedOnTheMenuBarLoseTopLevelSeparatorsAndListsGetAPopup) {
+TEST_F(TerminalTest, ASeparatorFindsNoPlaceOnTheMenuBarAndListsInsertedThereGetAPopup) {
   const TerminalProgram terminal = Start();
   Window dialog = OpenMenuSetup(terminal);
   const Window tree = dialog.Item(IDC_MENU_SETUP_MAIN);
   const Window commands = dialog.Item(IDC_MENU_SETUP_COMMANDS);
   tree.Select("&Help");
-  for (const std::string& command : {kSeparator, std::string("&Window/Sessions"), std::string("Set&up/&Menus...")}) {
+  commands.Select(kSeparator);
+  WaitFor([&] { return !dialog.Item(IDC_MENU_SETUP_AFTER).Enabled(); }, "no separator on the menu bar");
+  EXPECT_FALSE(dialog.Item(IDC_MENU_SETUP_BEFORE).Enabled());
+  for (const std::string& command : {std::string("&Window/Sessions"), std::string("Set&up/&Menus...")}) {
     const std::size_t before = TopLevel(tree).size();
     commands.Select(command);
     dialog.Item(IDC_MENU_SETUP_AFTER).Click();
     WaitFor([&] { return TopLevel(tree).size() == before + 1; });
   }
-  const std::vector<std::string> inserted = {"&Help", kSeparator, "Sessions", "&Menus..."};
+  const std::vector<std::string> inserted = {"&Help", "Sessions", "&Menus..."};
   EXPECT_TRUE(std::ranges::equal(TopLevel(tree) | std::views::drop(6), inserted));
   Close(dialog, kIdOk);
   WaitFor([&] { return HasMenuItem(terminal, "Menus..."); });
