@@ -65,9 +65,13 @@ win::Bitmap LoadButtonBitmap(UINT id) {
   GetDIBits(screen, bitmap, 0, rows, pixels.data(), &format, DIB_RGB_COLORS);
   const DWORD face = PixelOf(GetSysColor(COLOR_BTNFACE));
   const DWORD shadow = PixelOf(GetSysColor(COLOR_BTNSHADOW));
+  const DWORD highlight = PixelOf(GetSysColor(COLOR_BTNHIGHLIGHT));
   for (DWORD& pixel : pixels) {
     const DWORD color = pixel & 0xFFFFFF;
-    pixel = color == RGB(192, 192, 192) ? face : color == RGB(128, 128, 128) ? shadow : color;
+    pixel = color == RGB(192, 192, 192)   ? face
+            : color == RGB(128, 128, 128) ? shadow
+            : color == RGB(255, 255, 255) ? highlight
+                                          : color;
   }
   SetDIBits(screen, bitmap, 0, rows, pixels.data(), &format, DIB_RGB_COLORS);
   return bitmap;

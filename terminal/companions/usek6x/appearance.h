@@ -21,7 +21,8 @@ void FitDropDownList(HWND combo, int entries);
 int HeightFromPoints(HDC dc, int points);
 int PointsFromMetrics(HDC dc, const TEXTMETRICA& metrics);
 
-// A picture of the language library, with its greys turned into the system's button colours.
+// A picture of the language library, with its light grey, dark grey and white turned into the system's button face,
+// shadow and highlight colours.
 win::Bitmap LoadButtonBitmap(UINT id);
 
 }  // namespace terminal::usek

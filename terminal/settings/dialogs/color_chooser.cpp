@@ -12,6 +12,7 @@
 #include "base/win/guards.h"
 #include "base/win/handles.h"
 #include "base/win/window.h"
+#include "terminal/common/app_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/usek6x/placement.h"
 #include "terminal/engine/window/display_window.h"
@@ -429,8 +430,11 @@ void ChooserCore::DrawCell(const DRAWITEMSTRUCT& item) const {
   const int cell = static_cast<int>(item.CtlID) - IDC_CHOOSER_FIRST_CELL;
   if (cell < 0 || cell >= kPaletteSize) return;
   RECT area = item.rcItem;
+  // The cells stand on the dialog's background: the button face in the 3-D or the new-shell look, else the window's.
+  const bool buttonFace = App().mode.Has(AppMode::NewShell) || GetModuleHandleA("ctl3d32.dll");
+  const HBRUSH background = GetSysColorBrush(buttonFace ? COLOR_BTNFACE : COLOR_WINDOW);
   for (int ring = 0; ring < 5; ++ring) {
-    FrameRect(item.hDC, &area, GetSysColorBrush(COLOR_BTNFACE));
+    FrameRect(item.hDC, &area, background);
     InflateRect(&area, -1, -1);
   }
   // Grown back to the two-pixel border.
