@@ -51,3 +51,6 @@
 #define IDC_CHOOSER_SATURATION 304
 #define IDC_CHOOSER_LUMINANCE_FIELD 305
 #define IDC_CHOOSER_FIRST_ARROW 306
+// The chooser's marks, black on white: the cross-hair on the spectrum and the arrow beside the luminance bar.
+#define IDB_CHOOSER_CROSS_HAIR 22260
+#define IDB_CHOOSER_ARROW 22262

@@ -157,6 +157,7 @@ class ChooserCore {
   std::array<COLORREF, kPaletteSize> startingRgb_{};    // what the old-colour area brings back
   RECT spectrum_{}, luminance_{}, luminanceHit_{}, newColor_{}, oldColor_{};
   win::Bitmap spectrumPicture_;
+  win::Bitmap crossHair_, arrow_;  // monochrome
   win::Palette palette_;
   ColorDisplayMode mode_ = ColorDisplayMode::TrueColor;
   char accelerator_[3] = {'o', 'O', 0};
@@ -221,6 +222,12 @@ ChooserCore::ChooserCore(HWND host, int cell, const std::optional<ColorPalette>&
     accelerator_[1] = static_cast<char>(std::toupper(letter));
   }
   TakeAreas();
+  const auto loadMark = [](UINT id) {
+    return win::Bitmap{
+        static_cast<HBITMAP>(LoadImageA(GetLangInstance(), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_MONOCHROME))};
+  };
+  crossHair_ = loadMark(IDB_CHOOSER_CROSS_HAIR);
+  arrow_ = loadMark(IDB_CHOOSER_ARROW);
   openChooser = this;
   for (int index = 0; index < kFieldCount; ++index) {
     const HWND field = Item(kFieldIds[index]);
@@ -372,13 +379,21 @@ void ChooserCore::Paint(HDC dc) {
   }
   const int crossX = spectrum_.left + Width(spectrum_) * edited_.hue / 360;
   const int crossY = spectrum_.top + Height(spectrum_) * (kLargestLevel - edited_.saturation) / kLargestLevel;
+  // A monochrome mark takes the text colour where it is black and the background colour where it is white.
+  const auto drawMark = [&](HBITMAP mark, int x, int y, SIZE size, COLORREF ink, COLORREF paper, DWORD operation) {
+    if (!mark) return;
+    const win::Dc memory{CreateCompatibleDC(dc)};
+    const win::Selected picture{memory, mark};
+    SetTextColor(dc, ink);
+    SetBkColor(dc, paper);
+    BitBlt(dc, x, y, size.cx, size.cy, memory, 0, 0, operation);
+  };
   {
     const win::SavedDc saved{dc};
     IntersectClipRect(dc, spectrum_.left, spectrum_.top, spectrum_.right, spectrum_.bottom);
-    const RECT across{crossX - kCrossHair.cx / 2, crossY - 1, crossX + kCrossHair.cx / 2 + 1, crossY + 2};
-    const RECT down{crossX - 1, crossY - kCrossHair.cy / 2, crossX + 2, crossY + kCrossHair.cy / 2 + 1};
-    FillRect(dc, &across, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    FillRect(dc, &down, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    // Laid over the spectrum, so that only its black shows.
+    drawMark(crossHair_, crossX - kCrossHair.cx / 2, crossY - kCrossHair.cy / 2, kCrossHair, RGB(0, 0, 0),
+             RGB(255, 255, 255), SRCAND);
   }
   // The luminance bar: 16 bands of the edited hue and saturation, white above and black below.
   const int band = (Height(luminance_) + kBands - 1) / kBands;
@@ -402,14 +417,10 @@ void ChooserCore::Paint(HDC dc) {
   const RECT arrowArea{luminance_.right + 1, luminanceHit_.top, luminanceHit_.right, luminanceHit_.bottom};
   FillRect(dc, &arrowArea, GetSysColorBrush(COLOR_BTNFACE));
   const int arrowY = luminance_.top + Height(luminance_) * (kLargestLevel - edited_.luminance) / kLargestLevel;
-  const POINT arrow[] = {{luminance_.right + 2, arrowY},
-                         {luminance_.right + 2 + kArrow.cx, arrowY - kArrow.cy / 2},
-                         {luminance_.right + 2 + kArrow.cx, arrowY + kArrow.cy / 2}};
   {
-    const win::Brush brush{CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME))};
-    const win::Selected fill{dc, brush};
-    const win::Selected outline{dc, GetStockObject(NULL_PEN)};
-    Polygon(dc, arrow, static_cast<int>(std::size(arrow)));
+    const win::SavedDc saved{dc};
+    drawMark(arrow_, luminance_.right + 2, arrowY - kArrow.cy / 2, kArrow, GetSysColor(COLOR_WINDOWFRAME),
+             GetSysColor(COLOR_BTNFACE), SRCCOPY);
   }
   // The new colour above the starting one, framed together.
   for (const auto& [area, color, entry] :
