@@ -11,8 +11,11 @@
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/usek6x/appearance.h"
+#include "terminal/input/command_texts.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/action_chooser.h"
+#include "terminal/input/model/action_text.h"
+#include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/menu_setup_ids.h"
 #include "terminal/resources/menus_ids.h"
 #include "terminal/services/help.h"
@@ -70,8 +73,26 @@ class MenuItemDialog : public HelpedDialog {
       const KeyAction action = item_.action.empty() ? KeyAction(static_cast<CommandId>(item_.command))
                                                     : ActionFromBinary(item_.action).value_or(KeyAction());
       chooser_->ShowActionInChooser(item_.command || !item_.action.empty() ? action : KeyAction());
+      FollowCustomHelp();
     }
     UpdateOk();
+  }
+
+  // The command of a single-command action in the chooser, read without a word to the user.
+  std::optional<CommandId> ChosenCommand() const {
+    if (!chooser_ || !Item(IDC_CHOOSER_COMMANDS_KIND).Checked()) return std::nullopt;
+    const auto action = ParseActionList(Item(IDC_CHOOSER_FIELD).Text(), nullptr, FindCommandIdByName);
+    if (!action || !action->IsSingleCommand()) return std::nullopt;
+    return action->Command();
+  }
+
+  // With a custom help menu configured, the item that runs it bears the menu's own name.
+  void FollowCustomHelp() {
+    const std::string name = GetSettingString(SettingId::CustomHelpMenuName);
+    if (!IsCommand() || name.empty()) return;
+    const bool custom = ChosenCommand() == CommandId::HelpCustom;
+    if (custom && Item(IDC_MENU_ITEM_CAPTION).Text() != name) Item(IDC_MENU_ITEM_CAPTION).SetText(name);
+    Item(IDC_MENU_ITEM_CAPTION).Enable(!custom);
   }
 
   // Also reached while OnInit fills the fields, before the chooser is there.
@@ -85,7 +106,7 @@ class MenuItemDialog : public HelpedDialog {
       ShowHelpContext(IsCommand() ? kCommandItemHelp : kPopupItemHelp);
       return;
     }
-    if (chooser_) chooser_->OnCommand(id, code);
+    if (chooser_ && chooser_->OnCommand(id, code)) FollowCustomHelp();
     UpdateOk();
   }
 

@@ -195,6 +195,27 @@ TEST_F(TerminalTest, AMenuCommandOfTheMenuBarIsRenamedInItsItemDialog) {
   WaitFor([&] { return HasMenuItem(terminal, "File/Renamed"); });
 }
 
+// With a custom help menu configured, an item that runs it takes the menu's name, which cannot be changed there.
+TEST_F(TerminalTest, AnItemForTheCustomHelpTakesItsConfiguredName) {
+  Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Kesta", "CustomHelpMenuName", "Site Help");
+  const TerminalProgram terminal = Start();
+  const Window dialog = OpenMenuSetup(terminal);
+  const Window tree = dialog.Item(IDC_MENU_SETUP_MAIN);
+  tree.Select("&File/" + ItemsUnder(tree, "&File/").front());
+  dialog.Item(IDC_MENU_SETUP_EDIT).Click();
+  const Window item = Desktop::WaitForDialog("Menu Item");
+  const Window caption = item.Item(IDC_MENU_ITEM_CAPTION);
+  ASSERT_TRUE(caption.Enabled());
+  item.Item(IDC_CHOOSER_COMMANDS_KIND).Click();
+  item.Item(IDC_CHOOSER_FIELD).SetText("HelpCustom");
+  WaitFor([&] { return !caption.Enabled(); }, "the caption fixed");
+  EXPECT_EQ(caption.Text(), "Site Help");
+  item.Item(IDC_CHOOSER_FIELD).SetText("FileOpen");
+  WaitFor([&] { return caption.Enabled(); }, "the caption free again");
+  Close(item, kIdCancel);
+  Close(dialog, kIdCancel);
+}
+
 TEST_F(TerminalTest, TheLastPopupOfTheMenuBarCannotMoveDownEvenWhenItIsOpen) {
   const TerminalProgram terminal = Start();
   const Window dialog = OpenMenuSetup(terminal);
