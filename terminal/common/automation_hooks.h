@@ -25,6 +25,8 @@ struct AutomationHooks {
   Hook<void(int commandId)> DocContainerCommand;
   // Shows a text in the status bar of the container of an embedded session.
   Hook<void(const std::string& text)> DocSetContainerStatusText;
+  // The top-level window of the container that shows an embedded session, as a window handle; null without one.
+  Hook<void*()> DocContainerTopWindow;
 };
 
 // Out of line, so that the table has one definition: the copies of an inline function's table, one in each object,

@@ -23,6 +23,16 @@
 // For the terminal types whose bold is a bright or dim colour.
 #define IDS_ATTRIBUTE_BRIGHT_NAMES 15080
 #define IDS_SAMPLE_CAPTION 15067
+// The pictures of the sample's window: the program's icon and two caption buttons in the new-shell look, drawn in
+// the system's button colours; the system-menu box and the size buttons of the older look, for displays of 120 dots
+// per inch and more and for smaller ones.
+#define IDI_SAMPLE_PROGRAM 330
+#define IDB_SAMPLE_MINIMIZE 24296
+#define IDB_SAMPLE_MAXIMIZE 24295
+#define IDB_SAMPLE_SYSTEM_MENU 22245
+#define IDB_SAMPLE_SYSTEM_MENU_SMALL 22246
+#define IDB_SAMPLE_SIZE_BUTTONS 22247
+#define IDB_SAMPLE_SIZE_BUTTONS_SMALL 22248
 
 // Colour documents.
 #define IDS_COLOR_FILTER 17058
@@ -41,3 +51,6 @@
 #define IDC_CHOOSER_SATURATION 304
 #define IDC_CHOOSER_LUMINANCE_FIELD 305
 #define IDC_CHOOSER_FIRST_ARROW 306
+// The chooser's marks, black on white: the cross-hair on the spectrum and the arrow beside the luminance bar.
+#define IDB_CHOOSER_CROSS_HAIR 22260
+#define IDB_CHOOSER_ARROW 22262

@@ -14,6 +14,8 @@
 
 #define IDS_MENU_SETUP_MAIN 18025
 #define IDS_MENU_SETUP_SEPARATOR 13282
+// The dialog's title once its menus no longer come from a linked menu map.
+#define IDS_MENU_SETUP_TITLE 19076
 
 #define IDD_MENU_COMMAND_ITEM 22292
 #define IDD_MENU_POPUP_ITEM 22294

@@ -3,6 +3,8 @@
 
 #define IDS_TERMINAL_SETUP_TITLE 24296
 #define IDS_DISPLAY_SETUP_TITLE 24297
+// The caption of the display setup sheet once its colours no longer come from a linked document.
+#define IDS_DISPLAY_SETUP_UNLINKED 18110
 #define IDS_TERMINAL_TYPE_PAGE 24132
 #define IDS_TERMINAL_PAGE 20159
 #define IDS_KEYBOARD_PAGE 20161
@@ -103,6 +105,7 @@
 #define IDC_FONT_SPACING 24087
 #define IDC_FONT_FACE_LABEL 24155
 #define IDC_FONT_SIZE_LABEL 24156
+#define IDC_FONT_KINDS_NOTE 24065
 
 // Screen setup page.
 #define IDD_SCREEN_PAGE 20168

@@ -50,9 +50,14 @@
 #define IDC_ACTION_CATEGORY 241
 #define IDC_ACTION_COMMANDS 242
 #define IDC_ACTION_ADD 243
+// The labels of the page, whose marks are taken off on the Windows 95 family.
+#define IDC_ACTION_FIRST_LABEL 22069
+#define IDC_ACTION_LAST_LABEL 22071
 
 // What the dialog that saves toolbars adds: all of them or one.
 #define IDD_SAVE_TOOLBARS 1721
+// Where the dialog's OK, Cancel and Help buttons stand.
+#define IDC_SAVE_TOOLBARS_BUTTONS_PLACE 24091
 #define IDC_SAVE_TOOLBARS_LIST 1712
 #define IDC_SAVE_TOOLBARS_ALL 1713
 #define IDC_SAVE_TOOLBARS_ONE 1714

@@ -46,6 +46,9 @@ class SetupSheet : public usek::TabbedSheet {
  protected:
   void OnPageActivated(const usek::Page& page, bool active) override;
   void OnHelp(DWORD context) override { ShowHelpContext(context); }
+  bool OnContextHelp(UINT message, WPARAM wParam, LPARAM lParam, int table) override {
+    return DialogContextHelp(message, wParam, lParam, table);
+  }
 };
 
 }  // namespace terminal

@@ -377,6 +377,8 @@ class DocumentObject final : public IOleObject,
 
   // A menu hint comes in a message that the container's frame sends, and the frame cannot be called back before it
   // has been answered: then the text follows through the hidden window.
+  HWND TopLevelContainer() const { return topLevelContainer_; }
+
   HRESULT SetContainerStatusText(const std::string& text) {
     if (!frame_) return E_FAIL;
     constexpr size_t kLongestStatusText = 256;
@@ -1337,6 +1339,8 @@ void SendPendingStatusText() {
 HRESULT DocSetContainerStatusText(const std::string& text) {
   return current ? current->SetContainerStatusText(text) : E_FAIL;
 }
+
+HWND DocContainerTopWindow() { return current ? current->TopLevelContainer() : nullptr; }
 
 void DocShowInContainer() {
   if (current) current->ShowInContainer();

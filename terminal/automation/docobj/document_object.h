@@ -24,6 +24,8 @@ void InstallDocumentCloseGuard();
 void DocShowInContainer();
 // Hands the text to the status bar of the container's frame; E_FAIL when there is no document object or frame.
 HRESULT DocSetContainerStatusText(const std::string& text);
+// The top-level window of the container that shows the session; null without one.
+HWND DocContainerTopWindow();
 // Hands a command to the container, or sounds the bell when there is none to take it.
 void DocContainerCommand();
 

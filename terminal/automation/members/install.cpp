@@ -107,6 +107,7 @@ void InstallAutomation() {
   Automation().LocateSuitePrograms = LocateSuitePrograms;
   Automation().DocContainerCommand = [](int) { DocContainerCommand(); };
   Automation().DocSetContainerStatusText = [](const std::string& text) { DocSetContainerStatusText(text); };
+  Automation().DocContainerTopWindow = []() -> void* { return DocContainerTopWindow(); };
   ScriptUp().ResultCodeChanged = [](int resultCode) {
     if (DdeServerErrorCodeLinked()) DdeServerAdviseErrorCode(resultCode);
   };

@@ -37,6 +37,17 @@ win::Font MakeLightFont(HWND window) {
   return win::Font{CreateFontIndirectA(&font)};
 }
 
+void FitDropDownList(HWND combo, int entries) {
+  const auto count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  const int shown = std::clamp(count, 1, std::max(entries, 1));
+  const auto item = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
+  RECT field;
+  GetWindowRect(combo, &field);  // the field alone while the list is closed
+  constexpr int kListBorders = 2;
+  SetWindowPos(combo, nullptr, 0, 0, field.right - field.left, field.bottom - field.top + shown * item + kListBorders,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 int HeightFromPoints(HDC dc, int points) { return -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72); }
 
 int PointsFromMetrics(HDC dc, const TEXTMETRICA& metrics) {
@@ -54,26 +65,16 @@ win::Bitmap LoadButtonBitmap(UINT id) {
   GetDIBits(screen, bitmap, 0, rows, pixels.data(), &format, DIB_RGB_COLORS);
   const DWORD face = PixelOf(GetSysColor(COLOR_BTNFACE));
   const DWORD shadow = PixelOf(GetSysColor(COLOR_BTNSHADOW));
+  const DWORD highlight = PixelOf(GetSysColor(COLOR_BTNHIGHLIGHT));
   for (DWORD& pixel : pixels) {
     const DWORD color = pixel & 0xFFFFFF;
-    pixel = color == RGB(192, 192, 192) ? face : color == RGB(128, 128, 128) ? shadow : color;
+    pixel = color == RGB(192, 192, 192)   ? face
+            : color == RGB(128, 128, 128) ? shadow
+            : color == RGB(255, 255, 255) ? highlight
+                                          : color;
   }
   SetDIBits(screen, bitmap, 0, rows, pixels.data(), &format, DIB_RGB_COLORS);
   return bitmap;
-}
-
-void ShowComboItems(HWND combo, int items) {
-  if (!combo) return;
-  const auto count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-  const int shown = std::max(1, std::min(items, count));
-  const auto field = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-  const auto item = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
-  if (field <= 0 || item <= 0) return;
-  // The height of a drop-down list is that of its field and its open list together, frames included.
-  const int frames = 2 * GetSystemMetrics(SM_CYEDGE) + 2 * GetSystemMetrics(SM_CYBORDER);
-  const RECT frame = win::WindowRect(combo);
-  SetWindowPos(combo, nullptr, 0, 0, frame.right - frame.left, field + frames + shown * item + frames,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace terminal::usek

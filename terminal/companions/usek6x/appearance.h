@@ -14,14 +14,15 @@ HFONT DialogFont();
 // A light copy of a window's font.
 win::Font MakeLightFont(HWND window);
 
+// Makes a combo box's drop-down list as tall as `entries` entries, or as all that it holds when they are fewer.
+void FitDropDownList(HWND combo, int entries);
+
 // Negative, as a font's character height is given.
 int HeightFromPoints(HDC dc, int points);
 int PointsFromMetrics(HDC dc, const TEXTMETRICA& metrics);
 
-// A drop-down list that opens to show that many of its items at once (fewer when it has fewer).
-void ShowComboItems(HWND combo, int items);
-
-// A picture of the language library, with its greys turned into the system's button colours.
+// A picture of the language library, with its light grey, dark grey and white turned into the system's button face,
+// shadow and highlight colours.
 win::Bitmap LoadButtonBitmap(UINT id);
 
 }  // namespace terminal::usek

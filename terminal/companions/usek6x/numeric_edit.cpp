@@ -12,6 +12,7 @@ namespace terminal::usek {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
+constexpr char kRangeProperty[] = "NumericEditRange";
 
 struct Range {
   int minimum = 0;
@@ -41,6 +42,7 @@ LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lP
   }
   if (message == WM_NCDESTROY) {
     RemoveWindowSubclass(edit, EditProcedure, kSubclassId);
+    RemovePropA(edit, kRangeProperty);
     delete range;
   }
   return DefSubclassProc(edit, message, wParam, lParam);
@@ -62,12 +64,14 @@ LRESULT CALLBACK SpinProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 }  // namespace
 
 void MakeNumericEdit(HWND edit, int minimum, int maximum, HWND spin) {
-  DWORD_PTR data = 0;
-  if (!GetWindowSubclass(edit, EditProcedure, kSubclassId, &data)) {
-    data = reinterpret_cast<DWORD_PTR>(new Range);
-    SetWindowSubclass(edit, EditProcedure, kSubclassId, data);
+  // The range stays with the field, so that a second call only changes it.
+  auto* range = static_cast<Range*>(GetPropA(edit, kRangeProperty));
+  if (!range) {
+    range = new Range;
+    SetPropA(edit, kRangeProperty, range);
+    SetWindowSubclass(edit, EditProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(range));
   }
-  *reinterpret_cast<Range*>(data) = {minimum, std::max(minimum, maximum)};
+  *range = {minimum, std::max(minimum, maximum)};
   win::Control{edit}.LimitText(std::to_string(maximum).size());
   if (!spin) return;
   // Only the direction of a click is used; the position stays in the middle.

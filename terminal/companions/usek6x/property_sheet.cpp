@@ -70,8 +70,13 @@ bool Panel::OnOk() {
 
 void Panel::OnCancel() { PostMessageA(GetParent(Hwnd()), WM_COMMAND, IDCANCEL, 0); }
 
-std::optional<LRESULT> Page::OnMessage(UINT message, WPARAM, LPARAM) {
+std::optional<LRESULT> Page::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      if (contextHelpTable == 0 || !sheet_ || !sheet_->OnContextHelp(message, wParam, lParam, contextHelpTable))
+        return std::nullopt;
+      return TRUE;
     case kPageStart:
       OnStart();
       return 0;
@@ -195,6 +200,8 @@ void TabbedSheet::OnCommand(int id, int) {
   if (id == IDC_DEFAULTS) RestoreDefaults();
   if (id == IDHELP) OnHelp(current_->helpContext_);
   if (id == IDC_APPLY && OnOk()) {
+    // What the page shows as where its values began is now what was applied.
+    if (current_->Hwnd()) SendMessageA(current_->Hwnd(), WM_COMMAND, IDC_APPLY, 0);
     Item(IDOK).Focus();
     Item(IDC_APPLY).Enable(false);
   }
@@ -204,6 +211,15 @@ std::optional<LRESULT> TabbedSheet::OnMessage(UINT message, WPARAM wParam, LPARA
   if (message == kPageActivated || message == kPageDeactivated) {
     if (const Page* page = FindPage(static_cast<int>(wParam))) OnPageActivated(*page, message == kPageActivated);
     return 0;
+  }
+  if ((message == WM_HELP || message == WM_CONTEXTMENU) && contextHelpTable_ != 0 &&
+      OnContextHelp(message, wParam, lParam, contextHelpTable_))
+    return TRUE;
+  // The system and the palette speak to top-level windows; the page shown follows them too.
+  if ((message == WM_SETTINGCHANGE || message == WM_QUERYNEWPALETTE || message == WM_PALETTECHANGED) && current_ &&
+      current_->Hwnd()) {
+    const LRESULT answer = SendMessageA(current_->Hwnd(), message, wParam, lParam);
+    if (message == WM_QUERYNEWPALETTE) return answer;
   }
   if (message == WM_DESTROY) ClosePage();
   // The page hears when the sheet becomes active again, and which window was active before.

@@ -47,6 +47,8 @@ class Page : public Panel {
   int Number() const { return number_; }
   // A page that is not available is shown with its controls grey.
   bool available = true;
+  // The table of help topics of the page's controls; 0 leaves F1 and the context menu to the sheet.
+  int contextHelpTable = 0;
 
  protected:
   // Fills the controls.
@@ -82,6 +84,8 @@ class TabbedSheet : public win::Dialog {
 
   // Runs over the sheet once its controls exist.
   void SetLookHook(DialogLookHook hook) { lookHook_ = hook; }
+  // The table of help topics of the sheet's own controls, for F1 and the context menu.
+  void SetContextHelpTable(int table) { contextHelpTable_ = table; }
 
   // The page must outlive the run.
   void Add(Page& page);
@@ -102,6 +106,8 @@ class TabbedSheet : public win::Dialog {
   virtual void OnDefaults(DefaultsScope) {}
   virtual void OnPageActivated(const Page&, bool /*active*/) {}
   virtual void OnHelp(DWORD /*context*/) {}
+  // WM_HELP or WM_CONTEXTMENU on a control of the sheet or of a page, with that dialog's table; true when answered.
+  virtual bool OnContextHelp(UINT /*message*/, WPARAM, LPARAM, int /*table*/) { return false; }
   void HideApply();
 
   bool OnOk() override;
@@ -109,6 +115,8 @@ class TabbedSheet : public win::Dialog {
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  friend class Page;  // a page passes F1 and the context menu to the sheet's help
+
   void OnInit() final;
   void FitToPages();
   void ShowPage(Page& page);
@@ -119,6 +127,7 @@ class TabbedSheet : public win::Dialog {
 
   std::string title_;
   DialogLookHook lookHook_ = nullptr;
+  int contextHelpTable_ = 0;
   std::vector<Page*> pages_;
   Page* current_ = nullptr;
 };

@@ -392,9 +392,22 @@ HWND CreateDisplayWindow(HWND parent) {
                       .parent = parent})) {
     return nullptr;
   }
-  SetTimer(window.Hwnd(), kBlinkTimer, kBlinkMilliseconds, nullptr);
+  SetTimer(window.Hwnd(), kBlinkTimer, BlinkInterval(), nullptr);
   window.LayOut();
   return window.Hwnd();
+}
+
+namespace {
+UINT& SharedBlinkInterval() {
+  static UINT interval = std::clamp<UINT>(GetCaretBlinkTime() * 2 / 3, kFastestBlink, kSlowestBlink);
+  return interval;
+}
+}  // namespace
+
+UINT BlinkInterval() { return SharedBlinkInterval(); }
+
+void SetBlinkInterval(UINT milliseconds) {
+  SharedBlinkInterval() = std::clamp(milliseconds, kFastestBlink, kSlowestBlink);
 }
 
 HWND DisplayWindow() { return TheWindow().Hwnd(); }

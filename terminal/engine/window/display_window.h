@@ -22,6 +22,13 @@ HWND CreateDisplayWindow(HWND parent);
 HWND DisplayWindow();
 // The cursor blinks while the main window has the focus, and is an outline otherwise.
 void SetTerminalFocus(bool focused);
+// How long blinking things stay in one phase, in milliseconds: the cursor, and the colour page's sample, which blinks
+// at twice this. It starts at two thirds of the system's caret blink time; the sample sets it again when the system
+// settings change. Both within 50-4000.
+UINT BlinkInterval();
+void SetBlinkInterval(UINT milliseconds);
+inline constexpr UINT kFastestBlink = 50;
+inline constexpr UINT kSlowestBlink = 4000;
 // For the main window's WM_MOUSEWHEEL, and for its WM_QUERYNEWPALETTE and WM_PALETTECHANGED.
 void ScrollByWheel(int delta);
 bool RealizeTerminalPalette();

@@ -52,6 +52,7 @@ constexpr char16_t kLastControlPicture = u'\u2424';
 constexpr uint8_t kFirstControlCode = 0x40;
 
 constexpr UINT kHebrewCodePage = 1255;
+constexpr SIZE kAnsiNarrowedCell{10, 19};
 
 constexpr const char* kStandIns[] = {"Consolas", "Lucida Console", "DejaVu Sans Mono", "Liberation Mono",
                                      "Courier New"};
@@ -297,8 +298,15 @@ std::string InstalledFaceFor(std::string_view face) {
 }
 
 std::optional<FoundFont> GetFarEastFont(WinCharset charset) {
+  // A program face must really have the set it is asked for: its Hebrew face is one of the OEM set, and the Thai one
+  // is asked for without a pitch.
   if (const std::string_view face = GetProgramFaceForCharset(charset); !face.empty()) {
-    return FoundFont{std::string{face}, charset == WinCharset::Hebrew ? WinCharset::Oem : charset, FW_NORMAL, false};
+    const WinCharset asked = charset == WinCharset::Hebrew ? WinCharset::Oem : charset;
+    LOGFONTA description = Describe(InstalledFaceFor(face), 0, static_cast<BYTE>(asked));
+    if (charset == WinCharset::Thai) description.lfPitchAndFamily = DEFAULT_PITCH;
+    const RealisedFont font{description};
+    if (font.metrics.tmCharSet != description.lfCharSet) return std::nullopt;
+    return FoundFont{std::string{face}, asked, static_cast<int>(font.metrics.tmWeight), font.metrics.tmItalic != 0};
   }
   std::vector<const char*> candidates{""};
   const auto usual = std::ranges::find(kFarEastFaces, charset, &FarEastFace::charset);
@@ -335,7 +343,9 @@ SIZE CellSizeForPoints(int points) {
   return AtLeastMinimum(font.CellWidth(), font.metrics.tmHeight + font.metrics.tmExternalLeading);
 }
 
+// Without the program's terminal face there is nothing to measure, and a character is half as wide as high.
 int GetAverageCharWidth(int cellHeight) {
+  if (!IsBitmapFaceLoaded(ProgramFace::Ansi)) return std::max(cellHeight / 2, 1);
   return std::max(RealisedFont{DescribeSettingsFont(cellHeight)}.CellWidth(), 1);
 }
 
@@ -364,10 +374,12 @@ void CreateTerminalFonts(SIZE cell) {
 
 SIZE GetCellSize() { return Current().cell; }
 
+// A variant that cannot be made is drawn with the plain font.
 CellFont GetTerminalFont(FontVariant variant) {
   CurrentFonts& fonts = Current();
   VariantFont& font = fonts.variants[variant];
   if (!font.font) font = CreateVariant(fonts.plain, fonts.cell, variant);
+  if (!font.font && variant != FontVariant{}) return GetTerminalFont();
   return {font.font, font.stretch};
 }
 
@@ -437,7 +449,12 @@ CellFont GetProgramFaceFont(ProgramFace face, FontVariant variant) {
     const BYTE charset = face == ProgramFace::Ansi ? ANSI_CHARSET : SYMBOL_CHARSET;
     LOGFONTA description = Describe(ProgramFaceName(face), 0, charset);
     description.lfOutPrecision = OUT_RASTER_PRECIS;
-    font = CreateVariant(description, fonts.cell, variant);
+    // The ANSI face is fitted to a cell of 10 by 19 where the cell is 10 by 20: its size of that height is drawn for
+    // a taller cell.
+    SIZE cell = fonts.cell;
+    if (face == ProgramFace::Ansi && cell.cx == kAnsiNarrowedCell.cx && cell.cy == kAnsiNarrowedCell.cy + 1)
+      cell.cy = kAnsiNarrowedCell.cy;
+    font = CreateVariant(description, cell, variant);
   }
   return {font.font, font.stretch};
 }

@@ -109,12 +109,35 @@ CellColors ColorsOfCell(CellAttributes attributes, bool blinkedOut) {
   return colors;
 }
 
+namespace {
+
+struct AppPalette {
+  win::Palette palette;
+  bool probed = false;
+};
+AppPalette& TheAppPalette() {
+  static AppPalette state;
+  return state;
+}
+
+}  // namespace
+
+void SetAppPalette(HPALETTE palette) {
+  TheAppPalette().palette = win::Palette{palette};
+  TheAppPalette().probed = true;
+}
+
+void ProbeHalftonePalette() {
+  const win::WindowDc screen;
+  constexpr int kPaletteDepth = 8;
+  const bool eightBitPalette = (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0 &&
+                               GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) == kPaletteDepth;
+  SetAppPalette(eightBitPalette ? CreateHalftonePalette(screen) : nullptr);
+}
+
 HPALETTE GetAppPalette() {
-  static const win::Palette palette = [] {
-    const win::WindowDc screen;
-    return win::Palette{GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE ? CreateHalftonePalette(screen) : nullptr};
-  }();
-  return palette;
+  if (!TheAppPalette().probed) ProbeHalftonePalette();
+  return TheAppPalette().palette;
 }
 
 bool SelectAppPalette(HDC dc) {

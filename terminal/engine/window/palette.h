@@ -10,6 +10,8 @@
 namespace terminal {
 
 inline constexpr int kPaletteSize = 16;
+// Marks a colour to be shown by the nearest entry of the palette that is selected, where the display has one.
+inline constexpr COLORREF kPaletteRelative = 0x02000000;
 using ColorPalette = std::array<COLORREF, kPaletteSize>;
 
 struct AttributeColorEntry {
@@ -60,8 +62,12 @@ struct CellColors {
 // `blinkedOut` is the phase in which blinking text is hidden.
 CellColors ColorsOfCell(CellAttributes attributes, bool blinkedOut = false);
 
-// The program's palette on a display that needs one, else null.
+// The program's palette: a halftone palette on a palette display of 8 bits per pixel, else null. It is probed on first
+// use.
 HPALETTE GetAppPalette();
+void ProbeHalftonePalette();
+// Deletes the palette there was and keeps this one, which counts as probed.
+void SetAppPalette(HPALETTE palette);
 // Selects and realises it; false when there is none.
 bool SelectAppPalette(HDC dc);
 // The colour the display will show for this one: the nearest in the program's palette where it has one. The

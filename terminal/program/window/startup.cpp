@@ -26,6 +26,7 @@
 #include "terminal/services/messages.h"
 #include "terminal/services/product_folders.h"
 #include "terminal/settings/apply/apply_settings.h"
+#include "terminal/settings/dialogs/color_controls.h"
 #include "terminal/settings/documents/document_commands.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/session_colors.h"
@@ -149,6 +150,8 @@ bool CreateSession(FrameWindow& frame) {
     return false;
   }
   if (!frame.Open()) return false;
+  // The colour page's templates come from the language library and name these classes.
+  RegisterColorControls(GetLangInstance());
   InitKeyboard();
   InstallConnect();
   InstallPrinting();

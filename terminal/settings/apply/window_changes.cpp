@@ -38,10 +38,14 @@ void ApplyFrameChange(const SettingChange& change) {
     case Id::FontName:
     case Id::FontCharSet:
     case Id::FontWeight:
-    case Id::FontItalic:
-      // The status line is written in the terminal's face too.
-      LayoutStatusFont();
+    case Id::FontItalic: {
+      // The status line is written in the terminal's face too, which matters where its character set is not the
+      // Windows Latin one before or after the change.
+      const int charset = GetSetting(Id::FontCharSet);
+      const int before = change.id == Id::FontCharSet ? change.oldValue : charset;
+      if (before != ANSI_CHARSET || charset != ANSI_CHARSET) LayoutStatusFont();
       return ApplyWindowSizeSetting();
+    }
     case Id::AutoFontSize:
     case Id::ShowTerminalFrame:
     case Id::ShowStatusBar:

@@ -2,11 +2,13 @@
 
 #include "base/scope_guard.h"
 #include "terminal/common/settings/settings.h"
+#include "terminal/companions/usek6x/appearance.h"
 #include "terminal/companions/usek6x/placement.h"
 #include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/palette.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/color_setup_ids.h"
+#include "terminal/resources/common_ids.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/settings/dialogs/color_documents.h"
 #include "terminal/settings/documents/session_defaults.h"
@@ -21,7 +23,9 @@ constexpr int kBbsColors = 8;
 }  // namespace
 
 AnsiColorPage::AnsiColorPage(int number, ColorSnapshot& snapshot)
-    : Page(number, IDD_ANSI_COLOR_PAGE, IDS_COLOR_PAGE, kAnsiColorHelp), snapshot_(snapshot) {}
+    : Page(number, IDD_ANSI_COLOR_PAGE, IDS_COLOR_PAGE, kAnsiColorHelp), snapshot_(snapshot) {
+  contextHelpTable = IDD_ANSI_COLOR_PAGE;
+}
 
 int AnsiColorPage::CellCount() const {
   return GetSettingAs<TerminalType>(SettingId::TerminalType) == TerminalType::BbsAnsi ? kBbsColors : kPaletteSize;
@@ -31,6 +35,7 @@ void AnsiColorPage::OnStart() {
   const base::ScopedValue starting{loading_, true};
   // The page starts again after its defaults, with the chooser already on it.
   if (chooser_.IsOpen()) return chooser_.Reload();
+  Item(IDC_ATTRIBUTE_SCHEME).Send(WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()));
   chooser_.Open(Hwnd(), chooser_.Selected() < CellCount() ? chooser_.Selected() : 0, snapshot_.palette);
   if (CellCount() == kBbsColors) {
     for (int cell = kBbsColors; cell < kPaletteSize; ++cell) {
@@ -93,6 +98,7 @@ void AnsiColorPage::OnCommand(int id, int code) {
   chooser_.OnCommand(id, code);
   AfterEdit(before);
   if (code != BN_CLICKED) return;
+  if (id == IDC_APPLY) chooser_.Apply();
   if (id == IDC_ATTRIBUTE_SAVE) SaveColors();
   if (id == IDC_ATTRIBUTE_OPEN) OpenColors();
 }

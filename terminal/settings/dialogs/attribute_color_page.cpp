@@ -14,9 +14,9 @@
 #include "terminal/engine/window/fonts.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/color_setup_ids.h"
-#include "terminal/resources/frame_ids.h"
 #include "terminal/resources/menus_ids.h"
 #include "terminal/resources/setup_ids.h"
+#include "terminal/services/help.h"
 #include "terminal/services/messages.h"
 #include "terminal/settings/dialogs/color_chooser.h"
 #include "terminal/settings/dialogs/color_documents.h"
@@ -29,10 +29,11 @@ namespace {
 using Id = SettingId;
 
 constexpr DWORD kAttributeColorHelp = 350;
+constexpr DWORD kAttributeButtonHelp = 351;
 constexpr UINT_PTR kBlinkTimer = 999;
-constexpr UINT kFastestBlink = 50;
-constexpr UINT kSlowestBlink = 4000;
 constexpr size_t kLongestItemText = 80;
+// The attribute list drops down to show them all.
+constexpr int kListEntriesShown = 17;
 
 constexpr SampleItem kBasicItems[] = {{0, 0, 0, IDS_ATTRIBUTE_NAMES + 0},   {8, 0, 1, IDS_ATTRIBUTE_NAMES + 8},
                                       {1, 0, 2, IDS_ATTRIBUTE_NAMES + 1},   {2, 1, 0, IDS_ATTRIBUTE_NAMES + 2},
@@ -77,6 +78,9 @@ constexpr int kLargeCaptionStrip = 42;
 constexpr int kLargeDisplayDpi = 120;
 constexpr int kFrameWidth = 2;
 constexpr int kSmallIcon = 16;
+// How far apart the sample's menu names stand.
+constexpr int kNewShellMenuGap = 6;
+constexpr int kOlderMenuGap = 8;
 
 // The face of the sample on a double-byte system, in its own code page.
 constexpr char kDoubleByteFace[] = "\x82l\x82r \x96\xbe\x92\xa9";
@@ -85,8 +89,6 @@ bool IsBrightFamily() {
   const TerminalFamily family = FamilyOf(GetSettingAs<TerminalType>(Id::TerminalType));
   return family != TerminalFamily::Vt && family != TerminalFamily::Ansi;
 }
-
-UINT InitialBlinkInterval() { return std::clamp<UINT>(GetCaretBlinkTime() * 2 / 3, kFastestBlink, kSlowestBlink); }
 
 bool Has(unsigned flag) { return (SheetColors().flags & flag) != 0; }
 
@@ -165,10 +167,8 @@ std::span<const SampleItem> SampleItems(bool all, bool bright) {
 }
 
 AttributeColorPage::AttributeColorPage(int number, ColorSnapshot& snapshot)
-    : Page(number, IDD_ATTRIBUTE_COLOR_PAGE, IDS_COLOR_PAGE, kAttributeColorHelp),
-      snapshot_(snapshot),
-      blinkInterval_(InitialBlinkInterval()) {
-  RegisterColorControls(GetLangInstance());
+    : Page(number, IDD_ATTRIBUTE_COLOR_PAGE, IDS_COLOR_PAGE, kAttributeColorHelp), snapshot_(snapshot) {
+  contextHelpTable = IDD_ATTRIBUTE_COLOR_PAGE;
 }
 
 std::span<const SampleItem> AttributeColorPage::Items() const {
@@ -226,12 +226,14 @@ void AttributeColorPage::FillList() {
     const int length = static_cast<int>(text.size());
     widest_ = std::max(widest_, item.column == 0 ? length * 9 / 6 : length);
   }
+  usek::FitDropDownList(list, kListEntriesShown);
   selected_ = std::min<int>(selected_, static_cast<int>(Items().size()) - 1);
   list.Select(selected_);
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
   ShowPickers();
-  blinkPhase_ = 0;
+  // While blinking is on the sample starts in the phase that hides blinking text.
+  blinkPhase_ = Has(kBlinkFlag) ? 1 : 0;
   if (Has(kBlinkFlag)) RestartBlinking();
   RepaintSample();
 }
@@ -273,7 +275,7 @@ void AttributeColorPage::SetFlag(unsigned flag, bool on) {
 
 void AttributeColorPage::RestartBlinking() {
   KillTimer(Hwnd(), kBlinkTimer);
-  SetTimer(Hwnd(), kBlinkTimer, blinkInterval_ * 2, nullptr);
+  SetTimer(Hwnd(), kBlinkTimer, BlinkInterval() * 2, nullptr);
 }
 
 void AttributeColorPage::StopBlinking() { KillTimer(Hwnd(), kBlinkTimer); }
@@ -297,6 +299,9 @@ void AttributeColorPage::OnCommand(int id, int code) {
         selected_ = 0;
       }
       return FillList();
+    case IDHELP:
+      if (clicked) ShowHelpContext(kAttributeButtonHelp);
+      return;
     case IDC_ATTRIBUTE_LIST:
       if (code == CBN_SELCHANGE) SelectSampleAttribute(List(id).Selection());
       return;
@@ -358,18 +363,22 @@ void AttributeColorPage::OnCommand(int id, int code) {
   }
 }
 
-// The document brought its own colours and options.
+// The document brought its own colours and options; the options go into their settings, and the flags that OK
+// compares become these.
 void AttributeColorPage::AfterColorsLoaded() {
   ColorSheetState& state = SheetColors();
   state.flags = (state.flags & ~kStoredFlags) | (AttributeFlagsFromSettings() & kStoredFlags);
-  state.savedFlags = state.flags & kStoredFlags;
   SyncAttributeOptionBoxes();
-  blinkPhase_ = 0;
+  StopBlinking();
   if (Has(kBlinkFlag)) RestartBlinking();
+  blinkPhase_ = 0;
   List(IDC_ATTRIBUTE_LIST).Select(selected_);
   ShowPickers();
   RepaintSample();
+  SetSetting(Id::BoldCharacters, Has(kBoldFlag));
+  SetSetting(Id::UnderlineCharacters, Has(kUnderlineFlag));
   InvalidateTerminal();
+  state.savedFlags = state.flags & kStoredFlags;
 }
 
 void AttributeColorPage::ColorPicked(int picker, int color) {
@@ -430,21 +439,21 @@ std::optional<LRESULT> AttributeColorPage::OnMessage(UINT message, WPARAM wParam
       blinkPhase_ ^= 1;
       RepaintItems(attribute::kBlink);
       return TRUE;
-    case WM_WININICHANGE:
-      blinkInterval_ = std::clamp<UINT>(GetCaretBlinkTime(), kFastestBlink, kSlowestBlink);
+    case WM_SETTINGCHANGE:
+      SetBlinkInterval(GetCaretBlinkTime());
       if (Has(kBlinkFlag)) RestartBlinking();
       break;
-    case WM_QUERYNEWPALETTE: {
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTECHANGED: {
+      const HPALETTE palette = GetAppPalette();
+      if (!palette || (message == WM_PALETTECHANGED && reinterpret_cast<HWND>(wParam) == Hwnd())) break;
       const win::WindowDc dc{Hwnd()};
-      if (SelectAppPalette(dc)) InvalidateRect(Hwnd(), nullptr, TRUE);
+      SelectPalette(dc, palette, message == WM_PALETTECHANGED);
+      const UINT changed = RealizePalette(dc);
+      if (message == WM_PALETTECHANGED) return FALSE;
+      if (changed != 0 && changed != GDI_ERROR) InvalidateRect(Hwnd(), nullptr, TRUE);
       return TRUE;
     }
-    case WM_PALETTECHANGED:
-      if (reinterpret_cast<HWND>(wParam) != Hwnd()) {
-        const win::WindowDc dc{Hwnd()};
-        SelectAppPalette(dc);
-      }
-      return TRUE;
   }
   return Page::OnMessage(message, wParam, lParam);
 }
@@ -468,50 +477,34 @@ COLORREF AttributeColorPage::SampleBackground() const {
   return ColorOf(Has(kLightScreenFlag) ? normal.foreground : normal.background);
 }
 
-RECT AttributeColorPage::GetSampleTextArea(HWND sample, HDC dc) const {
-  RECT area;
-  GetClientRect(sample, &area);
-  InflateRect(&area, -kFrameWidth, -kFrameWidth);
-  area.top += GetDeviceCaps(dc, LOGPIXELSY) >= kLargeDisplayDpi ? kLargeCaptionStrip : kCaptionStrip;
-  return area;
+namespace {
+
+SIZE BitmapSize(HBITMAP bitmap) {
+  BITMAP shape{};
+  if (!bitmap || !GetObjectA(bitmap, sizeof shape, &shape)) return {};
+  return {shape.bmWidth, shape.bmHeight};
 }
 
-void AttributeColorPage::PaintSampleWindowFrame(HWND sample, HDC dc, const RECT& client) const {
-  RECT frame = client;
-  DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT | BF_ADJUST);
-  const RECT text = GetSampleTextArea(sample, dc);
-  const bool newShell = App().mode.Has(AppMode::NewShell);
-  // The caption strip takes the top half of the room above the text, the menu strip the rest.
-  const int captionHeight = (text.top - frame.top) / 2;
-  RECT caption{frame.left, frame.top, frame.right, frame.top + captionHeight};
-  FillRect(dc, &caption, GetSysColorBrush(COLOR_ACTIVECAPTION));
-  const int button = captionHeight - 2;
-  int left = caption.left + 2;
-  const win::Icon icon{static_cast<HICON>(
-      LoadImageA(GetLangInstance(), MAKEINTRESOURCEA(IDI_PROGRAM), IMAGE_ICON, kSmallIcon, kSmallIcon, 0))};
-  if (icon) {
-    DrawIconEx(dc, left, caption.top + (captionHeight - kSmallIcon) / 2, icon, kSmallIcon, kSmallIcon, 0, nullptr,
-               DI_NORMAL);
-    left += kSmallIcon + 4;
-  }
-  RECT buttons{caption.right - 2 * button - 3, caption.top + 1, caption.right - button - 3, caption.top + 1 + button};
-  DrawFrameControl(dc, &buttons, DFC_CAPTION, DFCS_CAPTIONMIN);
-  OffsetRect(&buttons, button + 1, 0);
-  DrawFrameControl(dc, &buttons, DFC_CAPTION, DFCS_CAPTIONMAX);
-  const std::string title = LoadLangString(IDS_SAMPLE_CAPTION);
-  const win::SavedDc saved{dc};
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
-  SelectObject(dc, GetStockObject(newShell ? DEFAULT_GUI_FONT : SYSTEM_FONT));
-  RECT titleArea{left, caption.top, buttons.left - button - 2, caption.bottom};
-  DrawTextA(dc, title.c_str(), static_cast<int>(title.size()), &titleArea,
-            DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | (newShell ? DT_LEFT : DT_CENTER));
-  // The menu bar, with the first three menus.
-  RECT menu{frame.left, caption.bottom, frame.right, text.top};
-  FillRect(dc, &menu, GetSysColorBrush(COLOR_BTNFACE));
-  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
-  const int gap = newShell ? 6 : 8;
+void DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y) {
+  const SIZE size = BitmapSize(bitmap);
+  if (size.cx == 0) return;
+  const win::Dc memory{CreateCompatibleDC(dc)};
+  const win::Selected picture{memory, bitmap};
+  BitBlt(dc, x, y, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+}
+
+bool LargeDisplay(HDC dc) { return GetDeviceCaps(dc, LOGPIXELSY) >= kLargeDisplayDpi; }
+
+// The older look's system-menu box, whose height is that of its caption and menu bar.
+win::Bitmap LoadOlderSystemMenu(HDC dc) {
+  return win::Bitmap{LoadBitmapA(
+      GetLangInstance(), MAKEINTRESOURCEA(LargeDisplay(dc) ? IDB_SAMPLE_SYSTEM_MENU : IDB_SAMPLE_SYSTEM_MENU_SMALL))};
+}
+
+// The room that the older look's window frame takes on each side.
+SIZE OlderFrame() { return {GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYFRAME)}; }
+
+void DrawMenuNames(HDC dc, const RECT& menu, int gap) {
   int x = menu.left + gap;
   for (const UINT id : {IDS_FILE_MENU, IDS_EDIT_MENU, IDS_CONNECTION_MENU}) {
     const std::string name = LoadLangString(id);
@@ -521,6 +514,116 @@ void AttributeColorPage::PaintSampleWindowFrame(HWND sample, HDC dc, const RECT&
     DrawTextA(dc, name.c_str(), static_cast<int>(name.size()), &measured, DT_SINGLELINE | DT_CALCRECT);
     x += (measured.right - measured.left) + gap;
   }
+}
+
+}  // namespace
+
+// The new-shell look keeps a strip of 40 pixels (42 on large displays) above the text; the older look's frame, caption
+// and menu bar take what they need.
+RECT AttributeColorPage::GetSampleTextArea(HWND sample, HDC dc) const {
+  RECT area;
+  GetClientRect(sample, &area);
+  if (App().mode.Has(AppMode::NewShell)) {
+    InflateRect(&area, -kFrameWidth, -kFrameWidth);
+    area.top += LargeDisplay(dc) ? kLargeCaptionStrip : kCaptionStrip;
+    return area;
+  }
+  const SIZE frame = OlderFrame();
+  InflateRect(&area, -frame.cx, -frame.cy);
+  const int bar = std::max<int>(BitmapSize(LoadOlderSystemMenu(dc)).cy, kSmallIcon);
+  area.top += 2 * (bar + 1);
+  return area;
+}
+
+void AttributeColorPage::PaintSampleWindowFrame(HWND sample, HDC dc, const RECT& client) const {
+  const RECT text = GetSampleTextArea(sample, dc);
+  const std::string title = LoadLangString(IDS_SAMPLE_CAPTION);
+  const win::SavedDc saved{dc};
+  SetBkMode(dc, TRANSPARENT);
+  if (App().mode.Has(AppMode::NewShell)) {
+    RECT frame = client;
+    DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    // The caption strip takes the top half of the room above the text, the menu strip the rest.
+    const int captionHeight = (text.top - frame.top) / 2;
+    RECT caption{frame.left, frame.top, frame.right, frame.top + captionHeight};
+    FillRect(dc, &caption, GetSysColorBrush(COLOR_ACTIVECAPTION));
+    int left = caption.left + 2;
+    const win::Icon icon{static_cast<HICON>(
+        LoadImageA(GetLangInstance(), MAKEINTRESOURCEA(IDI_SAMPLE_PROGRAM), IMAGE_ICON, kSmallIcon, kSmallIcon, 0))};
+    if (icon) {
+      DrawIconEx(dc, left, caption.top + (captionHeight - kSmallIcon) / 2, icon, kSmallIcon, kSmallIcon, 0, nullptr,
+                 DI_NORMAL);
+      left += kSmallIcon + 4;
+    }
+    // The two caption buttons, in the system's button colours, at the right end.
+    int right = caption.right - 2;
+    for (const UINT id : {IDB_SAMPLE_MAXIMIZE, IDB_SAMPLE_MINIMIZE}) {
+      const win::Bitmap button = usek::LoadButtonBitmap(id);
+      const SIZE size = BitmapSize(button);
+      right -= size.cx;
+      DrawBitmap(dc, button, right, caption.top + (captionHeight - size.cy) / 2);
+    }
+    SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    RECT titleArea{left, caption.top, right - 2, caption.bottom};
+    DrawTextA(dc, title.c_str(), static_cast<int>(title.size()), &titleArea,
+              DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT);
+    RECT menu{frame.left, caption.bottom, frame.right, text.top};
+    FillRect(dc, &menu, GetSysColorBrush(COLOR_BTNFACE));
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
+    return DrawMenuNames(dc, menu, kNewShellMenuGap);
+  }
+
+  // The older look: a sizing frame with marks where its corners end, the system-menu box, the caption centred
+  // between it and the size buttons, and a menu bar.
+  const SIZE border = OlderFrame();
+  RECT frame = client;
+  FillRect(dc, &frame, GetSysColorBrush(COLOR_ACTIVEBORDER));
+  FrameRect(dc, &frame, GetSysColorBrush(COLOR_WINDOWFRAME));
+  const RECT inner{client.left + border.cx, client.top + border.cy, client.right - border.cx,
+                   client.bottom - border.cy};
+  const RECT outline{inner.left - 1, inner.top - 1, inner.right + 1, inner.bottom + 1};
+  FrameRect(dc, &outline, GetSysColorBrush(COLOR_WINDOWFRAME));
+  const win::Bitmap systemMenu = LoadOlderSystemMenu(dc);
+  const int bar = (text.top - inner.top) / 2 - 1;
+  {
+    const win::Pen pen{CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME))};
+    const win::Selected marks{dc, pen};
+    const int across = bar + border.cx;  // the corner marks stand this far from each corner
+    for (const int x : {client.left + across, client.right - 1 - across}) {
+      MoveToEx(dc, x, client.top, nullptr);
+      LineTo(dc, x, inner.top);
+      MoveToEx(dc, x, inner.bottom, nullptr);
+      LineTo(dc, x, client.bottom);
+    }
+    for (const int y : {client.top + across, client.bottom - 1 - across}) {
+      MoveToEx(dc, client.left, y, nullptr);
+      LineTo(dc, inner.left, y);
+      MoveToEx(dc, inner.right, y, nullptr);
+      LineTo(dc, client.right, y);
+    }
+  }
+  RECT caption{inner.left, inner.top, inner.right, inner.top + bar};
+  FillRect(dc, &caption, GetSysColorBrush(COLOR_ACTIVECAPTION));
+  DrawBitmap(dc, systemMenu, caption.left, caption.top);
+  const win::Bitmap sizeButtons{LoadBitmapA(
+      GetLangInstance(), MAKEINTRESOURCEA(LargeDisplay(dc) ? IDB_SAMPLE_SIZE_BUTTONS : IDB_SAMPLE_SIZE_BUTTONS_SMALL))};
+  const SIZE buttons = BitmapSize(sizeButtons);
+  DrawBitmap(dc, sizeButtons, caption.right - buttons.cx, caption.top);
+  SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  RECT titleArea{caption.left + BitmapSize(systemMenu).cx, caption.top, caption.right - buttons.cx, caption.bottom};
+  DrawTextA(dc, title.c_str(), static_cast<int>(title.size()), &titleArea,
+            DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_CENTER);
+  RECT line{inner.left, caption.bottom, inner.right, caption.bottom + 1};
+  FillRect(dc, &line, GetSysColorBrush(COLOR_WINDOWFRAME));
+  RECT menu{inner.left, line.bottom, inner.right, text.top - 1};
+  FillRect(dc, &menu, GetSysColorBrush(COLOR_MENU));
+  SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
+  DrawMenuNames(dc, menu, kOlderMenuGap);
+  RECT below{inner.left, text.top - 1, inner.right, text.top};
+  FillRect(dc, &below, GetSysColorBrush(COLOR_WINDOWFRAME));
 }
 
 void AttributeColorPage::PaintSampleScreen(HWND sample, HDC dc) {

@@ -69,8 +69,7 @@ class AttributeColorPage : public usek::Page, SampleScreenClient {
   ColorSnapshot& snapshot_;
   int selected_ = 0;
   int blinkPhase_ = 0;  // 1 while blinking text is hidden
-  UINT blinkInterval_;
-  int widest_ = 0;  // of the basic items, in characters
+  int widest_ = 0;      // of the basic items, in characters
   std::array<RECT, kPaletteSize> itemRects_{};
 };
 

@@ -12,6 +12,7 @@
 #include "base/win/guards.h"
 #include "base/win/handles.h"
 #include "base/win/window.h"
+#include "terminal/common/app_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/usek6x/placement.h"
 #include "terminal/engine/window/display_window.h"
@@ -93,7 +94,7 @@ void SetTerminalColor(int index, COLORREF value, const HlsColor& color) {
   if (!IsSettingOn(SettingId::UseAnsiColor))
     SetAppPaletteEntry(index,
                        GetModeOfScreen() == ColorDisplayMode::FewColors ? ToColorRef(HlsToVgaColor(color)) : value);
-  if (index == 0 && wasBlack && value != 0) InvalidateTerminal();
+  if (index == 0 && wasBlack && (value & ~kPaletteRelative) != 0) InvalidateTerminal();
 }
 
 WNDPROC editProcedure = nullptr;  // of the number fields, which the chooser subclasses
@@ -115,6 +116,8 @@ class ChooserCore {
   bool Accept();
   // Every colour goes back to what it was when the chooser opened.
   void Revert();
+  // The colours as they are now become where the cells begin.
+  void Apply();
   void Reload();
   int Selected() const { return selected_; }
 
@@ -154,6 +157,7 @@ class ChooserCore {
   std::array<COLORREF, kPaletteSize> startingRgb_{};    // what the old-colour area brings back
   RECT spectrum_{}, luminance_{}, luminanceHit_{}, newColor_{}, oldColor_{};
   win::Bitmap spectrumPicture_;
+  win::Bitmap crossHair_, arrow_;  // monochrome
   win::Palette palette_;
   ColorDisplayMode mode_ = ColorDisplayMode::TrueColor;
   char accelerator_[3] = {'o', 'O', 0};
@@ -191,11 +195,13 @@ LRESULT CALLBACK ChooserCore::MessageFilter(int code, WPARAM wParam, LPARAM lPar
 ChooserCore::ChooserCore(HWND host, int cell, const std::optional<ColorPalette>& starting)
     : host_(host), selected_(cell) {
   mode_ = GetColorDisplayMode();
-  // The cells are square: the first row keeps its top, the second its bottom.
+  // The cells are square. In the dialog they are as high as they are wide, the first row keeping its top and the
+  // second its bottom; on a page (which brings its starting colours) as wide as they are high, from their top left.
+  const bool onPage = starting.has_value();
   for (int cell = 0; cell < kPaletteSize; ++cell) {
     const RECT rect = RectOf(Hwnd(), IDC_CHOOSER_FIRST_CELL + cell);
-    const int side = Width(rect);
-    const int top = cell < kPaletteSize / 2 ? rect.top : rect.bottom - side;
+    const int side = onPage ? Height(rect) : Width(rect);
+    const int top = onPage || cell < kPaletteSize / 2 ? rect.top : rect.bottom - side;
     SetWindowPos(Item(IDC_CHOOSER_FIRST_CELL + cell), nullptr, rect.left, top, side, side,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -216,6 +222,12 @@ ChooserCore::ChooserCore(HWND host, int cell, const std::optional<ColorPalette>&
     accelerator_[1] = static_cast<char>(std::toupper(letter));
   }
   TakeAreas();
+  const auto loadMark = [](UINT id) {
+    return win::Bitmap{
+        static_cast<HBITMAP>(LoadImageA(GetLangInstance(), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_MONOCHROME))};
+  };
+  crossHair_ = loadMark(IDB_CHOOSER_CROSS_HAIR);
+  arrow_ = loadMark(IDB_CHOOSER_ARROW);
   openChooser = this;
   for (int index = 0; index < kFieldCount; ++index) {
     const HWND field = Item(kFieldIds[index]);
@@ -367,13 +379,21 @@ void ChooserCore::Paint(HDC dc) {
   }
   const int crossX = spectrum_.left + Width(spectrum_) * edited_.hue / 360;
   const int crossY = spectrum_.top + Height(spectrum_) * (kLargestLevel - edited_.saturation) / kLargestLevel;
+  // A monochrome mark takes the text colour where it is black and the background colour where it is white.
+  const auto drawMark = [&](HBITMAP mark, int x, int y, SIZE size, COLORREF ink, COLORREF paper, DWORD operation) {
+    if (!mark) return;
+    const win::Dc memory{CreateCompatibleDC(dc)};
+    const win::Selected picture{memory, mark};
+    SetTextColor(dc, ink);
+    SetBkColor(dc, paper);
+    BitBlt(dc, x, y, size.cx, size.cy, memory, 0, 0, operation);
+  };
   {
     const win::SavedDc saved{dc};
     IntersectClipRect(dc, spectrum_.left, spectrum_.top, spectrum_.right, spectrum_.bottom);
-    const RECT across{crossX - kCrossHair.cx / 2, crossY - 1, crossX + kCrossHair.cx / 2 + 1, crossY + 2};
-    const RECT down{crossX - 1, crossY - kCrossHair.cy / 2, crossX + 2, crossY + kCrossHair.cy / 2 + 1};
-    FillRect(dc, &across, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    FillRect(dc, &down, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    // Laid over the spectrum, so that only its black shows.
+    drawMark(crossHair_, crossX - kCrossHair.cx / 2, crossY - kCrossHair.cy / 2, kCrossHair, RGB(0, 0, 0),
+             RGB(255, 255, 255), SRCAND);
   }
   // The luminance bar: 16 bands of the edited hue and saturation, white above and black below.
   const int band = (Height(luminance_) + kBands - 1) / kBands;
@@ -397,14 +417,10 @@ void ChooserCore::Paint(HDC dc) {
   const RECT arrowArea{luminance_.right + 1, luminanceHit_.top, luminanceHit_.right, luminanceHit_.bottom};
   FillRect(dc, &arrowArea, GetSysColorBrush(COLOR_BTNFACE));
   const int arrowY = luminance_.top + Height(luminance_) * (kLargestLevel - edited_.luminance) / kLargestLevel;
-  const POINT arrow[] = {{luminance_.right + 2, arrowY},
-                         {luminance_.right + 2 + kArrow.cx, arrowY - kArrow.cy / 2},
-                         {luminance_.right + 2 + kArrow.cx, arrowY + kArrow.cy / 2}};
   {
-    const win::Brush brush{CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME))};
-    const win::Selected fill{dc, brush};
-    const win::Selected outline{dc, GetStockObject(NULL_PEN)};
-    Polygon(dc, arrow, static_cast<int>(std::size(arrow)));
+    const win::SavedDc saved{dc};
+    drawMark(arrow_, luminance_.right + 2, arrowY - kArrow.cy / 2, kArrow, GetSysColor(COLOR_WINDOWFRAME),
+             GetSysColor(COLOR_BTNFACE), SRCCOPY);
   }
   // The new colour above the starting one, framed together.
   for (const auto& [area, color, entry] :
@@ -425,8 +441,11 @@ void ChooserCore::DrawCell(const DRAWITEMSTRUCT& item) const {
   const int cell = static_cast<int>(item.CtlID) - IDC_CHOOSER_FIRST_CELL;
   if (cell < 0 || cell >= kPaletteSize) return;
   RECT area = item.rcItem;
+  // The cells stand on the dialog's background: the button face in the 3-D or the new-shell look, else the window's.
+  const bool buttonFace = App().mode.Has(AppMode::NewShell) || GetModuleHandleA("ctl3d32.dll");
+  const HBRUSH background = GetSysColorBrush(buttonFace ? COLOR_BTNFACE : COLOR_WINDOW);
   for (int ring = 0; ring < 5; ++ring) {
-    FrameRect(item.hDC, &area, GetSysColorBrush(COLOR_BTNFACE));
+    FrameRect(item.hDC, &area, background);
     InflateRect(&area, -1, -1);
   }
   // Grown back to the two-pixel border.
@@ -481,7 +500,8 @@ void ChooserCore::ShowColor(const HlsColor& hls, COLORREF rgb, bool live) {
   InvalidateRect(Hwnd(), &oldColor_, FALSE);
   InvalidateRect(Item(IDC_CHOOSER_FIRST_CELL + selected_), nullptr, FALSE);
   if (!live) return;
-  liveColors_[selected_] = GetAppPalette() ? GetNearestPaletteColor(rgb) : rgb;
+  // Through a program palette the terminal shows the nearest of its entries.
+  liveColors_[selected_] = GetAppPalette() ? GetNearestPaletteColor(rgb) | kPaletteRelative : rgb;
   SetPaletteEntry(selected_, liveColors_[selected_]);
   InvalidateTerminal();
 }
@@ -622,13 +642,14 @@ std::optional<LRESULT> ChooserCore::OnMessage(UINT message, WPARAM wParam, LPARA
     }
     case WM_QUERYNEWPALETTE:
     case WM_PALETTECHANGED: {
-      if (message == WM_PALETTECHANGED && reinterpret_cast<HWND>(wParam) == Hwnd()) break;
+      const bool foreground = message == WM_QUERYNEWPALETTE;
+      if (!foreground && reinterpret_cast<HWND>(wParam) == Hwnd()) break;
       if (!palette_) break;
       const win::WindowDc dc{Hwnd()};
-      SelectPalette(dc, palette_, message == WM_PALETTECHANGED);
-      if (RealizePalette(dc) != 0) InvalidateRect(Hwnd(), nullptr, FALSE);
-      SetWindowLongPtrA(Hwnd(), DWLP_MSGRESULT, TRUE);
-      return TRUE;
+      SelectPalette(dc, palette_, !foreground);
+      if (RealizePalette(dc) != 0 || !foreground) InvalidateRect(Hwnd(), nullptr, FALSE);
+      // Only the question about a new palette is answered with what was done.
+      return foreground ? TRUE : FALSE;
     }
   }
   return std::nullopt;
@@ -648,11 +669,20 @@ bool ChooserCore::Accept() {
   // The colours stay as the terminal shows them; those that went back to where they began change nothing.
   bool changed = false;
   for (int cell = 0; cell < kPaletteSize; ++cell) {
-    if (liveColors_[cell] == openingColors_[cell]) continue;
+    if ((liveColors_[cell] & ~kPaletteRelative) == openingColors_[cell]) continue;
     changed = true;
     SetTerminalColor(cell, liveColors_[cell], current_[cell]);
   }
   return changed;
+}
+
+void ChooserCore::Apply() {
+  current_[selected_] = edited_;
+  startingColors_ = current_;
+  startingRgb_ = liveColors_;
+  starting_ = edited_;
+  UpdatePalette();
+  InvalidateRect(Hwnd(), &oldColor_, FALSE);
 }
 
 void ChooserCore::Revert() {
@@ -691,10 +721,7 @@ class ColorChooser : public win::Dialog {
     if (core_) core_->OnCommand(id, code);
   }
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_HELP) {
-      ShowHelpContext(kChooserHelp);
-      return TRUE;
-    }
+    if (DialogContextHelp(message, wParam, lParam, IDD_COLOR_CHOOSER)) return TRUE;
     if (message == WM_CLOSE) {
       PostMessageA(Hwnd(), WM_COMMAND, IDCANCEL, 0);
       return TRUE;
@@ -746,6 +773,10 @@ void ColorChooserPanel::Reload() {
   if (core_) core_->Reload();
 }
 
+void ColorChooserPanel::Apply() {
+  if (core_) core_->Apply();
+}
+
 int ColorChooserPanel::Selected() const { return core_ ? core_->Selected() : selected_; }
 
 bool ShowColorDialog(HWND owner, int cell) {
@@ -754,7 +785,9 @@ bool ShowColorDialog(HWND owner, int cell) {
   return chooser.changed;
 }
 
-void SetTerminalColorHls(int index, const HlsColor& color) { SetTerminalColor(index, HlsRef(color), color); }
+void SetTerminalColorHls(int index, const HlsColor& color) {
+  SetTerminalColor(index, HlsRef(color) | kPaletteRelative, color);
+}
 
 HlsColor GetCellColorHls(int index) { return RgbToHls(ToRgb(ToColorRef(GetPaletteColor(index)))); }
 

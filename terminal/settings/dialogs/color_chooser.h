@@ -37,6 +37,8 @@ class ColorChooserPanel {
   bool IsOpen() const { return core_ != nullptr; }
   // The palette was changed from outside.
   void Reload();
+  // The colours as they are now become the ones that the cells began with.
+  void Apply();
   // The cell being edited, which the next opening starts at.
   int Selected() const;
 

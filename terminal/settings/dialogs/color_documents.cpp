@@ -88,7 +88,7 @@ void UnlinkColors(HWND sheet) {
   if (GetSettingString(SettingId::LinkedColors).empty()) return;
   SetSettingText(SettingId::LinkedColors, "");
   SetSettingsModified(SettingsPart::ColorsLink);
-  SetWindowTextA(sheet, LoadLangString(IDS_DISPLAY_SETUP_TITLE).c_str());
+  SetWindowTextA(sheet, LoadLangString(IDS_DISPLAY_SETUP_UNLINKED).c_str());
 }
 
 }  // namespace terminal

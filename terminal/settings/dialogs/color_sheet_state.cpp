@@ -57,15 +57,17 @@ void RestoreColorState(const ColorSnapshot& snapshot) {
   state.documentPath = snapshot.documentPath;
   PutSettingText(Id::ColorSchemeName, snapshot.schemeSetting, CurrentSettings(), StoreFlag::Internal);
   SetSettingText(Id::LinkedColors, snapshot.linkedColors);
-  for (int number = 0; number < kPaletteSize; ++number) SetPaletteEntry(number, snapshot.palette[number]);
+  // The session palette's colours are shown through the program's palette on a display that has one.
+  const COLORREF relative = IsSettingOn(Id::UseAnsiColor) ? 0 : kPaletteRelative;
+  for (int number = 0; number < kPaletteSize; ++number) SetPaletteEntry(number, snapshot.palette[number] | relative);
   Colors().attributeColors = snapshot.attributes;
+  // The light screen is applied as soon as it is chosen and keeps its new value.
+  const unsigned flags = (snapshot.flags & ~unsigned{kLightScreenFlag}) | (state.flags & kLightScreenFlag);
   if (!IsSettingOn(Id::UseAnsiColor)) {
-    state.flags = snapshot.flags;
-    state.savedFlags = snapshot.flags & kStoredFlags;
+    state.flags = flags;
+    state.savedFlags = flags & kStoredFlags;
   }
   for (const auto& [flag, id] : kFlagSettings) SetSetting(id, (snapshot.flags & flag) != 0);
-  // The light screen is applied as soon as it is chosen, so it comes back with the colours.
-  SetSetting(Id::InverseVideo, (snapshot.flags & kLightScreenFlag) != 0);
   InvalidateTerminal();
 }
 

@@ -6,7 +6,9 @@
 
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
+#include "terminal/companions/usek6x/appearance.h"
 #include "terminal/companions/usek6x/language.h"
+#include "terminal/companions/usek6x/numeric_edit.h"
 #include "terminal/companions/usek6x/placement.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/resources/frame_ids.h"
@@ -24,6 +26,9 @@ constexpr DWORD kWindowOptionsHelp = 224;
 constexpr int kNarrow = 80;
 constexpr int kWide = 132;
 constexpr int kWidestOther = 999;
+// The rows field's own range, within the setting's.
+constexpr int kFewestRows = 24;
+constexpr int kMostRows = 172;
 constexpr size_t kWidthDigits = 3;
 // The spin buttons only report a direction; the fields hold the number.
 constexpr int kSpinRange = 1000;
@@ -100,9 +105,13 @@ void ResetWindowOptions(SettingsRecord& record) {
 }
 
 ScreenSetupPage::ScreenSetupPage(int number, SettingsRecord& record, bool& warningAccepted)
-    : RecordPage(number, IDD_SCREEN_PAGE, IDS_SCREEN_PAGE, kScreenHelp, record), warningAccepted_(warningAccepted) {}
+    : RecordPage(number, IDD_SCREEN_PAGE, IDS_SCREEN_PAGE, kScreenHelp, record), warningAccepted_(warningAccepted) {
+  contextHelpTable = IDD_SCREEN_PAGE;
+}
 
 void ScreenSetupPage::OnStart() {
+  usek::MakeNumericEdit(Item(IDC_SCREEN_WIDTH), kNarrow, kWidestOther);
+  usek::MakeNumericEdit(Item(IDC_SCREEN_ROWS), kFewestRows, kMostRows);
   Item(IDC_SCREEN_WIDTH).LimitText(kWidthDigits);
   for (const int spin : {IDC_SCREEN_WIDTH_SPIN, IDC_SCREEN_ROWS_SPIN}) Item(spin).Send(UDM_SETRANGE32, 0, kSpinRange);
   ShowColumns();
@@ -150,7 +159,7 @@ void ScreenSetupPage::ShowColumns() {
   }
   GreyGroupUnlessAny(IDC_SCREEN_SIZE_GROUP, {IDC_SCREEN_80, IDC_SCREEN_ROWS});
   GreyGroupUnlessAny(IDC_SCREEN_CURSOR_GROUP, {IDC_SCREEN_BLOCK, IDC_SCREEN_CURSOR_VISIBLE, IDC_SCREEN_CURSOR_BLINK});
-  GreyGroupUnlessAny(IDC_SCREEN_SCROLLING_GROUP, {IDC_SCREEN_JUMP});
+  GreyGroupUnlessAny(IDC_SCREEN_SCROLLING_GROUP, {IDC_SCREEN_JUMP, IDC_SCREEN_JUMP_AMOUNT});
   GreyGroupUnlessAny(IDC_SCREEN_OPTIONS_GROUP,
                      {IDC_SCREEN_PAGES, IDC_SCREEN_COMPRESS, IDC_SCREEN_CLEAR_SAVE, IDC_SCREEN_MARGIN_SAVE});
   GreyGroupUnlessAny(IDC_SCREEN_CONTROLS_GROUP, {IDC_SCREEN_INTERPRET});
@@ -171,11 +180,8 @@ void ScreenSetupPage::Step(int field, int by) {
     Item(IDC_SCREEN_OTHER).SetChecked(true);
     widthFilled_ = true;
   }
-  const SettingId id = field == IDC_SCREEN_WIDTH ? Id::DisplayColumns : Id::DisplayRows;
-  const int next = std::clamp(edit.Number().value_or(0) + by, GetSettingMinimum(id),
-                              field == IDC_SCREEN_WIDTH ? kWidestOther : GetSettingMaximum(id));
-  edit.SetNumber(next);
-  edit.Send(EM_SETSEL, 0, -1);
+  // The number field steps within its own range and selects its text.
+  edit.Send(by > 0 ? usek::kNumericStepUp : usek::kNumericStepDown);
   Sheet().MarkChanged();
 }
 
@@ -240,12 +246,15 @@ bool ScreenSetupPage::OnStore() {
 void ScreenSetupPage::OnDefaults(usek::DefaultsScope) { ResetScreenSetup(record_); }
 
 WindowOptionsPage::WindowOptionsPage(int number, SettingsRecord& record)
-    : RecordPage(number, IDD_WINDOW_OPTIONS_PAGE, IDS_WINDOW_OPTIONS_PAGE, kWindowOptionsHelp, record) {}
+    : RecordPage(number, IDD_WINDOW_OPTIONS_PAGE, IDS_WINDOW_OPTIONS_PAGE, kWindowOptionsHelp, record) {
+  contextHelpTable = IDD_WINDOW_OPTIONS_PAGE;
+}
 
 void WindowOptionsPage::OnStart() {
   const SettingControls bound = Controls();
   for (const auto& [control, id] : kWindowBoxes) bound.CheckBoxFromSetting(control, id);
   bound.FillComboFromSetting(IDC_WINDOW_INDICATOR, Id::ConnectionIndicator);
+  Item(IDC_WINDOW_TITLE).Send(WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()));
   bound.EditFromSetting(IDC_WINDOW_TITLE, Id::Caption);
   if (record_.Text(Id::Caption).empty()) Item(IDC_WINDOW_TITLE).SetText(DefaultTitle());
   for (const auto& [control, id] : kWindowBoxes) bound.DisableIfLocked(control, id);
@@ -261,7 +270,6 @@ void WindowOptionsPage::OnStart() {
 
 bool WindowOptionsPage::OnStore() {
   const SettingControls bound = Controls();
-  if (!bound.ValidateSettingField(IDC_WINDOW_TITLE, Id::Caption, IDS_TITLE_FIELD)) return false;
   for (const auto& [control, id] : kWindowBoxes) bound.SettingFromCheckBox(control, id);
   bound.SettingFromCombo(IDC_WINDOW_INDICATOR, Id::ConnectionIndicator);
   bound.SettingFromEdit(IDC_WINDOW_TITLE, Id::Caption);

@@ -28,6 +28,7 @@ namespace {
 using Id = SettingId;
 
 constexpr DWORD kLinkedColorsHelp = 356;
+constexpr int kDisplaySheetHelpTable = 20009;
 constexpr int kLongestCaption = 80;
 
 // In the order in which they go into the session.
@@ -78,6 +79,8 @@ constexpr PageCommand kGoverningCommands[] = {{DisplaySheetPage::Colors, Command
 class DisplaySheet : public SetupSheet {
  public:
   DisplaySheet() : SetupSheet(LoadLangString(IDS_DISPLAY_SETUP_TITLE)) {
+    SetLookHook(usek::OlderSystemLook());
+    SetContextHelpTable(kDisplaySheetHelpTable);
     if (IsSettingOn(Id::UseAnsiColor))
       Add(colors_);
     else
@@ -189,8 +192,9 @@ class DisplaySheet : public SetupSheet {
   void OnCancel() override {
     RestoreColorState(snapshot_);
     // The options that the colour page applied at once marked the terminal settings, and a colour document
-    // opened there ended the link to another.
-    if (!terminalMarked_) ClearSettingsModified(SettingsPart::Terminal);
+    // opened there ended the link to another. The light screen keeps what it was changed to, and its mark.
+    if (!terminalMarked_ && IsSettingOn(Id::InverseVideo) == lightScreenAtOpening_)
+      ClearSettingsModified(SettingsPart::Terminal);
     if (!linkMarked_) ClearSettingsModified(SettingsPart::ColorsLink);
     if (colorsMarked_)
       SetSettingsModified(SettingsPart::Colors);
@@ -223,6 +227,7 @@ class DisplaySheet : public SetupSheet {
   ColorPalette openingPalette_ = Colors().ansiPalette;
   bool colorsMarked_ = IsSettingsPartModified(SettingsPart::Colors);
   bool terminalMarked_ = IsSettingsPartModified(SettingsPart::Terminal);
+  bool lightScreenAtOpening_ = IsSettingOn(Id::InverseVideo);
   bool linkMarked_ = IsSettingsPartModified(SettingsPart::ColorsLink);
   ColorSnapshot snapshot_ = OpenColors();
   AnsiColorPage colors_{static_cast<int>(DisplaySheetPage::AnsiColors), snapshot_};

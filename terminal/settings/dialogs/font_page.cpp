@@ -10,6 +10,7 @@
 #include "base/win/handles.h"
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
+#include "terminal/companions/usek6x/appearance.h"
 #include "terminal/engine/window/fonts.h"
 #include "terminal/resources/printing_ids.h"
 #include "terminal/resources/setup_ids.h"
@@ -30,12 +31,9 @@ constexpr int kBoldWeight = 700;
 constexpr int kPointsPerInch = 72;
 constexpr size_t kSizeDigits = 2;
 constexpr int kFallbackPoints = 12;
-// The mark of a TrueType face in the list, the one that the printer font list shows, and what is transparent in its
-// picture.
-constexpr int kKindWidth = 16;
-constexpr int kKindHeight = 12;
-constexpr COLORREF kPictureBackground = RGB(0, 0, 0);
 constexpr size_t kLongestFaceText = 64;
+// The face list's drop-down keeps this much room besides its whole entries.
+constexpr int kFaceListSlack = 9;
 
 int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM data) {
   auto& faces = *reinterpret_cast<std::vector<FontFace>*>(data);
@@ -46,9 +44,11 @@ int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARA
   const bool trueType = (type & TRUETYPE_FONTTYPE) != 0;
   const auto listed = std::ranges::find(faces, name, &FontFace::name);
   if (listed != faces.end()) {
-    listed->trueType = listed->trueType || trueType;
+    if (trueType) listed->kind = FaceKind::TrueType;
   } else {
-    faces.push_back({name, trueType});
+    faces.push_back({name, trueType                        ? FaceKind::TrueType
+                           : (type & DEVICE_FONTTYPE) != 0 ? FaceKind::Device
+                                                           : FaceKind::Other});
   }
   return 1;
 }
@@ -82,15 +82,29 @@ int CALLBACK AddSize(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD typ
   return 1;
 }
 
-// Blanks, then digits; anything else reads as 0.
-int ReadPoints(const std::string& text) {
-  const std::string_view digits = base::TrimLeft(text);
-  if (digits.empty() || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) return 0;
-  return std::atoi(std::string(digits).c_str());
+// Blanks, then digits: the number, and whether nothing else followed.
+struct TypedPoints {
+  int points = 0;
+  bool clean = true;
+};
+TypedPoints ReadTypedPoints(const std::string& text) {
+  const std::string_view rest = base::TrimLeft(text);
+  TypedPoints typed;
+  size_t at = 0;
+  while (at < rest.size() && base::IsDigit(rest[at]) && typed.points < 1000)
+    typed.points = typed.points * 10 + (rest[at++] - '0');
+  typed.clean = at == rest.size();
+  return typed;
 }
 
-// A sample that the character set can show, and the code page that it is written in. The sets for which the
-// program has faces of its own show four letters of their script after the Latin ones.
+// While typing, anything but blanks and digits reads as 0.
+int ReadPoints(const std::string& text) {
+  const TypedPoints typed = ReadTypedPoints(text);
+  return typed.clean ? typed.points : 0;
+}
+
+// A sample that the character set can show, and the code page that it is written in. The far-east sets show their
+// own script, Hebrew four letters of its own after the Latin ones, and every other set the Latin ones.
 struct Sample {
   const wchar_t* text;
   UINT codePage;
@@ -109,16 +123,6 @@ Sample SampleText(int charSet) {
       return {L"\x4E2D\x6587\x5B57\x578B\x7BC4\x4F8B", 950};
     case HEBREW_CHARSET:
       return {L"AaBbYyZz\x05D0\x05D1\x05E9\x05EA", 1255};
-    case THAI_CHARSET:
-      return {L"AaBbYyZz\x0E01\x0E02\x0E2D\x0E2E", 874};
-    case GREEK_CHARSET:
-      return {L"AaBbYyZz\x03B1\x03B2\x03C8\x03C9", 1253};
-    case RUSSIAN_CHARSET:
-      return {L"AaBbYyZz\x0430\x0431\x044E\x044F", 1251};
-    case TURKISH_CHARSET:
-      return {L"AaBbYyZz\x011E\x011F\x015E\x015F", 1254};
-    case EASTEUROPE_CHARSET:
-      return {L"AaBbYyZz\x010C\x010D\x0141\x0142", 1250};
     default:
       return {L"AaBbYyZz", 1252};
   }
@@ -166,20 +170,40 @@ FaceSizes ListFaceSizes(const std::string& face, int charset) {
 }
 
 TerminalFontPage::TerminalFontPage(int number, SettingsRecord& record)
-    : RecordPage(number, IDD_FONT_PAGE, IDS_FONT_PAGE, kFontHelp, record) {}
+    : RecordPage(number, IDD_FONT_PAGE, IDS_FONT_PAGE, kFontHelp, record) {
+  contextHelpTable = IDD_FONT_PAGE;
+}
 
 void TerminalFontPage::OnStart() {
-  if (!kinds_) {
-    kinds_ = ImageList_Create(kKindWidth, kKindHeight, ILC_COLOR24 | ILC_MASK, 1, 0);
-    const win::Bitmap picture{LoadBitmapA(GetLangInstance(), MAKEINTRESOURCEA(IDB_FONT_TRUETYPE))};
-    if (kinds_ && picture) ImageList_AddMasked(kinds_, picture, kPictureBackground);
+  if (!trueType_.picture) {
+    const auto load = [](UINT id) { return win::Bitmap{LoadBitmapA(GetLangInstance(), MAKEINTRESOURCEA(id))}; };
+    trueType_ = {load(IDB_FONT_TRUETYPE), load(IDB_FONT_TRUETYPE_MASK)};
+    device_ = {load(IDB_FONT_DEVICE), load(IDB_FONT_DEVICE_MASK)};
+    BITMAP shape{};
+    if (trueType_.picture) GetObjectA(trueType_.picture.Get(), sizeof shape, &shape);
+    markSize_ = {shape.bmWidth, shape.bmHeight};
   }
+  // The entries are as high as the dialog font's text, and never lower than a mark.
+  TEXTMETRICA metrics{};
+  {
+    const win::WindowDc dc{Hwnd()};
+    const win::Selected font{dc, usek::DialogFont()};
+    GetTextMetricsA(dc, &metrics);
+  }
+  listItemHeight_ = std::max<int>(metrics.tmHeight + 2, markSize_.cy + 2);
+  fieldItemHeight_ = metrics.tmHeight + 1;
+  Item(IDC_FONT_FACE).Send(WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()));
+  Item(IDC_FONT_FACE).Send(CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), fieldItemHeight_);
+  Item(IDC_FONT_FACE).Send(CB_SETITEMHEIGHT, 0, listItemHeight_);
+  if (!lightFont_) lightFont_ = usek::MakeLightFont(Item(IDC_FONT_KINDS_NOTE));
+  Item(IDC_FONT_KINDS_NOTE).Send(WM_SETFONT, reinterpret_cast<WPARAM>(lightFont_.Get()));
   faces_ = ListTerminalFaces();
   const win::ListControl list = List(IDC_FONT_FACE);
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   list.Clear();
-  for (const FontFace& face : faces_) list.Add(face.name, face.trueType);
+  for (const FontFace& face : faces_) list.Add(face.name, static_cast<LPARAM>(face.kind));
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  FitFaceList();
   Item(IDC_FONT_SIZE).Send(CB_LIMITTEXT, kSizeDigits);
   // Only Thai text needs the spacing of proportional fonts made up.
   for (const int id : {IDC_FONT_SPACING_LABEL, IDC_FONT_SPACING}) {
@@ -189,12 +213,31 @@ void TerminalFontPage::OnStart() {
   ShowRecord();
 }
 
+// The drop-down list holds whole entries.
+void TerminalFontPage::FitFaceList() {
+  const HWND combo = Item(IDC_FONT_FACE);
+  RECT dropped{};
+  SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  const int height = dropped.bottom - dropped.top;
+  const int spare = height - fieldItemHeight_ - kFaceListSlack;
+  if (listItemHeight_ <= 0 || spare <= 0) return;
+  SetWindowPos(combo, nullptr, 0, 0, dropped.right - dropped.left, height - spare % listItemHeight_,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool TerminalFontPage::ThaiWindow() { return GetSetting(Id::WindowsCharSet) == THAI_CHARSET; }
 
 void TerminalFontPage::ShowRecord() {
   const SettingControls bound = Controls();
   bound.CheckBoxFromSetting(IDC_FONT_AUTO_SIZE, Id::AutoFontSize);
   bound.EditFromSetting(IDC_FONT_SPACING, Id::CompensateFrameSpaces);
+  // A font sized to the window starts from the size the session shows now, when the session sizes it so too.
+  if (record_.IsOn(Id::AutoFontSize)) {
+    const int session = GetSetting(Id::FontSize);
+    PutSettingValue(Id::FontSize,
+                    IsSettingOn(Id::AutoFontSize) ? std::clamp(session, kSmallestPoints, kLargestPoints) : session,
+                    record_, StoreFlag::Internal);
+  }
   ChooseFace(record_.Text(Id::FontName));
   ShowAutoSize();
   DisableLocked({{IDC_FONT_FACE, Id::FontName},
@@ -264,16 +307,8 @@ void TerminalFontPage::OnCommand(int id, int code) {
   }
   if (id == IDC_FONT_FACE && code == CBN_EDITCHANGE) TypedFace(Item(IDC_FONT_FACE).Text());
   if (id == IDC_FONT_FACE && code == CBN_KILLFOCUS) ChooseFace(Item(IDC_FONT_FACE).Text());
-  if (id == IDC_FONT_SIZE && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) {
-    const win::ListControl list = List(IDC_FONT_SIZE);
-    const std::string text =
-        code == CBN_SELCHANGE && list.Selection() >= 0 ? list.ItemText(list.Selection()) : Item(IDC_FONT_SIZE).Text();
-    const int points = ReadPoints(text);
-    if (points >= kSmallestPoints && points <= kLargestPoints) {
-      PutSettingValue(Id::FontSize, points, record_, StoreFlag::Internal);
-      InvalidateRect(Item(IDC_FONT_PREVIEW), nullptr, TRUE);
-    }
-  }
+  if (id == IDC_FONT_SIZE && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE || code == CBN_KILLFOCUS))
+    ChooseSize(code);
   if (id == IDC_FONT_WEIGHT && code == CBN_SELCHANGE) {
     PutSettingValue(Id::FontWeight, static_cast<int>(List(IDC_FONT_WEIGHT).SelectedData().value_or(kNormalWeight)),
                     record_, StoreFlag::Internal);
@@ -285,19 +320,39 @@ void TerminalFontPage::OnCommand(int id, int code) {
   }
 }
 
-bool TerminalFontPage::OnStore() {
-  if (!record_.IsOn(Id::AutoFontSize)) {
-    const std::string typed = Item(IDC_FONT_SIZE).Text();
-    const int points = ReadPoints(typed);
-    if (!base::Trim(typed).empty() && (points < kSmallestPoints || points > kLargestPoints)) {
-      ShowSettingRangeError(Id::FontSize, IDS_FONT_SIZE_FIELD);
-      Item(IDC_FONT_SIZE).Focus();
-      return false;
+// From the list, or from what is typed, which selects the entry that says the same.
+void TerminalFontPage::ChooseSize(int code) {
+  const win::ListControl list = List(IDC_FONT_SIZE);
+  const bool chosen = code == CBN_SELCHANGE && list.Selection() >= 0;
+  const std::string text = chosen ? list.ItemText(list.Selection()) : Item(IDC_FONT_SIZE).Text();
+  if (!chosen) {
+    const int entry =
+        static_cast<int>(list.Send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), win::ToParam(text.c_str())));
+    if (entry >= 0 && entry != list.Selection()) {
+      // Selecting puts the entry's text into the field; the caret stays where the typing goes on.
+      const auto caret = list.Send(CB_GETEDITSEL);
+      list.Select(entry);
+      list.Send(CB_SETEDITSEL, 0, caret);
     }
-    PutSettingValue(Id::FontSize, points == 0 ? GetSetting(Id::FontSize) : points, record_, StoreFlag::Internal);
+  }
+  const int points = ReadPoints(text);
+  if (points < kSmallestPoints || points > kLargestPoints) return;
+  PutSettingValue(Id::FontSize, points, record_, StoreFlag::Internal);
+  InvalidateRect(Item(IDC_FONT_PREVIEW), nullptr, TRUE);
+}
+
+bool TerminalFontPage::OnStore() {
+  const SettingControls bound = Controls();
+  if (!record_.IsOn(Id::AutoFontSize)) {
+    const TypedPoints typed = ReadTypedPoints(Item(IDC_FONT_SIZE).Text());
+    // Anything but a size goes to the range check; an empty field or 0 keeps the session's size.
+    if ((!typed.clean || (typed.points != 0 && (typed.points < kSmallestPoints || typed.points > kLargestPoints))) &&
+        !bound.ValidateSettingField(IDC_FONT_SIZE, Id::FontSize, IDS_FONT_SIZE_FIELD, true))
+      return false;
+    PutSettingValue(Id::FontSize, typed.points == 0 ? GetSetting(Id::FontSize) : typed.points, record_,
+                    StoreFlag::Internal);
   }
   if (!ThaiWindow()) return true;
-  const SettingControls bound = Controls();
   if (!bound.ValidateSettingField(IDC_FONT_SPACING, Id::CompensateFrameSpaces, IDS_SPACING_FIELD)) return false;
   bound.SettingFromEdit(IDC_FONT_SPACING, Id::CompensateFrameSpaces);
   return true;
@@ -359,13 +414,25 @@ void TerminalFontPage::PaintPreview(const DRAWITEMSTRUCT& item) const {
 }
 
 void TerminalFontPage::OnEnd() {
-  if (kinds_) ImageList_Destroy(kinds_);
-  kinds_ = nullptr;
+  trueType_ = {};
+  device_ = {};
 }
 
-// A face of the list, with the mark of a TrueType face before its name.
+// An entry is drawn when it is drawn whole or its selection changes, and gets the focus rectangle when the focus
+// comes or goes; the field part shows only the focus.
+void TerminalFontPage::PaintFontSample(const DRAWITEMSTRUCT& item) const {
+  const bool focused = (item.itemState & ODS_FOCUS) != 0;
+  if (item.itemID == static_cast<UINT>(-1)) {
+    if (focused) DrawFocusRect(item.hDC, &item.rcItem);
+    return;
+  }
+  const bool drawn = (item.itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0;
+  if (drawn) DrawFontListItem(item);
+  if ((item.itemAction & ODA_FOCUS) || (drawn && focused)) DrawFocusRect(item.hDC, &item.rcItem);
+}
+
+// A face of the list, with the mark of its kind before its name.
 void TerminalFontPage::DrawFontListItem(const DRAWITEMSTRUCT& item) const {
-  if (item.itemID == static_cast<UINT>(-1)) return;
   char name[kLongestFaceText + 2] = {};
   const auto length = SendMessageA(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0);
   if (length < 0 || length > static_cast<LRESULT>(kLongestFaceText)) return;
@@ -374,17 +441,29 @@ void TerminalFontPage::DrawFontListItem(const DRAWITEMSTRUCT& item) const {
   const bool disabled = (item.itemState & ODS_DISABLED) != 0;
   const win::SavedDc saved{item.hDC};
   SetBkColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  SetTextColor(item.hDC, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  SelectObject(item.hDC, reinterpret_cast<HFONT>(SendMessageA(Hwnd(), WM_GETFONT, 0, 0)));
+  // A selected entry of a disabled list keeps the highlight, with the window's text colour.
+  SetTextColor(item.hDC, GetSysColor(selected   ? (disabled ? COLOR_WINDOWTEXT : COLOR_HIGHLIGHTTEXT)
+                                     : disabled ? COLOR_GRAYTEXT
+                                                : COLOR_WINDOWTEXT));
+  SelectObject(item.hDC, usek::DialogFont());
   TEXTMETRICA metrics{};
   GetTextMetricsA(item.hDC, &metrics);
   const RECT& box = item.rcItem;
-  const int textLeft = box.left + kKindWidth + 1;
+  const int textLeft = box.left + markSize_.cx + 1;
   ExtTextOutA(item.hDC, textLeft, box.top + (box.bottom - box.top - metrics.tmHeight) / 2, ETO_OPAQUE | ETO_CLIPPED,
               &box, name, static_cast<UINT>(length), nullptr);
-  if (item.itemData && kinds_)
-    ImageList_Draw(kinds_, 0, item.hDC, box.left, box.top + (box.bottom - box.top - kKindHeight) / 2, ILD_TRANSPARENT);
-  if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &box);
+  const auto kind = static_cast<FaceKind>(item.itemData);
+  const KindMark* mark = kind == FaceKind::TrueType ? &trueType_ : kind == FaceKind::Device ? &device_ : nullptr;
+  if (!mark || !mark->picture || !mark->mask) return;
+  // The mask clears the mark's place and the picture is laid into it.
+  const win::Dc memory{CreateCompatibleDC(item.hDC)};
+  const int top = box.top + (box.bottom - box.top - markSize_.cy) / 2;
+  {
+    const win::Selected mask{memory, mark->mask};
+    BitBlt(item.hDC, box.left, top, markSize_.cx, markSize_.cy, memory, 0, 0, SRCAND);
+  }
+  const win::Selected picture{memory, mark->picture};
+  BitBlt(item.hDC, box.left, top, markSize_.cx, markSize_.cy, memory, 0, 0, SRCPAINT);
 }
 
 std::optional<LRESULT> TerminalFontPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -393,7 +472,7 @@ std::optional<LRESULT> TerminalFontPage::OnMessage(UINT message, WPARAM wParam, 
     return TRUE;
   }
   if (message == WM_DRAWITEM && wParam == IDC_FONT_FACE) {
-    DrawFontListItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    PaintFontSample(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     return TRUE;
   }
   return RecordPage::OnMessage(message, wParam, lParam);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/win/handles.h"
 #include "terminal/settings/dialogs/setup_page.h"
 
 namespace terminal {
@@ -15,9 +16,12 @@ namespace terminal {
 // The face, character set, size, weight, automatic sizing and space compensation go back to their defaults.
 void ResetFontSettings(SettingsRecord& record);
 
+// How the list marks a face.
+enum class FaceKind : char { Other = ' ', TrueType = 'T', Device = 'P' };
+
 struct FontFace {
   std::string name;
-  bool trueType = false;
+  FaceKind kind = FaceKind::Other;
 };
 
 // The fixed-pitch faces installed, each once, without the vertical forms of far-east faces.
@@ -64,10 +68,22 @@ class TerminalFontPage : public RecordPage {
   // The session's window shows Thai text.
   static bool ThaiWindow();
   void PaintPreview(const DRAWITEMSTRUCT& item) const;
+  void PaintFontSample(const DRAWITEMSTRUCT& item) const;
   void DrawFontListItem(const DRAWITEMSTRUCT& item) const;
+  void FitFaceList();
+  void ChooseSize(int code);
 
+  // A mark before a face's name: a picture on black, and a mask that is black where the picture is drawn.
+  struct KindMark {
+    win::Bitmap picture;
+    win::Bitmap mask;
+  };
   std::vector<FontFace> faces_;
-  HIMAGELIST kinds_ = nullptr;  // the TrueType mark
+  KindMark trueType_, device_;
+  SIZE markSize_{};
+  int listItemHeight_ = 0;
+  int fieldItemHeight_ = 0;
+  win::Font lightFont_;
 };
 
 }  // namespace terminal

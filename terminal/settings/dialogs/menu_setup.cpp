@@ -10,8 +10,12 @@
 #include "base/win/handles.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
+#include "terminal/companions/usek6x/appearance.h"
+#include "terminal/input/command_texts.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/hotspots/action_chooser.h"
+#include "terminal/input/model/action_text.h"
+#include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/menu_setup_ids.h"
 #include "terminal/resources/menus_ids.h"
 #include "terminal/services/help.h"
@@ -39,6 +43,11 @@ constexpr std::size_t kNewCommandTemplate = 0;
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
+// The troubleshooting toolbar has no place in the menus of a double-byte system.
+bool IsLeftOutHere(const MenuItem& item) {
+  return static_cast<CommandId>(item.command) == CommandId::TroubleShootingToolbar && usek::IsDoubleByteSystem();
+}
+
 // Edits one item's caption, status text and, for a command item, its action.
 class MenuItemDialog : public HelpedDialog {
  public:
@@ -53,6 +62,8 @@ class MenuItemDialog : public HelpedDialog {
   void OnInit() override {
     caption_ = MenuItemCaption(item_);
     status_ = MenuItemStatus(item_);
+    for (const int field : {IDC_MENU_ITEM_CAPTION, IDC_MENU_ITEM_STATUS})
+      Item(field).Send(WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()));
     SendDlgItemMessageA(Hwnd(), IDC_MENU_ITEM_CAPTION, EM_LIMITTEXT, kCaptionLimit, 0);
     SendDlgItemMessageA(Hwnd(), IDC_MENU_ITEM_STATUS, EM_LIMITTEXT, kStatusLimit, 0);
     Item(IDC_MENU_ITEM_CAPTION).SetText(caption_.substr(0, kCaptionLimit));
@@ -62,8 +73,26 @@ class MenuItemDialog : public HelpedDialog {
       const KeyAction action = item_.action.empty() ? KeyAction(static_cast<CommandId>(item_.command))
                                                     : ActionFromBinary(item_.action).value_or(KeyAction());
       chooser_->ShowActionInChooser(item_.command || !item_.action.empty() ? action : KeyAction());
+      FollowCustomHelp();
     }
     UpdateOk();
+  }
+
+  // The command of a single-command action in the chooser, read without a word to the user.
+  std::optional<CommandId> ChosenCommand() const {
+    if (!chooser_ || !Item(IDC_CHOOSER_COMMANDS_KIND).Checked()) return std::nullopt;
+    const auto action = ParseActionList(Item(IDC_CHOOSER_FIELD).Text(), nullptr, FindCommandIdByName);
+    if (!action || !action->IsSingleCommand()) return std::nullopt;
+    return action->Command();
+  }
+
+  // With a custom help menu configured, the item that runs it bears the menu's own name.
+  void FollowCustomHelp() {
+    const std::string name = GetSettingString(SettingId::CustomHelpMenuName);
+    if (!IsCommand() || name.empty()) return;
+    const bool custom = ChosenCommand() == CommandId::HelpCustom;
+    if (custom && Item(IDC_MENU_ITEM_CAPTION).Text() != name) Item(IDC_MENU_ITEM_CAPTION).SetText(name);
+    Item(IDC_MENU_ITEM_CAPTION).Enable(!custom);
   }
 
   // Also reached while OnInit fills the fields, before the chooser is there.
@@ -77,7 +106,7 @@ class MenuItemDialog : public HelpedDialog {
       ShowHelpContext(IsCommand() ? kCommandItemHelp : kPopupItemHelp);
       return;
     }
-    if (chooser_) chooser_->OnCommand(id, code);
+    if (chooser_ && chooser_->OnCommand(id, code)) FollowCustomHelp();
     UpdateOk();
   }
 
@@ -176,11 +205,24 @@ class MenuTreeDialog : public HelpedDialog {
     return TreeView_InsertItem(tree, &insert);
   }
 
-  // Returns the position after the model's items that belong under parent.
+  // Returns the position after the model's items that belong under parent. An item that is left out here takes a
+  // separator that it leaves doubled, first or last with it.
   std::size_t BuildTree(HWND tree, const MenuModel& model, std::size_t at, HTREEITEM parent) {
     HTREEITEM previous = TVI_FIRST;
     while (at < model.size() && model[at].kind != MenuItemKind::EndOfPopup) {
       const MenuItem& item = model[at++];
+      if (IsLeftOutHere(item)) {
+        const bool separatorNext = at < model.size() && model[at].kind == MenuItemKind::Separator;
+        const bool endNext = at >= model.size() || model[at].kind == MenuItemKind::EndOfPopup;
+        if (previous == TVI_FIRST) {
+          if (separatorNext) ++at;
+        } else if (IsSeparator(tree, previous) && (separatorNext || endNext)) {
+          const HTREEITEM before = TreeView_GetPrevSibling(tree, previous);
+          TreeView_DeleteItem(tree, previous);
+          previous = before ? before : TVI_FIRST;
+        }
+        continue;
+      }
       previous = Insert(tree, parent, previous, item);
       if (item.kind == MenuItemKind::Popup) {
         at = BuildTree(tree, model, at, previous);
@@ -322,7 +364,7 @@ class MenuTreeDialog : public HelpedDialog {
     ResetMenusDialog question;
     if (!question.Run() || !(question.main || question.context)) return;
     SetSettingText(SettingId::LinkedMenumap, "");
-    SetWindowTextA(Hwnd(), ownTitle_.c_str());
+    SetWindowTextA(Hwnd(), LoadLangString(IDS_MENU_SETUP_TITLE).c_str());
     for (const auto& [kind, chosen] :
          {std::pair{MenuKind::Main, question.main}, {MenuKind::Context, question.context}}) {
       if (!chosen) continue;
@@ -404,6 +446,16 @@ class MenuTreeDialog : public HelpedDialog {
     return item && Record(tree, item)->kind == MenuItemKind::Separator;
   }
 
+  // The last item shown inside an expanded pop-up, at whatever depth.
+  static HTREEITEM LastVisibleDescendant(HWND tree, HTREEITEM item) {
+    while (IsExpanded(tree, item)) {
+      HTREEITEM last = TreeView_GetChild(tree, item);
+      for (HTREEITEM next = last; next; next = TreeView_GetNextSibling(tree, next)) last = next;
+      item = last;
+    }
+    return item;
+  }
+
   void UpdateButtons() {
     const HWND tree = MenuTree();
     const HTREEITEM target = TreeView_GetSelection(tree);
@@ -413,8 +465,19 @@ class MenuTreeDialog : public HelpedDialog {
     bool before = target && source && !(separatorSource && separatorTarget);
     bool after = before;
     if (before && separatorSource) {
-      before = !IsSeparator(tree, TreeView_GetPrevSibling(tree, target));
-      after = IsExpanded(tree, target) || !IsSeparator(tree, TreeView_GetNextSibling(tree, target));
+      // A separator goes where it stands between items: never on the menu bar, and never beside another.
+      const HTREEITEM previous = TreeView_GetPrevSibling(tree, target);
+      const bool expanded = IsExpanded(tree, target);
+      if (shownMenu == MenuKind::Main && !ParentOf(tree, target)) {
+        before = previous && IsExpanded(tree, previous);
+        after = expanded;
+      } else {
+        before = !IsSeparator(tree, previous);
+        after = expanded || !IsSeparator(tree, TreeView_GetNextSibling(tree, target));
+      }
+      if (previous && IsExpanded(tree, previous) && IsSeparator(tree, LastVisibleDescendant(tree, previous)))
+        before = false;
+      if (expanded && IsSeparator(tree, TreeView_GetChild(tree, target))) after = false;
     }
     Item(IDC_MENU_SETUP_BEFORE).Enable(before);
     Item(IDC_MENU_SETUP_AFTER).Enable(after);
@@ -454,6 +517,8 @@ class MenuTreeDialog : public HelpedDialog {
   }
 
   void OnInit() override {
+    for (const int id : {IDC_MENU_SETUP_MAIN, IDC_MENU_SETUP_CONTEXT, IDC_MENU_SETUP_COMMANDS})
+      Item(id).Send(WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()));
     if (!MakeImages()) return;
     separatorText_ = LoadLangString(IDS_MENU_SETUP_SEPARATOR).substr(0, 30);
     for (const MenuKind kind : {MenuKind::Main, MenuKind::Context}) {
@@ -469,12 +534,12 @@ class MenuTreeDialog : public HelpedDialog {
     for (const int text : {IDS_MENU_SETUP_MAIN, IDS_CONTEXT_MENU})
       SendDlgItemMessageA(Hwnd(), IDC_MENU_SETUP_CHOICE, CB_ADDSTRING, 0,
                           reinterpret_cast<LPARAM>(LoadLangString(text).c_str()));
+    usek::FitDropDownList(Item(IDC_MENU_SETUP_CHOICE), 2);
     ShowMenu(shownMenu);
     linkedAtOpening_ = GetSettingString(SettingId::LinkedMenumap);
     char title[kLongestTitle + 1] = {};
     GetWindowTextA(Hwnd(), title, sizeof title);
-    ownTitle_ = title;
-    if (!linkedAtOpening_.empty()) SetWindowTextA(Hwnd(), LinkedTitle(linkedAtOpening_, ownTitle_).c_str());
+    if (!linkedAtOpening_.empty()) SetWindowTextA(Hwnd(), LinkedTitle(linkedAtOpening_, title).c_str());
   }
 
   // Menus of a menu-map document of their own go there, or stop using it; false keeps the dialog open.
@@ -580,6 +645,11 @@ class MenuTreeDialog : public HelpedDialog {
       const HWND tree = Tree(IDC_MENU_SETUP_MAIN);
       DeleteTopLevelSeparators(tree);
       WrapTopLevelLists(tree);
+      for (HTREEITEM item = TreeView_GetRoot(tree); item;) {
+        const HTREEITEM next = TreeView_GetNextSibling(tree, item);
+        if (IsLeftOutHere(*Record(tree, item))) TreeView_DeleteItem(tree, item);
+        item = next;
+      }
       for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item))
         CleanSeparators(tree, TreeView_GetChild(tree, item));
       SetMenuModel(MenuKind::Main, TreeModel(tree));
@@ -599,7 +669,6 @@ class MenuTreeDialog : public HelpedDialog {
   std::deque<MenuItem> records_;  // what the tree items point at; a deque keeps them in place
   std::string separatorText_;
   std::string linkedAtOpening_;
-  std::string ownTitle_;
   HIMAGELIST images_ = nullptr;
   const MenuItem* commandRecords_[2] = {nullptr, nullptr};  // the templates' tree records
   bool changed_[2] = {false, false};

@@ -75,7 +75,7 @@ class OpenDialog : public DocumentDialog {
  private:
   void OnReady() override {
     StandButtonsAt(IDC_DOCUMENT_BUTTONS_PLACE);
-    if (!Explorer()) usek::ShowComboItems(GetDlgItem(Dialog(), cmb1), kOlderTypeListItems);
+    if (!Explorer()) usek::FitDropDownList(GetDlgItem(Dialog(), cmb1), kOlderTypeListItems);
     LineUpWithFileList({IDC_OPEN_NEW_WINDOW, IDC_OPEN_CONNECT, IDC_OPEN_LINK});
     Item(IDC_OPEN_LINK).Show(IsSettingOn(SettingId::DisplayLinkCheckBox));
     Item(IDC_OPEN_CONNECT).SetChecked(true);
@@ -176,7 +176,7 @@ class SaveDialog : public DocumentDialog {
     Item(IDC_SAVE_SUMMARY).Enable(IsCommandAvailable(CommandId::FileProperties));
     Item(IDC_SAVE_SHORTCUT).Show(IsSettingModifiable(SettingId::CreateShortcut));
     Item(IDC_SAVE_SHORTCUT_FOLDER).Show(IsSettingModifiable(SettingId::ShortcutFolder));
-    usek::ShowComboItems(GetDlgItem(Dialog(), cmb1), Explorer() ? kSaveTypeListItems : kOlderTypeListItems);
+    usek::FitDropDownList(GetDlgItem(Dialog(), cmb1), Explorer() ? kSaveTypeListItems : kOlderTypeListItems);
   }
 
   void OnTypeChanged() override {

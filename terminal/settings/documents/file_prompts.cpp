@@ -245,7 +245,7 @@ class FilePrompt : public FileDialog {
     StandButtonsAt(IDC_PROMPT_BUTTONS_PLACE);
     if (Explorer()) return;
     if (kind_ == PromptKind::SessionLog) Item(stc2).SetText(LoadLangString(IDS_LOG_TYPE_LABEL));
-    usek::ShowComboItems(Item(cmb1), kOlderTypeListItems);
+    usek::FitDropDownList(Item(cmb1), kOlderTypeListItems);
     Item(IDC_SAVE_SUMMARY).Enable(IsCommandAvailable(CommandId::FileProperties));
     // A channel's settings file has no shortcut.
     Item(IDC_SAVE_SHORTCUT).Show(false);

@@ -1,10 +1,14 @@
 #include "terminal/settings/toolbar_setup/action_page.h"
 
 #include "base/scope_guard.h"
+#include "terminal/common/app_state.h"
+#include "terminal/common/automation_hooks.h"
+#include "terminal/common/text.h"
 #include "terminal/input/command_texts.h"
 #include "terminal/input/model/key_action.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/toolbar_setup_ids.h"
+#include "terminal/services/app_windows.h"
 #include "terminal/services/messages.h"
 #include "terminal/settings/toolbar_setup/toolbar_filters.h"
 
@@ -23,11 +27,26 @@ constexpr size_t kFilterTextLength = 100;
 }  // namespace
 
 ButtonActionPage::ButtonActionPage(int number, ToolbarEdits& edits)
-    : Page(number, IDD_BUTTON_ACTION_PAGE, IDS_ACTION_PAGE), edits_(edits) {}
+    : Page(number, IDD_BUTTON_ACTION_PAGE, IDS_ACTION_PAGE), edits_(edits) {
+  contextHelpTable = IDD_BUTTON_ACTION_PAGE;
+}
+
+void ButtonActionPage::SheetActivated(bool active) const {
+  if (!active || !Hwnd() || !App().mode.Has(AppMode::Embedded)) return;
+  if (const auto container = static_cast<HWND>(Automation().DocContainerTopWindow()))
+    SetWindowPos(container, MainWindow(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
 void ButtonActionPage::OnStart() {
   const base::ScopedValue showing{showing_, true};
   chooser_.emplace(*this, true);
+  // The Windows 95 family shows the labels without their marks.
+  if (App().mode.Has(AppMode::Windows95)) {
+    for (int label = IDC_ACTION_FIRST_LABEL; label <= IDC_ACTION_LAST_LABEL; ++label) {
+      if (const win::Control control = Item(label); control != nullptr)
+        control.SetText(StripAmpersands(control.Text()));
+    }
+  }
   const win::ListControl categories = List(IDC_ACTION_CATEGORY);
   categories.Clear();
   std::vector<std::uint16_t> masks(QueryTableCount());

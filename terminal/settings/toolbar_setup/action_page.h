@@ -13,6 +13,10 @@ class ButtonActionPage : public usek::Page {
  public:
   ButtonActionPage(int number, ToolbarEdits& edits);
 
+  // While the session is embedded in a container, the container's window stays right behind the main window when
+  // the sheet is activated on this page.
+  void SheetActivated(bool active) const;
+
  private:
   void OnStart() override;
   bool OnStore() override;

@@ -8,6 +8,7 @@
 #include "base/win/window.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/resources/common_ids.h"
+#include "terminal/resources/connection_ids.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/resources/toolbar_setup_ids.h"
@@ -32,7 +33,13 @@ class ToolbarFileDialog : public FileDialog {
     helpContext = saving ? kSaveToolbarsHelp : kOpenToolbarsHelp;
     flags = OFN_NOCHANGEDIR | (saving ? OFN_HIDEREADONLY | OFN_PATHMUSTEXIST : 0);
     folder = GetUserDirectory();
+    if (!saving) explorerTemplate = IDD_SETTINGS_FILE_PROMPT;
   }
+
+ protected:
+  // The buttons stand in a column beside the file list, where the template's placeholder is. The dialog comes up
+  // over the customisation sheet, which owns it.
+  void OnReady() override { StandButtonsAt(save ? IDC_SAVE_TOOLBARS_BUTTONS_PLACE : IDC_PROMPT_BUTTONS_PLACE); }
 };
 
 // Offers all toolbars or one of them; SaveOneToolbarFlag is `onlyOne` with a name.
@@ -47,6 +54,7 @@ class SaveToolbarsDialog : public ToolbarFileDialog {
 
  private:
   void OnReady() override {
+    ToolbarFileDialog::OnReady();
     const win::ListControl list{Item(IDC_SAVE_TOOLBARS_LIST)};
     list.Clear();
     // The troubleshooting toolbar is the program's own, and unnamed ones cannot be told apart.

@@ -40,6 +40,12 @@ class ToolbarSheet : public SetupSheet {
     edits_.toolbar = edits_.button = 0;
   }
 
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_ACTIVATE && CurrentPage() == action_.Number())
+      action_.SheetActivated(LOWORD(wParam) != WA_INACTIVE);
+    return SetupSheet::OnMessage(message, wParam, lParam);
+  }
+
   ToolbarEdits edits_;
   ToolbarsPage toolbars_{1, edits_};
   ButtonsPage buttons_{2, edits_};

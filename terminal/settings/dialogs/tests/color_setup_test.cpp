@@ -57,6 +57,19 @@ void ClickColor(const Window& picker, int color) {
 
 size_t CountOnDisplay(const TerminalProgram& terminal, Rgb color) { return terminal.Display().Pixels().Count(color); }
 
+// The cell that a picker shows as chosen: framed in black with a white ring inside, whatever its colour; -1 for none.
+int ChosenColor(const Window& picker) {
+  const testing::Image pixels = picker.Pixels();
+  const int width = (pixels.width - 6) / 4;
+  const int height = (pixels.height - 6) / 4;
+  for (int color = 0; color < 16; ++color) {
+    const int left = 3 + color % 4 * width;
+    const int middle = 3 + color / 4 * height + height / 2;
+    if (pixels.At(left, middle) == kBlackRgb && pixels.At(left + 1, middle) == kWhiteRgb) return color;
+  }
+  return -1;
+}
+
 TEST_F(TerminalTest, ABackgroundChosenForBoldColoursOnlyBoldTextLiveUntilCancelAndForGoodOnOk) {
   auto [terminal, host] = StartWithHost();
   host.Send("\x1b[1mbold text\x1b[0m plain text\r\n");
@@ -141,7 +154,7 @@ TEST_F(TerminalTest, AllSixteenCombinationsAreOfferedWhenAskedFor) {
   Close(again, kIdCancel);
 }
 
-TEST_F(TerminalTest, TheLightScreenShowsAtOnceAndCancelTakesItBack) {
+TEST_F(TerminalTest, TheLightScreenShowsAtOnceAndKeepsItsNewValueThroughCancel) {
   const TerminalProgram terminal = Start();
   const auto mostly = [&](Rgb color) {
     const testing::Image pixels = terminal.Display().Pixels();
@@ -152,13 +165,14 @@ TEST_F(TerminalTest, TheLightScreenShowsAtOnceAndCancelTakesItBack) {
   sheet.Item(IDC_ATTRIBUTE_LIGHT_SCREEN).Click();
   WaitFor([&] { return mostly(kBlackRgb); }, "the screen in exchanged colours");
   Close(sheet, kIdCancel);
-  WaitFor([&] { return mostly(kWhiteRgb); }, "the screen as it was");
+  EXPECT_TRUE(mostly(kBlackRgb));
 
   sheet = OpenColorPage(terminal);
-  EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_LIGHT_SCREEN).Checked());
-  sheet.Item(IDC_ATTRIBUTE_LIGHT_SCREEN).Click();
-  Close(sheet, kIdOk);
-  WaitFor([&] { return mostly(kBlackRgb); }, "the light screen kept");
+  EXPECT_TRUE(sheet.Item(IDC_ATTRIBUTE_LIGHT_SCREEN).Checked());
+  Close(sheet, kIdCancel);
+  // The change is the session's, and ending the session asks whether to save it.
+  terminal.Run(CommandId::ExitConfirmed);
+  EXPECT_NE(Desktop::AnswerMessageBox(kIdCancel).find("save your changed settings"), std::string::npos);
 }
 
 void AnswerFileDialog(const std::string& title, const std::string& name) {
@@ -188,10 +202,16 @@ TEST_F(TerminalTest, ColoursSavedAsADocumentComeBackFromItAfterDefaultsAndCancel
   WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) == 0; }, "the default colours");
   EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_SCHEME).Text(), "");
 
+  // The pickers go on showing the colours of the item chosen, now the document's.
+  sheet.Item(IDC_ATTRIBUTE_LIST).Select("Bold");
+  WaitFor([&] { return ChosenColor(sheet.Item(IDC_ATTRIBUTE_BACKGROUND)) != kBlue; }, "bold's default background");
   sheet.Item(IDC_ATTRIBUTE_OPEN).Click();
   AnswerFileDialog("Open", "bluebold.kcr");
   WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) > 0; }, "the colours of the document");
   EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_SCHEME).Text(), "bluebold");
+  EXPECT_EQ(sheet.Item(IDC_ATTRIBUTE_LIST).Text(), "Bold");
+  WaitFor([&] { return ChosenColor(sheet.Item(IDC_ATTRIBUTE_BACKGROUND)) == kBlue; },
+          "bold's background of the document");
   Close(sheet, kIdCancel);
   WaitFor([&] { return CountOnDisplay(terminal, kBlueRgb) == 0; }, "the colours of the session before");
 }
@@ -360,7 +380,6 @@ TEST_F(TerminalTest, CancelLeavesTheSessionUnchangedSoThatItEndsWithoutAskingToS
   const TerminalProgram terminal = Start();
   const Window sheet = OpenColorPage(terminal);
   sheet.Item(IDC_ATTRIBUTE_UNDERLINE).Click();
-  sheet.Item(IDC_ATTRIBUTE_LIGHT_SCREEN).Click();
   sheet.Item(IDC_ATTRIBUTE_LIST).Select("Reverse");
   ClickColor(sheet.Item(IDC_ATTRIBUTE_FOREGROUND), kBlue);
   Close(sheet, kIdCancel);
@@ -415,6 +434,19 @@ TEST_F(LinkedColorsTest, OpeningAColourDocumentWithTheLinkBoxClearedEndsTheLink)
   sheet = OpenColorPage(terminal);
   EXPECT_EQ(sheet.Text(), "Display Setup");
   Close(sheet, kIdCancel);
+}
+
+// A colour changed earlier and not yet saved stays marked through a later OK that changes nothing.
+TEST_F(TerminalTest, OkWithoutAChangeKeepsAnEarlierColourChangeForSaving) {
+  const TerminalProgram terminal = Start();
+  Window sheet = OpenColorPage(terminal);
+  sheet.Item(IDC_ATTRIBUTE_LIST).Select("Reverse");
+  ClickColor(sheet.Item(IDC_ATTRIBUTE_FOREGROUND), kBlue);
+  Close(sheet, kIdOk);
+  sheet = OpenColorPage(terminal);
+  Close(sheet, kIdOk);
+  terminal.Run(CommandId::ExitConfirmed);
+  EXPECT_NE(Desktop::AnswerMessageBox(kIdCancel).find("save your changed settings"), std::string::npos);
 }
 
 TEST_F(TerminalTest, OkWithoutAChangeChangesNothingWhileAllAttributesAreEdited) {

@@ -41,23 +41,25 @@ TEST(FontFaces, AFaceOfSeveralCharacterSetsTakesTheWindowsOneWhereItHasIt) {
 
 // The national faces of the terminal, as the font page takes them: the character set found for the face, in a window
 // of the set.
+// How many letters of its own script follow the Latin ones in the sample.
 struct NationalFace {
   const char* file;
   const char* face;
   int charSet;
   int windowCharSet;
+  int nationalLetters;
 };
 
-constexpr NationalFace kNationalFaces[] = {{"v_hebre_.FON", "v_hebrew", OEM_CHARSET, HEBREW_CHARSET},
-                                           {"V_thai.FON", "V_thai", THAI_CHARSET, THAI_CHARSET},
-                                           {"v_greek_.FON", "v_greek", GREEK_CHARSET, GREEK_CHARSET},
-                                           {"v_cyril_.FON", "v_cyrillic", RUSSIAN_CHARSET, RUSSIAN_CHARSET},
-                                           {"v_turki_.FON", "v_turkish", TURKISH_CHARSET, TURKISH_CHARSET},
-                                           {"v_eeuro_.FON", "v_eeurope", EASTEUROPE_CHARSET, EASTEUROPE_CHARSET}};
+// Only Hebrew has letters of its own in the sample; the other sets show the Latin ones.
+constexpr NationalFace kNationalFaces[] = {{"v_hebre_.FON", "v_hebrew", OEM_CHARSET, HEBREW_CHARSET, 4},
+                                           {"V_thai.FON", "V_thai", THAI_CHARSET, THAI_CHARSET, 0},
+                                           {"v_greek_.FON", "v_greek", GREEK_CHARSET, GREEK_CHARSET, 0},
+                                           {"v_cyril_.FON", "v_cyrillic", RUSSIAN_CHARSET, RUSSIAN_CHARSET, 0},
+                                           {"v_turki_.FON", "v_turkish", TURKISH_CHARSET, TURKISH_CHARSET, 0},
+                                           {"v_eeuro_.FON", "v_eeurope", EASTEUROPE_CHARSET, EASTEUROPE_CHARSET, 0}};
 
-// A sample is "AaBbYyZz" followed by four letters of the face's own script.
+// A sample begins "AaBbYyZz".
 constexpr int kLatinLetters = 8;
-constexpr int kNationalLetters = 4;
 constexpr int kPoints = 12;
 constexpr RECT kBox{0, 0, 320, 48};
 
@@ -111,15 +113,16 @@ int CharacterWidth(const char* face, int charSet) {
   return metrics.tmAveCharWidth;
 }
 
-// Each of the four letters after the Latin ones leaves ink in its cell of the centred sample.
-TEST_P(FontPreviewTest, ShowsTheLettersOfTheFacesOwnScript) {
+// Each letter of the sample leaves ink in its cell of the centred sample.
+TEST_P(FontPreviewTest, ShowsEveryLetterOfItsSample) {
   const NationalFace& face = GetParam();
   const std::vector<int> ink =
       InkByColumn({.face = face.face, .charSet = face.charSet, .points = kPoints, .windowCharSet = face.windowCharSet});
   const int width = CharacterWidth(face.face, face.charSet);
   ASSERT_GT(width, 0);
-  const int left = (kBox.right - (kLatinLetters + kNationalLetters) * width) / 2;
-  for (int letter = 0; letter < kLatinLetters + kNationalLetters; ++letter) {
+  const int letters = kLatinLetters + face.nationalLetters;
+  const int left = (kBox.right - letters * width) / 2;
+  for (int letter = 0; letter < letters; ++letter) {
     const int first = left + letter * width;
     int inked = 0;
     for (int x = first; x < first + width; ++x) inked += ink[x];

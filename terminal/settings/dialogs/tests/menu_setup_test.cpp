@@ -76,19 +76,22 @@ TEST_F(TerminalTest, RemovedMenuItemsLeaveOneSeparatorAndCancelKeepsTheMenus) {
   Close(dialog, kIdCancel);
 }
 
-TEST_F(TerminalTest, CommandsInsertedOnTheMenuBarLoseTopLevelSeparatorsAndListsGetAPopup) {
+TEST_F(TerminalTest, ASeparatorFindsNoPlaceOnTheMenuBarAndListsInsertedThereGetAPopup) {
   const TerminalProgram terminal = Start();
   Window dialog = OpenMenuSetup(terminal);
   const Window tree = dialog.Item(IDC_MENU_SETUP_MAIN);
   const Window commands = dialog.Item(IDC_MENU_SETUP_COMMANDS);
   tree.Select("&Help");
-  for (const std::string& command : {kSeparator, std::string("&Window/Sessions"), std::string("Set&up/&Menus...")}) {
+  commands.Select(kSeparator);
+  WaitFor([&] { return !dialog.Item(IDC_MENU_SETUP_AFTER).Enabled(); }, "no separator on the menu bar");
+  EXPECT_FALSE(dialog.Item(IDC_MENU_SETUP_BEFORE).Enabled());
+  for (const std::string& command : {std::string("&Window/Sessions"), std::string("Set&up/&Menus...")}) {
     const std::size_t before = TopLevel(tree).size();
     commands.Select(command);
     dialog.Item(IDC_MENU_SETUP_AFTER).Click();
     WaitFor([&] { return TopLevel(tree).size() == before + 1; });
   }
-  const std::vector<std::string> inserted = {"&Help", kSeparator, "Sessions", "&Menus..."};
+  const std::vector<std::string> inserted = {"&Help", "Sessions", "&Menus..."};
   EXPECT_TRUE(std::ranges::equal(TopLevel(tree) | std::views::drop(6), inserted));
   Close(dialog, kIdOk);
   WaitFor([&] { return HasMenuItem(terminal, "Menus..."); });
@@ -190,6 +193,27 @@ TEST_F(TerminalTest, AMenuCommandOfTheMenuBarIsRenamedInItsItemDialog) {
   WaitFor([&] { return ItemsUnder(tree, "&File/").front() == "&Renamed"; });
   Close(dialog, kIdOk);
   WaitFor([&] { return HasMenuItem(terminal, "File/Renamed"); });
+}
+
+// With a custom help menu configured, an item that runs it takes the menu's name, which cannot be changed there.
+TEST_F(TerminalTest, AnItemForTheCustomHelpTakesItsConfiguredName) {
+  Desktop::WriteRegistry("HKCU\\Software\\Vantorel\\Kesta\\Kesta", "CustomHelpMenuName", "Site Help");
+  const TerminalProgram terminal = Start();
+  const Window dialog = OpenMenuSetup(terminal);
+  const Window tree = dialog.Item(IDC_MENU_SETUP_MAIN);
+  tree.Select("&File/" + ItemsUnder(tree, "&File/").front());
+  dialog.Item(IDC_MENU_SETUP_EDIT).Click();
+  const Window item = Desktop::WaitForDialog("Menu Item");
+  const Window caption = item.Item(IDC_MENU_ITEM_CAPTION);
+  ASSERT_TRUE(caption.Enabled());
+  item.Item(IDC_CHOOSER_COMMANDS_KIND).Click();
+  item.Item(IDC_CHOOSER_FIELD).SetText("HelpCustom");
+  WaitFor([&] { return !caption.Enabled(); }, "the caption fixed");
+  EXPECT_EQ(caption.Text(), "Site Help");
+  item.Item(IDC_CHOOSER_FIELD).SetText("FileOpen");
+  WaitFor([&] { return caption.Enabled(); }, "the caption free again");
+  Close(item, kIdCancel);
+  Close(dialog, kIdCancel);
 }
 
 TEST_F(TerminalTest, TheLastPopupOfTheMenuBarCannotMoveDownEvenWhenItIsOpen) {

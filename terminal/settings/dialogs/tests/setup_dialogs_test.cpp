@@ -180,6 +180,25 @@ TEST_F(TerminalTest, TheScreenPageAppliesRowsOnOkOnlyAndRefusesTooMany) {
   Close(sheet, kIdCancel);
 }
 
+// The help file is not installed here, so help on a control tells of that.
+TEST_F(TerminalTest, F1OnAControlOfADisplayPageOpensTheHelpOnThatControl) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenScreenPage(terminal);
+  const Window rows = sheet.Item(IDC_SCREEN_ROWS);
+  Desktop::Click(rows.ToScreen({4, 4}));
+  WaitFor([&] { return Desktop::Focused().Id() == IDC_SCREEN_ROWS; }, "the rows field focused");
+  Desktop::Press(Key::F1);
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "KESTA.HLP"));
+  // The rows step within 24-172, not the 24-200 that the setting allows: up stops at 172, and down comes to 171.
+  rows.SetText("172");
+  Desktop::Click(rows.ToScreen({4, 4}));
+  Desktop::Press(Key::Up);
+  Desktop::Press(Key::Down);
+  WaitFor([&] { return rows.Text() != "172"; }, "a step down");
+  EXPECT_EQ(rows.Text(), "171");
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, TheScreenPageGreysAGroupWhoseSettingsAreAllLocked) {
   LoadSettingTable();
   DocumentWriter out(DocumentType::Session);
@@ -240,9 +259,30 @@ TEST_F(TerminalTest, AFaceTypedOnTheFontPageIsTakenWhenEnterEndsTheSheet) {
   Close(sheet, kIdCancel);
 }
 
-// The sample of a national face, "AaBbYyZz" and four letters of its script, is centred in the preview, so that its
-// ink reaches about as far right of the middle as left of it; blank letters would leave the right a third as wide.
-TEST_F(TerminalTest, TheFontPreviewShowsTheLettersOfEachNationalFace) {
+// Only blanks and digits make a size; 0 or nothing keeps the session's.
+TEST_F(TerminalTest, ASizeTypedOnTheFontPageIsCheckedOnOkAndZeroKeepsTheSessionsSize) {
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::AutoFontSize, false}, {SettingId::FontSize, 10}}));
+  Window sheet = OpenFontPage(terminal);
+  const Window size = sheet.Item(IDC_FONT_SIZE);
+  ASSERT_EQ(size.Text(), "10");
+  size.SetText("12a");
+  sheet.Item(kIdOk).Click();
+  EXPECT_TRUE(Contains(Desktop::AnswerMessageBox(), "Font size"));
+  size.SetText("0");
+  Close(sheet, kIdOk);
+  sheet = OpenFontPage(terminal);
+  EXPECT_EQ(sheet.Item(IDC_FONT_SIZE).Text(), "10");
+  sheet.Item(IDC_FONT_SIZE).SetText(" 12");
+  Close(sheet, kIdOk);
+  sheet = OpenFontPage(terminal);
+  EXPECT_EQ(sheet.Item(IDC_FONT_SIZE).Text(), "12");
+  Close(sheet, kIdCancel);
+}
+
+// The sample of a national face is centred in the preview, so that its ink reaches about as far right of the middle
+// as left of it. The Hebrew face shows "AaBbYyZz" and four Hebrew letters, which blank letters would leave a third as
+// wide on the right; the others show "AaBbYyZz".
+TEST_F(TerminalTest, TheFontPreviewCentresTheSampleOfEachNationalFace) {
   const TerminalProgram terminal = Start();
   const Window sheet = OpenFontPage(terminal);
   const Window face = sheet.Item(IDC_FONT_FACE);
@@ -264,7 +304,7 @@ TEST_F(TerminalTest, TheFontPreviewShowsTheLettersOfEachNationalFace) {
     }
     ASSERT_LE(left, right) << name << ": no sample";
     const int middle = pixels.width / 2;
-    EXPECT_GT(right - middle, (middle - left) * 2 / 3) << name << ": the letters after the Latin ones are missing";
+    EXPECT_GT(right - middle, (middle - left) * 2 / 3) << name << ": the sample is not centred or not whole";
   }
   Close(sheet, kIdCancel);
 }
