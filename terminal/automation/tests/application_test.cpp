@@ -509,6 +509,12 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   auto [terminal, host] = StartWithHost();
   const AutomationClient client = AutomationClient::Running();
   EXPECT_EQ(client.Get("Connected").Number(), -1);
+  // The connection's log-in is being recorded quietly; starting a recording leaves that as it is, without the
+  // recorder's toolbar.
+  EXPECT_EQ(client.Get("Recording").Number(), -1);
+  EXPECT_EQ(client.Call("StartRecording").result, S_OK);
+  const Answer recorderToolbar = client.Call("GetToolbar", {com::Variant("Recording")});
+  EXPECT_EQ(V_VT(&recorderToolbar.value), VT_EMPTY);
   EXPECT_TRUE(client.Call("Connect").Raised(10066));
   // The options are checked before the connection: without a name only 0 is allowed.
   EXPECT_TRUE(client.Call("ConnectTemplate", {LeftOut(), com::Variant(1)}).Raised(kInvalidArgument));
