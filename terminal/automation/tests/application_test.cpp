@@ -388,6 +388,11 @@ TEST_F(AutomationTest, CommandLanguageTextIsEvaluatedAndRun) {
   EXPECT_TRUE(
       client.Call("ExecuteYCLCommand", {com::Variant("LET V5 = \"c\""), com::Variant(2)}).Raised(kInvalidArgument));
   EXPECT_EQ(client.Call("ExecuteYCLCommand", {com::Variant("")}).result, S_OK);
+  // With the language switched off a line is refused, not reported as run; switching it on is still taken.
+  ASSERT_EQ(client.Call("ExecuteYCLCommand", {com::Variant("DISABLE YCL")}).result, S_OK);
+  EXPECT_TRUE(client.Call("ExecuteYCLCommand", {com::Variant("LET V5 = \"d\"")}).Raised(10048));
+  ASSERT_EQ(client.Call("ExecuteYCLCommand", {com::Variant("ENABLE YCL")}).result, S_OK);
+  EXPECT_EQ(client.Call("EvaluateYCLExpression", {com::Variant("V5")}).Text(), "c");
 
   // A BASIC script runs command-language text as well.
   UserFolder().Write("ycl.nbs",
