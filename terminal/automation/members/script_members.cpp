@@ -75,9 +75,9 @@ void EditScript(Call& call) {
   NbEditScript(file);
 }
 
-// A recording already under way goes on; a quiet one, of a log-in, becomes an explicit one, as the recorder makes it
-// on every explicit start: left quiet, it would end without a script at the user's next key.
+// A recording already under way goes on as it is, a quiet one of a log-in too.
 void StartRecordingWith(Call& call, bool withToolbar) {
+  if (IsRecorderOn()) return;
   RecorderStart(false, withToolbar);
   if (!IsRecorderOn()) call.Raise(AutomationError::OperationFailed);
 }
@@ -187,9 +187,9 @@ void ExecuteBuiltInFunction(Call& call) {
   if (HasDisabledCommand(*action)) return call.Raise(AutomationError::CommandDisabled);
   const base::ScopedValue overridden(Availability().overridden, true);
   ExecuteAction(*action);
-  // A single command waits as the pending key; the caller expects it done when the call returns.
-  const std::optional<Keystroke> deferred = std::exchange(PendingKey(), std::nullopt);
-  if (deferred) ExecuteKeystroke(*deferred, KeySource::Program);
+  // A single command waits as the pending key; the caller expects it done when the call returns. It runs as the main
+  // loop would run it, as the user's key that the action handed over.
+  RunPendingKey();
 }
 
 constexpr MemberBinding kBindings[] = {

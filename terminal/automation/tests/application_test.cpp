@@ -388,6 +388,11 @@ TEST_F(AutomationTest, CommandLanguageTextIsEvaluatedAndRun) {
   EXPECT_TRUE(
       client.Call("ExecuteYCLCommand", {com::Variant("LET V5 = \"c\""), com::Variant(2)}).Raised(kInvalidArgument));
   EXPECT_EQ(client.Call("ExecuteYCLCommand", {com::Variant("")}).result, S_OK);
+  // With the language switched off a line is refused, not reported as run; switching it on is still taken.
+  ASSERT_EQ(client.Call("ExecuteYCLCommand", {com::Variant("DISABLE YCL")}).result, S_OK);
+  EXPECT_TRUE(client.Call("ExecuteYCLCommand", {com::Variant("LET V5 = \"d\"")}).Raised(10048));
+  ASSERT_EQ(client.Call("ExecuteYCLCommand", {com::Variant("ENABLE YCL")}).result, S_OK);
+  EXPECT_EQ(client.Call("EvaluateYCLExpression", {com::Variant("V5")}).Text(), "c");
 
   // A BASIC script runs command-language text as well.
   UserFolder().Write("ycl.nbs",
@@ -509,6 +514,12 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   auto [terminal, host] = StartWithHost();
   const AutomationClient client = AutomationClient::Running();
   EXPECT_EQ(client.Get("Connected").Number(), -1);
+  // The connection's log-in is being recorded quietly; starting a recording leaves that as it is, without the
+  // recorder's toolbar.
+  EXPECT_EQ(client.Get("Recording").Number(), -1);
+  EXPECT_EQ(client.Call("StartRecording").result, S_OK);
+  const Answer recorderToolbar = client.Call("GetToolbar", {com::Variant("Recording")});
+  EXPECT_EQ(V_VT(&recorderToolbar.value), VT_EMPTY);
   EXPECT_TRUE(client.Call("Connect").Raised(10066));
   // The options are checked before the connection: without a name only 0 is allowed.
   EXPECT_TRUE(client.Call("ConnectTemplate", {LeftOut(), com::Variant(1)}).Raised(kInvalidArgument));

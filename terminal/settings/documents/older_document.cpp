@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "terminal/companions/tbrk6x/packed_bitmap.h"
+#include "terminal/companions/usek6x/placement.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -10,6 +11,7 @@
 #include "terminal/input/model/older_key_records.h"
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/services/app_windows.h"
 #include "terminal/services/messages.h"
 #include "terminal/settings/apply/apply_settings.h"
 #include "terminal/settings/documents/loaded_parts.h"
@@ -102,6 +104,9 @@ std::optional<KeyAction> ActionOf(const OlderButton& older) {
 }
 
 void PutOlderToolbar(const OlderToolbar& older, bool session) {
+  // The frame is drawn once the toolbar is whole, and the toolbars are not rebuilt for each of its parts.
+  const usek::RepaintHold held(MainWindow());
+  const ScopedFlags rebuilding(App().state, AppState::ToolbarsShown, false);
   ToolbarData toolbar{older.description, {}};
   if (session && older.afterTabStops && toolbar.description.version <= kLastVersionWithHiddenToolbars &&
       !toolbar.description.visible) {
@@ -130,10 +135,12 @@ void PutOlderSettings(const OlderFile& file) {
     CopySetting(id, CurrentSettings(), *record, kDocumentStore);
   }
   SetSetting(Id::TransferMethod, method);
+  // The schemes that earlier generations named "Default" and "Standard" are applied as the file holds them, and are
+  // then no longer named: no scheme of the profile stands behind either name.
+  ApplyColorSchemeName();
   const std::string scheme = GetSettingString(Id::ColorSchemeName);
   if (scheme == LoadLangString(IDS_OLD_DEFAULT_SCHEME) || scheme == LoadLangString(IDS_OLD_STANDARD_SCHEME))
     SetSettingText(Id::ColorSchemeName, {});
-  ApplyColorSchemeName();
 }
 
 // The connection's settings come as texts, as single settings or as both, and go over those of the session's
@@ -143,6 +150,43 @@ struct OlderConnection {
   vcom::ConnectionSettings settings;
   bool reconnect = false;
 };
+
+// The connection settings that older files carry as single settings, in the order of their table. Settings that the
+// connection came to hold later are not among them, and are not taken from an older file.
+constexpr SettingId kOldConnectionValues[] = {
+    Id::Baud,
+    Id::CharacterDelay,
+    Id::CheckParity,
+    Id::CtsRequired,
+    Id::DataBitsParity,
+    Id::DisconnectOnExit,
+    Id::DsrRequired,
+    Id::EnhancedSerial,
+    Id::LineDelay,
+    Id::NsvtPort,
+    Id::ReceivePacing,
+    Id::SessionNumber,
+    Id::StopBits,
+    Id::TelnetBinary,
+    Id::TelnetBreak,
+    Id::TelnetLfAfterCr,
+    Id::TelnetNegotiation,
+    Id::TelnetPort,
+    Id::UseNetSettings,
+    Id::MaxXoffTime,
+    Id::XoffRepeat,
+    Id::TransmitPacing,
+    Id::ConnectionLogin,
+    Id::ConnectionName,
+    Id::ConnectionNode,
+    Id::ConnectionPassword,
+    Id::ConnectionPort,
+    Id::LatDestinationPort,
+    Id::LatNode,
+    Id::TelnetTerminal,
+};
+
+bool IsOldConnectionValue(SettingId id) { return std::ranges::count(kOldConnectionValues, id) > 0; }
 
 bool AsksToReconnect(const OlderSetting& setting) {
   return setting.id == Id::ConnectionPort || setting.id == Id::StartupAction;
@@ -164,7 +208,7 @@ std::optional<OlderConnection> ConnectionOf(const OlderFile& file, bool settings
     const OlderSetting& setting = file.settings[index];
     if (AsksToReconnect(setting) && (!textTaken || index >= file.settingsBeforeConnectionSettings)) reconnect = true;
     // The single values count only where the file's settings are taken.
-    if (!settingsTaken || !GetSettingItem(setting.id).flags.Has(SettingFlag::ConnectionItem)) continue;
+    if (!settingsTaken || !IsOldConnectionValue(setting.id)) continue;
     any = true;
     IsTextSetting(setting.id) ? SetConnectionSettingText(connection, setting.id, setting.text, StoreFlag::Unmarked)
                               : SetConnectionSettingValue(connection, setting.id, setting.number, StoreFlag::Unmarked);

@@ -94,12 +94,13 @@ class ShortcutFolderDialog : public HelpedDialog {
 
   bool OnOk() override {
     const bool create = Item(IDC_SHORTCUT_CREATE).Checked();
+    // The folder is stored whether shortcuts are made now or not, so it is one that they can be made in.
     const std::string folder = WithoutLastBackslash(Item(IDC_SHORTCUT_PATH).Text());
-    if (create && !folder.empty() && !win::FolderExists(folder)) {
+    if (!folder.empty() && !win::FolderExists(folder)) {
       if (ShowMessage(IDS_CREATE_FOLDER, Question(Buttons::OkCancel), {folder}) != Answer::Ok) return false;
       win::CreateFolders(folder);
     }
-    if (create && (folder.empty() || !IsWritable(folder))) {
+    if (folder.empty() || !IsWritable(folder)) {
       ShowMessage(IDS_FOLDER_NOT_WRITABLE, kError, {folder});
       return false;
     }

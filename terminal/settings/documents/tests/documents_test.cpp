@@ -14,10 +14,12 @@
 #include "terminal/input/model/key_map.h"
 #include "terminal/input/model/mouse_map.h"
 #include "terminal/program/window/tests/session/session_test.h"
+#include "terminal/resources/documents_ids.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/services/messages.h"
 #include "terminal/settings/documents/document_dialogs.h"
 #include "terminal/settings/documents/document_file.h"
+#include "terminal/settings/documents/session_colors.h"
 #include "terminal/settings/documents/session_parts.h"
 #include "terminal/shell/frame/layout.h"
 #include "terminal/shell/frame/toolbars.h"
@@ -366,6 +368,8 @@ TEST_F(SettingsDocumentTest, AnOlderFilesConnectionGoesOverTheSessions) {
                   SettingRecord(out, Id::MarginBell, 1);
                   SettingRecord(out, Id::AutoLineFeed, 1);
                   out.U8(3).U16(4).U16(static_cast<std::uint16_t>(Id::TelnetPort)).U16(kPort);
+                  // Older files knew no echo setting: one that a file names anyway is not taken.
+                  SettingRecord(out, Id::TelnetEcho, 1);
                   out.U8(11).U16(static_cast<std::uint16_t>(text.size())).Text(text);
                   out.U8(4).U16(1).U8(8);
                 }))));
@@ -373,7 +377,32 @@ TEST_F(SettingsDocumentTest, AnOlderFilesConnectionGoesOverTheSessions) {
   EXPECT_TRUE(IsSettingOn(Id::MarginBell));
   EXPECT_EQ(CurrentConnection().Text(vcom::Property::Host), "alpha");
   EXPECT_EQ(GetConnectionSettingValue(CurrentConnection(), Id::TelnetPort), kPort);
+  EXPECT_EQ(GetConnectionSettingValue(CurrentConnection(), Id::TelnetEcho), 0);
   CurrentConnection() = before;
+}
+
+void TextRecord(base::ByteWriter& out, SettingId id, std::string_view text) {
+  out.U8(3).U16(static_cast<std::uint16_t>(2 + text.size() + 1)).U16(static_cast<std::uint16_t>(id)).Text(text).U8(0);
+}
+
+// Earlier generations named the colours a session file held "Standard". With no scheme of that name they are applied
+// as the session's own colours, and named so.
+TEST_F(SettingsDocumentTest, AnOlderFilesStandardSchemeBringsTheFilesColours) {
+  std::string palette;
+  for (int color = 1; color <= 16; ++color) palette += std::to_string(color * 0x010101) + ",";
+  folder_.Write("older.ksw", std::string(base::AsText(OlderFile(6, [&](base::ByteWriter& out) {
+                  SettingRecord(out, Id::MarginBell, 1);
+                  TextRecord(out, Id::ColorSchemeName, "Standard");
+                  TextRecord(out, Id::PaletteText, palette);
+                  out.U8(4).U16(1).U8(8);
+                }))));
+  ASSERT_TRUE(Load("older.ksw"));
+  EXPECT_EQ(GetSettingString(Id::ColorSchemeName), LoadLangString(IDS_SESSION_SCHEME));
+  const ColorContents colors = TakeColors();
+  ASSERT_TRUE(colors.palette);
+  EXPECT_EQ((*colors.palette)[0], 0x010101u);
+  EXPECT_EQ((*colors.palette)[15], 0x101010u);
+  UseBuiltInColors();
 }
 
 TEST_F(SettingsDocumentTest, AnOlderFileKeepsToTheSitesLocks) {
