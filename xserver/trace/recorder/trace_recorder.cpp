@@ -138,10 +138,12 @@ void TraceRequest(ClientRec& client, TraceRecordType type, uint16_t length) {
   MaskRequestSecrets(view.subspan(prefix), recorder.secrets);
   // The end record compares with the tick that the request record holds.
   recorder.lastRequestTick = WriteRecord(ConnectionOf(client), type, body);
+  // The reader knows only the opcode that the record holds: a big request's record holds none, and its reply is
+  // framed as the reply to opcode 0.
   if (type == TraceRecordType::GlxRequest)
-    recorder.lastGlxOpcode = client.MinorOpcode();
+    recorder.lastGlxOpcode = request.size() > 1 ? request[1] : 0;
   else
-    recorder.lastRequestOpcode = client.MajorOpcode();
+    recorder.lastRequestOpcode = request.empty() ? 0 : request[0];
 }
 
 void TraceEndRequest(ClientRec& client, TraceRecordType type) {
