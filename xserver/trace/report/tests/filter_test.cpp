@@ -1,6 +1,10 @@
 // The output filter: its file layout, its lists and what it lets through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "xserver/trace/report/trace_filter.h"
 
 namespace xserver::trace {
@@ -17,6 +21,16 @@ TEST(TraceFilter, ListsAreInTheOrderOfTheirNames) {
             "AllocColorCells");
   EXPECT_EQ(TraceFilter::ItemName(TraceFilterKind::Events, TraceFilter::ItemCode(TraceFilterKind::Events, 0)),
             "ButtonPress");
+  // Alphabetical whatever the case: KeymapNotify before KeyPress, MappingNotify before MapRequest.
+  std::vector<std::string> events;
+  for (int position = 0; position < TraceFilter::ItemCount(TraceFilterKind::Events); ++position)
+    events.push_back(
+        TraceFilter::ItemName(TraceFilterKind::Events, TraceFilter::ItemCode(TraceFilterKind::Events, position)));
+  const auto at = [&events](std::string_view name) { return std::ranges::find(events, name) - events.begin(); };
+  EXPECT_EQ(at("KeymapNotify") + 1, at("KeyPress"));
+  EXPECT_EQ(at("KeyPress") + 1, at("KeyRelease"));
+  EXPECT_EQ(at("MapNotify") + 1, at("MappingNotify"));
+  EXPECT_EQ(at("MappingNotify") + 1, at("MapRequest"));
   EXPECT_EQ(TraceFilter::ItemCode(TraceFilterKind::Errors, 0), 1);
   EXPECT_EQ(TraceFilter::ItemCode(TraceFilterKind::Errors, 17), 0);
   EXPECT_EQ(TraceFilter::ItemName(TraceFilterKind::Ranges, 1), "");
