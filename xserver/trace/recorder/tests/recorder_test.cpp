@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
+#include <array>
+#include <utility>
+
 #include "xserver/core/dispatch/vectors.h"
+#include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/testing/simulation/simulated_server.h"
 #include "xserver/trace/recorder/trace_recorder.h"
 #include "xserver/trace/report/message_view.h"
@@ -284,6 +288,25 @@ TEST_F(Recorder, ATrapReleasedWhileATraceRunsStaysReleased) {
   constexpr uint8_t kViewable = 2;
   EXPECT_EQ(client.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client.Body().U32(window)).U8(26), kViewable);
   EXPECT_EQ(trapped, 0);
+}
+
+// The reply writer says whether the record is in the file: not for a client that is not traced, nor when the write
+// fails.
+TEST_F(Recorder, TheReplyWriterSaysWhetherItWrote) {
+  SimulatedClient traced = server.Connect();
+  SimulatedClient other = server.Connect();
+  const std::array<uint8_t, 32> reply{1};
+  Start({TraceStartFlag::AllClients});
+  StopProtocolTrace();
+  const size_t head = std::exchange(file, {}).size();
+  Start({TraceStartFlag::AllClients}, head + 100);
+  other.Record().traced = false;
+  EXPECT_TRUE(xserver::traceHooks.TraceReply(traced.Record(), reply));
+  EXPECT_FALSE(xserver::traceHooks.TraceReply(other.Record(), reply));
+  bool written = true;
+  for (int i = 0; i < 10 && written; ++i) written = xserver::traceHooks.TraceReply(traced.Record(), reply);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(TraceMode(), TraceDataMode::None);
 }
 
 TEST_F(Recorder, AWriteFailureEndsTheTraceAndLeavesWhatWasWhole) {
