@@ -131,30 +131,34 @@ class FilterDialog final : public StoreDialog {
     return valid;
   }
 
-  // The overwrite question and the writability check, then the save; false keeps the dialog open.
-  bool SaveTo(const std::string& path, bool ask) {
-    if (ask && win::FileExists(path) && !AskYesNoMessage(Hwnd(), Message::AskOverwriteFilter, path)) return false;
+  enum class SaveResult { Saved, NotSaved, Failed };
+
+  // The overwrite question and the writability check, then the save. NotSaved: the user kept the file, or it cannot
+  // be written; Failed: the save itself failed.
+  SaveResult SaveTo(const std::string& path, bool ask) {
+    if (ask && win::FileExists(path) && !AskYesNoMessage(Hwnd(), Message::AskOverwriteFilter, path))
+      return SaveResult::NotSaved;
     if (ask && !FileCanBeWritten(path)) {
       ReportErrorMessage(Hwnd(), Message::TraceFilterNotWritable, path);
-      return false;
+      return SaveResult::NotSaved;
     }
     if (!SaveTraceFilter(path)) {
       ReportErrorMessage(Hwnd(), Message::TraceFilterNotSaved, path);
-      return false;
+      return SaveResult::Failed;
     }
-    return true;
+    return SaveResult::Saved;
   }
 
   void Save() {
     if (!ReadRanges(true)) return;
-    if (SaveTo(filterName_, true)) End(static_cast<INT_PTR>(FilterDialogEnd::Saved));
+    if (SaveTo(filterName_, true) == SaveResult::Saved) End(static_cast<INT_PTR>(FilterDialogEnd::Saved));
   }
 
   void SaveAs() {
     if (!ReadRanges(true)) return;
     std::string path = Named() ? filterName_ : "";
     while (ChooseTraceFile(Hwnd(), true, Message::TraceFilterTitle, Message::TraceFilterFiles, "flt", path)) {
-      if (SaveTo(path, false)) {
+      if (SaveTo(path, false) == SaveResult::Saved) {
         filterName_ = path;
         return End(static_cast<INT_PTR>(FilterDialogEnd::Saved));
       }
@@ -166,7 +170,8 @@ class FilterDialog final : public StoreDialog {
     if (!Filter().Changed()) return End(static_cast<INT_PTR>(FilterDialogEnd::Cancelled));
     const Answer answer = AskMessage(ReportKind::AskYesNoCancel, Hwnd(), Message::AskSaveTraceFilter);
     if (answer == Answer::Cancel) return;
-    if (answer == Answer::Yes && (!ReadRanges(true) || !SaveTo(filterName_, true))) return;
+    // A bad range or a failed save keeps the dialog open; keeping the file or one that cannot be written closes it.
+    if (answer == Answer::Yes && (!ReadRanges(true) || SaveTo(filterName_, true) == SaveResult::Failed)) return;
     End(static_cast<INT_PTR>(FilterDialogEnd::Cancelled));
   }
 

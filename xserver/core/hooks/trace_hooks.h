@@ -23,7 +23,7 @@ struct TraceHooks {
   Hook<void(ClientRec&, Bytes request)> TraceConnectionOpen;  // the authorization data is masked
   Hook<void(ClientRec&, Bytes prefixOrReason)> TraceConnSetupRefused;
   Hook<void(ClientRec&, Bytes prefix, Bytes block)> TraceConnSetup;
-  Hook<void(ClientRec&, Bytes fixedPart)> TraceReply;
+  Hook<bool(ClientRec&, Bytes fixedPart)> TraceReply;        // true when written
   Hook<void(ClientRec&, Bytes data)> TraceMessageData;       // without its padding
   Hook<void(ClientRec&, const EventRec&)> TraceClientEvent;  // errors too
 };

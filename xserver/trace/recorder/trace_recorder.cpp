@@ -98,8 +98,11 @@ uint8_t ConnectionOf(const ClientRec& client) {
 
 bool Recording(const ClientRec& client) { return recorder.mode != TraceDataMode::None && client.traced; }
 
-void WriteClientRecord(ClientRec& client, TraceRecordType type, std::span<const uint8_t> body) {
-  if (Recording(client)) WriteRecord(ConnectionOf(client), type, body);
+// True when the client is traced and both writes succeeded; a failed write has ended the trace.
+bool TraceRecord(ClientRec& client, TraceRecordType type, std::span<const uint8_t> body) {
+  if (!Recording(client)) return false;
+  WriteRecord(ConnectionOf(client), type, body);
+  return recorder.mode != TraceDataMode::None;
 }
 
 void TraceAtom(uint32_t atom, const std::string& name) {
@@ -138,14 +141,16 @@ void TraceRequest(ClientRec& client, TraceRecordType type, uint16_t length) {
   MaskRequestSecrets(view.subspan(prefix), recorder.secrets);
   // The end record compares with the tick that the request record holds.
   recorder.lastRequestTick = WriteRecord(ConnectionOf(client), type, body);
+  // The reader knows only the opcode that the record holds: a big request's record holds none, and its reply is
+  // framed as the reply to opcode 0.
   if (type == TraceRecordType::GlxRequest)
-    recorder.lastGlxOpcode = client.MinorOpcode();
+    recorder.lastGlxOpcode = request.size() > 1 ? request[1] : 0;
   else
-    recorder.lastRequestOpcode = client.MajorOpcode();
+    recorder.lastRequestOpcode = request.empty() ? 0 : request[0];
 }
 
 void TraceEndRequest(ClientRec& client, TraceRecordType type) {
-  if (Recording(client) && SystemTickCount() != recorder.lastRequestTick) WriteClientRecord(client, type, {});
+  if (Recording(client) && SystemTickCount() != recorder.lastRequestTick) TraceRecord(client, type, {});
 }
 
 bool IsUnknownOpcode(uint8_t opcode) {
@@ -175,8 +180,9 @@ Status TraceRequestLayer(ClientRec& client) {
   return status;
 }
 
-void TraceReply(ClientRec& client, std::span<const uint8_t> fixedPart) {
-  if (!Recording(client) || fixedPart.size() < kXMessage) return;
+// True when the record was written.
+bool TraceReply(ClientRec& client, std::span<const uint8_t> fixedPart) {
+  if (!Recording(client) || fixedPart.size() < kXMessage) return false;
   const uint32_t length =
       static_cast<uint32_t>(fixedPart[4] | fixedPart[5] << 8 | fixedPart[6] << 16 | uint32_t{fixedPart[7]} << 24);
   const bool glx = recorder.glxOpcode != 0 && client.MajorOpcode() == recorder.glxOpcode;
@@ -185,7 +191,9 @@ void TraceReply(ClientRec& client, std::span<const uint8_t> fixedPart) {
   const uint64_t size = kXMessage + ExtraReplyLength(recorder.mode, lastOpcode, fixedPart[0], length);
   const size_t taken = static_cast<size_t>(std::min<uint64_t>(size, fixedPart.size()));
   WriteRecord(ConnectionOf(client), glx ? TraceRecordType::GlxReply : TraceRecordType::Reply, fixedPart.first(taken));
+  if (recorder.mode == TraceDataMode::None) return false;
   recorder.owed = size - taken;
+  return true;
 }
 
 void TraceMessageData(ClientRec& client, std::span<const uint8_t> data) {
@@ -199,7 +207,7 @@ void TraceMessageData(ClientRec& client, std::span<const uint8_t> data) {
 }
 
 void TraceClientEvent(ClientRec& client, const EventRec& event) {
-  WriteClientRecord(client, TraceRecordType::EventOrError, BytesOf(event));
+  TraceRecord(client, TraceRecordType::EventOrError, BytesOf(event));
 }
 
 void TraceConnectionOpen(ClientRec& client, std::span<const uint8_t> request) {
@@ -207,7 +215,7 @@ void TraceConnectionOpen(ClientRec& client, std::span<const uint8_t> request) {
   std::vector<uint8_t> body(request.begin(), request.end());
   const size_t units = std::max<size_t>(1, body[2] | body[3] << 8);
   body.resize(units * 4);
-  WriteClientRecord(client, TraceRecordType::ConnectionOpen, body);
+  TraceRecord(client, TraceRecordType::ConnectionOpen, body);
 }
 
 void TraceConnSetupRefused(ClientRec& client, std::span<const uint8_t> part) {
@@ -217,23 +225,24 @@ void TraceConnSetupRefused(ClientRec& client, std::span<const uint8_t> part) {
     prefix.resize(8);
     recorder.refusedReasonLength = prefix[1];
     recorder.refusedPrefixWritten = true;
-    return WriteClientRecord(client, TraceRecordType::ConnSetupRefused, prefix);
+    TraceRecord(client, TraceRecordType::ConnSetupRefused, prefix);
+    return;
   }
   recorder.refusedPrefixWritten = false;
   std::vector<uint8_t> reason(part.begin(), part.end());
   reason.resize(recorder.refusedReasonLength);
-  WriteClientRecord(client, TraceRecordType::ConnSetupRefused, reason);
+  TraceRecord(client, TraceRecordType::ConnSetupRefused, reason);
 }
 
 void TraceConnSetup(ClientRec& client, std::span<const uint8_t> prefix, std::span<const uint8_t> block) {
   if (!Recording(client) || prefix.size() < 8) return;
-  WriteClientRecord(client, TraceRecordType::ConnSetup, prefix.first(8));
+  TraceRecord(client, TraceRecordType::ConnSetup, prefix.first(8));
   std::vector<uint8_t> data(block.begin(), block.end());
   data.resize(size_t{static_cast<uint16_t>(prefix[6] | prefix[7] << 8)} * 4);
-  WriteClientRecord(client, TraceRecordType::ConnSetup, data);
+  TraceRecord(client, TraceRecordType::ConnSetup, data);
 }
 
-void TraceClientGone(ClientRec& client) { WriteClientRecord(client, TraceRecordType::ClientGone, {}); }
+void TraceClientGone(ClientRec& client) { TraceRecord(client, TraceRecordType::ClientGone, {}); }
 
 void WriteFileHeader() {
   base::ByteWriter header;

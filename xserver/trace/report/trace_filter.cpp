@@ -5,6 +5,7 @@
 
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
+#include "base/text.h"
 #include "xserver/trace/report/trace_format.h"
 #include "xserver/trace/report/value_names.h"
 
@@ -22,12 +23,14 @@ constexpr uint8_t kReplyOpcodes[] = {3,  14, 15, 16,  17,  20,  21,  23,  26,  3
                                      44, 47, 48, 49,  50,  52,  73,  83,  84,  85,  86,  87,  91, 92,
                                      97, 98, 99, 101, 103, 106, 108, 110, 116, 117, 118, 119, 126};
 
-// Sorts codes by the names that a table gives them.
+// Sorts codes alphabetically by the names that a table gives them, whatever the case of their letters: KeymapNotify
+// comes before KeyPress, MappingNotify before MapRequest.
 std::vector<int> SortedByName(std::vector<int> codes, NameTable table) {
   std::ranges::sort(codes, [table](int a, int b) {
     const std::string first = TableValueName(table, static_cast<uint32_t>(a));
     const std::string second = TableValueName(table, static_cast<uint32_t>(b));
-    return first != second ? first < second : a < b;
+    const int order = base::CompareIgnoringCase(first, second);
+    return order != 0 ? order < 0 : a < b;
   });
   return codes;
 }

@@ -31,6 +31,7 @@ enum TraceControl {
   kCloseTrace = 23032,
   kKindEvents = 23003,
   kLevel0 = 23009,
+  kLevel1 = 23010,
   kSaveFilter = 23031,
   kCloseFilter = 23033,
   kFilterName = 23035,
@@ -223,11 +224,46 @@ TEST(Trace, AFilterSavedFromItsDialogHidesEventsAndOtherClients) {
   WaitFor([] { return Desktop::MessageBoxText().has_value(); }, "the question to overwrite");
   Desktop::AnswerMessageBox(kXYes);
   WaitFor([&] { return !filter.Exists(); }, "the filter dialog to close");
-  EXPECT_EQ(server.UserDirectory().Read("x.flt").value_or("").size(), 1296u);
+  const std::string ranged = server.UserDirectory().Read("x.flt").value_or("");
+  ASSERT_EQ(ranged.size(), 1296u);
+  // The client range's switch holds the state of its check box.
+  EXPECT_EQ(ranged.substr(1272, 4), std::string("\x01\x00\x00\x00", 4));
   const std::string second = trace.Convert();
   EXPECT_FALSE(Has(second, "Client 1 -->"));
   EXPECT_TRUE(Has(second, "Client 2 -->"));
   EXPECT_FALSE(Has(second, ".......EVENT:"));
+}
+
+// Cancel after a change offers to save: Yes, and then keeping the file or a file that cannot be written, closes the
+// dialog without saving.
+TEST(Trace, SavingOnCancelClosesTheFilterDialogWhenTheFileIsKeptOrCannotBeWritten) {
+  const XServer server;
+  const TraceSession trace{server};
+  const std::string kept(1268, '\0');
+  server.UserDirectory().Write("x.flt", kept);
+  const struct {
+    std::string name;
+    std::string_view asked;
+    int answer;
+  } cases[] = {
+      {server.UserDirectory().WindowsPath("x.flt"), "exists", kXNo},
+      {server.UserDirectory().WindowsPath("no such folder\\x.flt"), "cannot be written", kXOk},
+  };
+  for (const auto& filterCase : cases) {
+    trace.Dialog().Item(kFilterFile).SetText(filterCase.name);
+    trace.Dialog().Item(kEditFilter).Click();
+    const Window filter = Desktop::WaitForDialog("Trace Output Filter");
+    filter.Item(kKindEvents).Click();
+    WaitFor([&] { return filter.Item(kKindEvents).Checked(); }, "the events list");
+    filter.Item(kLevel1).Click();
+    filter.Command(kIdCancel);
+    WaitFor([] { return Desktop::MessageBoxText().has_value(); }, "the question to save");
+    Desktop::AnswerMessageBox(kXYes);
+    WaitFor([] { return Has(Desktop::MessageBoxText().value_or(""), "\""); }, "the file's question or error");
+    EXPECT_TRUE(Has(Desktop::AnswerMessageBox(filterCase.answer), filterCase.asked)) << filterCase.name;
+    filter.WaitUntilGone();
+    EXPECT_EQ(server.UserDirectory().Read("x.flt").value_or(""), kept);
+  }
 }
 
 TEST(Trace, TheFilterDialogShowsALongNameByItsDriveAndFile) {

@@ -58,7 +58,8 @@ class ServerCore final : public xie::CoreInterface {
   void Trace(CoreClient& client, xie::TracedAs kind, std::span<const uint8_t> bytes) override {
     switch (kind) {
       case xie::TracedAs::Reply:
-        return traceHooks.TraceReply(Rec(client), bytes);
+        traceHooks.TraceReply(Rec(client), bytes);
+        return;
       case xie::TracedAs::ReplyData:
       case xie::TracedAs::ReplyDataPadded:
         return traceHooks.TraceMessageData(Rec(client), bytes);

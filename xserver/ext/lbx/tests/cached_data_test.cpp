@@ -599,6 +599,7 @@ xserver::TraceHooks TraceEveryClient() {
   const xserver::TraceHooks saved = xserver::traceHooks;
   xserver::traceHooks.TraceReply = [](xserver::ClientRec&, std::span<const uint8_t> fixed) {
     traced.emplace_back(base::AsText(fixed));
+    return true;
   };
   xserver::traceHooks.TraceMessageData = [](xserver::ClientRec&, std::span<const uint8_t> data) {
     traced.emplace_back(base::AsText(data));

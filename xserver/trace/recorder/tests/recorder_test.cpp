@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
+#include <array>
+#include <utility>
+
 #include "xserver/core/dispatch/vectors.h"
+#include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/testing/simulation/simulated_server.h"
 #include "xserver/trace/recorder/trace_recorder.h"
 #include "xserver/trace/report/message_view.h"
@@ -104,6 +108,55 @@ TEST_F(Recorder, PartialRepliesHoldTheirFixedPartsAndAtomsFollowInternAtom) {
   ASSERT_GE(std::distance(request, records.end()), 3);
   EXPECT_EQ(*(request + 1), "1");
   EXPECT_EQ(*(request + 2), "12 TRACED");
+}
+
+// A big request's record holds no bytes, so the reader frames the next reply as the reply to opcode 0: in a partial
+// trace the replies whose fixed parts are longer are recorded with their 32 bytes alone, and the rest of the
+// file reads record by record.
+TEST_F(Recorder, RepliesToBigRequestsAreFramedAsTheReaderFramesThem) {
+  Start({TraceStartFlag::AllClients});
+  SimulatedClient client = server.Connect();
+  uint16_t sequence = client.Ask(XCB_GET_INPUT_FOCUS).Sequence();
+  client.Record().bigRequests = true;
+  const struct {
+    uint8_t opcode;
+    base::ByteWriter body;
+  } requests[] = {
+      {XCB_GET_WINDOW_ATTRIBUTES, client.Body().U32(client.Root())},
+      {XCB_QUERY_KEYMAP, client.Body()},
+      {XCB_GET_KEYBOARD_CONTROL, client.Body()},
+  };
+  for (const auto& request : requests) {
+    const uint32_t units = 2 + static_cast<uint32_t>(request.body.Size() / 4);
+    client.SendBytes(client.Body().U8(request.opcode).U8(0).U16(0).U32(units).Bytes(request.body.View()).View());
+    const XPacket reply = client.Read();
+    ASSERT_TRUE(reply.IsReply()) << int{request.opcode};
+    EXPECT_EQ(reply.Sequence(), ++sequence);
+  }
+  client.SendBytes(client.Body().U8(XCB_GET_INPUT_FOCUS).U8(0).U16(1).View());
+  ASSERT_EQ(client.Read().Sequence(), ++sequence);
+  StopProtocolTrace();
+
+  const Report report = Convert(file);
+  EXPECT_EQ(report.state, ConversionState::EndOfInput) << report.text;
+  EXPECT_TRUE(Has(report.text, ".......REPLY: GetInputFocus"));
+  BytesInput input{base::AsBytes(file)};
+  TraceRecordStream stream{input};
+  TraceRecord record;
+  std::vector<std::string> traffic;  // after the big requests: the length of each request record, each reply's size
+  bool big = false;
+  while (stream.Next(record) == RecordStatus::Record) {
+    const auto type = TraceRecordType{record.type};
+    if (type == TraceRecordType::Request) big = big || xserver::trace::MessageView{record.body}.U16(2) == 0;
+    if (!big) continue;
+    if (type == TraceRecordType::Request)
+      traffic.push_back("request " + std::to_string(xserver::trace::MessageView{record.body}.U16(2)));
+    if (type == TraceRecordType::Reply) traffic.push_back("reply " + std::to_string(record.body.size()));
+  }
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < std::size(requests); ++i) expected.insert(expected.end(), {"request 0", "reply 32"});
+  expected.insert(expected.end(), {"request 1", "reply 32"});
+  EXPECT_EQ(traffic, expected);
 }
 
 // The atoms that a client who is not traced interns are written at once too, so that the file names every atom that
@@ -235,6 +288,25 @@ TEST_F(Recorder, ATrapReleasedWhileATraceRunsStaysReleased) {
   constexpr uint8_t kViewable = 2;
   EXPECT_EQ(client.Ask(XCB_GET_WINDOW_ATTRIBUTES, 0, client.Body().U32(window)).U8(26), kViewable);
   EXPECT_EQ(trapped, 0);
+}
+
+// The reply writer says whether the record is in the file: not for a client that is not traced, nor when the write
+// fails.
+TEST_F(Recorder, TheReplyWriterSaysWhetherItWrote) {
+  SimulatedClient traced = server.Connect();
+  SimulatedClient other = server.Connect();
+  const std::array<uint8_t, 32> reply{1};
+  Start({TraceStartFlag::AllClients});
+  StopProtocolTrace();
+  const size_t head = std::exchange(file, {}).size();
+  Start({TraceStartFlag::AllClients}, head + 100);
+  other.Record().traced = false;
+  EXPECT_TRUE(xserver::traceHooks.TraceReply(traced.Record(), reply));
+  EXPECT_FALSE(xserver::traceHooks.TraceReply(other.Record(), reply));
+  bool written = true;
+  for (int i = 0; i < 10 && written; ++i) written = xserver::traceHooks.TraceReply(traced.Record(), reply);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(TraceMode(), TraceDataMode::None);
 }
 
 TEST_F(Recorder, AWriteFailureEndsTheTraceAndLeavesWhatWasWhole) {

@@ -1,6 +1,10 @@
 // The output filter: its file layout, its lists and what it lets through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "xserver/trace/report/trace_filter.h"
 
 namespace xserver::trace {
@@ -17,6 +21,16 @@ TEST(TraceFilter, ListsAreInTheOrderOfTheirNames) {
             "AllocColorCells");
   EXPECT_EQ(TraceFilter::ItemName(TraceFilterKind::Events, TraceFilter::ItemCode(TraceFilterKind::Events, 0)),
             "ButtonPress");
+  // Alphabetical whatever the case: KeymapNotify before KeyPress, MappingNotify before MapRequest.
+  std::vector<std::string> events;
+  for (int position = 0; position < TraceFilter::ItemCount(TraceFilterKind::Events); ++position)
+    events.push_back(
+        TraceFilter::ItemName(TraceFilterKind::Events, TraceFilter::ItemCode(TraceFilterKind::Events, position)));
+  const auto at = [&events](std::string_view name) { return std::ranges::find(events, name) - events.begin(); };
+  EXPECT_EQ(at("KeymapNotify") + 1, at("KeyPress"));
+  EXPECT_EQ(at("KeyPress") + 1, at("KeyRelease"));
+  EXPECT_EQ(at("MapNotify") + 1, at("MappingNotify"));
+  EXPECT_EQ(at("MappingNotify") + 1, at("MapRequest"));
   EXPECT_EQ(TraceFilter::ItemCode(TraceFilterKind::Errors, 0), 1);
   EXPECT_EQ(TraceFilter::ItemCode(TraceFilterKind::Errors, 17), 0);
   EXPECT_EQ(TraceFilter::ItemName(TraceFilterKind::Ranges, 1), "");
@@ -45,6 +59,20 @@ TEST(TraceFilter, FilesHoldRangesOnlyWhenTheyAreUsed) {
   EXPECT_EQ(loaded.RecordLevel(1, 5, TraceFilterKind::Requests, 8), 0);
   EXPECT_EQ(loaded.RecordLevel(2, 5, TraceFilterKind::Requests, 8), 3);
   EXPECT_EQ(loaded.ConnectionLevel(3, 5, ConnectionRecord::Open), 0);
+
+  // The switches are stored as check box states; the 3 that earlier files hold for on reads as on too.
+  constexpr size_t kClientSwitch = 1272;
+  constexpr size_t kMessageSwitch = 1284;
+  EXPECT_EQ(ranged[kClientSwitch], 1);
+  EXPECT_EQ(ranged[kMessageSwitch], 0);
+  base::ByteVector earlier(ranged);
+  earlier[kClientSwitch] = 0;
+  earlier[kMessageSwitch] = 3;
+  for (const size_t at : {1288u, 1292u}) earlier[at] = 4;  // messages 4 to 4
+  TraceFilter old;
+  old.Load(earlier);
+  EXPECT_EQ(old.RecordLevel(1, 4, TraceFilterKind::Requests, 8), 3);
+  EXPECT_EQ(old.RecordLevel(1, 5, TraceFilterKind::Requests, 8), 0);
 }
 
 TEST(TraceFilter, CodesThatAreNotStoredKeepTheirValues) {
