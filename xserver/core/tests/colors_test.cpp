@@ -193,6 +193,13 @@ TEST(ColorNames, IgnoreCaseAndBadLines) {
   for (const char* name : {"big", "short", "sea", ""}) EXPECT_FALSE(names.Find(name)) << name;
 }
 
+TEST(ColorNames, ReadALongLineInPiecesOf400Characters) {
+  const xserver::ColorNames names{std::string(400, 'x') + "255 128 0 tail\n" + std::string(399, 'y') + "1 2 3 kept\n"};
+  const xserver::Rgb tail = names.Find("tail").value();
+  EXPECT_EQ((std::tuple{tail.red, tail.green, tail.blue}), (std::tuple{65535, 32768, 0}));
+  EXPECT_FALSE(names.Find("kept"));
+}
+
 struct HeldResources : TwoClients {
   uint32_t CreatePixmap(uint8_t depth) {
     const uint32_t id = client.NewId();

@@ -356,7 +356,8 @@ Status ProcLbxQueryFont(ClientRec& client) {
   // Information that gets no tag is made for this reply only.
   std::unique_ptr<FontTagInfo> untagged;
   if (!tagged) {
-    auto made = std::make_unique<FontTagInfo>(FontTagInfo{.font = font, .description = QueryFont(*font)});
+    auto made = std::make_unique<FontTagInfo>(
+        FontTagInfo{.font = font, .description = QueryFont(*font, font->info.CellCount())});
     CompressFontInfo(*made);
     if (useTags && TagSaveTag(TagType::Font, made->Size(), made.get(), made->tag) != 0) {
       tagged = made.release();
