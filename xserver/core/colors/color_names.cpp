@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <memory>
 #include <new>
 
 #include "base/text.h"
@@ -109,15 +110,13 @@ int ReadRgbDatabase(const std::string& path) {
     ReportServerWarning(Message::ColorFileMissing, path);
     return ReadRgbText(kBasicColors, database.names);
   }
-  std::string buffer;
-  try {
-    buffer.resize(kMaxFileSize);
-  } catch (const std::bad_alloc&) {
+  const std::unique_ptr<char, decltype(&Xfree)> buffer{static_cast<char*>(Xalloc(kMaxFileSize)), &Xfree};
+  if (!buffer) {
     ReportServerWarning(Message::ColorBufferFailed, path);
     return -1;
   }
-  file.read(buffer.data(), std::ssize(buffer));
-  return ReadRgbText(std::string_view{buffer}.substr(0, static_cast<size_t>(file.gcount())), database.names);
+  file.read(buffer.get(), kMaxFileSize);
+  return ReadRgbText({buffer.get(), static_cast<size_t>(file.gcount())}, database.names);
 }
 
 bool OsInitColors() {

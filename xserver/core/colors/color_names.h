@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "xserver/core/allocator/allocator.h"
 #include "xserver/core/protocol/types.h"
 
 namespace xserver {
@@ -22,7 +23,10 @@ class ColorNames {
   std::optional<Rgb> Find(std::string_view name) const;
 
  private:
-  std::unordered_map<std::string, Rgb> colors_;  // by lowered name
+  // By lowered name; the entries come from the server's allocator.
+  std::unordered_map<std::string, Rgb, std::hash<std::string>, std::equal_to<>,
+                     XAllocator<std::pair<const std::string, Rgb>>>
+      colors_;
 };
 
 // The fields of one line of a colour file, read from its start: three numbers from 0 to 255, then the name, which

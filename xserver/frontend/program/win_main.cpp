@@ -5,6 +5,7 @@
 #include "base/scope_guard.h"
 #include "base/text.h"
 #include "base/win/handles.h"
+#include "xserver/core/allocator/allocator.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/os/server_main.h"
 #include "xserver/frontend/command/command_window.h"
@@ -69,5 +70,8 @@ int RunProgram(const std::string& commandLine, int showCommand) {
 }  // namespace xserver
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int showCommand) {
-  return xserver::RunProgram(commandLine, showCommand);
+  xserver::InitMemoryPools();
+  const int result = xserver::RunProgram(commandLine, showCommand);
+  xserver::FreeMemoryPools();
+  return result;
 }
