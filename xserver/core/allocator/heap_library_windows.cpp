@@ -11,6 +11,24 @@ namespace {
 
 constexpr char kLibraryName[] = "DU33V32.dll";
 
+enum Ordinal : WORD {
+  kStart = 4,
+  kPrepareExit = 6,
+  kCreatePool = 11,
+  kDestroyPool = 15,
+  kSetFloor = 24,
+  kShrink = 30,
+  kReadInfo = 40,
+  kAllocateBlock = 84,
+  kEnd = 94,
+  kDefaultPool = 100,
+  kAllocate = 101,
+  kFree = 102,
+  kReallocate = 103,
+  kAllocateZeroed = 104,
+  kOutOfMemory = 105,
+};
+
 // The ordinals, and the forms of the functions behind them.
 struct Bound {
   BOOL(WINAPI* Start)();
@@ -31,7 +49,7 @@ struct Bound {
 };
 
 template <class Function>
-bool BindOrdinal(HMODULE library, WORD ordinal, Function*& function) {
+bool BindOrdinal(HMODULE library, Ordinal ordinal, Function*& function) {
   function =
       reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(GetProcAddress(library, MAKEINTRESOURCEA(ordinal))));
   return function != nullptr;
@@ -54,14 +72,16 @@ const Bound* Bind() {
   static Bound bound;
   const HMODULE library = LoadBesideProgram();
   if (!library) return nullptr;
-  const bool complete = BindOrdinal(library, 4, bound.Start) && BindOrdinal(library, 6, bound.PrepareExit) &&
-                        BindOrdinal(library, 11, bound.CreatePool) && BindOrdinal(library, 15, bound.DestroyPool) &&
-                        BindOrdinal(library, 24, bound.SetFloor) && BindOrdinal(library, 30, bound.Shrink) &&
-                        BindOrdinal(library, 40, bound.ReadInfo) && BindOrdinal(library, 84, bound.AllocateBlock) &&
-                        BindOrdinal(library, 94, bound.End) && BindOrdinal(library, 100, bound.DefaultPool) &&
-                        BindOrdinal(library, 101, bound.Allocate) && BindOrdinal(library, 102, bound.Free) &&
-                        BindOrdinal(library, 103, bound.Reallocate) &&
-                        BindOrdinal(library, 104, bound.AllocateZeroed) && BindOrdinal(library, 105, bound.OutOfMemory);
+  const bool complete =
+      BindOrdinal(library, kStart, bound.Start) && BindOrdinal(library, kPrepareExit, bound.PrepareExit) &&
+      BindOrdinal(library, kCreatePool, bound.CreatePool) && BindOrdinal(library, kDestroyPool, bound.DestroyPool) &&
+      BindOrdinal(library, kSetFloor, bound.SetFloor) && BindOrdinal(library, kShrink, bound.Shrink) &&
+      BindOrdinal(library, kReadInfo, bound.ReadInfo) && BindOrdinal(library, kAllocateBlock, bound.AllocateBlock) &&
+      BindOrdinal(library, kEnd, bound.End) && BindOrdinal(library, kDefaultPool, bound.DefaultPool) &&
+      BindOrdinal(library, kAllocate, bound.Allocate) && BindOrdinal(library, kFree, bound.Free) &&
+      BindOrdinal(library, kReallocate, bound.Reallocate) &&
+      BindOrdinal(library, kAllocateZeroed, bound.AllocateZeroed) &&
+      BindOrdinal(library, kOutOfMemory, bound.OutOfMemory);
   return complete ? &bound : nullptr;
 }
 
