@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <fstream>
+#include <memory>
+#include <new>
 
 #include "base/text.h"
 #include "xserver/core/report/report.h"
@@ -25,7 +27,12 @@ constexpr std::string_view kBasicColors =
     "0\t255\t255\tcyan\n"
     "255\t0\t255\tmagenta\n";
 
-std::optional<ColorNames> database;
+struct ColorDatabase {
+  ColorNames names;
+  bool loaded = false;
+};
+
+ColorDatabase database;
 
 // Takes a number from 0 to 255, and the blanks before it, off the line.
 bool ReadComponent(std::string_view& line, uint16_t& component) {
@@ -39,40 +46,90 @@ bool ReadComponent(std::string_view& line, uint16_t& component) {
 
 }  // namespace
 
-ColorNames::ColorNames(std::string_view text) {
-  const std::string lines = base::ReplaceAll(text.substr(0, text.find('\0')), "\r", "");
-  for (std::string_view line : base::Split(lines, '\n')) {
-    line = line.substr(0, kMaxLineLength);
-    Rgb color{};
-    if (!ReadComponent(line, color.red) || !ReadComponent(line, color.green) || !ReadComponent(line, color.blue))
-      continue;
-    const std::string_view name = base::TrimLeft(line);
-    if (!name.empty()) colors_.emplace(CopyISOLatin1Lowered(name), color);
+ColorNames::ColorNames(std::string_view text) { ReadRgbText(text, *this); }
+
+bool ColorNames::Add(std::string_view name, Rgb color) {
+  try {
+    colors_.emplace(CopyISOLatin1Lowered(name), color);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
+  return true;
 }
 
 std::optional<Rgb> ColorNames::Find(std::string_view name) const {
-  const auto found = colors_.find(CopyISOLatin1Lowered(name));
-  if (found == colors_.end()) return std::nullopt;
-  return found->second;
+  try {
+    const auto found = colors_.find(CopyISOLatin1Lowered(name));
+    if (found != colors_.end()) return found->second;
+  } catch (const std::bad_alloc&) {
+  }
+  return std::nullopt;
 }
 
-void InitColorDatabase() {
-  if (database) return;
-  const std::string& path = ActiveSetting(StringSetting::ColorDatabaseFile);
+int ParseRgbLine(std::string_view line, Rgb& color, std::string& name) {
+  line = line.substr(0, line.find('\n'));
+  line = line.substr(0, line.find('\r'));
+  int fields = 0;
+  for (uint16_t* component : {&color.red, &color.green, &color.blue}) {
+    if (!ReadComponent(line, *component)) return fields;
+    ++fields;
+  }
+  name = base::TrimLeft(line);
+  return name.empty() ? fields : fields + 1;
+}
+
+std::optional<std::string> ReadRgbBufferLine(size_t size, std::string_view data, size_t& position) {
+  std::string line;
+  bool found = false;
+  while (position < data.size() && data[position] != '\0' && line.size() < size) {
+    const char next = data[position++];
+    found = true;
+    if (next == '\r') continue;
+    line += next;
+    if (next == '\n') break;
+  }
+  return found ? std::optional{line} : std::nullopt;
+}
+
+int ReadRgbText(std::string_view data, ColorNames& names) {
+  size_t position = 0;
+  while (position < data.size()) {
+    const std::optional<std::string> line = ReadRgbBufferLine(kMaxLineLength, data, position);
+    if (!line) break;
+    Rgb color{};
+    std::string name;
+    if (ParseRgbLine(*line, color, name) == 4 && !names.Add(name, color)) return -1;
+  }
+  return 0;
+}
+
+int ReadRgbDatabase(const std::string& path) {
+  if (!database.names.Empty()) return 0;
   std::ifstream file{path.c_str()};
   if (!file) {
-    database.emplace(kBasicColors);
     ReportServerWarning(Message::ColorFileMissing, path);
-    return;
+    return ReadRgbText(kBasicColors, database.names);
   }
-  std::string text(kMaxFileSize, '\0');
-  file.read(text.data(), std::ssize(text));
-  database.emplace(text);
+  const std::unique_ptr<char, decltype(&Xfree)> buffer{static_cast<char*>(Xalloc(kMaxFileSize)), &Xfree};
+  if (!buffer) {
+    ReportServerWarning(Message::ColorBufferFailed, path);
+    return -1;
+  }
+  file.read(buffer.get(), kMaxFileSize);
+  return ReadRgbText({buffer.get(), static_cast<size_t>(file.gcount())}, database.names);
 }
 
-void FreeColorDatabase() { database.reset(); }
+bool OsInitColors() {
+  if (!database.loaded) database.loaded = ReadRgbDatabase(ActiveSetting(StringSetting::ColorDatabaseFile)) == 0;
+  return database.loaded;
+}
 
-std::optional<Rgb> OsLookupColor(std::string_view name) { return database ? database->Find(name) : std::nullopt; }
+void InitColorDatabase() { OsInitColors(); }
+
+void FreeColorDatabase() { database = {}; }
+
+std::optional<Rgb> OsLookupColor(std::string_view name) {
+  return database.loaded ? database.names.Find(name) : std::nullopt;
+}
 
 }  // namespace xserver

@@ -2,25 +2,32 @@
 
 #include <algorithm>
 #include <deque>
-#include <map>
+#include <new>
 
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
 #include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/protocol/server_requests.h"
+#include "xserver/core/records/gc.h"
+#include "xserver/core/records/screen.h"
 #include "xserver/core/settings/settings.h"
 
 namespace xserver {
 namespace {
 
 constexpr int kFirstExtensionError = 128;
-constexpr int kErrorCodeCount = 256;  // an error code is one byte, so the last is 255
+constexpr int kErrorCodeLimit = 255;  // the next free error code plus the count may not pass it
+
+struct NamedProcedure {
+  std::string name;
+  NamedProc procedure;
+};
 
 struct Registry {
   std::deque<ExtensionEntry> extensions;
   int nextEvent = kFirstExtensionEvent;
   int nextError = kFirstExtensionError;
-  std::map<std::string, NamedProc, std::less<>> procedures;
+  std::vector<std::vector<NamedProcedure>> procedures;  // by screen number
 };
 
 Registry registry;
@@ -75,26 +82,40 @@ ExtensionEntry* AddExtension(const ExtensionSpec& spec) {
   const int index = static_cast<int>(registry.extensions.size());
   const bool codesLeft = kFirstExtensionOpcode + index < kOpcodeCount &&
                          registry.nextEvent + spec.eventCount <= kEventTypeCount &&
-                         registry.nextError + spec.errorCount <= kErrorCodeCount;
-  if (!codesLeft || (!spec.run && spec.requests.empty())) return nullptr;
+                         registry.nextError + spec.errorCount <= kErrorCodeLimit;
+  const bool requestProcedures = spec.requests.empty() ? spec.run && spec.swap : !spec.run && !spec.swap;
+  if (!codesLeft || !requestProcedures || !spec.closeDown || !spec.minorOpcode) return nullptr;
 
-  ExtensionEntry& extension = registry.extensions.emplace_back();
+  try {
+    ExtensionEntry& made = registry.extensions.emplace_back();
+    try {
+      made.name = spec.name;
+    } catch (const std::bad_alloc&) {
+      registry.extensions.pop_back();
+      throw;
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  ExtensionEntry& extension = registry.extensions.back();
   extension.index = index;
-  extension.name = spec.name;
   extension.majorOpcode = static_cast<uint8_t>(kFirstExtensionOpcode + index);
   extension.eventBase = TakeCodes(registry.nextEvent, spec.eventCount);
   extension.errorBase = TakeCodes(registry.nextError, spec.errorCount);
   extension.spec = spec;
   extension.spec.name = extension.name;
-  const RequestProc tableSwap = spec.requests.empty() ? nullptr : &SwapByTable;
-  SetRequestHandler(extension.majorOpcode, spec.run ? spec.run : &RunByTable, spec.swap ? spec.swap : tableSwap);
+  SetRequestHandler(extension.majorOpcode, spec.run ? spec.run : &RunByTable, spec.swap ? spec.swap : &SwapByTable);
   lbxHooks.AddExtension(extension.name, extension.majorOpcode, extension.eventBase, extension.errorBase);
   return &extension;
 }
 
-void AddExtensionAlias(std::string_view alias, ExtensionEntry& extension) {
-  extension.aliases.emplace_back(alias);
-  lbxHooks.AddExtensionAlias(extension.index, alias);
+bool AddExtensionAlias(std::string_view alias, ExtensionEntry& extension) {
+  try {
+    extension.aliases.emplace_back(alias);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return lbxHooks.AddExtensionAlias(extension.index, alias);
 }
 
 void DeclareExtensionSecurity(std::string_view name, bool secure) {
@@ -131,22 +152,45 @@ Status SwapMinorRequest(std::span<const RequestEntry> requests, ClientRec& clien
   return request ? request->swap(client) : BadRequest;
 }
 
+uint16_t StandardMinorOpcode(ClientRec& client) { return client.MinorOpcode(); }
+
+void NothingToCloseDown(ExtensionEntry&) {}
+
 uint16_t MinorOpcodeOfRequest(ClientRec& client) {
   const ExtensionEntry* extension = ExtensionOfOpcode(client.MajorOpcode());
-  if (!extension) return 0;
-  return extension->spec.minorOpcode ? extension->spec.minorOpcode(client) : client.MinorOpcode();
+  return extension ? extension->spec.minorOpcode(client) : 0;
 }
 
-void RegisterScreenProc(std::string_view name, NamedProc procedure) {
-  registry.procedures.insert_or_assign(std::string(name), procedure);
+bool RegisterScreenProc(std::string_view name, const ScreenRec& screen, NamedProc procedure) {
+  try {
+    const auto number = static_cast<size_t>(screen.myNum);
+    if (registry.procedures.size() <= number) registry.procedures.resize(number + 1);
+    std::vector<NamedProcedure>& list = registry.procedures[number];
+    const auto entry = std::ranges::find(list, name, &NamedProcedure::name);
+    if (entry != list.end())
+      entry->procedure = procedure;
+    else
+      list.push_back({std::string(name), procedure});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
-NamedProc LookupProc(std::string_view name) {
-  const auto entry = registry.procedures.find(name);
-  return entry == registry.procedures.end() ? nullptr : entry->second;
+bool RegisterProc(std::string_view name, const GCRec& gc, NamedProc procedure) {
+  return RegisterScreenProc(name, *gc.screen, procedure);
+}
+
+NamedProc LookupProc(std::string_view name, const GCRec& gc) {
+  const auto number = static_cast<size_t>(gc.screen->myNum);
+  if (number >= registry.procedures.size()) return nullptr;
+  const std::vector<NamedProcedure>& list = registry.procedures[number];
+  const auto entry = std::ranges::find(list, name, &NamedProcedure::name);
+  return entry == list.end() ? nullptr : entry->procedure;
 }
 
 void CloseDownExtensions() {
+  lbxHooks.CloseDownExtensions();
   while (!registry.extensions.empty()) {
     ExtensionEntry& extension = registry.extensions.back();
     if (extension.spec.closeDown) extension.spec.closeDown(extension);
@@ -156,7 +200,6 @@ void CloseDownExtensions() {
     registry.extensions.pop_back();
   }
   std::fill(eventSwapVector.begin() + kFirstExtensionEvent, eventSwapVector.end(), &NotImplemented);
-  lbxHooks.CloseDownExtensions();
   registry = {};
 }
 

@@ -6,6 +6,12 @@
 #include "base/enums.h"
 #include "xserver/core/connection/client_io.h"
 #include "xserver/core/hooks/trace_hooks.h"
+#include "xserver/core/protocol/color_requests.h"
+#include "xserver/core/protocol/font_requests.h"
+#include "xserver/core/protocol/graphics_requests.h"
+#include "xserver/core/protocol/input_requests.h"
+#include "xserver/core/protocol/server_requests.h"
+#include "xserver/core/protocol/window_requests.h"
 #include "xserver/core/report/report.h"
 
 namespace xserver {
@@ -62,10 +68,67 @@ constexpr std::pair<EventType, SwapProc> kCoreEventSwappers[] = {
     SwapperOf<MappingNotifyEvent>(),
 };
 
+template <class Request, class Reply>
+constexpr std::pair<Opcode, SwapProc> ReplySwapperOf() {
+  return {Request::kOpcode, &SwapBytesAs<Reply>};
+}
+
+// The fixed parts of the core replies, by the request that they answer. A list behind a reply is swapped by the
+// type of its elements.
+constexpr std::pair<Opcode, SwapProc> kCoreReplySwappers[] = {
+    ReplySwapperOf<GetWindowAttributesReq, GetWindowAttributesReply>(),
+    ReplySwapperOf<GetGeometryReq, GetGeometryReply>(),
+    ReplySwapperOf<QueryTreeReq, QueryTreeReply>(),
+    ReplySwapperOf<InternAtomReq, InternAtomReply>(),
+    ReplySwapperOf<GetAtomNameReq, GetAtomNameReply>(),
+    ReplySwapperOf<GetPropertyReq, GetPropertyReply>(),
+    ReplySwapperOf<ListPropertiesReq, ListPropertiesReply>(),
+    ReplySwapperOf<GetSelectionOwnerReq, GetSelectionOwnerReply>(),
+    ReplySwapperOf<GrabPointerReq, GrabPointerReply>(),
+    ReplySwapperOf<GrabKeyboardReq, GrabKeyboardReply>(),
+    ReplySwapperOf<QueryPointerReq, QueryPointerReply>(),
+    ReplySwapperOf<GetMotionEventsReq, GetMotionEventsReply>(),
+    ReplySwapperOf<TranslateCoordsReq, TranslateCoordsReply>(),
+    ReplySwapperOf<GetInputFocusReq, GetInputFocusReply>(),
+    ReplySwapperOf<QueryKeymapReq, QueryKeymapReply>(),
+    ReplySwapperOf<QueryFontReq, QueryFontReply>(),
+    ReplySwapperOf<QueryTextExtentsReq, QueryTextExtentsReply>(),
+    ReplySwapperOf<ListFontsReq, ListFontsReply>(),
+    ReplySwapperOf<ListFontsWithInfoReq, ListFontsWithInfoReply>(),
+    ReplySwapperOf<GetFontPathReq, GetFontPathReply>(),
+    ReplySwapperOf<GetImageReq, GetImageReply>(),
+    ReplySwapperOf<ListInstalledColormapsReq, ListInstalledColormapsReply>(),
+    ReplySwapperOf<AllocColorReq, AllocColorReply>(),
+    ReplySwapperOf<AllocNamedColorReq, AllocNamedColorReply>(),
+    ReplySwapperOf<AllocColorCellsReq, AllocColorCellsReply>(),
+    ReplySwapperOf<AllocColorPlanesReq, AllocColorPlanesReply>(),
+    ReplySwapperOf<QueryColorsReq, QueryColorsReply>(),
+    ReplySwapperOf<LookupColorReq, LookupColorReply>(),
+    ReplySwapperOf<QueryBestSizeReq, QueryBestSizeReply>(),
+    ReplySwapperOf<QueryExtensionReq, QueryExtensionReply>(),
+    ReplySwapperOf<ListExtensionsReq, ListExtensionsReply>(),
+    ReplySwapperOf<GetKeyboardMappingReq, GetKeyboardMappingReply>(),
+    ReplySwapperOf<GetKeyboardControlReq, GetKeyboardControlReply>(),
+    ReplySwapperOf<GetPointerControlReq, GetPointerControlReply>(),
+    ReplySwapperOf<GetScreenSaverReq, GetScreenSaverReply>(),
+    ReplySwapperOf<ListHostsReq, ListHostsReply>(),
+    ReplySwapperOf<SetPointerMappingReq, SetPointerMappingReply>(),
+    ReplySwapperOf<GetPointerMappingReq, GetPointerMappingReply>(),
+    ReplySwapperOf<SetModifierMappingReq, SetModifierMappingReply>(),
+    ReplySwapperOf<GetModifierMappingReq, GetModifierMappingReply>(),
+};
+
 void TellReplyCallbacks(ClientRec& client, std::span<const uint8_t> data, std::span<uint8_t> header = {}) {
   if (!ReplyCallback) return;
   ReplyInfo info{client, data, client.replyBytesRemaining, !header.empty(), header};
   CallCallbacks(&ReplyCallback, &info);
+}
+
+// A core reply goes through the vector's entry for its request; an extension's reply through the swapper of its
+// record, or the vector's entry when it is plain bytes.
+SwapProc SwapperOfReply(const ClientRec& client, SwapProc own) {
+  const uint8_t opcode = client.MajorOpcode();
+  return opcode < kFirstExtensionOpcode || !own ? replySwapVector[opcode] : own;
 }
 
 }  // namespace
@@ -82,6 +145,7 @@ constinit std::array<SwapProc, kEventTypeCount> eventSwapVector = [] {
 constinit std::array<SwapProc, kOpcodeCount> replySwapVector = [] {
   std::array<SwapProc, kOpcodeCount> vector{};
   vector.fill(&NotImplemented);
+  for (const auto& [opcode, swap] : kCoreReplySwappers) vector[base::ToNumber(opcode)] = swap;
   return vector;
 }();
 
@@ -93,7 +157,7 @@ void WriteReplyHeader(ClientRec& client, std::span<uint8_t> fixedPart, size_t da
   client.replyBytesRemaining = PadToUnit(dataBytes);
   TellReplyCallbacks(client, fixedPart, fixedPart);
   if (traceHooks.traceRunning) traceHooks.TraceReply(client, fixedPart);
-  if (client.swapped && !client.clientGone) (swap ? swap : replySwapVector[client.MajorOpcode()])(fixedPart);
+  if (client.swapped && !client.clientGone) SwapperOfReply(client, swap)(fixedPart);
   WriteToClient(client, fixedPart);
 }
 

@@ -27,8 +27,9 @@ inline bool IsImplemented(SwapProc swap) { return swap && swap != &NotImplemente
 // By event type. NotImplemented means that no event of the type can go to a client of the other byte order.
 // An extension stores SwapBytesAs<ItsEvent>; the registry puts NotImplemented back at a reset.
 extern std::array<SwapProc, kEventTypeCount> eventSwapVector;
-// By major opcode, for the fixed part of replies that are built as plain bytes; NotImplemented for none. The other
-// replies bring their own swapper.
+// By major opcode: the swapper of the fixed part of the reply to that request, NotImplemented for none. The core
+// replies go through it; an extension puts its entry here when it sends replies as plain bytes, while the replies
+// that it builds as records bring their own swapper.
 extern std::array<SwapProc, kOpcodeCount> replySwapVector;
 
 // Fills in the type, sequence number and length of the fixed part, and writes it. Without `swap`

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <new>
 
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
@@ -12,8 +13,9 @@
 namespace xserver {
 namespace {
 
-// An image is read and sent in bands of about this size.
-constexpr size_t kBandBytes = 262144;
+// An image is read and sent in bands of at most this size, or of one line when a line is longer.
+constexpr size_t kBandBytes = 32768;
+// A larger image is refused: the output queue would have to hold it for a client that need not read it.
 constexpr uint64_t kLargestImage = 1 << 30;
 
 // Nothing when the request does not suit the drawable.
@@ -68,8 +70,19 @@ struct ImageReader {
   std::optional<RegionRec> visible;
   CapturedImage* captured;
 
+  // A captured image is read in one band.
+  size_t LinesPerBand() const {
+    const size_t height = area.height;
+    if (captured || rowBytes >= kBandBytes) return captured ? height : 1;
+    size_t lines = std::min(kBandBytes / rowBytes, height);
+    if (lines == height) return lines;
+    while (lines > 1 && lines * rowBytes % kUnitSize != 0) --lines;
+    while (lines * rowBytes % kUnitSize != 0) ++lines;
+    return lines;
+  }
+
   void ReadPlanes(Pixel planeMask) const {
-    const size_t linesPerBand = std::max<size_t>(kBandBytes / rowBytes, 1);
+    const size_t linesPerBand = LinesPerBand();
     std::vector<uint8_t> buffer;
     for (size_t done = 0; done < area.height; done += linesPerBand) {
       const auto lines = static_cast<uint16_t>(std::min(linesPerBand, area.height - done));
@@ -105,10 +118,16 @@ Status DoGetImage(ClientRec& client, const GetImageReq& request, CapturedImage* 
                             .sequence = static_cast<uint16_t>(client.sequence),
                             .length = static_cast<uint32_t>(UnitsOf(size)),
                             .visual = drawable->IsPixmap() ? kNone : AsWindow(*drawable).Visual()};
-  if (captured)
+  if (captured) {
     *captured = {reply};
-  else
+    try {
+      captured->data.reserve(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+      return BadAlloc;
+    }
+  } else {
     BeginReply(client, reply, static_cast<size_t>(size));
+  }
   if (size == 0) return Success;
 
   const ImageReader reader{client,  *drawable, area, request.format, rowBytes, UncensoredRegion(client, *drawable),

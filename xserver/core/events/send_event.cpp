@@ -1,5 +1,6 @@
 #include "xserver/core/events/send_event.h"
 
+#include "base/enums.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
 #include "xserver/core/events/delivery.h"
@@ -71,7 +72,13 @@ Status SwapSendEvent(ClientRec& client) {
   SwapFields(request.length);
   SwapFields(request.destination);
   SwapFields(request.eventMask);
-  if (const SwapProc convert = ConverterOf(request.event)) convert(WritableBytesOf(request.event));
+  // The event is converted by its base type; a type that could never reach a client of this byte order is refused
+  // here, before the handler, without an error value.
+  const SwapProc convert = eventSwapVector[base::ToNumber(request.event.BaseType())];
+  if (!IsImplemented(convert)) return BadValue;
+  EventRec converted = request.event;
+  convert(WritableBytesOf(converted));
+  request.event = converted;
   return Success;
 }
 

@@ -67,7 +67,7 @@ inline AppGroupHooks appGroupHooks;
 struct LbxHooks {
   // The registry tells LBX's own list of extensions of each change.
   Hook<bool(std::string_view name, int opcode, int eventBase, int errorBase)> AddExtension;
-  Hook<bool(int index, std::string_view alias)> AddExtensionAlias;
+  Hook<bool(int index, std::string_view alias)> AddExtensionAlias{true};
   Hook<void(std::string_view name, bool secure)> DeclareExtensionSecurity;
   Hook<void()> CloseDownExtensions;
 

@@ -43,6 +43,7 @@ struct GraphicsHooks {
   // Gives the free cells among the pixels the colours of the system palette.
   Hook<void(ColormapRec&, std::span<const Pixel>)> PresetFreeCells;
 
+  Hook<void()> NamePools;         // the allocator's pools of the screen layer's records, once at start
   Hook<void()> ClientClosed;      // re-evaluates the foreground palette
   Hook<void()> EmptyBitmapCache;  // when the request loop has ended
   Hook<void()> FreeBatchState;    // at the very end of a generation

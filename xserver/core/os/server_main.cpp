@@ -2,10 +2,12 @@
 
 #include <new>
 
+#include "xserver/core/allocator/allocator.h"
 #include "xserver/core/connection/listeners.h"
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/hooks/graphics_hooks.h"
 #include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/core/os/select_thread.h"
 #include "xserver/core/os/transports.h"
@@ -76,7 +78,9 @@ void LoadConnectionSettings() {
 
 int ServerMain() {
   reportHooks.AbortServer = &Abort;
+  allocatorHooks.ReportOutOfMemory = [] { ReportServerFatalError(Message::OutOfMemory); };
   try {
+    graphicsHooks.NamePools();
     OsInit();
     LogInformationMessage(Message::ServerStarting);
     frontendHooks.ServerStarting();

@@ -17,8 +17,6 @@ inline void OsSleepSeconds(uint32_t seconds) { SleepMillis(seconds * 1000); }
 bool GenerateRandomData(std::span<uint8_t> buffer);
 // Programs that the server starts inherit it.
 bool SetEnvironmentText(const std::string& name, const std::string& value);
-// Gives unused heap memory back to the system.
-void CompactMemoryPools();
 
 struct FileContents {
   std::vector<uint8_t> bytes;

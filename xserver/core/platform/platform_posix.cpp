@@ -1,5 +1,4 @@
 // For the tests and fuzzers that run natively.
-#include <malloc.h>
 #include <sys/random.h>
 
 #include <chrono>
@@ -22,7 +21,5 @@ bool GenerateRandomData(std::span<uint8_t> buffer) { return getentropy(buffer.da
 bool SetEnvironmentText(const std::string& name, const std::string& value) {
   return setenv(name.c_str(), value.c_str(), 1) == 0;
 }
-
-void CompactMemoryPools() { malloc_trim(0); }
 
 }  // namespace xserver

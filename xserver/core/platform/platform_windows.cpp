@@ -1,7 +1,6 @@
 #include <windows.h>
 // These need windows.h first.
 #include <bcrypt.h>
-#include <malloc.h>
 
 #include "xserver/core/platform/platform.h"
 
@@ -23,7 +22,5 @@ bool GenerateRandomData(std::span<uint8_t> buffer) {
 bool SetEnvironmentText(const std::string& name, const std::string& value) {
   return SetEnvironmentVariableA(name.c_str(), value.c_str());
 }
-
-void CompactMemoryPools() { _heapmin(); }
 
 }  // namespace xserver

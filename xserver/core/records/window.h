@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "xserver/core/allocator/allocator.h"
 #include "xserver/core/records/cursor.h"
 #include "xserver/core/records/pixmap.h"
 #include "xserver/core/records/property.h"
@@ -46,7 +47,8 @@ class LiveCount {
   static inline int live_ = 0;
 };
 
-struct ValidateRec {
+// Validation cannot stop halfway, so its records never fail to be made.
+struct ValidateRec : NoFailRecord {
   // A walk that takes the marks off the tree can end as soon as none is left.
   static int Outstanding() { return LiveCount<ValidateRec>::Live(); }
   [[no_unique_address]] LiveCount<ValidateRec> count;

@@ -4,6 +4,7 @@
 
 #include "xserver/core/access/authorization.h"
 #include "xserver/core/access/hosts.h"
+#include "xserver/core/allocator/allocator.h"
 #include "xserver/core/colors/color_names.h"
 #include "xserver/core/connection/connection_block.h"
 #include "xserver/core/dispatch/dispatch.h"
@@ -77,6 +78,14 @@ void CreateScreen() {
   Require(CreateRootWindow(TheScreen()), Message::NoRootWindow);
 }
 
+// The pools of the records that a server makes most, now that their sizes with the privates are known.
+void CreateRecordPools(const ScreenRec& screen) {
+  constexpr uint32_t kWindowsFloor = 0x100000;
+  constexpr uint32_t kGCsFloor = 0x20000;
+  CreateSizeClassPool(PrivateBlockSize(sizeof(WindowRec), screen.totalWindowSize), kWindowsFloor, "Windows");
+  CreateSizeClassPool(PrivateBlockSize(sizeof(GCRec), screen.totalGCSize), kGCsFloor, "GCs");
+}
+
 void CloseScreen() {
   FreeGCperDepth(TheScreen());
   FreeDefaultStipple(TheScreen());
@@ -122,6 +131,7 @@ void StartGeneration() {
   ResetGCPrivates();
   ResetColormapPrivates();
   CreateScreen();
+  if (first) CreateRecordPools(TheScreen());
   frontendHooks.RootWindowCreated();
   StoreSetting(Setting::WindowManagerChanged, 0);
 

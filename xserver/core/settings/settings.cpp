@@ -38,6 +38,13 @@ void Load(Setting id) { ActiveSetting(id) = InRange(id, StoredSetting(id)); }
 
 bool OnWindowsNT() { return frontendHooks.GetWindowsPlatform() == WindowsPlatform::NT; }
 
+// Only Windows 95 and 98 run short of GDI resources; there the store keeps the percentage as a 16-bit value.
+void LoadFreeGdiThreshold() {
+  if (OnWindowsNT()) return;
+  const auto stored = static_cast<uint16_t>(StoredSetting(Setting::FreeGdiThreshold));
+  ActiveSetting(Setting::FreeGdiThreshold) = InRange(Setting::FreeGdiThreshold, stored);
+}
+
 void LimitBatchDrawCount() {
   int32_t& count = ActiveSetting(Setting::BatchDrawCount);
   count = std::min(count, ActiveSetting(Setting::BatchPeriod));
@@ -131,7 +138,10 @@ std::string& ActiveSetting(StringSetting id) {
 void LoadServerSettings() {
   if (StoredSetting(Setting::BackingStoreMode) == kObsoleteBackingStoreMode)
     StoreSetting(Setting::BackingStoreMode, kBackingStoreWhenMapped);
-  for (const NumericSettingInfo& info : kNumericSettings) Load(info.id);
+  for (const NumericSettingInfo& info : kNumericSettings) {
+    if (info.id != Setting::FreeGdiThreshold) Load(info.id);
+  }
+  LoadFreeGdiThreshold();
   for (const StringSettingInfo& info : kStringSettings) ActiveSetting(info.id) = StoredSetting(info.id);
   ApplyDerivedValues();
   ReloadSettingsGroup(SettingsGroup::All);

@@ -57,10 +57,14 @@ bool RegisterPrivateSize(PrivateSizes sizes, int index, unsigned amount) {
   return true;
 }
 
-void* AllocatePrivateBlock(size_t recordSize, unsigned total) {
+size_t PrivateBlockSize(size_t recordSize, unsigned total) {
   // The words begin on a boundary behind the record, and the areas on one behind the words.
   const size_t record = RoundedPrivateSize(static_cast<unsigned>(recordSize));
-  const size_t size = std::max<size_t>(total, recordSize) + (record - recordSize) + alignof(std::max_align_t);
+  return std::max<size_t>(total, recordSize) + (record - recordSize) + alignof(std::max_align_t);
+}
+
+void* AllocatePrivateBlock(size_t recordSize, unsigned total) {
+  const size_t size = PrivateBlockSize(recordSize, total);
   void* block = ::operator new(size, std::nothrow);
   if (block) std::memset(static_cast<std::byte*>(block) + recordSize, 0, size - recordSize);
   return block;

@@ -58,6 +58,8 @@ constexpr unsigned RoundedPrivateSize(unsigned amount) {
 // A block of `total` bytes with a record of T at its start and its words and zeroed areas behind it, as the sizes
 // lay them out. Null when there is no memory.
 void* AllocatePrivateBlock(size_t recordSize, unsigned total);
+// How many bytes AllocatePrivateBlock asks for: the size class of such records.
+size_t PrivateBlockSize(size_t recordSize, unsigned total);
 DevUnion* LayOutPrivates(void* behind, int len, std::span<const unsigned> sizes);
 
 // Records made this way declare `static void operator delete(void* block) { ::operator delete(block); }`, so that

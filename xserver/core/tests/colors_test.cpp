@@ -1,4 +1,7 @@
 // Colormaps, colour names, and the resources that GCs and cursors hold on to.
+#include <filesystem>
+#include <fstream>
+
 #include "base/scope_guard.h"
 #include "xserver/core/colors/color_names.h"
 #include "xserver/core/colors/colormaps.h"
@@ -191,6 +194,41 @@ TEST(ColorNames, IgnoreCaseAndBadLines) {
   EXPECT_EQ(names.Find("SEA green").value().blue, 3 * 256);
   EXPECT_TRUE(names.Find("last"));
   for (const char* name : {"big", "short", "sea", ""}) EXPECT_FALSE(names.Find(name)) << name;
+}
+
+TEST(ColorNames, AFailedLoadKeepsWhatItReadForTheNextTry) {
+  static int allocationsLeft;
+  static xserver::HeapLibrary failing = xserver::StandInHeapLibrary();
+  failing.Allocate = [](size_t size) {
+    return allocationsLeft-- > 0 ? xserver::StandInHeapLibrary().Allocate(size) : nullptr;
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "colors-test-rgb.txt").string();
+  std::ofstream{path} << "1 1 1 first\n2 2 2 second\n3 3 3 third\n4 4 4 fourth\n5 5 5 last\n";
+  xserver::ActiveSetting(xserver::StringSetting::ColorDatabaseFile) = path;
+  const base::ScopeExit restore{[] {
+    xserver::UseHeapLibrary(nullptr);
+    xserver::FreeColorDatabase();
+  }};
+  xserver::UseHeapLibrary(&failing);
+  xserver::FreeColorDatabase();
+
+  allocationsLeft = 0;  // not even the buffer of the file
+  EXPECT_FALSE(xserver::OsInitColors());
+  allocationsLeft = 4;
+  EXPECT_FALSE(xserver::OsInitColors());
+  EXPECT_FALSE(xserver::OsLookupColor("first"));
+  allocationsLeft = 0;
+  EXPECT_TRUE(xserver::OsInitColors());
+  EXPECT_TRUE(xserver::OsLookupColor("first"));
+  EXPECT_FALSE(xserver::OsLookupColor("last"));
+  std::filesystem::remove(path);
+}
+
+TEST(ColorNames, ReadALongLineInPiecesOf400Characters) {
+  const xserver::ColorNames names{std::string(400, 'x') + "255 128 0 tail\n" + std::string(399, 'y') + "1 2 3 kept\n"};
+  const xserver::Rgb tail = names.Find("tail").value();
+  EXPECT_EQ((std::tuple{tail.red, tail.green, tail.blue}), (std::tuple{65535, 32768, 0}));
+  EXPECT_FALSE(names.Find("kept"));
 }
 
 struct HeldResources : TwoClients {

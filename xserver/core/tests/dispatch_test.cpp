@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <xcb/xproto.h>
 
+#include <set>
+
 #include "xserver/core/connection/client_io.h"
 #include "xserver/core/dispatch/extensions.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
 #include "xserver/core/events/delivery.h"
+#include "xserver/core/gc/scratch_gc.h"
 #include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/hooks/trace_hooks.h"
 #include "xserver/core/resources/resources.h"
@@ -49,6 +52,17 @@ Status ProcEcho(ClientRec& client, const EchoReq& request, std::span<uint16_t> l
 
 constexpr RequestEntry kEchoRequests[] = {Handle<ProcEcho>()};
 
+Status RunEcho(ClientRec& client) { return RunMinorRequest(kEchoRequests, client); }
+
+ExtensionSpec EchoExtension(std::string_view name, int events = 0, int errors = 0) {
+  return {.name = name,
+          .eventCount = events,
+          .errorCount = errors,
+          .requests = kEchoRequests,
+          .closeDown = NothingToCloseDown,
+          .minorOpcode = StandardMinorOpcode};
+}
+
 struct Dispatch : Test {
   Dispatch() { servedClients.clear(); }
 
@@ -67,8 +81,7 @@ struct Dispatch : Test {
 
   static bool Exists(uint32_t pixmap) { return LookupIDByType(pixmap, kPixmapResource) != nullptr; }
 
-  SimulatedServer server{
-      {.initExtensions = [] { AddExtension({.name = "ECHO", .eventCount = 10, .requests = kEchoRequests}); }}};
+  SimulatedServer server{{.initExtensions = [] { AddExtension(EchoExtension("ECHO", 10)); }}};
 };
 
 TEST_F(Dispatch, ServesARequestOnlyWhenItIsWhole) {
@@ -309,20 +322,51 @@ TEST_F(Dispatch, OnlyTheLastRunningClientCountsAsTheLast) {
 }
 
 TEST_F(Dispatch, ExtensionsGetCodesInOrderAndLoseThemAtAReset) {
-  EXPECT_EQ(AddExtension({.name = "GREEDY", .eventCount = 60, .requests = kEchoRequests}), nullptr);
-  AddExtensionAlias("ALIAS",
-                    *AddExtension({.name = "FULL", .eventCount = 54, .errorCount = 2, .requests = kEchoRequests}));
+  EXPECT_EQ(AddExtension(EchoExtension("GREEDY", 60)), nullptr);
+  ASSERT_TRUE(AddExtensionAlias("ALIAS", *AddExtension(EchoExtension("FULL", 54, 2))));
   SimulatedClient client = server.Connect(ByteOrder::Big);
   EXPECT_EQ(client.QueryExtension("ALIAS").Text(8, 4), "\1\x81\x4A\x80");
   EXPECT_EQ(client.QueryExtension("full").U8(8), 0);
   EXPECT_EQ(client.Ask(XCB_LIST_EXTENSIONS).bytes.substr(32), "\4ECHO\4FULL\5ALIAS");
-  // Error codes are one byte: the last extension may take 255, and none may pass it.
-  const ExtensionEntry* last = AddExtension({.name = "LAST", .errorCount = 126, .requests = kEchoRequests});
+  // The error codes of extensions end at 254.
+  const ExtensionEntry* last = AddExtension(EchoExtension("LAST", 0, 125));
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->errorBase, 130);
-  EXPECT_EQ(AddExtension({.name = "PAST", .errorCount = 1, .requests = kEchoRequests}), nullptr);
+  EXPECT_EQ(AddExtension(EchoExtension("PAST", 0, 1)), nullptr);
+  // A later generation without FULL answers its opcode as no request, and knows no procedure of the last one.
+  ASSERT_TRUE(RegisterProc("Reset", *GetScratchGC(1, *RootWindow()->screen), [] {}));
   server.Reset();
   EXPECT_EQ(server.Connect().Check(kEcho + 1, EchoReq::kOpcode).ErrorCode(), XCB_REQUEST);
+  EXPECT_EQ(LookupProc("Reset", *GetScratchGC(1, *RootWindow()->screen)), nullptr);
+}
+
+TEST_F(Dispatch, AnExtensionNeedsAllItsProcedures) {
+  ExtensionSpec spec = EchoExtension("INCOMPLETE");
+  spec.closeDown = nullptr;
+  EXPECT_EQ(AddExtension(spec), nullptr);
+  spec = EchoExtension("INCOMPLETE");
+  spec.minorOpcode = nullptr;
+  EXPECT_EQ(AddExtension(spec), nullptr);
+  spec = EchoExtension("INCOMPLETE");
+  spec.requests = {};
+  spec.run = &RunEcho;
+  EXPECT_EQ(AddExtension(spec), nullptr);  // without its swapping twin
+  spec.swap = &RunEcho;
+  EXPECT_NE(AddExtension(spec), nullptr);
+}
+
+TEST_F(Dispatch, NamedProceduresAreReplacedByName) {
+  static int called;
+  const BorrowedGC scratch = GetScratchGC(1, *RootWindow()->screen);
+  const GCRec& gc = *scratch;
+  ASSERT_TRUE(RegisterProc("Paint", gc, [] { called = 1; }));
+  ASSERT_TRUE(RegisterScreenProc("Fill", *gc.screen, [] { called = 2; }));
+  ASSERT_TRUE(RegisterProc("Paint", gc, [] { called = 3; }));
+  LookupProc("Paint", gc)();
+  EXPECT_EQ(called, 3);
+  LookupProc("Fill", gc)();
+  EXPECT_EQ(called, 2);
+  EXPECT_EQ(LookupProc("paint", gc), nullptr);
 }
 
 TEST_F(Dispatch, InsecureExtensionsAreHiddenFromUntrustedClientsOrFromAll) {
@@ -350,6 +394,44 @@ TEST_F(Dispatch, ClientMessagesAreSwappedByTheirFormat) {
     EXPECT_EQ(event.U32(offsetof(xcb_client_message_event_t, type)), 39);
     EXPECT_EQ(event.Text(offsetof(xcb_client_message_event_t, data), 4), data);
   }
+}
+
+TEST(ReplySwapVector, HoldsASwapperForTheReplyOfEachCoreRequestThatHasOne) {
+  const std::set<int> replied = {3,  14, 15, 16,  17,  20,  21,  23,  26,  31,  38,  39, 40, 43,
+                                 44, 47, 48, 49,  50,  52,  73,  83,  84,  85,  86,  87, 91, 92,
+                                 97, 98, 99, 101, 103, 106, 108, 110, 116, 117, 118, 119};
+  for (int opcode = 0; opcode < kOpcodeCount; ++opcode)
+    EXPECT_EQ(IsImplemented(replySwapVector[opcode]), replied.contains(opcode)) << opcode;
+}
+
+TEST_F(Dispatch, CoreRepliesAreSwappedThroughTheVector) {
+  static int swapped;
+  static SwapProc own;
+  own = replySwapVector[XCB_GET_INPUT_FOCUS];
+  replySwapVector[XCB_GET_INPUT_FOCUS] = [](std::span<uint8_t> bytes) {
+    ++swapped;
+    own(bytes);
+  };
+  SimulatedClient client = server.Connect(ByteOrder::Big);
+  EXPECT_TRUE(client.Ask(XCB_GET_INPUT_FOCUS).IsReply());
+  EXPECT_EQ(swapped, 1);
+  replySwapVector[XCB_GET_INPUT_FOCUS] = own;
+}
+
+TEST_F(Dispatch, ASwappedSendEventIsConvertedByItsBaseType) {
+  SimulatedClient client = server.Connect(ByteOrder::Big);
+  const auto send = [&](uint8_t type) {
+    base::ByteWriter body = client.Body().U32(client.Root()).U32(0).U8(type);
+    return client.Check(XCB_SEND_EVENT, 0, body.Zeros(31));
+  };
+  // No converter: refused before the handler, which would name the type.
+  const XPacket unknown = send(100);
+  EXPECT_EQ(unknown.ErrorCode(), XCB_VALUE);
+  EXPECT_EQ(unknown.ErrorValue(), 0);
+  // Converted as an Expose; the handler then refuses the type that the client marked as sent.
+  const XPacket marked = send(XCB_EXPOSE | 0x80);
+  EXPECT_EQ(marked.ErrorCode(), XCB_VALUE);
+  EXPECT_EQ(marked.ErrorValue(), XCB_EXPOSE | 0x80);
 }
 
 TEST_F(Dispatch, DeviceEventsGoOutBeforeTheTurnEnds) {

@@ -3,6 +3,7 @@
 #include <xcb/xproto.h>
 
 #include "xserver/core/gc/scratch_gc.h"
+#include "xserver/core/records/screen.h"
 #include "xserver/core/records/window.h"
 #include "xserver/core/resources/lookups.h"
 #include "xserver/core/resources/resources.h"
@@ -112,6 +113,24 @@ TEST_P(Drawing, GetImageKeepsToTheDrawableAndTheScreen) {
   const uint32_t halfHidden = Window(XCB_WINDOW_CLASS_INPUT_OUTPUT, -50);
   EXPECT_EQ(GetImage(XCB_IMAGE_FORMAT_Z_PIXMAP, halfHidden, 49, 10).ErrorCode(), XCB_MATCH);
   EXPECT_NE(GetImage(XCB_IMAGE_FORMAT_Z_PIXMAP, halfHidden, 50, 10).U32(offsetof(xcb_get_image_reply_t, visual)), 0);
+}
+
+TEST_P(Drawing, GetImageReadsBandsOfAtMost32768BytesOrOneLine) {
+  static std::vector<int> bands;
+  bands.clear();
+  xserver::ScreenRec& screen = *xserver::RootWindow()->screen;
+  const auto blank = screen.GetImage;
+  screen.GetImage = [](xserver::DrawableRec&, xserver::Rect band, xserver::ImageFormat, xserver::Pixel,
+                       std::span<uint8_t>) { bands.push_back(band.height); };
+  ASSERT_EQ(GetImage(XCB_IMAGE_FORMAT_Z_PIXMAP, Pixmap(24, 600), 0, 600).bytes.size(), 32 + 600 * 600 * 4);
+  std::vector<int> expected(46, 32768 / 2400);
+  expected.push_back(600 - 46 * 13);
+  EXPECT_EQ(bands, expected);
+  bands.clear();
+  const auto tall = client.Body().U32(Pixmap(24, 8192)).U32(0).U16(8192).U16(2).U32(~0u);
+  EXPECT_EQ(client.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP, tall).bytes.size(), 32 + 2 * 32768);
+  EXPECT_EQ(bands, (std::vector{1, 1}));
+  screen.GetImage = blank;
 }
 
 TEST_P(Drawing, TheLookupCacheNeverSkipsACheck) {

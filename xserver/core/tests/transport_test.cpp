@@ -4,6 +4,7 @@
 #include "base/enums.h"
 #include "xserver/core/connection/client_io.h"
 #include "xserver/core/connection/connection.h"
+#include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/transport/transport_table.h"
 #include "xserver/testing/simulation/simulated_server.h"
 
@@ -145,6 +146,16 @@ TEST(Settings, AreLoadedWithinTheirRangesAndRules) {
   EXPECT_TRUE(UpdateCachedSetting(BestPatternSize, 1000));
   EXPECT_EQ(ActiveSetting(BestPatternSize), 256);
   EXPECT_EQ(GetFontCacheDirectory(), "<user>C0A80105");
+}
+
+TEST(Settings, TakeTheBatchPeriodAsStoredAndTheGdiThresholdAsSixteenBits) {
+  using enum Setting;
+  frontendHooks.GetWindowsPlatform = [] { return WindowsPlatform::Windows95; };
+  SimulatedServer server{{.numbers = {{BatchDrawCount, 50000}, {BatchPeriod, 40000}, {FreeGdiThreshold, -1}}}};
+  EXPECT_EQ(ActiveSetting(BatchPeriod), 40000);
+  EXPECT_EQ(ActiveSetting(BatchDrawCount), 40000);
+  EXPECT_EQ(ActiveSetting(FreeGdiThreshold), 90);  // 65535 percent
+  frontendHooks.GetWindowsPlatform = [] { return WindowsPlatform::NT; };
 }
 
 TEST(Inserts, AreSafeWhateverTheFormatSays) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "xserver/core/connection/listeners.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/xdmcp/packets.h"
 #include "xserver/testing/simulation/simulated_server.h"
@@ -162,6 +163,74 @@ TEST_F(Xdmcp, TheChooserListsEachHostOnceAndWaitsForTheUser) {
   XdmcpChooseHost(2);
   ASSERT_EQ(server.network.datagramsFromServer.size(), 1);
   EXPECT_EQ(server.network.datagramsFromServer[0].peer.InternetAddress(), kManager);
+}
+
+TEST_F(Xdmcp, ARequestThatDidNotGoOutIsSentAgain) {
+  Start(XdmcpState::Query);
+  Sent();
+  server.network.datagramsBlocked = true;
+  TellWilling();
+  EXPECT_EQ(XdmcpCurrentState(), XdmcpState::StartConnection);
+  server.network.datagramsBlocked = false;
+  server.AdvanceClock(2000);
+  EXPECT_EQ(Sent().substr(0, 4), "\0\1\0\7"s);
+  EXPECT_EQ(XdmcpCurrentState(), XdmcpState::AwaitRequestResponse);
+}
+
+TEST_F(Xdmcp, OffersTheDisplayItListensOnAndTheAddressesOfThisGeneration) {
+  server.Reset();
+  XdmcpRegisterConnection(0x0A000005);
+  const int listening = std::exchange(listenerStatus.activeDisplayNumber, 9);  // a Terminal Server session's
+  Start(XdmcpState::Query);
+  Sent();
+  TellWilling();
+  EXPECT_EQ(Sent(), Packet(Request, "\0\x09\1\0\0\1"s + Array("\x0A\0\0\x05"s) + Array("") + Array("") + "\2" +
+                                        Array("MIT-MAGIC-COOKIE-1") + Array("XC-QUERY-SECURITY-1") + Array("")));
+  listenerStatus.activeDisplayNumber = listening;
+}
+
+TEST_F(Xdmcp, ARegisteredAuthenticationIsOfferedMadeAndChecked) {
+  static std::string added;
+  XdmcpRegisterAuthentication(
+      "TEST-AUTH", "secret",
+      {.validate = [](std::string_view secret, std::string_view received, XdmcpOpcode) { return received == secret; },
+       .generate =
+           [](std::string_view secret, std::string& outgoing, XdmcpOpcode) {
+             outgoing = std::string(secret) + "!";
+             return true;
+           },
+       .addAuthorization =
+           [](std::string_view name, std::string_view) {
+             added = name;
+             return true;
+           }});
+  XdmcpRegisterManufacturerDisplayID("PC-1");
+  const auto accept = [&](const std::string& data) {
+    Start(XdmcpState::Query);
+    EXPECT_EQ(Sent(), Packet(Query, "\1"s + Array("TEST-AUTH")));
+    Tell(Willing, Array("TEST-AUTH") + Array("host") + Array("ready"));
+    const std::string request = Sent();
+    EXPECT_NE(request.find(Array("TEST-AUTH") + Array("secret!")), std::string::npos);
+    EXPECT_TRUE(request.ends_with(Array("PC-1")));
+    Tell(Accept, kSession + Array("TEST-AUTH") + Array(data) + Array("MIT-MAGIC-COOKIE-1") + Array("c"));
+  };
+  accept("forged");
+  EXPECT_EQ(server.TimesReported(Message::XdmcpAuthenticationFailed), 1);
+  EXPECT_TRUE(XdmcpIsOff());
+  accept("secret");
+  EXPECT_EQ(XdmcpCurrentState(), XdmcpState::AwaitManageResponse);
+  EXPECT_EQ(added, "MIT-MAGIC-COOKIE-1");
+}
+
+TEST_F(Xdmcp, NamesItsHostForTheHostnameAuthentication) {
+  EXPECT_EQ(XdmcpHostnameAuthData(), "\0\x0E\0\3hp-hostname-1\0pc\0"s);
+}
+
+TEST_F(Xdmcp, RefusesTheConnectionsThatWaitBeforeTheQuery) {
+  const std::shared_ptr<FakeSocket> early = server.network.ConnectFrom(kManager);
+  Start(XdmcpState::Query);
+  EXPECT_TRUE(early->closedByServer);
+  EXPECT_EQ(Sent(), Packet(Query, "\0"s));
 }
 
 TEST(BroadcastAddress, HasFourNumbersInCNotation) {

@@ -40,14 +40,14 @@ bool ReadBody(base::ByteReader& in, ManagerPacket& packet) {
     case XdmcpOpcode::Accept:
       packet.sessionId = in.U32();
       packet.authenticationName = ReadArray(in);
-      ReadArray(in);  // authentication data
+      packet.authenticationData = ReadArray(in);
       packet.authorizationName = ReadArray(in);
       packet.authorizationData = ReadArray(in);
       return true;
     case XdmcpOpcode::Decline:
       packet.status = ReadArray(in);
       packet.authenticationName = ReadArray(in);
-      ReadArray(in);  // authentication data
+      packet.authenticationData = ReadArray(in);
       return true;
     case XdmcpOpcode::Refuse:
       packet.sessionId = in.U32();
@@ -79,21 +79,25 @@ std::optional<ManagerPacket> ParseManagerPacket(std::span<const uint8_t> datagra
   return packet;
 }
 
-XdmcpDatagram QueryPacket(XdmcpOpcode kind) { return Packet(kind, Body().U8(0)); }
-
-XdmcpDatagram RequestPacket(uint16_t display, std::span<const uint32_t> internetAddresses,
-                            std::span<const std::string_view> authorizationNames) {
-  const auto connectionCount = static_cast<uint8_t>(internetAddresses.size());
+XdmcpDatagram QueryPacket(XdmcpOpcode kind, std::span<const std::string> authenticationNames) {
   base::ByteWriter body = Body();
-  body.U16(display).U8(connectionCount);
+  body.U8(static_cast<uint8_t>(authenticationNames.size()));
+  for (const std::string& name : authenticationNames) WriteArray(body, name);
+  return Packet(kind, body);
+}
+
+XdmcpDatagram RequestPacket(const RequestContent& content) {
+  const auto connectionCount = static_cast<uint8_t>(content.internetAddresses.size());
+  base::ByteWriter body = Body();
+  body.U16(content.display).U8(connectionCount);
   for (int i = 0; i < connectionCount; ++i) body.U16(base::ToNumber(HostFamily::Internet));
   body.U8(connectionCount);
-  for (const uint32_t address : internetAddresses) body.U16(sizeof address).U32(address);
-  WriteArray(body, "");  // authentication name
-  WriteArray(body, "");  // authentication data
-  body.U8(static_cast<uint8_t>(authorizationNames.size()));
-  for (const std::string_view name : authorizationNames) WriteArray(body, name);
-  WriteArray(body, "");  // manufacturer's display id
+  for (const uint32_t address : content.internetAddresses) body.U16(sizeof address).U32(address);
+  WriteArray(body, content.authenticationName);
+  WriteArray(body, content.authenticationData);
+  body.U8(static_cast<uint8_t>(content.authorizationNames.size()));
+  for (const std::string_view name : content.authorizationNames) WriteArray(body, name);
+  WriteArray(body, content.manufacturerDisplayId);
   return Packet(XdmcpOpcode::Request, body);
 }
 

@@ -34,6 +34,7 @@ struct ManagerPacket {
   std::string hostName;
   std::string status;
   std::string authenticationName;
+  std::string authenticationData;
   std::string authorizationName;
   std::string authorizationData;
 };
@@ -43,10 +44,18 @@ std::optional<ManagerPacket> ParseManagerPacket(std::span<const uint8_t> datagra
 
 using XdmcpDatagram = std::vector<uint8_t>;
 
-// The server offers no authentication.
-XdmcpDatagram QueryPacket(XdmcpOpcode kind);
-XdmcpDatagram RequestPacket(uint16_t display, std::span<const uint32_t> internetAddresses,
-                            std::span<const std::string_view> authorizationNames);
+// What the display offers and asks for in a Request.
+struct RequestContent {
+  uint16_t display = 0;
+  std::span<const uint32_t> internetAddresses;
+  std::string_view authenticationName;
+  std::string_view authenticationData;
+  std::span<const std::string_view> authorizationNames;
+  std::string_view manufacturerDisplayId;
+};
+
+XdmcpDatagram QueryPacket(XdmcpOpcode kind, std::span<const std::string> authenticationNames);
+XdmcpDatagram RequestPacket(const RequestContent& content);
 XdmcpDatagram ManagePacket(uint32_t sessionId, uint16_t display, std::string_view displayClass);
 XdmcpDatagram KeepAlivePacket(uint16_t display, uint32_t sessionId);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/byte_writer.h"
 #include "base/text.h"
 #include "xserver/core/access/authorization.h"
 #include "xserver/core/access/hosts.h"
@@ -36,6 +37,12 @@ constexpr int kLeastRetransmits = 2;
 constexpr uint32_t kFirstKeepAliveSeconds = 180;
 constexpr uint32_t kLongestKeepAliveSeconds = 86400;
 
+struct Authentication {
+  std::string name;
+  std::string privateData;
+  XdmcpAuthenticationProcs procedures;
+};
+
 struct Display {
   XdmcpState state = Off;
   XdmcpState initialState = Off;
@@ -50,6 +57,11 @@ struct Display {
   uint32_t keepAliveSeconds = kFirstKeepAliveSeconds;
 
   std::vector<uint32_t> ownAddresses;
+  bool addressesOfLastGeneration = false;  // the next registration replaces them
+  std::vector<Authentication> authentications;
+  std::optional<size_t> selectedAuthentication;
+  std::string manufacturerDisplayId;
+  std::string hostnameAuthData;
   std::vector<SocketAddress> broadcastAddresses;
   SocketAddress queryAddress;
   SocketAddress manager;
@@ -62,23 +74,52 @@ struct Display {
 
 Display display;
 
-void Send(const XdmcpDatagram& packet, const SocketAddress& receiver, XdmcpState next) {
-  TransSendTo(display.socket, packet, receiver);
-  display.state = next;
+// Whether every byte went out.
+bool Send(const XdmcpDatagram& packet, const SocketAddress& receiver) {
+  return TransSendTo(display.socket, packet, receiver) == static_cast<int>(packet.size());
+}
+
+const Authentication* SelectedAuthentication() {
+  return display.selectedAuthentication ? &display.authentications[*display.selectedAuthentication] : nullptr;
 }
 
 void SendQuery() {
   if (!frontendHooks.IsStartupTimerPending()) frontendHooks.ShowProgressNotice(Message::XdmcpWaitingForHost);
-  if (display.state == Query) return Send(QueryPacket(XdmcpOpcode::Query), display.queryAddress, CollectQuery);
-  if (display.state == Indirect)
-    return Send(QueryPacket(XdmcpOpcode::IndirectQuery), display.queryAddress, CollectIndirectQuery);
-  for (const SocketAddress& address : display.broadcastAddresses)
-    Send(QueryPacket(XdmcpOpcode::BroadcastQuery), address, CollectBroadcastQuery);
+  std::vector<std::string> names;
+  for (const Authentication& authentication : display.authentications) names.push_back(authentication.name);
+  if (display.state == Query) {
+    Send(QueryPacket(XdmcpOpcode::Query, names), display.queryAddress);
+    display.state = CollectQuery;
+  } else if (display.state == Indirect) {
+    Send(QueryPacket(XdmcpOpcode::IndirectQuery, names), display.queryAddress);
+    display.state = CollectIndirectQuery;
+  } else {
+    for (const SocketAddress& address : display.broadcastAddresses)
+      Send(QueryPacket(XdmcpOpcode::BroadcastQuery, names), address);
+    display.state = CollectBroadcastQuery;
+  }
+}
+
+// The state follows only when the whole Request went out; else the time-out sends it again.
+void SendRequest(uint16_t number) {
+  const Authentication* selected = SelectedAuthentication();
+  std::string data;
+  if (selected && selected->procedures.generate)
+    selected->procedures.generate(selected->privateData, data, XdmcpOpcode::Request);
+  const RequestContent content{.display = number,
+                               .internetAddresses = display.ownAddresses,
+                               .authenticationName = selected ? std::string_view{selected->name} : std::string_view{},
+                               .authenticationData = data,
+                               .authorizationNames = kAuthorizationProtocols,
+                               .manufacturerDisplayId = display.manufacturerDisplayId};
+  frontendHooks.CloseProgressNotice();
+  if (Send(RequestPacket(content), display.manager)) display.state = AwaitRequestResponse;
 }
 
 void SendToManager(const XdmcpDatagram& packet, XdmcpState next) {
   frontendHooks.CloseProgressNotice();
-  Send(packet, display.manager, next);
+  Send(packet, display.manager);
+  display.state = next;
 }
 
 void SetDeadline(uint32_t seconds) {
@@ -97,7 +138,7 @@ void XdmcpSendPacket() {
   if (display.state <= Indirect)
     SendQuery();
   else if (display.state == StartConnection)
-    SendToManager(RequestPacket(number, display.ownAddresses, kAuthorizationProtocols), AwaitRequestResponse);
+    SendRequest(number);
   else if (display.state == Manage)
     SendToManager(ManagePacket(display.sessionId, number, kDisplayClass), AwaitManageResponse);
   else if (display.state == KeepAlive)
@@ -118,9 +159,19 @@ void XdmcpFatal(Message message, const Values&... values) {
   ReportServerWarning(message, values...);
 }
 
-void XdmcpSelectHost(const SocketAddress& manager) {
+void XdmcpSelectHost(const SocketAddress& manager, std::string_view authenticationName) {
   display.manager = manager;
+  XdmcpSetAuthentication(authenticationName);
   Advance(StartConnection);
+}
+
+// The manager must name the selected authentication, and that must accept the data.
+bool XdmcpCheckAuthentication(const ManagerPacket& packet) {
+  const Authentication* selected = SelectedAuthentication();
+  if (packet.authenticationName != (selected ? std::string_view{selected->name} : std::string_view{})) return false;
+  if (!selected) return true;
+  const auto validate = selected->procedures.validate;
+  return validate && validate(selected->privateData, packet.authenticationData, packet.opcode);
 }
 
 void XdmcpAddHost(const SocketAddress& sender, const ManagerPacket& willing) {
@@ -129,7 +180,8 @@ void XdmcpAddHost(const SocketAddress& sender, const ManagerPacket& willing) {
     return host.address.InternetAddress() == sender.InternetAddress();
   };
   if (hosts.size() >= kMaxListedHosts || std::ranges::any_of(hosts, isSender)) return;
-  hosts.push_back({sender, willing.hostName.substr(0, kLongestHostText), willing.status.substr(0, kLongestHostText)});
+  hosts.push_back({sender, willing.hostName.substr(0, kLongestHostText), willing.status.substr(0, kLongestHostText),
+                   willing.authenticationName.substr(0, kLongestHostText)});
   if (xdmcpOptions.takeFirstHost) return XdmcpChooseHost(1);
   const Nesting pump{dispatchState.messagePumpDepth};
   frontendHooks.UpdateXdmcpChooser();
@@ -153,9 +205,14 @@ void XdmcpDeadSession(std::string_view reason) {
 }
 
 void ReceiveAccept(const ManagerPacket& accept) {
-  if (!accept.authenticationName.empty())
+  if (!XdmcpCheckAuthentication(accept))
     return XdmcpFatal(Message::XdmcpAuthenticationFailed, accept.authenticationName);
-  display.sessionHasCookie = AddAuthorization(accept.authorizationName, BytesOfList(accept.authorizationData));
+  const Authentication* selected = SelectedAuthentication();
+  if (selected && selected->procedures.addAuthorization)
+    display.sessionHasCookie =
+        selected->procedures.addAuthorization(accept.authorizationName, accept.authorizationData);
+  else
+    display.sessionHasCookie = AddAuthorization(accept.authorizationName, BytesOfList(accept.authorizationData));
   if (!display.sessionHasCookie) AddLocalHosts();
   display.sessionId = accept.sessionId;
   Advance(Manage);
@@ -183,7 +240,7 @@ bool IsAwaited(const ManagerPacket& packet, const SocketAddress& sender) {
     case XdmcpOpcode::Accept:
       return fromManager && display.state == AwaitRequestResponse;
     case XdmcpOpcode::Decline:
-      return fromManager && packet.authenticationName.empty();
+      return fromManager && XdmcpCheckAuthentication(packet);
     case XdmcpOpcode::Alive:
       return fromManager && display.state == AwaitAliveResponse;
     default:
@@ -200,7 +257,8 @@ void XdmcpReceivePacket() {
   display.retransmits = 0;
   switch (packet->opcode) {
     case XdmcpOpcode::Willing:
-      return display.state == CollectQuery ? XdmcpSelectHost(sender) : XdmcpAddHost(sender, *packet);
+      return display.state == CollectQuery ? XdmcpSelectHost(sender, packet->authenticationName)
+                                           : XdmcpAddHost(sender, *packet);
     case XdmcpOpcode::Unwilling:
       return XdmcpFatal(Message::XdmcpUnwilling);
     case XdmcpOpcode::Accept:
@@ -265,20 +323,28 @@ void XdmcpBlockHandler(WaitRequest& wait) {
   wait.AdjustWaitForDelay(static_cast<uint32_t>(std::max(MillisBetween(GetTimeInMillis(), *display.deadline) + 1, 0)));
 }
 
+// A time-out is taken only at a wakeup where nothing was ready.
 void XdmcpWakeupHandler(int result, SocketSet& readable) {
   if (display.state == Off) return;
-  if (readable.Has(display.socket)) {
-    readable.Remove(display.socket);
-    XdmcpReceivePacket();
-  }
-  if (display.state == RunSession && result > 0 && !socketSets.clients.Empty()) {
-    display.deadline = GetTimeInMillis() + display.keepAliveSeconds * kMillisPerSecond;
-  } else if (display.state != Off && display.deadline && MillisBetween(*display.deadline, GetTimeInMillis()) >= 0) {
+  if (result > 0) {
+    if (readable.Has(display.socket)) {
+      readable.Remove(display.socket);
+      XdmcpReceivePacket();
+    }
+    if (display.state == RunSession && !socketSets.clients.Empty())
+      display.deadline = GetTimeInMillis() + display.keepAliveSeconds * kMillisPerSecond;
+  } else if (display.deadline && MillisBetween(*display.deadline, GetTimeInMillis()) >= 0) {
     display.state == RunSession ? Advance(KeepAlive) : XdmcpTimeout();
   }
 }
 
 void RemoveHandlers() { RemoveBlockAndWakeupHandlers(std::exchange(display.handlers, WaitHandlerId::None)); }
+
+void CloseSocket() {
+  TransClose(std::exchange(display.socket, kNoSocket));
+  display.socketFailed = false;
+  RemoveHandlers();
+}
 
 bool XdmcpGetSocket() {
   if (display.socket != kNoSocket || display.socketFailed) return !display.socketFailed;
@@ -348,14 +414,16 @@ void XdmcpRestart() {
 
 void XdmcpStop() {
   display.state = Off;
-  XdmcpFreeData();
+  CloseSocket();
   ResetHosts();
 }
 
 void XdmcpFreeData() {
-  TransClose(std::exchange(display.socket, kNoSocket));
-  display.socketFailed = false;
-  RemoveHandlers();
+  CloseSocket();
+  display.addressesOfLastGeneration = true;
+  display.authentications.clear();
+  display.selectedAuthentication.reset();
+  display.manufacturerDisplayId.clear();
 }
 
 XdmcpState XdmcpCurrentState() { return display.state; }
@@ -364,7 +432,8 @@ const std::vector<WillingHost>& XdmcpWillingHosts() { return display.willingHost
 
 void XdmcpChooseHost(size_t number) {
   const std::vector<WillingHost> hosts = std::exchange(display.willingHosts, {});
-  if (number >= 1 && number <= hosts.size()) return XdmcpSelectHost(hosts[number - 1].address);
+  if (number >= 1 && number <= hosts.size())
+    return XdmcpSelectHost(hosts[number - 1].address, hosts[number - 1].authenticationName);
   RemoveHandlers();
   display.state = Off;
 }
@@ -388,7 +457,34 @@ bool XdmcpParseBroadcastAddress(std::string_view text, bool validateOnly) {
 }
 
 void XdmcpRegisterConnection(uint32_t address) {
-  if (std::ranges::count(display.ownAddresses, address) == 0) display.ownAddresses.push_back(address);
+  if (std::exchange(display.addressesOfLastGeneration, false)) display.ownAddresses.clear();
+  display.ownAddresses.push_back(address);
+}
+
+void XdmcpRegisterAuthentication(std::string_view name, std::string_view privateData,
+                                 const XdmcpAuthenticationProcs& procedures) {
+  display.authentications.push_back({std::string(name), std::string(privateData), procedures});
+}
+
+void XdmcpSetAuthentication(std::string_view name) {
+  const auto found = std::ranges::find(display.authentications, name, &Authentication::name);
+  display.selectedAuthentication.reset();
+  if (!name.empty() && found != display.authentications.end())
+    display.selectedAuthentication = static_cast<size_t>(found - display.authentications.begin());
+}
+
+void XdmcpRegisterManufacturerDisplayID(std::string_view id) { display.manufacturerDisplayId = id; }
+
+std::string_view XdmcpHostnameAuthData() {
+  constexpr std::string_view kScheme{"hp-hostname-1", sizeof "hp-hostname-1"};  // with its zero
+  if (!display.hostnameAuthData.empty()) return display.hostnameAuthData;
+  std::string host = TransGetHostName(Transport::Tcp).value_or("");
+  if (const std::optional<HostEntry> entry = TransGetHostByName(host, Transport::Tcp)) host = entry->name;
+  base::ByteWriter data{base::ByteOrder::Big};
+  data.U16(static_cast<uint16_t>(kScheme.size())).U16(static_cast<uint16_t>(host.size() + 1));
+  data.Text(kScheme).Text(host).U8(0);
+  display.hostnameAuthData = base::AsText(data.View());
+  return display.hostnameAuthData;
 }
 
 void XdmcpOpenDisplay(int socket, bool authorized) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "xserver/core/transport/address.h"
+#include "xserver/core/xdmcp/packets.h"
 
 namespace xserver {
 
@@ -40,6 +41,17 @@ struct WillingHost {
   SocketAddress address;
   std::string name;
   std::string status;
+  std::string authenticationName;  // that the host asked for
+};
+
+// An authentication scheme that a display and a manager may share. The server registers none of its own.
+struct XdmcpAuthenticationProcs {
+  // Whether the data that the manager sent in a packet of that kind is good.
+  bool (*validate)(std::string_view privateData, std::string_view received, XdmcpOpcode packet) = nullptr;
+  // Makes the data that goes out in a packet of that kind.
+  bool (*generate)(std::string_view privateData, std::string& outgoing, XdmcpOpcode packet) = nullptr;
+  // Adds the authorization that the manager sent in its Accept.
+  bool (*addAuthorization)(std::string_view name, std::string_view data) = nullptr;
 };
 
 // Records the query for the next XdmcpRestart. `mode` is Query, Broadcast, Indirect or Off.
@@ -66,8 +78,19 @@ void XdmcpRegisterBroadcastAddress(std::optional<uint32_t> address);
 // Reports a malformed text. Unless only validating, it registers the address, or else that of this host's network.
 bool XdmcpParseBroadcastAddress(std::string_view text, bool validateOnly);
 
-// An Internet address at which the manager can reach the server.
+// An Internet address at which the manager can reach the server. The first one of a server generation replaces
+// those of the last.
 void XdmcpRegisterConnection(uint32_t address);
+
+// Offered in every Query; the one that the chosen manager names is selected. Until the end of the generation.
+void XdmcpRegisterAuthentication(std::string_view name, std::string_view privateData,
+                                 const XdmcpAuthenticationProcs& procedures);
+// Nothing is selected when no authentication of that name is registered.
+void XdmcpSetAuthentication(std::string_view name);
+// Sent in every Request. Until the end of the generation.
+void XdmcpRegisterManufacturerDisplayID(std::string_view id);
+// The data of the authentication "hp-hostname-1", which names this host: made once.
+std::string_view XdmcpHostnameAuthData();
 // A client has presented its authorization. The first one that comes from the manager stands for the session.
 void XdmcpOpenDisplay(int socket, bool authorized);
 void XdmcpCloseDisplay(int socket);

@@ -1,5 +1,6 @@
 #include "xserver/desktop/procedures/server_messages.h"
 
+#include "xserver/core/allocator/allocator.h"
 #include "xserver/core/os/select_thread.h"
 #include "xserver/core/windows/window_tree.h"
 #include "xserver/desktop/clipboard/to_windows.h"
@@ -33,7 +34,7 @@ void ReleaseMemory() {
     miBSReleaseBackingStore(window);
     return Walk::Children;
   });
-  HeapCompact(GetProcessHeap(), 0);
+  CompactMemoryPools();
   LogInformationMessage(Message::MemoryCompacted);
 }
 

@@ -171,7 +171,11 @@ Status SwapAdminRequest(ClientRec& client) {
 
 void AdminExtensionInit() {
   using namespace admin;
-  AddExtension({.name = "ZYV-ADMIN", .run = ProcAdminDispatch, .swap = SwapAdminRequest});
+  AddExtension({.name = "ZYV-ADMIN",
+                .run = ProcAdminDispatch,
+                .swap = SwapAdminRequest,
+                .closeDown = NothingToCloseDown,
+                .minorOpcode = StandardMinorOpcode});
 }
 
 }  // namespace xserver

@@ -280,8 +280,11 @@ void XagReset(ExtensionEntry&) {
 
 void XagExtensionInit() {
   using namespace appgroup;
-  const ExtensionEntry* entry =
-      AddExtension({.name = "XC-APPGROUP", .errorCount = kErrorCount, .requests = kRequests, .closeDown = XagReset});
+  const ExtensionEntry* entry = AddExtension({.name = "XC-APPGROUP",
+                                              .errorCount = kErrorCount,
+                                              .requests = kRequests,
+                                              .closeDown = XagReset,
+                                              .minorOpcode = StandardMinorOpcode});
   if (!entry) return;
   state.errorBase = entry->errorBase;
   state.type = CreateNewResourceType(&FreeAppGroup);

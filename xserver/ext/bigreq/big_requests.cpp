@@ -29,7 +29,8 @@ Status ProcBigReqEnable(ClientRec& client, const BigReqEnableReq&) {
 
 void BigReqExtensionInit() {
   static constexpr RequestEntry kRequests[] = {Handle<ProcBigReqEnable>()};
-  AddExtension({.name = kName, .requests = kRequests});
+  AddExtension(
+      {.name = kName, .requests = kRequests, .closeDown = NothingToCloseDown, .minorOpcode = StandardMinorOpcode});
   DeclareExtensionSecurity(kName, true);
 }
 

@@ -950,7 +950,8 @@ void GlxExtensionInit() {
                                         .errorCount = kErrorCount,
                                         .run = ProcGlxDispatch,
                                         .swap = SwapGlxRequest,
-                                        .closeDown = GlxReset});
+                                        .closeDown = GlxReset,
+                                        .minorOpcode = StandardMinorOpcode});
   if (!entry) return UnregisterGlWindowClass();
   AddExtensionAlias("SGI-GLX", *entry);
   state.majorOpcode = entry->majorOpcode;

@@ -416,7 +416,8 @@ void LbxExtensionInit() {
                                                   .errorCount = kErrorCount,
                                                   .run = &ProcLbxDispatch,
                                                   .swap = &SProcLbxDispatch,
-                                                  .closeDown = &LbxResetProc});
+                                                  .closeDown = &LbxResetProc,
+                                                  .minorOpcode = StandardMinorOpcode});
   if (!extension) return;
   lbxState.majorOpcode = extension->majorOpcode;
   lbxState.eventBase = extension->eventBase;

@@ -246,12 +246,7 @@ bool SameInk(const CharMetrics& first, const CharMetrics& second) {
 
 // The core reply, except that a font whose characters all have the same ink is told by its bounds alone.
 FontDescription DescribeFont(const FontRec& font) {
-  FontDescription description = QueryFont(font);
-  if (SameInk(font.info.inkMinBounds, font.info.inkMaxBounds)) {
-    description.charInfos.clear();
-    description.reply.charInfoCount = 0;
-  }
-  return description;
+  return QueryFont(font, SameInk(font.info.inkMinBounds, font.info.inkMaxBounds) ? 0 : font.info.CellCount());
 }
 
 void WriteFontInfo(base::ByteWriter& out, const FontTagInfo& info, bool swapped) {

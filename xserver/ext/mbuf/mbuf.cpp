@@ -150,7 +150,8 @@ void MultibufferExtensionInit() {
                                               .eventCount = kEventCount,
                                               .errorCount = kErrorCount,
                                               .requests = kRequests,
-                                              .closeDown = MultibufferReset});
+                                              .closeDown = MultibufferReset,
+                                              .minorOpcode = StandardMinorOpcode});
   if (!entry) return;
   registration.eventBase = entry->eventBase;
   registration.errorBase = entry->errorBase;

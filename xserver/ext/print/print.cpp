@@ -158,7 +158,11 @@ void XPrintExtensionInit() {
     AllocateClientPrivate(acceptedIndex, sizeof(bool));
     state.type = CreateNewResourceType(&FreePrintJob);
     if (state.type)
-      AddExtension({.name = kName, .eventCount = kEventCount, .requests = kRequests, .closeDown = XPrintReset});
+      AddExtension({.name = kName,
+                    .eventCount = kEventCount,
+                    .requests = kRequests,
+                    .closeDown = XPrintReset,
+                    .minorOpcode = StandardMinorOpcode});
   }
   DeclareExtensionSecurity(kName, true);
 }

@@ -138,7 +138,8 @@ void SecurityExtensionInit() {
                                               .errorCount = kErrorCount,
                                               .run = ProcSecurityDispatch,
                                               .swap = SwapSecurityRequest,
-                                              .closeDown = SecurityReset});
+                                              .closeDown = SecurityReset,
+                                              .minorOpcode = StandardMinorOpcode});
   if (!entry) return;
   registration = {entry->majorOpcode, entry->eventBase, entry->errorBase};
   eventSwapVector[entry->eventBase + kAuthorizationRevoked] = SwapBytesAs<AuthorizationRevokedEvent>;

@@ -222,7 +222,11 @@ void ShapeExtensionInit() {
   extension.selectionType = CreateNewResourceType(ShapeFreeClient);
   extension.listType = CreateNewResourceType(ShapeFreeEvents);
   if (!extension.selectionType || !extension.listType) return;
-  const ExtensionEntry* entry = AddExtension({.name = "SHAPE", .eventCount = 1, .requests = kRequests});
+  const ExtensionEntry* entry = AddExtension({.name = "SHAPE",
+                                              .eventCount = 1,
+                                              .requests = kRequests,
+                                              .closeDown = NothingToCloseDown,
+                                              .minorOpcode = StandardMinorOpcode});
   if (!entry) return;
   extension.notifyEvent = entry->Event(0);
   eventSwapVector[entry->eventBase] = SwapBytesAs<NotifyEvent>;

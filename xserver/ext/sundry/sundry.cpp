@@ -39,7 +39,10 @@ Status ProcMITGetBugMode(ClientRec& client, const GetBugModeReq&) {
 
 void MITMiscExtensionInit() {
   static constexpr RequestEntry kRequests[] = {Handle<ProcMITSetBugMode>(), Handle<ProcMITGetBugMode>()};
-  AddExtension({.name = "MIT-SUNDRY-NONSTANDARD", .requests = kRequests});
+  AddExtension({.name = "MIT-SUNDRY-NONSTANDARD",
+                .requests = kRequests,
+                .closeDown = NothingToCloseDown,
+                .minorOpcode = StandardMinorOpcode});
 }
 
 }  // namespace xserver

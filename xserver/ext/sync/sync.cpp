@@ -116,7 +116,9 @@ void SyncExtensionInit() {
                                               .eventCount = kEventCount,
                                               .errorCount = kErrorCount,
                                               .run = ProcSyncDispatch,
-                                              .swap = SwapSyncRequest});
+                                              .swap = SwapSyncRequest,
+                                              .closeDown = NothingToCloseDown,
+                                              .minorOpcode = StandardMinorOpcode});
   if (!entry) return;
   registration.eventBase = entry->eventBase;
   registration.errorBase = entry->errorBase;

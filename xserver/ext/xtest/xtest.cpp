@@ -131,7 +131,8 @@ Status ProcXTestFakeInput(ClientRec& client, const FakeInputReq& request) {
 void XTestExtensionInit() {
   static constexpr RequestEntry kRequests[] = {Handle<ProcXTestGetVersion>(), Handle<ProcXTestCompareCursor>(),
                                                Handle<ProcXTestFakeInput>()};
-  AddExtension({.name = "XTEST", .requests = kRequests});
+  AddExtension(
+      {.name = "XTEST", .requests = kRequests, .closeDown = NothingToCloseDown, .minorOpcode = StandardMinorOpcode});
 }
 
 }  // namespace xserver

@@ -136,7 +136,8 @@ void DEC_XTRAPInit() {
                                               .errorCount = kErrorCount,
                                               .run = XETrapDispatch,
                                               .swap = SwapXETrapRequest,
-                                              .closeDown = XETrapReset});
+                                              .closeDown = XETrapReset,
+                                              .minorOpcode = StandardMinorOpcode});
   if (!entry) {
     ReportWarningMessage(nullptr, Message::TrapRegistrationFailed, kName);
     return;

@@ -42,10 +42,19 @@ Status ProcCloseFont(ClientRec& client, const CloseFontReq& request) {
   return Success;
 }
 
+// A font whose characters all have the same ink sends none of them.
+size_t CharInfoCount(const FontInfo& info) {
+  const CharMetrics& min = info.inkMinBounds;
+  const CharMetrics& max = info.inkMaxBounds;
+  const bool uniform = min.rightBearing == max.rightBearing && min.leftBearing == max.leftBearing &&
+                       min.descent == max.descent && min.ascent == max.ascent && min.width == max.width;
+  return uniform ? 0 : info.CellCount();
+}
+
 Status ProcQueryFont(ClientRec& client, const QueryFontReq& request) {
   const FontRec* font = LookupFontable(client, request.fontable);
   if (!font) return client.Fail(BadFont, request.fontable);
-  const auto [reply, properties, charInfos] = QueryFont(*font);
+  const auto [reply, properties, charInfos] = QueryFont(*font, CharInfoCount(font->info));
   BeginReply(client, reply, BytesOfList(properties).size() + BytesOfList(charInfos).size());
   WriteReplyData(client, properties);
   WriteReplyData(client, charInfos);

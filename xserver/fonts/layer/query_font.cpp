@@ -48,9 +48,10 @@ std::vector<FontPropertyWire> FontPropertiesToWire(const FontInfo& info) {
   return properties;
 }
 
-FontDescription QueryFont(const FontRec& font) {
+FontDescription QueryFont(const FontRec& font, size_t charInfoCount) {
   FontDescription description{{.info = FontInfoToWire(font.info)}, FontPropertiesToWire(font.info)};
-  description.charInfos.reserve(font.bitmap.encoding.size());
+  if (charInfoCount == 0) return description;
+  description.charInfos.reserve(charInfoCount);
   for (unsigned row = font.info.firstRow; row <= font.info.lastRow; ++row) AppendRow(description.charInfos, font, row);
   description.reply.charInfoCount = static_cast<uint32_t>(description.charInfos.size());
   return description;

@@ -15,9 +15,10 @@ std::vector<FontPropertyWire> FontPropertiesToWire(const FontInfo& info);
 struct FontDescription {
   QueryFontReply reply;
   std::vector<FontPropertyWire> properties;
-  std::vector<CharInfoWire> charInfos;  // row by row; empty when all characters have the same ink
+  std::vector<CharInfoWire> charInfos;  // row by row
 };
 
-FontDescription QueryFont(const FontRec& font);
+// With `charInfoCount` 0 the description has no character infos; otherwise one for each character cell.
+FontDescription QueryFont(const FontRec& font, size_t charInfoCount);
 
 }  // namespace xserver

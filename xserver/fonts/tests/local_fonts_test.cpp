@@ -216,8 +216,8 @@ TEST_F(LocalFonts, BoundsLeaveOutCharactersThatDoNotExist) {
   Write("same.bdf", Bdf(same, 4, 1, {{'A', 3, 0, 0, {"##"}}, {'B', 3, 0, 0, {"##"}}}));
   Start({}, "cell.bdf " + name + "\nsame.bdf " + same + '\n');
   const FontClient client(*server_);
-  // Characters that are all alike are still described one by one.
-  EXPECT_EQ(client.Query(client.OpenFont(same))->char_infos_len, 2);
+  // Characters that are all alike are described by the bounds alone.
+  EXPECT_EQ(client.Query(client.OpenFont(same))->char_infos_len, 0);
   const auto box = [](const xcb_charinfo_t& c) {
     return std::tuple(c.left_side_bearing, c.right_side_bearing, c.character_width, c.ascent, c.descent);
   };

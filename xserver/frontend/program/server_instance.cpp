@@ -10,6 +10,7 @@
 #include "xserver/companions/ztctrl/registry_object.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztctrl/user_interface.h"
+#include "xserver/core/allocator/allocator.h"
 #include "xserver/core/os/server_main.h"
 #include "xserver/core/os/transports.h"
 #include "xserver/core/settings/settings.h"
@@ -169,6 +170,7 @@ bool InitServerInstance(const std::string& commandLine, int showCommand, const s
 }
 
 void ShutdownServerInstance() {
+  OsVendorLogStub("");
   ShowHelp(nullptr, StoredSetting(StringSetting::HelpFile), HELP_QUIT, 0);
   CloseProgressNotice();
   CloseSplashWindow();

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "base/win/handles.h"
 #include "xserver/companions/ztctrl/window_notifications.h"
+#include "xserver/core/allocator/allocator.h"
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/os/server_main.h"
 #include "xserver/desktop/frontend_link.h"
@@ -72,5 +73,8 @@ int RunProgram(const std::string& commandLine, int showCommand) {
 }  // namespace xserver
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int showCommand) {
-  return xserver::RunProgram(commandLine, showCommand);
+  xserver::InitMemoryPools();
+  const int result = xserver::RunProgram(commandLine, showCommand);
+  xserver::FreeMemoryPools();
+  return result;
 }

@@ -12,7 +12,9 @@ constexpr size_t kLongestPassBytes = size_t{4} << 20;
 // Which turns of the period are drawn, spread as evenly as possible.
 std::vector<bool> BuildSpreadTable(int drawn, int period) {
   std::vector<bool> table(std::max(period, 1));
-  for (int turn = 1; turn <= std::min(drawn, period); ++turn) table[period * turn / drawn % period] = true;
+  // A period may be as long as the setting allows, so the products need 64 bits.
+  for (int64_t turn = 1; turn <= std::min(drawn, period); ++turn)
+    table[static_cast<size_t>(int64_t{period} * turn / drawn % period)] = true;
   return table;
 }
 

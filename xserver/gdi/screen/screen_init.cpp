@@ -1,5 +1,6 @@
 #include "xserver/gdi/screen/screen_init.h"
 
+#include "xserver/core/allocator/allocator.h"
 #include "xserver/core/colors/color_allocation.h"
 #include "xserver/core/colors/color_names.h"
 #include "xserver/core/colors/colormaps.h"
@@ -7,6 +8,7 @@
 #include "xserver/core/hooks/graphics_hooks.h"
 #include "xserver/core/input/device.h"
 #include "xserver/core/report/report.h"
+#include "xserver/core/resources/resource_table.h"
 #include "xserver/core/resources/resources.h"
 #include "xserver/gdi/batching/pending_batch.h"
 #include "xserver/gdi/color/colormaps.h"
@@ -111,7 +113,23 @@ void InstallProcedures(ScreenRec& screen) {
 
 }  // namespace
 
+void gdiPoolNames() {
+  constexpr uint32_t kFloor = 0x20000;
+  constexpr size_t kRegionStoreBoxes = 16;
+  const struct {
+    size_t size;
+    std::string_view label;
+  } pools[] = {
+      {sizeof(PixmapRec), "Pixmaps"},
+      {sizeof(ValidateRec), "Validation Records"},
+      {sizeof(ResourceRec), "Resources"},
+      {kRegionStoreBoxes * sizeof(BoxRec), "Regions"},
+  };
+  for (const auto& [size, label] : pools) CreateSizeClassPool(size, kFloor, label);
+}
+
 void InstallGdi() {
+  graphicsHooks.NamePools = gdiPoolNames;
   graphicsHooks.ClientClosed = gdiShrinkPalette;
   graphicsHooks.EmptyBitmapCache = gdiFlushBitmapCache;
   graphicsHooks.PresetFreeCells = gdiPresetFreeCells;

@@ -64,6 +64,7 @@ int FakeNetwork::ReceiveFrom(Handle, std::span<uint8_t> buffer, Address& sender)
 }
 
 int FakeNetwork::SendTo(Handle, std::span<const uint8_t> data, const Address& receiver) {
+  if (datagramsBlocked) return Fail(SocketError::WouldBlock);
   datagramsFromServer.push_back({receiver, std::string(base::AsText(data))});
   return static_cast<int>(data.size());
 }

@@ -35,6 +35,7 @@ class FakeNetwork final : public xserver::SocketLibrary {
   std::map<std::string, uint32_t> hosts{{kOwnName, kOwnAddress}};
   std::deque<Datagram> datagramsToServer;
   std::deque<Datagram> datagramsFromServer;
+  bool datagramsBlocked = false;  // a datagram to be sent would block
 
  private:
   using Address = xserver::SocketAddress;

@@ -252,7 +252,8 @@ void XieInit() {
                                         .errorCount = xie::kErrorCount,
                                         .run = RunXie,
                                         .swap = SwapXie,
-                                        .closeDown = ResetXie});
+                                        .closeDown = ResetXie,
+                                        .minorOpcode = StandardMinorOpcode});
   if (!entry || !resourceClass) serverCore.ReportFatal(" could not add Xie as an extension\n");
   serverState.majorOpcode = entry->majorOpcode;
   if (!AddCallback(&ClientStateCallback, NoteClientState, nullptr))

@@ -462,8 +462,7 @@ TEST_F(LbxCachedData, FontInformationIsPackedWhenItsFieldsAreSmall) {
   EXPECT_EQ(plain.U8(1), 0);
   EXPECT_EQ(plain.U32(4) * 4, 52 + 8 * size_t{plain.U16(32 + 38)} + 12 * 4);
 
-  // A font whose characters all have the same ink is told by its bounds, without character infos; the core request
-  // still lists them.
+  // A font whose characters all have the same ink is told by its bounds, without character infos.
   const std::unique_ptr<xserver::FontRec> even = samples::ReadBdf(
       samples::Bdf("-test-even--15-", 12, 3,
                    {{'A', 8, 0, 3, samples::Picture(15, "#######")}, {'B', 8, 0, 3, samples::Picture(15, "#######")}}));
@@ -474,8 +473,6 @@ TEST_F(LbxCachedData, FontInformationIsPackedWhenItsFieldsAreSmall) {
   const size_t evenProperties = bounds.U16(32 + 38);
   EXPECT_EQ(std::tuple(bounds.U8(1), bounds.U32(32 + 48), bounds.U32(4) * 4),
             std::tuple(0, 0u, 52 + 8 * evenProperties));
-  // What the core request replies with.
-  EXPECT_EQ(xserver::QueryFont(*even).reply.charInfoCount, 2u);
   xserver::FreeResource(evenId);
 
   // A GC without a font names none.
