@@ -66,10 +66,10 @@ bool SwallowEchoOfFrameMove(WindowRec& frame, const WindowPlacement& wanted) {
   if (--record.pendingFrameMoves > 0) return true;
   const WindowPlacement actual = CurrentNativePlacement(record.hwnd, nullptr);
   const Offset error{actual.x - wanted.x, actual.y - wanted.y};
-  // A second miss means that the manager wants the frame elsewhere.
+  // A second miss means that the manager wants the frame elsewhere; carrying it again would never end.
   if (error == Offset{} || record.frameOffset != Offset{}) return false;
   record.frameOffset = {static_cast<int8_t>(error.x), static_cast<int8_t>(error.y)};
-  return CarryFrameMoveToClient(frame, {.x = actual.x, .y = actual.y}) && record.pendingFrameMoves > 0;
+  return CarryFrameMoveToClient(frame, {.x = actual.x, .y = actual.y});
 }
 
 }  // namespace
