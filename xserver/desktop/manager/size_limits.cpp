@@ -82,10 +82,10 @@ Size ApplySizeHintsWithFrame(WindowRec& window, Size outer, int borderWidth) {
 }
 
 void ApplyPositionHints(WindowRec& window, WindowPlacement& outer) {
-  const auto hints = HintsInForce(window);
-  if (!hints) return;
+  if (!WindowsManages() || window.overrideRedirect) return;
+  const auto hints = NormalHintsOf(window);
   Offset corner{outer.x, outer.y};
-  if (hints->userPosition || (hints->programPosition && SettingOn(Setting::HonourProgramPosition))) {
+  if (hints && (hints->userPosition || (hints->programPosition && SettingOn(Setting::HonourProgramPosition)))) {
     const FrameSizes& frame = PrivateOf(window).frame;
     const int border = window.borderWidth;
     corner = GravityTranslate(corner, corner + Offset{border - frame.left, border - frame.top},

@@ -125,6 +125,17 @@ TEST(Placement, AUserPositionIsTheFramesCorner) {
   EXPECT_EQ(std::pair(frame.x, frame.y), std::pair(300, 200));
 }
 
+// Enough of the caption to take hold of stays on the screen, with or without size hints.
+TEST_F(Windows, AWindowPlacedBeyondTheScreenKeepsItsCaptionOnIt) {
+  const xcb_window_t id = client.CreateWindow(client.Root(), {1010, 760, 200, 150}, {{XCB_CW_BACK_PIXEL, kGreen}});
+  client.SetTitle(id, "Beyond");
+  const Rect frame = Show(id).native.Frame();
+  EXPECT_LT(frame.x, 1024 - 40);
+  EXPECT_GE(frame.x, 0);
+  EXPECT_LT(frame.y, 768 - 20);
+  EXPECT_GE(frame.y, 0);
+}
+
 // Base 5 and steps of 10 allow 255 and 265, and the minimum is below them.
 TEST_F(Windows, AResizeFromWindowsKeepsToTheSizeSteps) {
   const xcb_window_t id = Prepare("Steps");
