@@ -118,7 +118,6 @@ WmState PrepareForMapping(WindowRec& window, const ClientRec& client) {
   const Nesting changing{desktop.serverChange};
   if (HasState(window, WindowState::Iconic)) {
     RestoreForMapping(window);
-    MoveToXGeometry(window);
     return WmState::Normal;
   }
   if (!Restyle(window)) return WmState::Withdrawn;
