@@ -32,10 +32,9 @@ void KeepClearOfTaskBar(WindowPlacement& place) {
   }
 }
 
+// Otherwise Windows chooses, whatever the hints say.
 bool UsesOwnPosition(WindowRec& window) {
-  if (HasState(window, WindowState::PositionGiven) && SettingOn(Setting::HonourProgramPosition)) return true;
-  const auto hints = NormalHintsOf(window);
-  return hints && hints->userPosition;
+  return HasState(window, WindowState::PositionGiven) && SettingOn(Setting::HonourProgramPosition);
 }
 
 // The X position, which so far was that of the client area, becomes that of the frame.
