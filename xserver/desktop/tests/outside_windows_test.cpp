@@ -59,6 +59,30 @@ TEST(OutsideWindows, AWindowTakenOutOfOneBecomesATopLevelAgain) {
   EXPECT_TRUE(XServer::TopLevel("Visitor").Visible());
 }
 
+// Moved on from the other program's window into an ordinary one, it keeps a Windows window of its own there.
+TEST(OutsideWindows, AWindowTakenOutOfOneIntoAnotherKeepsAWindowOfItsOwn) {
+  const OnTheDesktop x;
+  const Window other = x.ShowOtherProgram();
+  RawClient embedder = x.server.ConnectRaw();
+  const uint8_t appGroup = embedder.QueryExtension("XC-APPGROUP").U8(9);
+  const uint32_t inner = embedder.NewId();
+  const auto handle = static_cast<uint32_t>(other.Child({.className = "Edit"}).Handle());
+  ASSERT_EQ(embedder
+                .Check(appGroup, kCreateAssociation,
+                       embedder.Body().U32(inner).U16(kWin32Window).U16(sizeof handle).U32(handle))
+                .ErrorCode(),
+            0);
+  const TopLevel host = x.Show(x.Prepare("Host", {100, 100, 300, 200}));
+  const xcb_window_t window = x.client.CreateWindow(x.client.Root(), {5, 5, 100, 80}, {{XCB_CW_BACK_PIXEL, kGreen}});
+  x.client.Check(xcb_reparent_window_checked(x.client, window, inner, 5, 5));
+  x.client.MapAndWait(window);
+
+  x.client.Check(xcb_reparent_window_checked(x.client, window, host.id, 30, 40));
+  const Window own = host.native.Child({.className = "ZTClientClass"});
+  EXPECT_EQ(x.Place(window), own.ClientArea());
+  EXPECT_EQ(x.Place(window).x, x.Place(host.id).x + 30);
+}
+
 TEST(OutsideWindows, AHandleThatNamesNoWindowIsRefused) {
   const OnTheDesktop x;
   RawClient embedder = x.server.ConnectRaw();
