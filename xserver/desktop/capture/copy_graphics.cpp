@@ -92,8 +92,8 @@ BoxRec DragArea(HWND screenWindow, Offset start) {
   const MouseTracking tracking{screenWindow};
   DragFrame frame{nullptr, {1, 1}};
   const auto follow = [&](Offset position) {
-    const BoxRec box = BoxBetween(start, position);
-    frame.MoveTo(MakeBox(box.x1, box.y1, box.x2 + 1, box.y2 + 1));
+    frame.MoveTo({std::min(start.x, position.x), std::min(start.y, position.y), std::max(start.x, position.x) + 1,
+                  std::max(start.y, position.y) + 1});
   };
   follow(start);
   return BoxBetween(start, tracking.RunUntil(WM_LBUTTONUP, follow).value_or(start));

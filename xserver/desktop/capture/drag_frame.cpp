@@ -1,5 +1,7 @@
 #include "xserver/desktop/capture/drag_frame.h"
 
+#include <vector>
+
 #include "base/win/module.h"
 #include "xserver/desktop/resources/desktop_ids.h"
 
@@ -15,21 +17,44 @@ HBRUSH DragFrameBrush() {
   return pattern;
 }
 
+// The four bars of a frame around the rectangle; none for an empty one.
+win::Region FrameRegion(const RECT& rect, POINT thickness) {
+  win::Region frame{CreateRectRgnIndirect(&rect)};
+  const RECT inside{rect.left + thickness.x, rect.top + thickness.y, rect.right - thickness.x,
+                    rect.bottom - thickness.y};
+  // A rectangle too thin to have an inside is all bars (a region would turn the inside round).
+  if (inside.right <= inside.left || inside.bottom <= inside.top) return frame;
+  const win::Region hole{CreateRectRgnIndirect(&inside)};
+  if (hole) CombineRgn(frame, frame, hole, RGN_DIFF);
+  return frame;
+}
+
+std::vector<RECT> RectsOf(HRGN region) {
+  const DWORD size = GetRegionData(region, 0, nullptr);
+  if (size < sizeof(RGNDATAHEADER)) return {};
+  std::vector<DWORD> storage((size + sizeof(DWORD) - 1) / sizeof(DWORD));
+  auto* data = reinterpret_cast<RGNDATA*>(storage.data());
+  if (GetRegionData(region, size, data) != size) return {};
+  const auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
+  return {rects, rects + data->rdh.nCount};
+}
+
 }  // namespace
 
-DragFrame::DragFrame(HWND window, Offset thickness)
-    : window_(window), thickness_(thickness), pattern_(DragFrameBrush()) {}
+DragFrame::DragFrame(HWND window, POINT thickness)
+    : window_(window), thickness_(thickness), pattern_(DragFrameBrush()), drawn_(CreateRectRgn(0, 0, 0, 0)) {}
 
-void DragFrame::MoveTo(const BoxRec& box) {
-  const BoxRec inside =
-      MakeBox(box.x1 + thickness_.x, box.y1 + thickness_.y, box.x2 - thickness_.x, box.y2 - thickness_.y);
-  const RegionRec frame = miSubtract(RegionRec{box}, RegionRec{inside});
-  const RegionRec difference = miUnion(miSubtract(frame, drawn_), miSubtract(drawn_, frame));
-  drawn_ = frame;
+void DragFrame::MoveTo(const RECT& rect) {
+  win::Region frame = FrameRegion(rect, thickness_);
+  const win::Region difference{CreateRectRgn(0, 0, 0, 0)};
+  if (!frame || !difference || !drawn_) return;
+  CombineRgn(difference, frame, drawn_, RGN_XOR);
+  drawn_ = std::move(frame);
 
   const win::WindowDc dc{window_};
   const win::Selected brush{dc, pattern_};
-  for (const BoxRec& bar : difference.Boxes()) PatBlt(dc, bar.x1, bar.y1, bar.Width(), bar.Height(), PATINVERT);
+  for (const RECT& bar : RectsOf(difference))
+    PatBlt(dc, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, PATINVERT);
 }
 
 }  // namespace xserver

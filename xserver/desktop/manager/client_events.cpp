@@ -1,6 +1,7 @@
 #include "xserver/desktop/manager/client_events.h"
 
 #include "base/text.h"
+#include "base/win/window.h"
 #include "xserver/core/events/delivery.h"
 #include "xserver/core/properties/properties.h"
 #include "xserver/core/protocol/predefined_atoms.h"
@@ -25,7 +26,9 @@ const PropertyRec* NameOf(WindowRec& window, bool iconic) {
 
 void SetTitleFromProperty(HWND hwnd, const PropertyRec* name) {
   if (TextOfProperty(name).empty() || !IsTextType(name->type)) return;
-  SetWindowTextA(hwnd, std::string{base::TrimRight(SelectionTextToWindows(*name), "\r\n")}.c_str());
+  const std::string title{base::TrimRight(SelectionTextToWindows(*name), "\r\n")};
+  // A window is named at its map too; the same title again would only redraw the caption.
+  if (win::WindowText(hwnd) != title) SetWindowTextA(hwnd, title.c_str());
 }
 
 // Whether its name is the title of a Windows window: its own, or its frame's.

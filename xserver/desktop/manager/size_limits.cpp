@@ -66,10 +66,10 @@ bool SwallowEchoOfFrameMove(WindowRec& frame, const WindowPlacement& wanted) {
   if (--record.pendingFrameMoves > 0) return true;
   const WindowPlacement actual = CurrentNativePlacement(record.hwnd, nullptr);
   const Offset error{actual.x - wanted.x, actual.y - wanted.y};
-  // A second miss means that the manager wants the frame elsewhere.
+  // A second miss means that the manager wants the frame elsewhere; carrying it again would never end.
   if (error == Offset{} || record.frameOffset != Offset{}) return false;
   record.frameOffset = {static_cast<int8_t>(error.x), static_cast<int8_t>(error.y)};
-  return CarryFrameMoveToClient(frame, {.x = actual.x, .y = actual.y}) && record.pendingFrameMoves > 0;
+  return CarryFrameMoveToClient(frame, {.x = actual.x, .y = actual.y});
 }
 
 }  // namespace
@@ -82,10 +82,10 @@ Size ApplySizeHintsWithFrame(WindowRec& window, Size outer, int borderWidth) {
 }
 
 void ApplyPositionHints(WindowRec& window, WindowPlacement& outer) {
-  const auto hints = HintsInForce(window);
-  if (!hints) return;
+  if (!WindowsManages() || window.overrideRedirect) return;
+  const auto hints = NormalHintsOf(window);
   Offset corner{outer.x, outer.y};
-  if (hints->userPosition || (hints->programPosition && SettingOn(Setting::HonourProgramPosition))) {
+  if (hints && (hints->userPosition || (hints->programPosition && SettingOn(Setting::HonourProgramPosition)))) {
     const FrameSizes& frame = PrivateOf(window).frame;
     const int border = window.borderWidth;
     corner = GravityTranslate(corner, corner + Offset{border - frame.left, border - frame.top},

@@ -167,8 +167,11 @@ bool DeferRedirectSelection(ClientRec& client, Mask mask) {
   successorMask = mask;
   frontendHooks.StopLocalWindowManager();
   IgnoreClient(client);
-  // It must be able to finish, even if the newcomer has grabbed the server.
-  MakeClientGrabImpervious(*clientTable.slots[windowManagement.wmClientIndex]);
+  ClientRec& manager = *clientTable.slots[windowManagement.wmClientIndex];
+  AttendClient(manager);
+  // It must be able to finish while the newcomer, which is no longer read, holds the server. A grab here is
+  // enforced wherever the sockets are chosen, so lending it the grab for the one call would not be enough.
+  if (GrabInProgress() != 0) MakeClientGrabImpervious(manager);
   return true;
 }
 

@@ -38,25 +38,44 @@ TEST(OutsideWindows, AChainStandsForTheWindowAndItsClientEndsWithIt) {
   EXPECT_TRUE(x.client.Sync());
 }
 
+// A window that a client has put into an X window standing for another program's edit control.
+struct Visitor {
+  explicit Visitor(const OnTheDesktop& x) : other(x.ShowOtherProgram()), embedder(x.server.ConnectRaw()) {
+    const uint8_t appGroup = embedder.QueryExtension("XC-APPGROUP").U8(9);
+    const uint32_t inner = embedder.NewId();
+    const auto handle = static_cast<uint32_t>(other.Child({.className = "Edit"}).Handle());
+    EXPECT_EQ(embedder
+                  .Check(appGroup, kCreateAssociation,
+                         embedder.Body().U32(inner).U16(kWin32Window).U16(sizeof handle).U32(handle))
+                  .ErrorCode(),
+              0);
+    window = x.Prepare("Visitor", {10, 10, 100, 80});
+    x.client.Check(xcb_reparent_window_checked(x.client, window, inner, 5, 5));
+    x.client.MapAndWait(window);
+  }
+
+  Window other;
+  RawClient embedder;
+  xcb_window_t window = 0;
+};
+
 // Out of the other program's window it is a top-level window again, not a child of the hidden screen window.
 TEST(OutsideWindows, AWindowTakenOutOfOneBecomesATopLevelAgain) {
   const OnTheDesktop x;
-  const Window other = x.ShowOtherProgram();
-  RawClient embedder = x.server.ConnectRaw();
-  const uint8_t appGroup = embedder.QueryExtension("XC-APPGROUP").U8(9);
-  const uint32_t inner = embedder.NewId();
-  const auto handle = static_cast<uint32_t>(other.Child({.className = "Edit"}).Handle());
-  EXPECT_EQ(embedder
-                .Check(appGroup, kCreateAssociation,
-                       embedder.Body().U32(inner).U16(kWin32Window).U16(sizeof handle).U32(handle))
-                .ErrorCode(),
-            0);
-
-  const xcb_window_t window = x.Prepare("Visitor", {10, 10, 100, 80});
-  x.client.Check(xcb_reparent_window_checked(x.client, window, inner, 5, 5));
-  x.client.MapAndWait(window);
-  x.client.Check(xcb_reparent_window_checked(x.client, window, x.client.Root(), 200, 150));
+  const Visitor visitor{x};
+  x.client.Check(xcb_reparent_window_checked(x.client, visitor.window, x.client.Root(), 200, 150));
   EXPECT_TRUE(XServer::TopLevel("Visitor").Visible());
+}
+
+// Moved on from the other program's window into an ordinary one, it keeps a Windows window of its own there.
+TEST(OutsideWindows, AWindowTakenOutOfOneIntoAnotherKeepsAWindowOfItsOwn) {
+  const OnTheDesktop x;
+  const Visitor visitor{x};
+  const TopLevel host = x.Show(x.Prepare("Host", {100, 100, 300, 200}));
+  x.client.Check(xcb_reparent_window_checked(x.client, visitor.window, host.id, 30, 40));
+  const Window own = host.native.Child({.className = "ZTClientClass"});
+  EXPECT_EQ(x.Place(visitor.window), own.ClientArea());
+  EXPECT_EQ(x.Place(visitor.window).x, x.Place(host.id).x + 30);
 }
 
 TEST(OutsideWindows, AHandleThatNamesNoWindowIsRefused) {

@@ -117,12 +117,26 @@ TEST_F(Windows, MovingAndResizingGoBothWays) {
   EXPECT_NEAR(area.x, 50, 10);
 }
 
-// The user's position holds even where the program's positions are left to Windows.
-TEST(Placement, AUserPositionIsTheFramesCorner) {
-  const OnTheDesktop x{{.numbers = {{Setting::HonourProgramPosition, 0}}}};
-  const TopLevel window = x.Show(x.Prepare("Placed", {300, 200, 200, 150}));
-  const Rect frame = window.native.Frame();
-  EXPECT_EQ(std::pair(frame.x, frame.y), std::pair(300, 200));
+// A client's position becomes the frame's corner where the positions of programs are honoured; elsewhere Windows
+// chooses, even for a position that the user gave.
+TEST(Placement, AClientsPositionIsTheFramesCornerWhereProgramsAreHonoured) {
+  for (const int honoured : {1, 0}) {
+    const OnTheDesktop x{{.numbers = {{Setting::HonourProgramPosition, honoured}}}};
+    const TopLevel window = x.Show(x.Prepare("Placed", {300, 200, 200, 150}));
+    const Rect frame = window.native.Frame();
+    EXPECT_EQ(std::pair(frame.x, frame.y) == std::pair(300, 200), honoured == 1) << honoured;
+  }
+}
+
+// Enough of the caption to take hold of stays on the screen, with or without size hints.
+TEST_F(Windows, AWindowPlacedBeyondTheScreenKeepsItsCaptionOnIt) {
+  const xcb_window_t id = client.CreateWindow(client.Root(), {1010, 760, 200, 150}, {{XCB_CW_BACK_PIXEL, kGreen}});
+  client.SetTitle(id, "Beyond");
+  const Rect frame = Show(id).native.Frame();
+  EXPECT_LT(frame.x, 1024 - 40);
+  EXPECT_GE(frame.x, 0);
+  EXPECT_LT(frame.y, 768 - 20);
+  EXPECT_GE(frame.y, 0);
 }
 
 // Base 5 and steps of 10 allow 255 and 265, and the minimum is below them.

@@ -77,7 +77,6 @@ void RestoreForMapping(WindowRec& window) {
   ShowWindow(HwndOf(window), SW_RESTORE);
   LeaveIconicState(window);
   PrivateOf(window).state.Set(WindowState::Shown);
-  RestoreGroup(window);
 }
 
 }  // namespace xserver

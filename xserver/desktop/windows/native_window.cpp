@@ -204,7 +204,10 @@ void gdiBeginReparent(WindowRec& window) {
 void gdiEndReparent(WindowRec& window) {
   if (ScreenWindowMode() || WindowLacksOwnHwnd(window)) return;
   const WindowRec& parent = *window.parent;
-  const bool embedded = parent.windowMode == WindowMode::Foreign;
+  // One taken out of an outside window keeps a child window of its own, except on the root: there it is a
+  // top-level window again, for a child of the hidden screen window could never be seen.
+  const bool embedded =
+      parent.windowMode == WindowMode::Foreign || (window.windowMode == WindowMode::Foreign && parent.parent);
   if (!embedded && parent.parent) {
     window.windowMode = WindowMode::Inferior;
     ShareParentsPrivate(window);

@@ -32,10 +32,9 @@ void KeepClearOfTaskBar(WindowPlacement& place) {
   }
 }
 
+// Otherwise Windows chooses, whatever the hints say.
 bool UsesOwnPosition(WindowRec& window) {
-  if (HasState(window, WindowState::PositionGiven) && SettingOn(Setting::HonourProgramPosition)) return true;
-  const auto hints = NormalHintsOf(window);
-  return hints && hints->userPosition;
+  return HasState(window, WindowState::PositionGiven) && SettingOn(Setting::HonourProgramPosition);
 }
 
 // The X position, which so far was that of the client area, becomes that of the frame.
@@ -96,16 +95,16 @@ void ShowInOutsideWindow(HWND hwnd) {
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
-// The hints may have changed since the Windows window was made, and not every style can be changed.
-bool Restyle(WindowRec& window) {
+// The hints may have changed since the Windows window was made, and not every style can be changed. When the new
+// one cannot be made, the X window goes on without one, and what would be done to it fails quietly.
+void Restyle(WindowRec& window) {
   const GdiWindowPriv& record = PrivateOf(window);
   const WindowStyle style = ComputeWindowStyle(window, true);
   if (!record.hwnd || style != WindowStyle{record.style, record.extendedStyle}) {
     DestroyNativeWindow(window);
-    if (!CreateNativeWindow(window, style)) return false;
+    CreateNativeWindow(window, style);
   }
   SetBorderSize(window);
-  return true;
 }
 
 void StartIconic(WindowRec& window) {
@@ -118,10 +117,11 @@ WmState PrepareForMapping(WindowRec& window, const ClientRec& client) {
   const Nesting changing{desktop.serverChange};
   if (HasState(window, WindowState::Iconic)) {
     RestoreForMapping(window);
-    MoveToXGeometry(window);
     return WmState::Normal;
   }
-  if (!Restyle(window)) return WmState::Withdrawn;
+  Restyle(window);
+  // Without a Windows window there is no place to read back into X.
+  if (!HwndOf(window)) return WmState::Normal;
 
   const bool frontPanel = IsFrontPanel(window);
   if (!frontPanel && !WindowHasWin32Frame(window)) {

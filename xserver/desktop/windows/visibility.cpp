@@ -16,10 +16,6 @@
 namespace xserver {
 namespace {
 
-// What lies beneath these stays drawn.
-constexpr LONG kNoRedirectionBitmap = 0x00200000;
-constexpr LONG kSeeThroughStyles = WS_EX_LAYERED | kNoRedirectionBitmap;
-
 // When a window's uncovered region was computed.
 struct Sighting {
   uint64_t changeCount = 0;
@@ -45,7 +41,7 @@ RegionRec CoverOf(HWND hwnd, const BoxRec& interest) {
   const bool minimizing = window && HasState(*window, WindowState::MinimizeRequested);
   if (!minimizing && ((window && HasState(*window, WindowState::Iconic)) || IsIconic(hwnd))) return {};
   const RECT rect = win::WindowRect(hwnd);
-  if (!BoxOf(rect).Overlaps(interest) || (GetWindowLongA(hwnd, GWL_EXSTYLE) & kSeeThroughStyles)) return {};
+  if (!BoxOf(rect).Overlaps(interest)) return {};
 
   RegionRec cover{BoxOf(rect)};
   if (!window || !window->BoundingShape()) return cover;

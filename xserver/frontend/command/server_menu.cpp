@@ -49,7 +49,10 @@ constexpr MenuRow kRows[] = {
     {ServerCommand::Trace, Message::MenuTrace, Group::Programs, [] { return frontendState.permissions.trace; }},
     {ServerCommand::Help, Message::MenuHelp, Group::Programs, [] { return Never(Setting::HideHelpCommand); }},
     {ServerCommand::SiteHelp, Message::MenuSiteHelp, Group::Programs,
-     [] { return win::FileExists(ActiveSetting(StringSetting::SiteHelpFile)); }},
+     [] {
+       const std::string& file = ActiveSetting(StringSetting::SiteHelpFile);
+       return !file.empty() && win::FileExists(file);
+     }},
     {ServerCommand::About, Message::MenuAbout, Group::Programs, [] { return Never(Setting::HideAboutCommand); }},
 };
 

@@ -1,6 +1,8 @@
 #include "xserver/frontend/reports/reporting.h"
 
+#include <map>
 #include <mutex>
+#include <utility>
 
 #include "base/byte_reader.h"
 #include "base/enums.h"
@@ -160,7 +162,16 @@ void CloseMessageReporting() {
 
 std::string LoadMessageString(Message message) {
   const HMODULE library = ztctrl::LanguageLibrary();
-  return library ? win::LoadText(library, static_cast<UINT>(message)) : "";
+  if (!library) return "";
+  // A language library stays loaded once it has been, and another language is another library, so a text read from
+  // one never changes. Menus and titles ask for the same few texts for every window.
+  static std::mutex mutex;
+  static std::map<std::pair<HMODULE, UINT>, std::string> texts;
+  const std::pair key{library, static_cast<UINT>(message)};
+  const std::scoped_lock lock{mutex};
+  auto found = texts.find(key);
+  if (found == texts.end()) found = texts.emplace(key, win::LoadText(library, key.second)).first;
+  return found->second;
 }
 
 std::string MessageCaption() {

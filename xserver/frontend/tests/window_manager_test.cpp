@@ -51,6 +51,26 @@ TEST(LocalWindowManager, FramesWindowsAndEndsWhenAsked) {
   WaitFor([&] { return ParentOf(client, window) == client.Root(); }, "the window back on the root");
 }
 
+// A client that has grabbed the server asks for the redirect: lumwm still puts its frames away, and the client's
+// request is then granted.
+TEST(LocalWindowManager, HandsOverToAClientThatHoldsTheServer) {
+  XServerOptions options = WithLocalManager();
+  options.numbers[Setting::AllowWindowManagerHandover] = 1;
+  const XServer server{options};
+  const XClient client = server.Connect();
+  WaitFor([&] { return RootHas(client, "LUMWM_RUNNING"); }, "lumwm to announce itself");
+  const xcb_window_t window = client.CreateWindow(client.Root(), {30, 40, 200, 100});
+  client.MapAndWait(window);
+  ASSERT_NE(ParentOf(client, window), client.Root());
+
+  const XClient successor = server.Connect();
+  successor.Check(xcb_grab_server_checked(successor));
+  const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+  successor.Check(xcb_change_window_attributes_checked(successor, successor.Root(), XCB_CW_EVENT_MASK, &redirect));
+  EXPECT_EQ(ParentOf(successor, window), successor.Root());
+  successor.Check(xcb_ungrab_server_checked(successor));
+}
+
 TEST(LocalWindowManager, StartsAgainWhenItsConnectionIsKilled) {
   const XServer server{WithLocalManager()};
   const XClient client = server.Connect();
