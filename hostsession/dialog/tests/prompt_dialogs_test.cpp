@@ -290,10 +290,12 @@ TEST_F(PromptTest, TraceToFileWithoutANameAsksForOneAndWritesTheTrace) {
   q7::RunCommand(processor, UINT(names->setNumberCommand), q7::kOriginDialog, UINT(q7::CommandMode::Now), port);
   const std::string file = TempFolder() + "q7-internal.rit";
   DeleteFileA(file.c_str());
-  std::string offered;
+  std::string offered, field;
   WhenDialogShows("Internal Trace", [&](HWND dialog) {
-    WhenDialogShows("Save As", [&](HWND save) {
+    WhenDialogShows("Save As", [&, dialog](HWND save) {
       char typed[MAX_PATH] = "";
+      GetDlgItemTextA(dialog, Q7_ID_EDIT_FIRST, typed, sizeof typed);
+      field = typed;
       GetDlgItemTextA(save, 0x480, typed, sizeof typed);
       if (!typed[0]) GetDlgItemTextA(save, 0x47c, typed, sizeof typed);
       offered = typed;
@@ -302,6 +304,7 @@ TEST_F(PromptTest, TraceToFileWithoutANameAsksForOneAndWritesTheTrace) {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(302, BN_CLICKED), LPARAM(GetDlgItem(dialog, 302)));
   });
   q7::RunCommand(processor, UINT(names->startTraceCommand), q7::kOriginDialog, UINT(q7::CommandMode::Now), nullptr);
+  EXPECT_EQ(field, "*.rit") << "the empty name field takes the default name first";
   EXPECT_EQ(offered, "*.rit");
   const HANDLE written = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(written, INVALID_HANDLE_VALUE) << file;
@@ -972,40 +975,35 @@ TEST_F(PromptTest, AboutSelectorSwitchesToTheModuleList) {
   helpAboutVantorel(kSession, 0);
 }
 
-// The processor is named by its type; a type that the names do not cover, such as a 64-bit one, is unknown.
-TEST_F(PromptTest, AboutNamesTheProcessorByItsType) {
+// The line of the About dialog's system information that starts with the text.
+std::string AboutInformationLine(std::string_view start) {
   constexpr int kFirstList = 98;
   std::string line;
-  WhenDialogShows("About Vantorel Host Session", [&line](HWND dialog) {
+  SessionTest::WhenDialogShows("About Vantorel Host Session", [&line, start](HWND dialog) {
     const int rows = int(SendDlgItemMessageA(dialog, kFirstList, LB_GETCOUNT, 0, 0));
     for (int row = 0; row < rows; ++row) {
       char text[512] = "";
       SendDlgItemMessageA(dialog, kFirstList, LB_GETTEXT, WPARAM(row), LPARAM(text));
-      if (std::string_view{text}.starts_with("Processor:")) line = text;
+      if (std::string_view{text}.starts_with(start)) line = text;
     }
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   });
-  helpAboutVantorel(kSession, 0);
+  helpAboutVantorel(SessionTest::kSession, 0);
+  return line;
+}
+
+// The processor is named by its type; a type that the names do not cover, such as a 64-bit one, is unknown.
+TEST_F(PromptTest, AboutNamesTheProcessorByItsType) {
+  const std::string line = AboutInformationLine("Processor:");
   SYSTEM_INFO system{};
   GetSystemInfo(&system);
-  if (system.dwProcessorType != PROCESSOR_AMD_X8664) GTEST_SKIP() << "a 64-bit processor shows the unnamed type";
+  if (system.dwProcessorType != PROCESSOR_AMD_X8664) GTEST_SKIP() << "only a 64-bit processor is checked here";
   EXPECT_EQ(line, "Processor: \t(unknown)") << "the list puts a blank before each tab";
 }
 
 // The free memory is the machine's free physical memory and page file, each counted once.
 TEST_F(PromptTest, AboutShowsTheFreeMemoryOfTheMachine) {
-  constexpr int kFirstList = 98;
-  std::string line;
-  WhenDialogShows("About Vantorel Host Session", [&line](HWND dialog) {
-    const int rows = int(SendDlgItemMessageA(dialog, kFirstList, LB_GETCOUNT, 0, 0));
-    for (int row = 0; row < rows; ++row) {
-      char text[512] = "";
-      SendDlgItemMessageA(dialog, kFirstList, LB_GETTEXT, WPARAM(row), LPARAM(text));
-      if (std::string_view{text}.starts_with("Free memory:")) line = text;
-    }
-    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-  });
-  helpAboutVantorel(kSession, 0);
+  const std::string line = AboutInformationLine("Free memory:");
   MEMORYSTATUSEX machine{sizeof machine};
   ASSERT_TRUE(GlobalMemoryStatusEx(&machine));
   long long shown = 0;
