@@ -376,6 +376,9 @@ int WINAPI fileBuildList(HWND window, ShortString* list);
 int WINAPI fileGetSelCount(HWND window);
 }  // extern "C"
 
+// What cmdlistList does: insert the selected entry, cancel the line's selection then set the tip, or set the tip.
+enum CommandListKind : int { kCommandListInsert = 1, kCommandListCancelThenTip = 2, kCommandListTip = 1406 };
+
 extern "C" {
 // Command list.
 void WINAPI cmdlistDisplayMode(HWND window, int id);

@@ -71,6 +71,11 @@ UINT WINAPI GetCommandName(Instance instance, UINT command, char* buffer, UINT s
   return UINT(base::CopyText({buffer, size}, row->name));
 }
 
+// This core's command language spells every name alike in both syntaxes.
+UINT WINAPI GetCommandNameInSyntax(Instance instance, UINT command, BOOL, char* buffer, UINT size) {
+  return GetCommandName(instance, command, buffer, size);
+}
+
 UINT WINAPI GetCommandKind(Application* application, UINT command) {
   const CommandName* row = FindSession(application) ? Find(command) : nullptr;
   return UINT(row ? row->kind : Unknown);

@@ -250,6 +250,8 @@ UINT WINAPI CountCommands(Instance instance, UINT reserved);
 // In ascending order of name, without regard to case.
 UINT WINAPI EnumerateCommands(Instance instance, UINT reserved, CommandVisitor visit, LPARAM context);
 UINT WINAPI GetCommandName(Instance instance, UINT command, char* buffer, UINT size);
+// The name as the command language writes it in the chosen syntax (alternate or not).
+UINT WINAPI GetCommandNameInSyntax(Instance instance, UINT command, BOOL alternate, char* buffer, UINT size);
 UINT WINAPI GetCommandDescription(Instance instance, UINT command, char* buffer, UINT size);
 UINT WINAPI GetObjectPrefix(Instance instance, char* buffer, UINT size);
 UINT WINAPI FindCommandByName(Instance instance, Instance session, const char* word, BOOL* prefixed);

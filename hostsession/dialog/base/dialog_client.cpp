@@ -101,6 +101,8 @@ DialogClient* ClientOf(SessionId session) {
   return Pair().client && Pair().session == session && session ? Pair().client : nullptr;
 }
 
+SessionId ServedSession() { return Pair().client ? Pair().session : 0; }
+
 HFONT DialogFontOf(HWND control, bool light) {
   const HWND parent = control ? GetParent(control) : nullptr;
   if (!parent) return nullptr;

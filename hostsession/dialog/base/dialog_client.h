@@ -20,6 +20,8 @@ struct DialogClient {
 
 // The client that getDialogClient answers for the session, or null.
 DialogClient* ClientOf(SessionId session);
+// The one session of the process that getDialogClient serves; 0 when there is none.
+SessionId ServedSession();
 // Whether the client was made by newVDIALOGCLIENT and not yet deleted.
 bool IsLiveClient(const DialogClient* client);
 // What the file dialogs remember for a client; forgotten when the client is deleted.

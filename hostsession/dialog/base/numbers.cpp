@@ -18,8 +18,9 @@ int RadixOfText(std::string_view text) {
   return 10;
 }
 
-// Computed in 64 bits, so that every overflow of the width is seen, and the lowest signed value of each width fits.
-// A refused text stores nothing, so the result keeps what the caller put there.
+// The value is a 32-bit one: a digit that carries it past 32 bits, or a signed value past the highest positive one, is
+// an overflow that stores nothing (so the lowest signed value of a width is an overflow too). A value that fits in 32
+// bits but not in a narrower width is stored whole, and still answered as an overflow.
 ParseResult ParseNumber(int width, int radix, bool isSigned, std::string_view text, DWORD& result) {
   text = base::Trim(text, " \t");
   bool negative = false;
@@ -47,22 +48,20 @@ ParseResult ParseNumber(int width, int radix, bool isSigned, std::string_view te
     text.remove_prefix(1);
   }
   if (radix != 8 && radix != 10 && radix != 16) return ParseResult::BadCharacter;
-  const int bits = width == 8 || width == 16 ? width : 32;
-  const uint64_t limit = isSigned ? (uint64_t(1) << (bits - 1)) - (negative ? 0 : 1) : (uint64_t(1) << bits) - 1;
+  const uint64_t highest = isSigned ? 0x7FFFFFFFu : 0xFFFFFFFFu;
   uint64_t value = 0;
-  bool overflow = false;
   for (const char c : text) {
     const char lower = base::ToLower(c);
-    int digit = base::IsDigit(c) ? c - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : 99;
+    const int digit = base::IsDigit(c) ? c - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : 99;
     if (digit >= radix) return ParseResult::BadCharacter;
-    if (!overflow) {
-      value = value * uint64_t(radix) + uint64_t(digit);
-      if (value > limit) overflow = true;
-    }
+    value = value * uint64_t(radix) + uint64_t(digit);
+    if (value > highest) return ParseResult::Overflow;
   }
-  const uint64_t stored = negative ? uint64_t(0) - value : value;
-  result = DWORD(stored);
-  return overflow ? ParseResult::Overflow : ParseResult::Ok;
+  const uint64_t widthHighest = width == 8    ? (isSigned ? 0x7Fu : 0xFFu)
+                                : width == 16 ? (isSigned ? 0x7FFFu : 0xFFFFu)
+                                              : highest;
+  result = DWORD(negative ? uint64_t(0) - value : value);
+  return value > widthHighest ? ParseResult::Overflow : ParseResult::Ok;
 }
 
 }  // namespace q7dlg

@@ -22,7 +22,6 @@ namespace {
 
 enum Child : int { kFirstRadio = 701, kSecondRadio = 702, kLine = 703, kBrowse = 704, kList = 705, kLabel = 707 };
 enum Text : UINT { kLabelText = 200, kFirstText = 201, kSecondText = 202, kBrowseText = 203, kTipFormat = 205 };
-enum ListKind : int { kInsert = 1, kCancelThenTip = 2, kTip = 1406 };
 constexpr int kScriptDialog = 8;  // the file dialog that chooses a script to run
 constexpr DWORD kHotTracking = kStyle20000;
 constexpr DWORD kNoLabel = 0x400;
@@ -85,12 +84,12 @@ class CommandList : public ControlObject {
 
   LRESULT List(int kind, LPARAM argument) {
     switch (kind) {
-      case kInsert:
+      case kCommandListInsert:
         return InsertSelected();
-      case kCancelThenTip:
+      case kCommandListCancelThenTip:
         SendMessageA(children_[1], CB_SETEDITSEL, 0, MAKELPARAM(-1, 0));
         return Tip(int(argument));
-      case kTip:
+      case kCommandListTip:
         return Tip(int(argument));
     }
     return 0;
@@ -244,9 +243,10 @@ class CommandList : public ControlObject {
   static BOOL WINAPI AddCommand(q7::Instance instance, UINT command, LPARAM context) {
     // A command whose words are addresses is not one that a typed line can give.
     if (q7::GetCommandKind(q7::GetSettings(instance), command) == UINT(q7::CommandKind::Internal)) return TRUE;
+    const auto* self = reinterpret_cast<const CommandList*>(context);
     char name[kNameRoom] = "";
-    q7::GetCommandName(instance, command, name, sizeof name);
-    const HWND list = HWND(context);
+    q7::GetCommandNameInSyntax(instance, command, self->alternate_, name, sizeof name);
+    const HWND list = self->children_[0];
     const LRESULT row = SendMessageA(list, LB_ADDSTRING, 0, LPARAM(name));
     if (row >= 0) SendMessageA(list, LB_SETITEMDATA, WPARAM(row), LPARAM(command));
     return TRUE;
@@ -258,7 +258,7 @@ class CommandList : public ControlObject {
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     vcSetElement(list, 12, mode_ == 1 ? (alternate_ ? 1 : 2) : (alternate_ ? 5 : 6));
     if (mode_ == 1) {
-      q7::EnumerateCommands(session_, 0, AddCommand, LPARAM(list));
+      q7::EnumerateCommands(session_, 0, AddCommand, LPARAM(this));
       return;
     }
     const q7::SessionServices* services = q7::GetSessionServices(session_);
@@ -301,7 +301,7 @@ class CommandList : public ControlObject {
     } else {
       // The call of a procedure: the command, then its argument in parentheses, or after a blank.
       char name[kNameRoom] = "";
-      q7::GetCommandName(session_, command, name, sizeof name);
+      q7::GetCommandNameInSyntax(session_, command, alternate_, name, sizeof name);
       std::string entry(size_t(std::max<LRESULT>(SendMessageA(list, LB_GETTEXTLEN, WPARAM(row), 0), 0)) + 1, '\0');
       SendMessageA(list, LB_GETTEXT, WPARAM(row), LPARAM(entry.data()));
       entry.resize(std::strlen(entry.c_str()));

@@ -170,13 +170,13 @@ class SpinControl : public ControlObject {
   }
 
   LRESULT OnTimer(UINT message, WPARAM timer, LPARAM lParam) override {
-    if (timer == kFirstRepeat) {
-      KillTimer(window_, kFirstRepeat);
-      SetTimer(window_, kRepeat, kRepeatDelay, nullptr);
-      return 0;
-    }
-    if (timer == kRepeat) {
-      if (!(state_ & kOutside)) Step();
+    // The first, slower tick hands over to the fast one; each tick steps while the pointer is on the pressed half.
+    if (timer == kFirstRepeat || timer == kRepeat) {
+      if (timer == kFirstRepeat) {
+        KillTimer(window_, kFirstRepeat);
+        SetTimer(window_, kRepeat, kRepeatDelay, nullptr);
+      }
+      if ((state_ & (kUpper | kLower)) && !(state_ & kOutside)) Step();
       return 0;
     }
     return ControlObject::OnTimer(message, timer, lParam);
@@ -309,15 +309,21 @@ class Throttle : public ControlObject {
   void Render() const {
     const HDC dc = memory_;
     const RECT client{0, 0, size_.cx, size_.cy};
-    FillRect(dc, &client, monochrome_ ? HBRUSH(GetStockObject(WHITE_BRUSH)) : GetSysColorBrush(COLOR_BTNFACE));
+    const GdiObjects& shared = SharedObjects();
+    const HBRUSH background = monochrome_        ? HBRUSH(GetStockObject(WHITE_BRUSH))
+                              : shared.faceBrush ? shared.faceBrush
+                                                 : GetSysColorBrush(COLOR_BTNFACE);
+    const HBRUSH barBrush = monochrome_             ? HBRUSH(GetStockObject(BLACK_BRUSH))
+                            : shared.highlightBrush ? shared.highlightBrush
+                                                    : GetSysColorBrush(COLOR_HIGHLIGHT);
+    FillRect(dc, &client, background);
     RECT frame{client.left + 1, client.top + 1, client.right - 2, client.bottom - 2};
     DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT);
     RECT groove{frame.left + 4, (client.top + client.bottom) / 2, frame.right - 4, client.bottom - 6};
     DrawEdge(dc, &groove, EDGE_SUNKEN, BF_RECT);
     const int width = groove.right - groove.left - 4;
     // Each tick is a dark line with a light one beside it, between the frame's top and the groove.
-    const HGDIOBJ dark =
-        monochrome_ || !SharedObjects().shadowPen ? GetStockObject(BLACK_PEN) : SharedObjects().shadowPen;
+    const HGDIOBJ dark = monochrome_ || !shared.shadowPen ? GetStockObject(BLACK_PEN) : shared.shadowPen;
     const HGDIOBJ light = monochrome_ ? GetStockObject(BLACK_PEN) : GetStockObject(WHITE_PEN);
     const HGDIOBJ before = SelectObject(dc, dark);
     const int tickTop = frame.top + kTickTop, tickBottom = groove.top - kTickGap;
@@ -332,7 +338,7 @@ class Throttle : public ControlObject {
     }
     SelectObject(dc, before);
     RECT bar{groove.left + 2, groove.top + 2, groove.left + 2 + BarWidth(value_, maximum_, width), groove.bottom - 2};
-    FillRect(dc, &bar, monochrome_ ? HBRUSH(GetStockObject(BLACK_BRUSH)) : GetSysColorBrush(COLOR_HIGHLIGHT));
+    FillRect(dc, &bar, barBrush);
   }
 
   DWORD value_ = 0;

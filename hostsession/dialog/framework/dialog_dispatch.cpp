@@ -253,11 +253,13 @@ INT_PTR DialogObject::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     case kDropNotify:
       return OnSlot(kOnDrop, INT_PTR(wParam), lParam);
+    // Asked by the template's controls while they are made, before the dialog has its window: answered on the
+    // window that asks.
     case kSessionQuery:
-      SetResult(LRESULT(session_));
+      SetWindowLongPtrA(window, DWLP_MSGRESULT, LRESULT(session_));
       return 1;
     case kParentFlagQuery:
-      SetResult(busy_);
+      SetWindowLongPtrA(window, DWLP_MSGRESULT, busy_);
       return 1;
     case kStatusHelpNotify:
       return OnSlot(kOnStatusHelp, INT_PTR(wParam), 0);
@@ -462,11 +464,12 @@ INT_PTR DialogObject::OnCommandMessage(int id, int code, HWND control) {
       return 0;
     case 705:
       if (!Item(kSlot700)) return 0;
-      if (code == 1 || code == 2 || code == kListNotifyB) {
+      // A pick, by selection or double click, inserts the entry; the hot-item notice carries the entry's index.
+      if (code == kListSelect || code == kListDoubleClick || code == kListNotifyB) {
         DispatchToItem(control, WM_COMMAND, MAKEWPARAM(id, code), LPARAM(control));
-        cmdlistList(Item(kSlot700)->Control(), code, 0);
+        if (code != kListNotifyB) cmdlistList(Item(kSlot700)->Control(), kCommandListInsert, 0);
       } else if (code == kListNotifyA) {
-        cmdlistList(Item(kSlot700)->Control(), code, LPARAM(control));
+        cmdlistList(Item(kSlot700)->Control(), kCommandListTip, LPARAM(control));
       }
       return 0;
     case Q7_ID_APPLY: {

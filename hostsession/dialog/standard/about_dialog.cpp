@@ -291,7 +291,8 @@ class AboutDialog : public DialogObject {
     InvalidateRect(list, nullptr, TRUE);
   }
 
-  // The processor as the system names its type; the later Pentium models by their level.
+  // The processor as the system names its type; the later Pentium models by their level. A type the list does not
+  // name, a 64-bit one among them, is unknown.
   static const char* ProcessorName() {
     SYSTEM_INFO system{};
     GetSystemInfo(&system);
@@ -301,7 +302,6 @@ class AboutDialog : public DialogObject {
       case PROCESSOR_INTEL_486:
         return "80486";
       case PROCESSOR_INTEL_PENTIUM:
-      case PROCESSOR_AMD_X8664:
         return q7::MiscProcessorLevel() > 1 ? "Pentium Pro" : "Pentium";
       case PROCESSOR_MIPS_R4000:
         return "MIPS R4000";

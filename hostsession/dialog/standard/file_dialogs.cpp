@@ -160,6 +160,7 @@ constexpr UINT kDocumentState = 456;
 constexpr LONG kDocumentClosing = 3;  // a document that is closing cannot stop its recording
 // System controls that no-file mode turns off, besides the toolbar.
 constexpr int kSystemHelpButton = 0x40e;
+constexpr LONG kStackGap = 4;  // pixels between stacked buttons, at least
 // The font files of the newer look add the .fnt files to the filter.
 constexpr UINT kNewLookFontFilter = 10192;
 constexpr UINT kNewLookFontPattern = 10194;
@@ -583,7 +584,10 @@ struct FileDialog {
     // The boxes stand in the column of the name field, the buttons in the column of OK.
     for (int id : {kOnePlace, kRecordKeys, kRecordWaits, kRecordMouse, kNoFile, kUseAsScript, kIntoWindow})
       AlignSpan(frame, hook, kNameField, kNameField, id);
+    StackButtons(frame);
     for (int id : {kPauseButton, kResumeButton, kRecordButton}) AlignWith(frame, hook, IDOK, id);
+    // Record stands in for OK only in no-file mode.
+    if (const HWND record = GetDlgItem(hook, kRecordButton)) ShowWindow(record, SW_HIDE);
     UpdateKindControls(hook, FilterIndex(open));
     if (kind == kRecordScript && options[kNoFileWord]) {
       CheckDlgButton(hook, kNoFile, BST_CHECKED);
@@ -712,6 +716,29 @@ struct FileDialog {
     q7::ShowHelpTopic(client.session, kNoHelpTopic);
   }
 
+  // OK, Cancel and Help one below the other in OK's column, as far apart as OK and Cancel were.
+  static void StackButtons(HWND frame) {
+    const HWND ok = GetDlgItem(frame, IDOK);
+    if (!ok) return;
+    const auto rectOf = [frame](HWND control) {
+      RECT rect;
+      GetWindowRect(control, &rect);
+      MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&rect), 2);
+      return rect;
+    };
+    const RECT first = rectOf(ok);
+    const LONG width = first.right - first.left, height = first.bottom - first.top;
+    LONG gap = kStackGap;
+    if (const HWND cancel = GetDlgItem(frame, IDCANCEL)) gap = std::max<LONG>(rectOf(cancel).top - first.bottom, gap);
+    LONG top = first.bottom + gap;
+    for (int id : {IDCANCEL, kSystemHelpButton}) {
+      const HWND button = GetDlgItem(frame, id);
+      if (!button || !IsWindowVisible(button)) continue;
+      MoveWindow(button, first.left, top, width, height, TRUE);
+      top += height + gap;
+    }
+  }
+
   // Puts a control of the custom part in the column of one of the system dialog's own, at its own height.
   static void AlignWith(HWND frame, HWND hook, int systemId, int customId) {
     const HWND model = GetDlgItem(frame, systemId), control = GetDlgItem(hook, customId);
@@ -823,6 +850,16 @@ UINT_PTR CALLBACK FileDialogHook(HWND hook, UINT message, WPARAM wParam, LPARAM 
   if (message == WM_COMMAND) {
     dialog->Command(hook, LOWORD(wParam), HIWORD(wParam));
     return 0;
+  }
+  // An owner-drawn control of a kind's template measures and draws itself, as in the library's other dialogs.
+  if (message == WM_MEASUREITEM || message == WM_DRAWITEM) {
+    const HWND control = message == WM_DRAWITEM
+                             ? reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem
+                             : GetDlgItem(hook, int(reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam)->CtlID));
+    if (!control) return 0;
+    const LRESULT answer = vcParentMessage(control, hook, message, wParam, lParam);
+    SetWindowLongPtrA(hook, DWLP_MSGRESULT, answer);
+    return answer ? TRUE : 0;
   }
   if (message == WM_HELP) {
     const auto* help = reinterpret_cast<const HELPINFO*>(lParam);

@@ -8,6 +8,7 @@
 #include "base/win/module.h"
 #include "hostsession/companions/framework/misc/q7misc.h"
 #include "hostsession/companions/framework/q7rom.h"
+#include "hostsession/dialog/base/dialog_client.h"
 #include "hostsession/dialog/q7dialog.h"
 
 namespace q7dlg {
@@ -142,7 +143,8 @@ BOOL WINAPI listModuleVersions(int flag, char** text) {
   if (!text) return FALSE;
   *text = nullptr;
   std::vector<ModuleLine> lines;
-  const bool special = ListModuleVersions(flag == 1 ? 1 : 0, lines);
+  // The caller names no session: the modules that the served session's core reports are listed too.
+  const bool special = ListModuleVersions(flag == 1 ? 1 : 0, lines, UINT_PTR(ServedSession()));
   std::string entries;
   for (const ModuleLine& entry : lines) {
     entries += entry.line + '\0';

@@ -21,6 +21,7 @@ enum Control : int {
   kTree = Q7_ID_LIST_FIRST,
   kFileName = Q7_ID_EDIT_FIRST,
   kRecord = Q7_ID_CHECK_FIRST,
+  kOtherRecord = 605,  // the record box of a template that gives it the list-notice id
   kBrowse = 301,
   kTraceToFile = 302,
 };
@@ -69,10 +70,9 @@ class TraceDialog : public DialogObject {
   INT_PTR OnSlot(int slot, INT_PTR a, INT_PTR b, INT_PTR c) override {
     if (slot == kOnButton + (kBrowse - Q7_ID_BUTTON_FIRST)) Browse();
     if (slot == kOnButton + (kTraceToFile - Q7_ID_BUTTON_FIRST)) TraceToFile();
-    if (slot == kOnCheck) {
-      const int row = treeGetCurSel(Tree());
-      if (row >= 0) treeEnableItem(Tree(), row, IsDlgButtonChecked(window_, kRecord) == BST_CHECKED);
-    }
+    // Either record box, when it reports, sets the current node's recording to its own state.
+    if (slot == kOnCheck) RecordAsBox(kRecord);
+    if (slot == kOn605) RecordAsBox(kOtherRecord);
     if (slot == kOnListSelect) {
       BOOL parentIncluded = TRUE;
       const int row = treeGetCurSel(Tree());
@@ -114,6 +114,11 @@ class TraceDialog : public DialogObject {
     return deleteTraceNodesCallback(session, nullptr, 0, data) || TRUE;
   }
 
+  void RecordAsBox(int box) const {
+    const int row = treeGetCurSel(Tree());
+    if (row >= 0) treeEnableItem(Tree(), row, IsDlgButtonChecked(window_, box) == BST_CHECKED);
+  }
+
   std::string DefaultName() const {
     const std::string typed = GetItemText(kFileName);
     return typed.empty() ? "*.rit" : base::ToLower(typed);
@@ -145,7 +150,10 @@ class TraceDialog : public DialogObject {
   }
 
   void TraceToFile() {
-    if (GetItemText(kFileName).empty()) Browse();
+    if (GetItemText(kFileName).empty()) SetItemText(kFileName, DefaultName().c_str());
+    // The default name is a pattern, which names no file to write: the user completes it in the file dialog.
+    if (GetItemText(kFileName).find_first_of("*?") != std::string::npos) Browse();
+    if (GetItemText(kFileName).find_first_of("*?") != std::string::npos) return;
     const std::string name = base::ToLower(GetItemText(kFileName));
     if (name.empty()) return;
     treeIterate(Tree(), QueueEach);

@@ -555,6 +555,21 @@ TEST_F(ControlsTest, SpinWithItsOwnValueWraps) {
   EXPECT_EQ(spinGetValue(spin), 9);
 }
 
+// Holding the button steps at the press, at the first slow tick and at every fast one after it.
+TEST_F(ControlsTest, SpinHeldDownStepsAtEveryTick) {
+  const HWND spin = Make("Q7spin32", 0x2);
+  spinSetRange(spin, 0, 9, 0);
+  SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 1));
+  EXPECT_EQ(spinGetValue(spin), 1) << "the press";
+  SendMessageA(spin, WM_TIMER, 1, 0);
+  EXPECT_EQ(spinGetValue(spin), 2) << "the first, slow tick";
+  SendMessageA(spin, WM_TIMER, 2, 0);
+  EXPECT_EQ(spinGetValue(spin), 3) << "a fast tick";
+  SendMessageA(spin, WM_LBUTTONUP, 0, MAKELPARAM(2, 1));
+  SendMessageA(spin, WM_TIMER, 2, 0);
+  EXPECT_EQ(spinGetValue(spin), 3) << "released: the timers are gone, and a late tick finds no pressed half";
+}
+
 // A new value redraws the bar at once; a maximum of 0 counts as 1, so any value fills it.
 TEST_F(ControlsTest, ThrottleRedrawsItsBar) {
   ShowWindow(parent_, SW_SHOWNOACTIVATE);

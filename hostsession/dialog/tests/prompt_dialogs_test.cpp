@@ -278,6 +278,45 @@ TEST_F(PromptTest, TraceDialogListsTheCommandsRunAndQueuesThem) {
       << "the queued statement sets the port with its own value again";
 }
 
+// Types a name into the system's file dialog and presses its OK button.
+void ChooseName(HWND dialog, const std::string& name);
+std::string TempFolder();
+
+// With no name typed, tracing to a file starts from the default pattern and lets the user name the file.
+TEST_F(PromptTest, TraceToFileWithoutANameAsksForOneAndWritesTheTrace) {
+  const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
+  q7::Processor* processor = q7::GetCommandProcessor(kSession);
+  INT_PTR port[q7::kCommandWords] = {INT_PTR(q7::Setting::ProfilePort), 23};
+  q7::RunCommand(processor, UINT(names->setNumberCommand), q7::kOriginDialog, UINT(q7::CommandMode::Now), port);
+  const std::string file = TempFolder() + "q7-internal.rit";
+  DeleteFileA(file.c_str());
+  std::string offered, field;
+  WhenDialogShows("Internal Trace", [&](HWND dialog) {
+    WhenDialogShows("Save As", [&, dialog](HWND save) {
+      char typed[MAX_PATH] = "";
+      GetDlgItemTextA(dialog, Q7_ID_EDIT_FIRST, typed, sizeof typed);
+      field = typed;
+      GetDlgItemTextA(save, 0x480, typed, sizeof typed);
+      if (!typed[0]) GetDlgItemTextA(save, 0x47c, typed, sizeof typed);
+      offered = typed;
+      ChooseName(save, TempFolder() + "q7-internal");
+    });
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(302, BN_CLICKED), LPARAM(GetDlgItem(dialog, 302)));
+  });
+  q7::RunCommand(processor, UINT(names->startTraceCommand), q7::kOriginDialog, UINT(q7::CommandMode::Now), nullptr);
+  EXPECT_EQ(field, "*.rit") << "the empty name field takes the default name first";
+  EXPECT_EQ(offered, "*.rit");
+  const HANDLE written = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(written, INVALID_HANDLE_VALUE) << file;
+  char text[512] = "";
+  DWORD read = 0;
+  ReadFile(written, text, sizeof text - 1, &read, nullptr);
+  CloseHandle(written);
+  EXPECT_NE(std::string(text, read).find("SetNumber"), std::string::npos) << std::string(text, read);
+  DeleteFileA(file.c_str());
+  q7::FlushCommands(processor);
+}
+
 TEST_F(PromptTest, OneClientPerSession) {
   EXPECT_EQ(newVDIALOGCLIENT(kSession, main_), nullptr);
   EXPECT_EQ(getDialogClient(kSession), client_);
@@ -480,14 +519,21 @@ INT_PTR WINAPI ServedByAComponent(q7::Instance, UINT, INT_PTR*) { return 1; }
 
 TEST_F(PromptTest, RecordingWithoutAFileEndsThroughTheRecordButton) {
   // Without a recorder in the session nothing can be recorded, with a file or without.
-  bool offeredWithout = true;
+  bool offeredWithout = true, recordHidden = false, stacked = false;
   WhenDialogShows("Record Script", [&](HWND dialog) {
     offeredWithout = IsWindowEnabled(PartControl(dialog, 224)) != FALSE;
+    recordHidden = !IsWindowVisible(PartControl(dialog, 200));
+    RECT ok, cancel;
+    GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
+    GetWindowRect(GetDlgItem(dialog, IDCANCEL), &cancel);
+    stacked = ok.left == cancel.left && cancel.top >= ok.bottom;
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDCANCEL)));
   });
   FileRequest cancelled{};
   fileNameDialog(client_, 4, &cancelled, 0);
   EXPECT_FALSE(offeredWithout);
+  EXPECT_TRUE(recordHidden) << "Record stands in for OK only without a file";
+  EXPECT_TRUE(stacked) << "Cancel below OK, in its column";
   const q7::ApplicationRecord* names = q7::GetApplicationRecord(kSession);
   q7::Processor* processor = q7::GetCommandProcessor(kSession);
   ASSERT_TRUE(q7::RegisterCommand(processor, UINT(names->recordCommand), ServedByAComponent));
@@ -929,20 +975,35 @@ TEST_F(PromptTest, AboutSelectorSwitchesToTheModuleList) {
   helpAboutVantorel(kSession, 0);
 }
 
-// The free memory is the machine's free physical memory and page file, each counted once.
-TEST_F(PromptTest, AboutShowsTheFreeMemoryOfTheMachine) {
+// The line of the About dialog's system information that starts with the text.
+std::string AboutInformationLine(std::string_view start) {
   constexpr int kFirstList = 98;
   std::string line;
-  WhenDialogShows("About Vantorel Host Session", [&line](HWND dialog) {
+  SessionTest::WhenDialogShows("About Vantorel Host Session", [&line, start](HWND dialog) {
     const int rows = int(SendDlgItemMessageA(dialog, kFirstList, LB_GETCOUNT, 0, 0));
     for (int row = 0; row < rows; ++row) {
       char text[512] = "";
       SendDlgItemMessageA(dialog, kFirstList, LB_GETTEXT, WPARAM(row), LPARAM(text));
-      if (std::string_view{text}.starts_with("Free memory:")) line = text;
+      if (std::string_view{text}.starts_with(start)) line = text;
     }
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   });
-  helpAboutVantorel(kSession, 0);
+  helpAboutVantorel(SessionTest::kSession, 0);
+  return line;
+}
+
+// The processor is named by its type; a type that the names do not cover, such as a 64-bit one, is unknown.
+TEST_F(PromptTest, AboutNamesTheProcessorByItsType) {
+  const std::string line = AboutInformationLine("Processor:");
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  if (system.dwProcessorType != PROCESSOR_AMD_X8664) GTEST_SKIP() << "only a 64-bit processor is checked here";
+  EXPECT_EQ(line, "Processor: \t(unknown)") << "the list puts a blank before each tab";
+}
+
+// The free memory is the machine's free physical memory and page file, each counted once.
+TEST_F(PromptTest, AboutShowsTheFreeMemoryOfTheMachine) {
+  const std::string line = AboutInformationLine("Free memory:");
   MEMORYSTATUSEX machine{sizeof machine};
   ASSERT_TRUE(GlobalMemoryStatusEx(&machine));
   long long shown = 0;
@@ -1021,10 +1082,26 @@ std::vector<std::string> ListedModules(int flag) {
 
 TEST_F(EditionTest, TheFrameworkAloneListsItsOwnModules) {
   const auto programs = ListedModules(0);
-  EXPECT_EQ(programs, (std::vector<std::string>{"Q7ROM.DLL", "Q7MISC.DLL", "Q7DIALOG.DLL"}));
+  EXPECT_EQ(programs, (std::vector<std::string>{"Q7ROM.DLL", "Q7MISC.DLL", "Q7DIALOG.DLL"}))
+      << "the core reports the framework's own modules, each listed once";
   const auto system = ListedModules(1);
   EXPECT_EQ(std::ranges::count(system, "OLEAUT32.DLL"), 0) << "the framework needs no automation";
   EXPECT_EQ(std::ranges::count(system, "OLE32.DLL"), 1);
+}
+
+// The listing asks the served session's core for the modules it uses besides the built-in names.
+char* WINAPI ReportKernel(q7::Instance) {
+  constexpr char kReported[] = "kernel32.dll\0";
+  auto* list = static_cast<char*>(q7::MiscAllocate(sizeof kReported, FALSE));
+  if (list) std::memcpy(list, kReported, sizeof kReported);
+  return list;
+}
+
+TEST_F(PromptTest, TheProgramListingTakesInTheModulesTheSessionReports) {
+  EXPECT_EQ(std::ranges::count(ListedModules(0), "KERNEL32.DLL"), 0);
+  ASSERT_TRUE(q7::InstallCallback(kSession, UINT(q7::CallbackSlot::Modules),
+                                  reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(ReportKernel))));
+  EXPECT_EQ(std::ranges::count(ListedModules(0), "KERNEL32.DLL"), 1);
 }
 
 TEST_F(PromptTest, TheHostSessionListsItsAutomationModule) {

@@ -189,6 +189,22 @@ TEST_F(DialogObjectTest, ANumberFieldRefusedAtOnceStoresTheMinimum) {
 }
 
 // Asking whether a dialog is current leaves the object built last waiting for its own window.
+TEST_F(DialogObjectTest, ADoubleClickInTheCommandListInsertsTheCommand) {
+  TestDialog dialog{kSession, main_};
+  dialog.action = [](TestDialog& d) {
+    const HWND w = d.Window();
+    const HWND list = GetDlgItem(w, 705);
+    ASSERT_NE(list, nullptr);
+    const LRESULT row = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("SetNumber"));
+    ASSERT_GE(row, 0) << "the list made with the dialog knows its session";
+    SendMessageA(list, LB_SETCURSEL, WPARAM(row), 0);
+    SendMessageA(w, WM_COMMAND, MAKEWPARAM(705, LBN_DBLCLK), LPARAM(list));
+    EXPECT_EQ(Text(w, 703), "SetNumber(setting, value)");
+  };
+  EXPECT_EQ(dialog.RunModalById(FW_COMMANDS), IDCANCEL);
+  EXPECT_TRUE(dialog.ranAction);
+}
+
 TEST_F(DialogObjectTest, AskingWhetherADialogIsCurrentAttachesNoPendingObject) {
   RunItems(nullptr, [this](TestDialog& d) {
     const HWND w = d.Window();

@@ -6,6 +6,7 @@
 #define FW_PAGE1 102
 #define FW_PAGE2 103
 #define FW_SHEET_PAGE 104
+#define FW_COMMANDS 105
 #define FW_CAPTION1 201
 #define FW_CAPTION2 202
 #define FW_GO 500
