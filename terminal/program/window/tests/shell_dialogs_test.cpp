@@ -81,6 +81,36 @@ TEST_F(TerminalTest, AScriptsFileToReadIsChosenAmongAllFiles) {
   open.WaitUntilGone();
 }
 
+// A session document saved where shortcuts are made gets one in the shortcut folder, unless the box is cleared for
+// that save.
+TEST_F(TerminalTest, SavingASessionDocumentMakesItsShortcutWhereShortcutsAreMade) {
+  UserFolder().MakeFolder("links");
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::CreateShortcut, 1}}));
+  const auto saveAs = [&](const std::string& name, bool shortcut) {
+    terminal.Run(CommandId::FileSaveAs);
+    const Window save = Desktop::WaitForDialog("Save Settings");
+    WaitFor([&] { return save.Item(IDC_SAVE_SHORTCUT).Checked(); }, "the shortcut box to follow the setting");
+    if (shortcut) {
+      save.Item(IDC_SAVE_SHORTCUT_FOLDER).Click();
+      const Window folder = Desktop::WaitForDialog("Shortcut Folder");
+      folder.Item(IDC_SHORTCUT_PATH).SetText(UserFolder().WindowsPath("links"));
+      folder.Command(kIdOk);
+      folder.WaitUntilGone();
+      WaitFor([&] { return Contains(save.Item(IDC_SAVE_SHORTCUT).Text(), "links"); }, "the chosen folder");
+    } else {
+      save.Item(IDC_SAVE_SHORTCUT).Click();
+    }
+    save.Child({.className = "Edit"}).SetText(name);
+    save.Command(kIdOk);
+    save.WaitUntilGone();
+    WaitFor([&] { return UserFolder().Read(name).has_value(); }, "the document to be saved");
+  };
+  saveAs("mine.ksw", true);
+  WaitFor([&] { return UserFolder().Has("links/mine.lnk"); }, "the shortcut");
+  saveAs("other.ksw", false);
+  EXPECT_FALSE(UserFolder().Has("links/other.lnk"));
+}
+
 // A script's file to write is chosen among all files, and is replaced after the system's question, unless the script
 // opens it to append: then the program's own question offers appending.
 TEST_F(TerminalTest, AScriptsFileToWriteIsReplacedOrAppendedToAsTheScriptAsks) {
