@@ -273,11 +273,17 @@ void DrawFileWithTitle(const DRAWITEMSTRUCT& item) {
               static_cast<UINT>(title.size()), nullptr);
 }
 
-int GetDocumentKind() {
-  const auto* listed = std::ranges::find(kListedKinds, LoadedDocumentKind());
-  return listed == std::end(kListedKinds) ? kSessionDocumentType
-                                          : static_cast<int>(listed - std::begin(kListedKinds)) + 1;
+namespace {
+// The type in the dialogs' list of the document that was opened last, from 0.
+int currentType = 0;
+}  // namespace
+
+void SetCurrentDocumentType(DocumentKind kind) {
+  const auto* listed = std::ranges::find(kListedKinds, kind);
+  currentType = listed == std::end(kListedKinds) ? 0 : static_cast<int>(listed - std::begin(kListedKinds));
 }
+
+int GetDocumentKind() { return currentType + 1; }
 
 std::optional<DocumentToOpen> AskDocumentToOpen() {
   static int lastType = 1;
