@@ -28,6 +28,7 @@
 #include "terminal/settings/apply/apply_settings.h"
 #include "terminal/settings/dialogs/color_controls.h"
 #include "terminal/settings/documents/document_commands.h"
+#include "terminal/settings/documents/document_dialogs.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/session_colors.h"
 #include "terminal/settings/documents/session_defaults.h"
@@ -66,8 +67,12 @@ void LoadStartupDocument(const CommandLine& line) {
     if (win::FileExists(own)) LoadDocumentFile(DocumentKind::Session, own);
     return;
   }
-  LoadDocumentFile(DocumentKind::Session,
-                   LocateProductFile(ProductFolder::Settings, line.settingsFile).value_or(line.settingsFile));
+  // The document named at start-up counts as opened as what it is: a connection document is set up and connected as
+  // one.
+  if (LoadDocumentFile(DocumentKind::Session,
+                       LocateProductFile(ProductFolder::Settings, line.settingsFile).value_or(line.settingsFile))) {
+    SetCurrentDocumentType(LoadedDocumentKind());
+  }
   if (IsHandOverPath(line.settingsFile)) DeleteFileA(line.settingsFile.c_str());
 }
 

@@ -101,7 +101,7 @@ void Open(Statement& s) {
   if (input) flags.Clear(OpenFlag::Append | OpenFlag::Replace);
   const ChannelKind kind = binary ? ChannelKind::BinaryFile : ChannelKind::TextFile;
   if (input) NameFileDialog(IDS_YCL_OPEN_INPUT_TITLE, PromptKind::OpenInput);
-  if (!input) NameFileDialog(IDS_YCL_OPEN_OUTPUT_TITLE);
+  if (!input) NameFileDialog(IDS_YCL_OPEN_OUTPUT_TITLE, PromptKind::CommandFileOpen);
   if (!OpenChannel(IoChannel(*channel), kind, input ? ChannelMode::Input : ChannelMode::Output, flags, name))
     return s.FailAtRuntime();
   scriptChannels[*channel] = {input.has_value(), binary.has_value(), std::nullopt};

@@ -50,6 +50,7 @@ bool Open(const DocumentToOpen& document) {
   {
     // What the load stores is the document's, not the user's: a recording gets the File Open alone.
     const base::ScopedValue unrecorded{Scripts().recordingSuppressed, true};
+    SetCurrentDocumentType(document.kind);
     if (!LoadDocumentFile(document.kind, document.path)) return false;
     App().lastChosenFile = document.path;
     if (const SettingsPart part = DocumentKindToSettingsPart(session ? LoadedDocumentKind() : document.kind);

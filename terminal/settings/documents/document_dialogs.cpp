@@ -15,6 +15,8 @@
 #include "terminal/companions/usek6x/appearance.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/connect/files/file_commands.h"
+#include "terminal/connect/files/file_errors.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/documents_ids.h"
@@ -169,6 +171,10 @@ class SaveDialog : public DocumentDialog {
 
   bool shortcut = false;
 
+  // The older style makes the folder of a part document the one that transfers look in next; a session document's
+  // folder, and any that the explorer style chose, is left out of it.
+  bool SetsTransferFolder() const { return !Explorer() && !IsSession(); }
+
  private:
   void OnReady() override {
     StandButtonsAt(IDC_DOCUMENT_BUTTONS_PLACE);
@@ -214,8 +220,11 @@ class SaveDialog : public DocumentDialog {
       ShowMessage(IDS_NAME_IS_LINKED, kError, {path});
       return false;
     }
-    shortcut = Item(IDC_SAVE_SHORTCUT).Checked();
-    return ConfirmOverwrite(Dialog(), path, IDS_FILE_EXISTS);
+    if (!ConfirmOverwrite(Dialog(), path, IDS_FILE_EXISTS)) return false;
+    // A session document gets its shortcut, once it is saved, where shortcuts are made and the name can have one.
+    shortcut = IsSession() && IsSettingOn(SettingId::CreateShortcut) && Item(IDC_SAVE_SHORTCUT).Checked() &&
+               CheckFileNameUsable(path, false);
+    return true;
   }
 
   std::string summaryTitle_ = GetSettingString(SettingId::ConnectionName).substr(0, kLongestSummaryTitle);
@@ -264,11 +273,17 @@ void DrawFileWithTitle(const DRAWITEMSTRUCT& item) {
               static_cast<UINT>(title.size()), nullptr);
 }
 
-int GetDocumentKind() {
-  const auto* listed = std::ranges::find(kListedKinds, LoadedDocumentKind());
-  return listed == std::end(kListedKinds) ? kSessionDocumentType
-                                          : static_cast<int>(listed - std::begin(kListedKinds)) + 1;
+namespace {
+// The type in the dialogs' list of the document that was opened last, from 0.
+int currentType = 0;
+}  // namespace
+
+void SetCurrentDocumentType(DocumentKind kind) {
+  const auto* listed = std::ranges::find(kListedKinds, kind);
+  currentType = listed == std::end(kListedKinds) ? 0 : static_cast<int>(listed - std::begin(kListedKinds));
 }
+
+int GetDocumentKind() { return currentType + 1; }
 
 std::optional<DocumentToOpen> AskDocumentToOpen() {
   static int lastType = 1;
@@ -289,6 +304,7 @@ std::optional<DocumentToSave> AskDocumentToSave() {
   const bool chosen = dialog.Run(DialogOwner());
   App().commandErrorStatus = chosen ? CommandStatus::Success : CommandStatus::SaveCancelled;
   if (chosen) lastType = dialog.filterIndex;
+  if (chosen && dialog.SetsTransferFolder()) SetTransferDirectories(dialog.name);
   return chosen ? std::optional(DocumentToSave{dialog.name, dialog.Kind(), dialog.shortcut}) : std::nullopt;
 }
 

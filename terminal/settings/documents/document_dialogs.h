@@ -27,9 +27,11 @@ struct DocumentToSave {
 std::optional<DocumentToOpen> AskDocumentToOpen();
 std::optional<DocumentToSave> AskDocumentToSave();
 
-// The type of the settings document loaded last, from 1, in the order of the dialogs' type list.
+// The type of the settings document that was opened last, from 1, in the order of the dialogs' type list: the type
+// that it was opened as, whatever else has been loaded since.
 constexpr int kSessionDocumentType = 1;
 constexpr int kConnectionDocumentType = 7;
+void SetCurrentDocumentType(DocumentKind kind);
 int GetDocumentKind();
 
 // An item of a file list drawn by its owner: an older settings file shows the title stored in it beside its name.

@@ -49,11 +49,12 @@ enum class Proposal {
 // the name it proposes and how it treats a file that exists. Kinds without a row are plain prompts of all files.
 struct PromptRow {
   PromptKind kind;
-  UINT filter = IDS_ALL_FILES_FILTER_PLAIN;  // the form for a shell that hides extensions
-  UINT extension = 0;                        // 0: the filter's own
-  UINT button = 0;                           // 0: the caller's, or the dialog's own
-  bool ownerHelp = false;                    // help on the title of the window that asked
-  bool systemReplaces = false;               // a save lets the system ask before a file is replaced
+  UINT filter = IDS_ALL_FILES_FILTER_PLAIN;    // the form for a shell that hides extensions
+  UINT extension = 0;                          // 0: the filter's own
+  UINT button = 0;                             // 0: the caller's, or the dialog's own
+  bool ownerHelp = false;                      // help on the title of the window that asked
+  bool systemReplaces = false;                 // a save lets the system ask before a file is replaced
+  bool systemReplacesUnlessAppending = false;  // the same, except where the caller opens the file to append
   bool alwaysSaves = false;
   bool keepsTransferFolder = false;  // the folder chosen is not where transfers look next
   int olderTemplate = 0;
@@ -113,7 +114,15 @@ constexpr PromptRow kPromptRows[] = {
     TypedFileRow(PromptKind::TextSave, IDS_REPORT_FILTER, IDS_TEXT_EXTENSION, IDS_OK_BUTTON),
     TypedFileRow(PromptKind::ScriptSave, IDS_SCRIPT_FILTER_BASIC, IDS_COMMAND_EXTENSION, IDS_OK_BUTTON),
     CommandFileRow(PromptKind::CommandFile, IDS_CHOOSE_BUTTON),
-    CommandFileRow(PromptKind::CommandFileOpen, IDS_SELECT_BUTTON),
+    // The script's file opened for output: the system asks before it is replaced, unless it is to be appended to.
+    {.kind = PromptKind::CommandFileOpen,
+     .extension = IDS_COMMAND_EXTENSION,
+     .button = IDS_SELECT_BUTTON,
+     .systemReplacesUnlessAppending = true,
+     .olderProposal = Proposal::LastChosen,
+     .subtype = FileSubtype::Text,
+     .prepared = kPreparedText,
+     .preparesInOlderStyle = false},
     CommandFileRow(PromptKind::CommandFileWrite, IDS_OK_BUTTON),
     CommandFileRow(PromptKind::CommandFileSave, IDS_OK_BUTTON),
     {.kind = PromptKind::CommandFileChannel, .filter = IDS_COMMAND_FILE_FILTER, .extension = IDS_COMMAND_EXTENSION},
@@ -152,10 +161,16 @@ std::optional<PromptKind> KindOf(const FileRequest& request, bool save) {
     case FileSubtype::EventTrace:
       return save ? PromptKind::EventTraceSave : PromptKind::EventTraceOpen;
     case FileSubtype::Text:
-      return PromptKind::TextSave;
+      return save ? std::optional(PromptKind::TextSave) : std::nullopt;
     default:
       return std::nullopt;
   }
+}
+
+// Which saves let the system ask before a file is replaced, from what the caller asked for.
+bool SystemReplaces(const PromptRow& row, const FileRequest& request, bool save) {
+  if (!save) return false;
+  return row.systemReplaces || (row.systemReplacesUnlessAppending && request.disposition != FileDisposition::Append);
 }
 
 const PromptRow& RowOf(std::optional<PromptKind> kind) {
@@ -193,8 +208,7 @@ class FilePrompt : public FileDialog {
     explorerTemplate = IDD_SETTINGS_FILE_PROMPT;
     olderTemplate = row_.olderTemplate;
     helpContext = row_.ownerHelp ? kHelpOnOwnerTitle : kHelpOfOwner;
-    // A caller that opens the file to append keeps its choice: the question below offers it.
-    if (save && row_.systemReplaces && request.disposition != FileDisposition::Append) flags |= OFN_OVERWRITEPROMPT;
+    if (SystemReplaces(row_, request, save)) flags |= OFN_OVERWRITEPROMPT;
   }
 
   bool Ask(HWND owner) {
@@ -212,15 +226,25 @@ class FilePrompt : public FileDialog {
     request_.name = name;
     request_.mode = save ? FileMode::Save : FileMode::Open;
     request_.defaultExtension = DefaultExtension(filterIndex);
-    const bool prepares = Explorer() || row_.preparesInOlderStyle;
+    const bool prepares = (Explorer() || row_.preparesInOlderStyle) && !(SettingsSaveInOlderStyle() && !FirstType());
     if (prepares && row_.subtype) request_.subtype = *row_.subtype;
     if (prepares && row_.prepared != 0) request_.preparedValue = row_.prepared;
     return true;
   }
 
-  bool KeepsTransferFolder() const { return row_.keepsTransferFolder; }
+  // The settings save dialog leaves the transfer folder alone for a session document only.
+  bool KeepsTransferFolder() const {
+    return row_.keepsTransferFolder || (kind_ == PromptKind::SettingsSave && (Explorer() || FirstType()));
+  }
 
  private:
+  bool FirstType() const { return filterIndex == 1; }
+  // In the older style the settings save prompts have a session document's button and values for the first type
+  // only.
+  bool SettingsSaveInOlderStyle() const {
+    return !Explorer() && IsOneOf({PromptKind::SettingsSave, PromptKind::OlderSettingsSave});
+  }
+
   bool IsOneOf(std::initializer_list<PromptKind> kinds) const { return kind_ && std::ranges::count(kinds, *kind_) > 0; }
 
   std::string DefaultExtension(int index) const override {
@@ -236,8 +260,9 @@ class FilePrompt : public FileDialog {
     if (IsOneOf({PromptKind::SettingsSave, PromptKind::OlderSettingsSave}) && !Explorer() && firstType && !hasDocument)
       extension = ExtensionText(IDS_SESSION_EXTENSION);
     if (!request_.texts.extension.empty()) extension = request_.texts.extension;
-    // The older style has to append something to a name typed without an extension.
-    if (extension.empty() && !Explorer()) extension = ExtensionText(IDS_PLAIN_EXTENSION);
+    // A name typed without an extension gets the plain one where the type has none: in the older style always, in
+    // the explorer style where the prompt has no extension of its own.
+    if (extension.empty() && (!Explorer() || row_.extension == 0)) extension = ExtensionText(IDS_PLAIN_EXTENSION);
     return extension.substr(0, kLongestExtension);
   }
 
@@ -338,7 +363,7 @@ Asked AskForCommandFile(HWND window, FileRequest& request, bool save) {
 // replaced, and for those whose replacing the system asks about.
 bool RunFilePrompt(FileRequest& request, bool save) {
   const PromptRow& row = RowOf(KindOf(request, save));
-  const bool appendable = request.subtype != FileSubtype::OlderSettings && !row.systemReplaces;
+  const bool appendable = request.subtype != FileSubtype::OlderSettings && !SystemReplaces(row, request, save);
   if (save && appendable && request.disposition == FileDisposition::Ask) request.disposition = FileDisposition::Append;
   FilePrompt prompt(request, save);
   if (!prompt.Ask(DialogOwner())) return false;

@@ -3,6 +3,7 @@
 
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/mouse_map_ids.h"
+#include "terminal/resources/script_ids.h"
 #include "terminal/resources/services_ids.h"
 #include "terminal/settings/format/section_contents.h"
 #include "terminal/testing/terminal_test.h"
@@ -241,6 +242,42 @@ TEST_F(MouseMapDialogTest, ABasicScriptIsChosenWithItsMacro) {
   EXPECT_TRUE(dialog.Item(IDC_CHOOSER_SCRIPT_KIND).Checked());
   dialog.Item(testing::kIdCancel).Click();
   dialog.WaitUntilGone();
+}
+
+// Browse chooses the script file with its macro. The mouse map offers no command language, so the dialog offers
+// BASIC scripts alone; the command language may be chosen again afterwards.
+TEST_F(MouseMapDialogTest, BrowseChoosesABasicScriptWithItsMacro) {
+  UserFolder().Write("run.nbs", "Sub Main\r\nEnd Sub\r\n");
+  const TerminalProgram terminal = Start();
+  const Window dialog = OpenDialog(terminal);
+  dialog.Item(IDC_CHOOSER_SCRIPT_KIND).Click();
+  WaitFor([&] { return dialog.Item(IDC_CHOOSER_BROWSE).Visible(); }, "the browse button");
+  dialog.Item(IDC_CHOOSER_BROWSE).Click();
+  constexpr int kTypeList = 0x0470;
+  const auto typesOf = [&](const Window& chooser) {
+    const Window types = chooser.Child({.className = "ComboBox", .id = kTypeList});
+    WaitFor([&] { return !types.Items().empty(); }, "the type list");
+    return types.Items();
+  };
+  Window choose = Desktop::WaitForDialog("Choose Script");
+  for (const std::string& type : typesOf(choose)) EXPECT_FALSE(type.starts_with("Command-language")) << type;
+  choose.Child({"Edit", {}, IDC_SCRIPT_ARGUMENTS}).SetText("Go");
+  choose.Child({.className = "Edit"}).SetText("run.nbs");
+  choose.Command(testing::kIdOk);
+  choose.WaitUntilGone();
+  WaitFor([&] { return dialog.Item(IDC_CHOOSER_FIELD).Text().ends_with("run.nbs"); }, "the chosen file");
+  EXPECT_EQ(dialog.Item(IDC_CHOOSER_SECOND).Text(), "Go");
+  EXPECT_TRUE(dialog.Item(IDC_MOUSE_SET).Enabled());
+  dialog.Item(testing::kIdCancel).Click();
+  EXPECT_TRUE(Desktop::AnswerMessageBox(testing::kIdOk).starts_with("The mouse mapping has changes"));
+  dialog.WaitUntilGone();
+
+  terminal.Run(CommandId::RunScript);
+  choose = Desktop::WaitForDialog("Run Script");
+  const std::vector<std::string> types = typesOf(choose);
+  EXPECT_TRUE(std::ranges::any_of(types, [](const std::string& type) { return type.starts_with("Command-language"); }));
+  choose.Command(testing::kIdCancel);
+  choose.WaitUntilGone();
 }
 
 // A line of commands names the word that is no command; a BASIC text that does not compile shows the engine's error.

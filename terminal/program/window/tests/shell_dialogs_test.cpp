@@ -81,6 +81,70 @@ TEST_F(TerminalTest, AScriptsFileToReadIsChosenAmongAllFiles) {
   open.WaitUntilGone();
 }
 
+// A session document saved where shortcuts are made gets one in the shortcut folder, unless the box is cleared for
+// that save.
+TEST_F(TerminalTest, SavingASessionDocumentMakesItsShortcutWhereShortcutsAreMade) {
+  UserFolder().MakeFolder("links");
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::CreateShortcut, 1}}));
+  const auto saveAs = [&](const std::string& name, bool shortcut) {
+    terminal.Run(CommandId::FileSaveAs);
+    const Window save = Desktop::WaitForDialog("Save Settings");
+    WaitFor([&] { return save.Item(IDC_SAVE_SHORTCUT).Checked(); }, "the shortcut box to follow the setting");
+    if (shortcut) {
+      save.Item(IDC_SAVE_SHORTCUT_FOLDER).Click();
+      const Window folder = Desktop::WaitForDialog("Shortcut Folder");
+      folder.Item(IDC_SHORTCUT_PATH).SetText(UserFolder().WindowsPath("links"));
+      folder.Command(kIdOk);
+      folder.WaitUntilGone();
+      WaitFor([&] { return Contains(save.Item(IDC_SAVE_SHORTCUT).Text(), "links"); }, "the chosen folder");
+    } else {
+      save.Item(IDC_SAVE_SHORTCUT).Click();
+    }
+    save.Child({.className = "Edit"}).SetText(name);
+    save.Command(kIdOk);
+    save.WaitUntilGone();
+    WaitFor([&] { return UserFolder().Read(name).has_value(); }, "the document to be saved");
+  };
+  saveAs("mine.ksw", true);
+  WaitFor([&] { return UserFolder().Has("links/mine.lnk"); }, "the shortcut");
+  saveAs("other.ksw", false);
+  EXPECT_FALSE(UserFolder().Has("links/other.lnk"));
+}
+
+// A script's file to write is chosen among all files, and is replaced after the system's question, unless the script
+// opens it to append: then the program's own question offers appending.
+TEST_F(TerminalTest, AScriptsFileToWriteIsReplacedOrAppendedToAsTheScriptAsks) {
+  UserFolder().Write("out.txt", "old");
+  const TerminalProgram terminal = Start();
+  const auto choose = [&](const std::string& statement) {
+    terminal.RunCommandLine(statement);
+    const Window save = Desktop::WaitForDialog("Open File for Writing");
+    constexpr int kTypeList = 0x0470;
+    const Window types = save.Child({.className = "ComboBox", .id = kTypeList});
+    WaitFor([&] { return !types.Items().empty(); }, "the type list");
+    EXPECT_TRUE(types.Items().front().starts_with("All files")) << types.Items().front();
+    save.Child({.className = "Edit"}).SetText("out.txt");
+    save.Command(kIdOk);
+    return save;
+  };
+  Window save = choose("OPEN \"\" AS 1 OUTPUT");
+  // The system's own question, which names no file, unlike the program's.
+  const std::string systemAsked = Desktop::AnswerMessageBox(testing::kIdYes);
+  EXPECT_TRUE(Contains(systemAsked, "replace") && !Contains(systemAsked, "out.txt")) << systemAsked;
+  save.WaitUntilGone();
+  terminal.RunCommandLine("WRITE 1 \"new\"");
+  terminal.RunCommandLine("CLOSE 1");
+  WaitFor([&] { return UserFolder().Read("out.txt") == "new"; }, "the file to be replaced");
+
+  save = choose("OPEN \"\" AS 1 OUTPUT APPEND");
+  const Window question = Desktop::WaitForDialog("Kesta");
+  question.Child({"Button", "Append"}).Click();
+  save.WaitUntilGone();
+  terminal.RunCommandLine("WRITE 1 \"+\"");
+  terminal.RunCommandLine("CLOSE 1");
+  WaitFor([&] { return UserFolder().Read("out.txt") == "new+"; }, "the file to be appended to");
+}
+
 // A settings document holds its part whole, so a save over a file that exists can only replace it: the question
 // offers no appending, whatever the type.
 TEST_F(TerminalTest, SavingAPartDocumentOverAFileOffersOnlyToReplaceIt) {
