@@ -215,7 +215,7 @@ class SaveDialog : public DocumentDialog {
       return false;
     }
     shortcut = Item(IDC_SAVE_SHORTCUT).Checked();
-    return ConfirmOverwrite(Dialog(), path, IDS_FILE_EXISTS);
+    return ConfirmOverwrite(Dialog(), path);
   }
 
   std::string summaryTitle_ = GetSettingString(SettingId::ConnectionName).substr(0, kLongestSummaryTitle);
