@@ -80,10 +80,12 @@ void SettingControls::RadioPairFromSetting(int offButton, int onButton, SettingI
   Item(onButton).SetChecked(on);
 }
 
-void SettingControls::EditFromSetting(int control, SettingId id) const {
-  if (!TakesText(id)) return Item(control).SetNumber(GetSettingValueIn(id, record_));
+void SettingControls::EditFromSetting(int control, SettingId id, EditKind kind) const {
+  const int value = GetSettingValueIn(id, record_);
+  if (kind == EditKind::LowWord) return Item(control).SetNumber(static_cast<uint16_t>(value));
+  if (!TakesText(id)) return Item(control).SetNumber(value);
   Item(control).LimitText(LongestText(id));
-  Item(control).SetText(GetSettingTextIn(id, record_));
+  Item(control).SetText(kind == EditKind::DefaultText ? GetSettingDefaultText(id) : GetSettingTextIn(id, record_));
 }
 
 void SettingControls::SettingFromEdit(int control, SettingId id) const {
@@ -124,9 +126,11 @@ void ShowSettingLengthError(SettingId id, UINT fieldNameId, size_t length) {
 
 void ShowSettingValueError(UINT fieldNameId) { ShowFieldError(IDS_FIELD_BAD_VALUE, {LoadLangString(fieldNameId)}); }
 
-bool ConfirmOverwrite(HWND owner, const std::string& path, UINT questionId) {
-  return !win::FileExists(path) || usek::MessageBoxById(owner, Question(Buttons::Replace), IDS_PROGRAM_NAME, questionId,
-                                                        {path}) != Answer::Cancel;
+bool ConfirmOverwrite(HWND owner, const std::string& path, OverwriteMode mode) {
+  // A question with Replace and Cancel.
+  const UINT text = mode == OverwriteMode::Replace ? IDS_REPLACE_FILE : IDS_FILE_EXISTS;
+  return !win::FileExists(path) ||
+         usek::MessageBoxById(owner, Question(Buttons::Replace), IDS_PROGRAM_NAME, text, {path}) != Answer::Cancel;
 }
 
 }  // namespace terminal

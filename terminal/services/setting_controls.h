@@ -25,8 +25,14 @@ class SettingControls {
   void SettingFromCheckBox(int control, SettingId id) const;
   void RadioPairFromSetting(int offButton, int onButton, SettingId id) const;
 
+  // How an edit field shows its setting.
+  enum class EditKind {
+    Value,        // a number or a text, as the setting's type says
+    LowWord,      // the value's low 16 bits as an unsigned number
+    DefaultText,  // the item's default text in place of the record's
+  };
   // These three take a number or a text, as the setting's type says.
-  void EditFromSetting(int control, SettingId id) const;
+  void EditFromSetting(int control, SettingId id, EditKind kind = EditKind::Value) const;
   void SettingFromEdit(int control, SettingId id) const;
   // Reports a number out of range or a text that is too long, naming the field by that text, and gives it the focus.
   // A caller may say whether the field holds a number; otherwise the setting's type tells.
@@ -48,7 +54,12 @@ void ShowSettingRangeError(SettingId id, UINT fieldNameId);
 void ShowSettingLengthError(SettingId id, UINT fieldNameId, size_t length);
 void ShowSettingValueError(UINT fieldNameId);
 
+// The question asked before a file is replaced.
+enum class OverwriteMode {
+  File = 0,     // "The file ... already exists."
+  Replace = 1,  // asks outright whether to replace it
+};
 // Asks before a file is replaced; true when it does not exist or the user agrees.
-bool ConfirmOverwrite(HWND owner, const std::string& path, UINT questionId);
+bool ConfirmOverwrite(HWND owner, const std::string& path, OverwriteMode mode = OverwriteMode::File);
 
 }  // namespace terminal

@@ -123,8 +123,7 @@ Page* TabbedSheet::FindPage(int number) const {
 }
 
 void TabbedSheet::OnInit() {
-  constexpr DWORD kAllControls = 0xFFFF;
-  if (lookHook_) lookHook_(Hwnd(), kAllControls);
+  if (lookHook_) lookHook_(Hwnd(), kLookAllControls);
   SetWindowTextA(Hwnd(), title_.c_str());
   const win::Control tabs = Item(IDC_SHEET_TABS);
   for (size_t index = 0; index < pages_.size(); ++index) {

@@ -74,6 +74,8 @@ class Page : public Panel {
 
 // What gives a dialog the 3-D look of the older systems (the 3-D controls library's subclassing of a dialog).
 using DialogLookHook = BOOL(WINAPI*)(HWND dialog, DWORD controls);
+// The controls of every class take the look.
+inline constexpr DWORD kLookAllControls = 0xFFFF;
 // The hook of the 3-D controls library, only where that library is loaded already; else null.
 DialogLookHook OlderSystemLook();
 

@@ -414,14 +414,16 @@ void ResetAttributeColors(ColorSnapshot& snapshot, HWND sheet) {
   }
   ResetPalette();
   InitMonoAttributeColors();
-  // Each option goes back to its default unless the site has locked it.
+  // Each option goes back to its default unless the site has locked it; underlining comes back on in any case, since
+  // the colours just reset show underlined text only as underline.
   const auto reset = [&](unsigned flag, SettingId id, bool on) {
     if (!IsSettingModifiable(id)) return;
     state.flags = on ? state.flags | flag : state.flags & ~flag;
     SetSetting(id, on);
   };
   if (IsSettingModifiable(Id::BlinkCharacters)) state.flags |= kBlinkFlag;
-  reset(kUnderlineFlag, Id::UnderlineCharacters, true);
+  state.flags |= kUnderlineFlag;
+  SetSetting(Id::UnderlineCharacters, true);
   reset(kBoldFlag, Id::BoldCharacters, false);
   reset(kLightScreenFlag, Id::InverseVideo, false);
   state.savedFlags = state.flags & kStoredFlags;

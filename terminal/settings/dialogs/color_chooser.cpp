@@ -666,12 +666,18 @@ ChooserCore::~ChooserCore() { EndColorDialog(); }
 
 bool ChooserCore::Accept() {
   current_[selected_] = edited_;
-  // The colours stay as the terminal shows them; those that went back to where they began change nothing.
+  // Those that went back to where they began change nothing. A colour chosen by hue, luminance and saturation is
+  // stored from them; one typed as red, green and blue that they only approximate stays as it was typed, except on a
+  // display with the program's palette, which shows neither exactly.
   bool changed = false;
   for (int cell = 0; cell < kPaletteSize; ++cell) {
-    if ((liveColors_[cell] & ~kPaletteRelative) == openingColors_[cell]) continue;
+    const COLORREF shown = liveColors_[cell] & ~kPaletteRelative;
+    if (current_[cell] == startingColors_[cell] && shown == openingColors_[cell]) continue;
     changed = true;
-    SetTerminalColor(cell, liveColors_[cell], current_[cell]);
+    if (shown == HlsRef(current_[cell]) || GetAppPalette())
+      SetTerminalColorHls(cell, current_[cell]);
+    else
+      SetTerminalColor(cell, liveColors_[cell], current_[cell]);
   }
   return changed;
 }

@@ -138,8 +138,8 @@ void ScreenSetupPage::ShowColumns() {
   }
   if (wyse) bound.FillComboFromSetting(IDC_SCREEN_LABEL_LINES, Id::WyseLabelLines);
 
-  bound.EditFromSetting(IDC_SCREEN_ROWS, Id::DisplayRows);
-  bound.EditFromSetting(IDC_SCREEN_PAGES, Id::DisplayMemoryBlocks);
+  bound.EditFromSetting(IDC_SCREEN_ROWS, Id::DisplayRows, SettingControls::EditKind::LowWord);
+  bound.EditFromSetting(IDC_SCREEN_PAGES, Id::DisplayMemoryBlocks, SettingControls::EditKind::LowWord);
   for (const auto& [control, id] : kScreenBoxes) bound.CheckBoxFromSetting(control, id);
   for (const auto& [off, on, id] : kScreenPairs) bound.RadioPairFromSetting(off, on, id);
   bound.FillComboFromSetting(IDC_SCREEN_JUMP_AMOUNT, Id::JumpScrollSpeed);
@@ -272,6 +272,8 @@ bool WindowOptionsPage::OnStore() {
   const SettingControls bound = Controls();
   for (const auto& [control, id] : kWindowBoxes) bound.SettingFromCheckBox(control, id);
   bound.SettingFromCombo(IDC_WINDOW_INDICATOR, Id::ConnectionIndicator);
+  // A title that does not fit is reported and the sheet stays open, rather than a cut title stored.
+  if (!bound.ValidateSettingField(IDC_WINDOW_TITLE, Id::Caption, IDS_TITLE_FIELD, false)) return false;
   bound.SettingFromEdit(IDC_WINDOW_TITLE, Id::Caption);
   // An empty title means the default one, which follows the look of the shell.
   if (record_.Text(Id::Caption) == DefaultTitle()) PutSettingText(Id::Caption, "", record_, StoreFlag::Internal);

@@ -35,13 +35,21 @@ constexpr size_t kLongestFaceText = 64;
 // The face list's drop-down keeps this much room besides its whole entries.
 constexpr int kFaceListSlack = 9;
 
+struct FaceSearch {
+  std::vector<FontFace> faces;
+  FaceFilters filters;
+};
+
 int CALLBACK AddFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD type, LPARAM data) {
-  auto& faces = *reinterpret_cast<std::vector<FontFace>*>(data);
+  auto& search = *reinterpret_cast<FaceSearch*>(data);
+  auto& faces = search.faces;
   const std::string name = font->lfFaceName;
   const bool fixed = (font->lfPitchAndFamily & 0x03) == FIXED_PITCH;
-  if (name.empty() || name.front() == '@' || font->lfCharSet == SYMBOL_CHARSET) return 1;
-  if (!fixed && font->lfCharSet != HANGUL_CHARSET) return 1;
   const bool trueType = (type & TRUETYPE_FONTTYPE) != 0;
+  if (name.empty() || name.front() == '@') return 1;
+  if (font->lfCharSet == SYMBOL_CHARSET && !search.filters.Has(FaceFilter::AdmitSymbol)) return 1;
+  if (search.filters.Has(FaceFilter::FixedPitch) && !fixed && font->lfCharSet != HANGUL_CHARSET) return 1;
+  if (search.filters.Has(FaceFilter::TrueTypeOnly) && !trueType) return 1;
   const auto listed = std::ranges::find(faces, name, &FontFace::name);
   if (listed != faces.end()) {
     if (trueType) listed->kind = FaceKind::TrueType;
@@ -70,8 +78,10 @@ int CALLBACK AddSize(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD typ
   if (font->lfWeight <= kNormalWeight) sizes.hasNormalWeight = true;
   if ((type & RASTER_FONTTYPE) == 0) {
     sizes.points.assign(std::begin(kScalableSizes), std::end(kScalableSizes));
+    sizes.scalable = true;
     return 1;
   }
+  if (sizes.scalable) return 1;
   const win::WindowDc screen;
   const int points =
       MulDiv(metrics->tmHeight - metrics->tmInternalLeading, kPointsPerInch, GetDeviceCaps(screen, LOGPIXELSY));
@@ -150,14 +160,14 @@ void ResetFontSettings(SettingsRecord& record) {
   }
 }
 
-std::vector<FontFace> ListTerminalFaces() {
-  std::vector<FontFace> faces;
+std::vector<FontFace> ListTerminalFaces(FaceFilters filters) {
+  FaceSearch search{.filters = filters};
   const win::WindowDc screen;
   LOGFONTA all{.lfCharSet = DEFAULT_CHARSET};
-  EnumFontFamiliesExA(screen, &all, AddFace, reinterpret_cast<LPARAM>(&faces), 0);
-  std::ranges::sort(faces,
+  EnumFontFamiliesExA(screen, &all, AddFace, reinterpret_cast<LPARAM>(&search), 0);
+  std::ranges::sort(search.faces,
                     [](const FontFace& a, const FontFace& b) { return base::LessIgnoringCase{}(a.name, b.name); });
-  return faces;
+  return std::move(search.faces);
 }
 
 FaceSizes ListFaceSizes(const std::string& face, int charset) {
@@ -230,7 +240,7 @@ bool TerminalFontPage::ThaiWindow() { return GetSetting(Id::WindowsCharSet) == T
 void TerminalFontPage::ShowRecord() {
   const SettingControls bound = Controls();
   bound.CheckBoxFromSetting(IDC_FONT_AUTO_SIZE, Id::AutoFontSize);
-  bound.EditFromSetting(IDC_FONT_SPACING, Id::CompensateFrameSpaces);
+  bound.EditFromSetting(IDC_FONT_SPACING, Id::CompensateFrameSpaces, SettingControls::EditKind::LowWord);
   // A font sized to the window starts from the size the session shows now, when the session sizes it so too.
   if (record_.IsOn(Id::AutoFontSize)) {
     const int session = GetSetting(Id::FontSize);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/enums.h"
 #include "base/win/handles.h"
 #include "terminal/settings/dialogs/setup_page.h"
 
@@ -24,13 +25,23 @@ struct FontFace {
   FaceKind kind = FaceKind::Other;
 };
 
-// The fixed-pitch faces installed, each once, without the vertical forms of far-east faces.
-std::vector<FontFace> ListTerminalFaces();
+// Which faces a list takes.
+enum class FaceFilter : unsigned {
+  FixedPitch = 0x04,    // fixed-pitch faces only (proportional Hangul faces too)
+  TrueTypeOnly = 0x08,  // TrueType faces only
+  AdmitSymbol = 0x10,   // symbol fonts as well
+};
+using FaceFilters = base::Flags<FaceFilter>;
+
+// The faces installed that the filters admit, each once, without the vertical forms of far-east faces; by default
+// the fixed-pitch ones that the terminal can use.
+std::vector<FontFace> ListTerminalFaces(FaceFilters filters = FaceFilter::FixedPitch);
 
 struct FaceSizes {
   std::vector<int> points;  // ascending, within the sizes a terminal font may have
   int charSet = DEFAULT_CHARSET;
   bool hasNormalWeight = false;
+  bool scalable = false;  // a TrueType or vector form gave the fixed list, which raster forms no longer extend
 };
 // A face offered in several character sets has `charset` where it has it, else the first that it is offered in.
 FaceSizes ListFaceSizes(const std::string& face, int charset);

@@ -78,9 +78,9 @@ class MenuItemDialog : public HelpedDialog {
     UpdateOk();
   }
 
-  // The command of a single-command action in the chooser, read without a word to the user.
+  // The command of a single-command action in the chooser's commands kind, read without a word to the user.
   std::optional<CommandId> ChosenCommand() const {
-    if (!chooser_ || !Item(IDC_CHOOSER_COMMANDS_KIND).Checked()) return std::nullopt;
+    if (!chooser_ || chooser_->GetChooserKindTitle() != LoadLangString(IDS_CHOOSER_COMMANDS_TITLE)) return std::nullopt;
     const auto action = ParseActionList(Item(IDC_CHOOSER_FIELD).Text(), nullptr, FindCommandIdByName);
     if (!action || !action->IsSingleCommand()) return std::nullopt;
     return action->Command();

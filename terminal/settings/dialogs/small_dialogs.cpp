@@ -67,7 +67,7 @@ class DdeSetupDialog : public HelpedDialog {
 
   void OnInit() override {
     const SettingControls bound = Controls();
-    bound.EditFromSetting(IDC_DDE_TIMEOUT, Id::DdeTimeout);
+    bound.EditFromSetting(IDC_DDE_TIMEOUT, Id::DdeTimeout, SettingControls::EditKind::LowWord);
     bound.EditFromSetting(IDC_DDE_NAME, Id::DdeServerName);
     // The server name is typed by the user, so it takes the font of typed texts.
     Item(IDC_DDE_NAME).Send(WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()), TRUE);

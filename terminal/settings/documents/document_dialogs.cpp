@@ -220,7 +220,7 @@ class SaveDialog : public DocumentDialog {
       ShowMessage(IDS_NAME_IS_LINKED, kError, {path});
       return false;
     }
-    if (!ConfirmOverwrite(Dialog(), path, IDS_FILE_EXISTS)) return false;
+    if (!ConfirmOverwrite(Dialog(), path)) return false;
     // A session document gets its shortcut, once it is saved, where shortcuts are made and the name can have one.
     shortcut = IsSession() && IsSettingOn(SettingId::CreateShortcut) && Item(IDC_SAVE_SHORTCUT).Checked() &&
                CheckFileNameUsable(path, false);

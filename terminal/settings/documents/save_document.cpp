@@ -98,8 +98,7 @@ class Saver {
 std::optional<DocumentError> CheckExistingFile(const std::string& path, SaveOptions options) {
   if (!options.Has(SaveOption::FinalName) || !win::FileExists(path)) return std::nullopt;
   if (options.Has(SaveOption::NeverReplace)) return DocumentError::ReplaceRefused;
-  if (options.Has(SaveOption::AskToReplace) && !ConfirmOverwrite(DialogOwner(), path, IDS_FILE_EXISTS))
-    return DocumentError::None;
+  if (options.Has(SaveOption::AskToReplace) && !ConfirmOverwrite(DialogOwner(), path)) return DocumentError::None;
   if (!(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY)) return std::nullopt;
   if (!options.Has(SaveOption::Quiet)) ShowMessage(IDS_FILE_READ_ONLY, kInformation, {path});
   App().commandErrorStatus = CommandStatus::ReadOnlyFile;

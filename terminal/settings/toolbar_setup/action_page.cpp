@@ -1,5 +1,7 @@
 #include "terminal/settings/toolbar_setup/action_page.h"
 
+#include <utility>
+
 #include "base/scope_guard.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/automation_hooks.h"
@@ -39,6 +41,9 @@ void ButtonActionPage::SheetActivated(bool active) const {
 
 void ButtonActionPage::OnStart() {
   const base::ScopedValue showing{showing_, true};
+  // Where the older system's 3-D controls library is loaded, the page's controls take its look, once a page.
+  const usek::DialogLookHook look = usek::OlderSystemLook();
+  if (look && !chooser_) look(Hwnd(), usek::kLookAllControls);
   chooser_.emplace(*this, true);
   // The Windows 95 family shows the labels without their marks.
   if (App().mode.Has(AppMode::Windows95)) {
@@ -57,7 +62,13 @@ void ButtonActionPage::OnStart() {
   }
   categories.Select(categories.Count() - 1);
   ShowCommands();
-  RefreshButtonActionPage();
+  // The button's action is shown once the page has first been painted.
+  RequestRefresh();
+}
+
+void ButtonActionPage::RequestRefresh() {
+  refreshPending_ = !painted_;
+  if (painted_) RefreshButtonActionPage();
 }
 
 // The commands of the chosen category, which Add puts at the end of the action.
@@ -86,7 +97,11 @@ void ButtonActionPage::AddCommand() {
   Sheet().MarkChanged();
 }
 
-void ButtonActionPage::OnEnd() { chooser_.reset(); }
+void ButtonActionPage::OnEnd() {
+  chooser_.reset();
+  painted_ = false;
+  refreshPending_ = false;
+}
 
 // The chooser shows the current button's action; without a button there is nothing to choose.
 void ButtonActionPage::RefreshButtonActionPage() {
@@ -117,6 +132,11 @@ bool ButtonActionPage::OnStore() {
 }
 
 std::optional<LRESULT> ButtonActionPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // The page paints as usual; its first painting runs a refresh that was waiting for it.
+  if (message == WM_PAINT && !painted_ && chooser_ && GetUpdateRect(Hwnd(), nullptr, FALSE)) {
+    painted_ = true;
+    if (std::exchange(refreshPending_, false)) RefreshButtonActionPage();
+  }
   if (const auto handled = chooser_ ? chooser_->OnMessage(message, wParam, lParam) : std::nullopt) return handled;
   return Page::OnMessage(message, wParam, lParam);
 }

@@ -24,6 +24,8 @@ class ButtonActionPage : public usek::Page {
   void OnCommand(int id, int code) override;
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+  // Refreshes now when the page has been painted, else when it first is.
+  void RequestRefresh();
   void RefreshButtonActionPage();
   void ShowCommands();
   void AddCommand();
@@ -32,6 +34,8 @@ class ButtonActionPage : public usek::Page {
   std::optional<ActionChooser> chooser_;
   bool touched_ = false;  // the action shown has been changed
   bool showing_ = false;  // while the page shows an action, which changes nothing
+  bool painted_ = false;
+  bool refreshPending_ = false;
 };
 
 }  // namespace terminal

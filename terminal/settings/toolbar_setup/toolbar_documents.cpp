@@ -37,9 +37,25 @@ class ToolbarFileDialog : public FileDialog {
   }
 
  protected:
-  // The buttons stand in a column beside the file list, where the template's placeholder is. The dialog comes up
-  // over the customisation sheet, which owns it.
-  void OnReady() override { StandButtonsAt(save ? IDC_SAVE_TOOLBARS_BUTTONS_PLACE : IDC_PROMPT_BUTTONS_PLACE); }
+  // The buttons stand in a column beside the file list, where the template's placeholder is, and take its width.
+  // The dialog comes up over the customisation sheet, which owns it.
+  void OnReady() override {
+    const int place = save ? IDC_SAVE_TOOLBARS_BUTTONS_PLACE : IDC_PROMPT_BUTTONS_PLACE;
+    GiveButtonsWidthOf(place);
+    StandButtonsAt(place);
+  }
+
+ private:
+  void GiveButtonsWidthOf(int placeholder) const {
+    const win::Control place = Item(placeholder);
+    if (!Explorer() || !place) return;
+    const int width = win::Width(win::WindowRect(place));
+    for (const int id : {IDOK, IDCANCEL, pshHelp}) {
+      if (const HWND button = GetDlgItem(Dialog(), id))
+        SetWindowPos(button, nullptr, 0, 0, width, win::Height(win::WindowRect(button)),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
 };
 
 // Offers all toolbars or one of them; SaveOneToolbarFlag is `onlyOne` with a name.
@@ -81,7 +97,7 @@ class SaveToolbarsDialog : public ToolbarFileDialog {
   }
 
   bool OnFileOk(const std::string& path) override {
-    if (!ConfirmOverwrite(Dialog(), path, IDS_FILE_EXISTS)) return false;
+    if (!ConfirmOverwrite(Dialog(), path)) return false;
     toolbarName.clear();
     if (Item(IDC_SAVE_TOOLBARS_ONE).Checked()) {
       const win::ListControl list{Item(IDC_SAVE_TOOLBARS_LIST)};

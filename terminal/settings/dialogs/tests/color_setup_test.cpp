@@ -458,7 +458,7 @@ TEST_F(TerminalTest, OkWithoutAChangeChangesNothingWhileAllAttributesAreEdited) 
   EXPECT_EQ(terminal.Process().WaitForExit(), 0);
 }
 
-TEST_F(TerminalTest, WhatIsLockedIsGreyAndKeepsItsValueThroughDefaults) {
+TEST_F(TerminalTest, WhatIsLockedIsGreyAndDefaultsStillTurnUnderliningOn) {
   LoadSettingTable();
   SettingsRecord settings = GetDefaultRecord(DefaultSet::BuiltIn);
   PutSettingValue(SettingId::UnderlineCharacters, false, settings, StoreFlag::Internal);
@@ -478,13 +478,14 @@ TEST_F(TerminalTest, WhatIsLockedIsGreyAndKeepsItsValueThroughDefaults) {
   ASSERT_TRUE(sheet.Item(IDC_ATTRIBUTE_BOLD).Checked());
   EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_OPEN).Enabled());
   EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_SAVE).Enabled());
-  // Defaults turn bold off and underlining on, except where underlining is locked off.
+  // Defaults turn bold off and underlining on; the lock greys the underline box but does not keep it off.
   sheet.Item(IDC_DEFAULTS).Click();
   const Window question = Desktop::WaitForDialog("Restore Defaults");
   question.Item(kIdOk).Click();
   question.WaitUntilGone();
   WaitFor([&] { return !sheet.Item(IDC_ATTRIBUTE_BOLD).Checked(); }, "bold back to its default");
-  EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_UNDERLINE).Checked());
+  EXPECT_TRUE(sheet.Item(IDC_ATTRIBUTE_UNDERLINE).Checked());
+  EXPECT_FALSE(sheet.Item(IDC_ATTRIBUTE_UNDERLINE).Enabled());
   Close(sheet, kIdCancel);
 }
 
@@ -533,6 +534,21 @@ TEST_F(TerminalTest, TheColourChooserKeepsFieldsInRangeAndChangesTheColourLiveUn
   Close(sheet, kIdOk);
   WaitFor([&] { return CountOnDisplay(terminal, kYellowRgb) > 0; }, "the yellow kept");
   EXPECT_EQ(CountOnDisplay(terminal, kWhiteRgb), 0u);
+}
+
+TEST_F(TerminalTest, OkKeepsATypedColourThatHueLuminanceAndSaturationOnlyApproximate) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenColorPage(terminal);
+  const Window chooser = OpenChooser(sheet);
+  // (200, 100, 50) is hue 139, luminance 49, saturation 59, which give back (196, 97, 54).
+  chooser.Item(IDC_CHOOSER_GREEN).SetText("100");
+  chooser.Item(IDC_CHOOSER_BLUE).SetText("50");
+  chooser.Item(IDC_CHOOSER_RED).SetText("200");
+  EXPECT_EQ(chooser.Item(IDC_CHOOSER_HUE).Text(), "139");
+  Close(chooser, kIdOk);
+  Close(sheet, kIdOk);
+  WaitFor([&] { return CountOnDisplay(terminal, 0xC86432) > 0; }, "the typed colour kept");
+  EXPECT_EQ(CountOnDisplay(terminal, 0xC46136), 0u);
 }
 
 TEST_F(TerminalTest, TheSpectrumTakesHueAndSaturationFromWhereTheMouseIs) {

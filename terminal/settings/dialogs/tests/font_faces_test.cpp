@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -37,6 +38,20 @@ TEST(FontFaces, AFaceOfSeveralCharacterSetsTakesTheWindowsOneWhereItHasIt) {
     EXPECT_EQ(ListFaceSizes(face.name, other).charSet, other) << face.name;
   }
   EXPECT_GT(several, 0) << "no installed face to try";
+}
+
+TEST(FontFaces, TheFiltersTakeTrueTypeFacesOnlyAndAdmitSymbolFonts) {
+  const auto hasSymbols = [](const FontFace& face) { return CharsetsOf(face.name).contains(SYMBOL_CHARSET); };
+  const std::vector<FontFace> terminalFaces = ListTerminalFaces();
+  EXPECT_FALSE(std::ranges::any_of(terminalFaces, hasSymbols));
+  const auto raster = std::ranges::find(terminalFaces, FaceKind::Other, &FontFace::kind);
+  ASSERT_NE(raster, terminalFaces.end()) << "no raster face to leave out";
+
+  const std::vector<FontFace> trueType = ListTerminalFaces({FaceFilter::TrueTypeOnly, FaceFilter::AdmitSymbol});
+  ASSERT_FALSE(trueType.empty());
+  for (const FontFace& face : trueType) EXPECT_EQ(face.kind, FaceKind::TrueType) << face.name;
+  EXPECT_TRUE(std::ranges::any_of(trueType, hasSymbols));
+  EXPECT_EQ(std::ranges::find(trueType, raster->name, &FontFace::name), trueType.end()) << raster->name;
 }
 
 // The national faces of the terminal, as the font page takes them: the character set found for the face, in a window

@@ -389,6 +389,22 @@ TEST_F(TerminalTest, HidingTheMenuBarTellsWhatItMeansUntilToldNotTo) {
   EXPECT_EQ(Desktop::ReadRegistry("HKCU\\Software\\Vantorel\\Kesta\\Omitted Dialogs", "HideMenuBar"), "1");
 }
 
+TEST_F(TerminalTest, AWindowTitleTooLongToStoreIsToldOfAndKeepsTheSheetOpen) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenSheet(terminal, "Setup/Display...", "Display Setup", "Window");
+  WaitFor([&] { return sheet.Item(IDC_WINDOW_TITLE).Exists(); });
+  // The title holds 259 characters; one put in from outside the field's own limit can be longer.
+  sheet.Item(IDC_WINDOW_TITLE).SetText(std::string(260, 'x'));
+  sheet.Item(kIdOk).Click();
+  const std::string told = Desktop::AnswerMessageBox();
+  EXPECT_TRUE(Contains(told, "Window title")) << told;
+  EXPECT_TRUE(Contains(told, "259")) << told;
+  EXPECT_TRUE(sheet.Exists());
+  // One that fits is taken.
+  sheet.Item(IDC_WINDOW_TITLE).SetText(std::string(259, 'x'));
+  Close(sheet, kIdOk);
+}
+
 TEST_F(TerminalTest, AnsiColorsChangeLiveAndCancelPutsThemBack) {
   const TerminalProgram terminal =
       Start(WithSettings({{SettingId::UseAnsiColor, true}, {SettingId::TerminalType, TerminalType::BbsAnsi}}));

@@ -58,10 +58,13 @@ TEST_F(TerminalTest, OneToolbarSavedAloneComesBackAloneAndTheSessionKeepsItsOwnU
   save.Item(IDC_SAVE_TOOLBARS_ONE).Click();
   WaitFor([&] { return save.Item(IDC_SAVE_TOOLBARS_LIST).Enabled(); }, "the list of toolbars");
   save.Item(IDC_SAVE_TOOLBARS_LIST).Select("Mine");
-  // OK stands in the column of the template's placeholder, level with the file list.
+  // OK and Cancel stand in the column of the template's placeholder, as wide as it, OK level with the file list.
   constexpr int kFileList = 0x460;
   const testing::Rect ok = save.Child({.className = "Button", .id = kIdOk}).Frame();
-  EXPECT_EQ(ok.x, save.Child({.id = IDC_SAVE_TOOLBARS_BUTTONS_PLACE, .hiddenToo = true}).Frame().x);
+  const testing::Rect place = save.Child({.id = IDC_SAVE_TOOLBARS_BUTTONS_PLACE, .hiddenToo = true}).Frame();
+  EXPECT_EQ(ok.x, place.x);
+  EXPECT_EQ(ok.width, place.width);
+  EXPECT_EQ(save.Child({.className = "Button", .id = kIdCancel}).Frame().width, place.width);
   EXPECT_EQ(ok.y, save.Child({.id = kFileList, .hiddenToo = true}).Frame().y);
   Photograph("save-toolbars.png");
   save.Child({.className = "Edit"}).SetText("mine.ktb");
