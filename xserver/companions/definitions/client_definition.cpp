@@ -207,14 +207,19 @@ bool ClientDefinition::IsAnyModified() const {
 
 void ClientDefinition::ClearAllModified() {
   DefinitionBase::ClearAllModified();
-  scriptModified_ = false;
-  for (ScriptLine& line : script_) line.modified = false;
+  SetScriptModified(false, /*allLines=*/true);
   credentialsPending_ = false;
 }
 
 void ClientDefinition::SetScript(std::vector<ScriptLine> script) {
   script_ = std::move(script);
-  scriptModified_ = true;
+  SetScriptModified(true, /*allLines=*/false);
+}
+
+void ClientDefinition::SetScriptModified(bool value, bool allLines) {
+  scriptModified_ = value;
+  if (!allLines) return;
+  for (ScriptLine& line : script_) line.modified = value;
 }
 
 ValidationResult ClientDefinition::Validate() {

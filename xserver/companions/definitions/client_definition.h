@@ -39,6 +39,8 @@ class ClientDefinition final : public DefinitionBase {
   const std::vector<ScriptLine>& Script() const { return script_; }
   // Replaces the whole script; the user name, the password and the command are then the responses of its lines.
   void SetScript(std::vector<ScriptLine> script);
+  // Sets the script's own modified flag and, when asked, every line's.
+  void SetScriptModified(bool value, bool allLines);
   // Fills in the user's stored password and time-outs for the host, once both are known.
   void FillCredentials();
 

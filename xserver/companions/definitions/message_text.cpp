@@ -1,5 +1,8 @@
 #include "xserver/companions/definitions/message_text.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/module.h"
@@ -11,6 +14,7 @@ namespace {
 
 constexpr char kMessageTable[] = "MESSAGE_TABLE";
 constexpr size_t kLongestText = 260;
+constexpr size_t kFormatBuffer = 1044;
 constexpr WORD kBoxLanguage = 1033;
 
 void CALLBACK OpenHelpAtContext(LPHELPINFO help) {
@@ -60,6 +64,24 @@ MessageText::Formatted MessageText::Format(Message id, Inserts inserts, bool app
   result.text = FillInserts(format, inserts);
   if (appendNumber) result.text += base::Format(" (ZT%d)", number);
   return result;
+}
+
+bool MessageText::CopyFormatted(std::span<char> buffer, const Formatted& formatted) {
+  if (buffer.empty()) return false;
+  // Formatted into kFormatBuffer bytes first, as every text of these modules fits there.
+  const std::string_view text = std::string_view(formatted.text).substr(0, kFormatBuffer - 1);
+  const size_t length = std::min(text.size(), buffer.size() - 1);
+  std::copy_n(text.begin(), length, buffer.begin());
+  buffer[length] = '\0';
+  return formatted.found;
+}
+
+bool MessageText::FormatList(std::span<char> buffer, Message id) const {
+  const bool found = FormatTo(buffer, id);
+  if (buffer.empty()) return found;
+  const std::span<char> list = buffer.first(strnlen(buffer.data(), buffer.size()));
+  std::ranges::replace(list, '|', '\0');
+  return found;
 }
 
 int MessageText::Box(HWND owner, UINT style, Message id, Inserts inserts) const {

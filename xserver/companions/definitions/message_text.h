@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ class MessageText {
   std::string Text(Message id, const Values&... values) const {
     return Format(id, InsertsOf(values...), false).text;
   }
+  // The text, without its number, cut to the buffer and terminated; false when the module has no such text, and
+  // then the buffer holds the stand-in text. An empty buffer gives false.
+  template <class... Values>
+  bool FormatTo(std::span<char> buffer, Message id, const Values&... values) const {
+    return CopyFormatted(buffer, Format(id, InsertsOf(values...), false));
+  }
+  // A list such as a file dialog's filter, whose entries the text separates by "|": each becomes a terminator.
+  bool FormatList(std::span<char> buffer, Message id) const;
   // With the message's help button when the message table gives it a help context.
   template <class... Values>
   int ShowError(HWND owner, Message id, const Values&... values) const {
@@ -42,6 +51,7 @@ class MessageText {
   }
 
  private:
+  static bool CopyFormatted(std::span<char> buffer, const Formatted& formatted);
   // 0, and no box, when the module has no such text.
   int Box(HWND owner, UINT style, Message id, Inserts inserts) const;
   std::optional<int> HelpContext(int id) const;

@@ -166,8 +166,10 @@ ValidationResult SerialDefinition::Validate() {
   for (const auto& [id, missing] : files) {
     const std::string text = TrimmedCopy(GetString(id));
     if (text.empty()) continue;
-    const std::optional<std::string> file = WithoutFileQuotes(text);
-    if (!file) return ValidationFailure(id == Attribute::ScriptFile ? Message::TerminalProgramBadlyQuoted : missing);
+    // The script file is unquoted as the program is; the settings file runs to its last quote.
+    const bool script = id == Attribute::ScriptFile;
+    const std::optional<std::string> file = script ? Unquoted(text) : WithoutFileQuotes(text);
+    if (!file) return ValidationFailure(script ? Message::TerminalProgramBadlyQuoted : missing);
     if (!win::FileExists(*file)) return ValidationFailure(missing);
   }
   return 0;

@@ -23,7 +23,6 @@ using xserver::Message;
 
 constexpr size_t kLongestField = 255;
 constexpr size_t kLongestValue = 260;
-constexpr char kDefinitionFilter[] = "Client Definitions (*.ztc)\0*.ztc\0All Files (*.*)\0*.*\0";
 constexpr char kDefinitionExtension[] = "ztc";
 
 struct XdmcpChoice {
@@ -53,9 +52,11 @@ std::optional<std::string> AskFileName(HWND owner, bool forSaving, const std::st
   char path[MAX_PATH] = "";
   base::CopyText(path, suggested);
   const std::string folder = ztctrl::GetString(xserver::StringSetting::UserDirectory);
+  char filter[MAX_PATH] = "";
+  DefinitionTexts().FormatList(filter, Message::DefinitionFileFilter);
   OPENFILENAMEA dialog{sizeof dialog};
   dialog.hwndOwner = owner;
-  dialog.lpstrFilter = kDefinitionFilter;
+  dialog.lpstrFilter = filter;
   dialog.lpstrFile = path;
   dialog.nMaxFile = sizeof path;
   dialog.lpstrInitialDir = folder.c_str();

@@ -27,11 +27,12 @@ StarterObject::StarterObject(StarterEvents events) : events_(std::move(events)) 
 
 StarterObject::~StarterObject() { DisconnectAll(); }
 
-STDMETHODIMP StarterObject::Register(long processId, LONGLONG, BSTR programPath, BSTR, BSTR profileFile, BSTR,
-                                     long version) {
+STDMETHODIMP StarterObject::Register(long processId, LONGLONG, BSTR programPath, BSTR, BSTR profileFile,
+                                     BSTR profileText, long version) {
   if (version != kLinkVersion) return E_INVALIDARG;
   std::string note = base::Format("The server %s (process %ld) has registered.", Ansi(programPath).c_str(), processId);
   if (const std::string profile = Ansi(profileFile); !profile.empty()) note += " Its user profile is " + profile + ".";
+  if (const std::string text = Ansi(profileText); !text.empty()) note += " The profile's text is " + text + ".";
   events_.Note(note);
   if (events_.Registered) events_.Registered(static_cast<DWORD>(processId));
   return S_OK;

@@ -153,6 +153,8 @@ bool IdentifyUser() {
 const std::string& IdentifiedUser() { return identity.user; }
 const std::string& UserProfileFile() { return identity.profileFile; }
 
+const std::string& UserProfileText() { return identity.profileText; }
+
 bool GetDialogsShown() { return identity.dialogsShown; }
 
 void SetDialogsShown(bool shown) {

@@ -16,6 +16,8 @@ bool IdentifyUser();
 const std::string& IdentifiedUser();
 // Empty unless the profile database named one.
 const std::string& UserProfileFile();
+// The text that the profile database keeps with the user; empty unless it named one.
+const std::string& UserProfileText();
 
 bool GetDialogsShown();
 // Asks the user first.

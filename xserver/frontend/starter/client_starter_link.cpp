@@ -224,9 +224,9 @@ class ClientStarterSink final
   }
 
   STDMETHODIMP ShowLogFile(long force) override {
+    const std::string log = StoredSetting(StringSetting::LogDestination);
     LogAllSettings(force != 0 || frontendState.logAllSettings);
-    const std::string log = LogFilePath();
-    if (!log.empty() && win::FileExists(log)) OpenTextFileInEditor(link.window, log);
+    OpenTextFileInEditor(link.window, log);
     return S_OK;
   }
   STDMETHODIMP ShowTraceDialog() override { return PostedSystemCommand(ServerCommand::Trace); }
@@ -384,14 +384,16 @@ bool RegisterWithClientStarter() {
   const std::wstring commandLine = win::ToWide(GetCommandLineA());
   BSTR programText = SysAllocString(program.c_str());
   BSTR commandText = SysAllocString(commandLine.c_str());
-  BSTR empty = SysAllocString(L"");
+  BSTR profileFile = SysAllocString(win::ToWide(UserProfileFile()).c_str());
+  BSTR profileText = SysAllocString(win::ToWide(UserProfileText()).c_str());
   const HRESULT registered =
       link.starter->Register(static_cast<long>(GetCurrentProcessId()),
                              static_cast<LONGLONG>(reinterpret_cast<INT_PTR>(GetModuleHandleA(nullptr))), programText,
-                             commandText, empty, empty, kLinkVersion);
+                             commandText, profileFile, profileText, kLinkVersion);
   SysFreeString(programText);
   SysFreeString(commandText);
-  SysFreeString(empty);
+  SysFreeString(profileFile);
+  SysFreeString(profileText);
   if (FAILED(registered)) return false;
   LONGLONG window = 0;
   link.window =
@@ -442,7 +444,7 @@ void ClientStarterUpdateWindow(long code, LONG_PTR value) {
 void ClientStarterUpdateState(long code, LONG_PTR value) {
   if (!link.starter) return;
   const HRESULT result = link.starter->UpdateState(code, value);
-  if (FAILED(result)) LogFailure("UpdateState", code);
+  if (FAILED(result)) LogFailure("UpdateState", result);
 }
 
 void RequestClientStarterTerminalSession() {

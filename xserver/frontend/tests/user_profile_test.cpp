@@ -2,6 +2,7 @@
 // and written back when the server ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "xserver/testing/x_server.h"
@@ -95,6 +96,24 @@ TEST_F(UserProfile, TheUsersOwnFolderComesFromTheDatabase) {
   server_.WaitUntilReady();
   EXPECT_EQ(XServer::Stored(static_cast<int>(StringSetting::UserDirectory)), folder);
   EXPECT_TRUE(std::filesystem::is_directory(server_.UserDirectory().Path("alices")));
+}
+
+// The client starter learns the user's profile and its text when the server registers.
+TEST_F(UserProfile, TheClientStarterIsToldTheUsersProfile) {
+  const std::string profile = server_.UserDirectory().WindowsPath("db\\users\\alice.ini");
+  const std::string folder = server_.UserDirectory().WindowsPath("alices");
+  server_.UserDirectory().Write("db/users.ini",
+                                "[User]\r\nName=alice\r\nProfile=" + profile + "\r\nText=" + folder + "\r\n");
+  server_.Start("-userid alice");
+  server_.WaitUntilReady();
+  constexpr int kStarterLog = 1;
+  const auto notes = XServer::LinkedClientStarter().Child({.id = kStarterLog, .hiddenToo = true}).Items();
+  const auto registered = std::ranges::find_if(
+      notes, [](const std::string& note) { return note.find("has registered") != std::string::npos; });
+  ASSERT_NE(registered, notes.end());
+  EXPECT_NE(registered->find("Its user profile is " + profile + ". The profile's text is " + folder + "."),
+            std::string::npos)
+      << *registered;
 }
 
 // The About box says who runs the server, and with which profile.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "base/win/handles.h"
 #include "base/win/registry.h"
@@ -243,6 +245,7 @@ TEST_F(Definitions, WhatStopsADefinitionFromStartingIsNamedByItsMessage) {
 
   folder.Write("old.exe", "MZ not really a program");
   folder.Write("settings.ksw", "");
+  folder.Write("login.ycl", "");
   // This test program carries the suite's version.
   char self[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, self, sizeof self);
@@ -261,6 +264,8 @@ TEST_F(Definitions, WhatStopsADefinitionFromStartingIsNamedByItsMessage) {
       {program, "\"", "", ValidationFailure(Message::TerminalSettingsFileMissing)},
       {program, "", File("none.ycl"), ValidationFailure(Message::TerminalScriptFileMissing)},
       {program, "", "\"", ValidationFailure(Message::TerminalProgramBadlyQuoted)},
+      // The script file ends at its first closing quote, after blanks inside the opening one.
+      {program, "", "\" " + File("login.ycl") + "\" -x\"", 0},
       {"\"" + program + "\"", "\"" + File("settings.ksw") + "\"", "", 0},
   };
   for (const Case& given : cases) {
@@ -363,6 +368,15 @@ TEST_F(Definitions, ANewRemoteClientStartsWithAUserAndAPasswordLine) {
   other.SetString(Attribute::Password, "pw", true);
   ASSERT_EQ(other.Script().size(), 3u);
   EXPECT_EQ(other.Script()[2].type, LineType::Password);
+
+  // The whole script, every line with it, is marked and cleared at once.
+  other.ClearAllModified();
+  other.SetScriptModified(true, /*allLines=*/true);
+  EXPECT_TRUE(std::ranges::all_of(other.Script(), &ScriptLine::modified));
+  other.SetScriptModified(false, /*allLines=*/false);
+  EXPECT_TRUE(other.IsAnyModified());  // the lines keep their flags
+  other.SetScriptModified(false, /*allLines=*/true);
+  EXPECT_FALSE(other.IsAnyModified());
 }
 
 // The texts of the special types turn a line into that type with its defaults; a change marks the line.
@@ -422,6 +436,21 @@ TEST_F(Definitions, AProfileReadsAndWritesOneSectionOfAnIniFile) {
   const Profile other{static_cast<const DefinitionPersist&>(profile)};
   EXPECT_TRUE(other.IsOpen());
   EXPECT_EQ(other.GetString("A"), "1");
+}
+
+TEST_F(Definitions, TextsAreCutToTheirBufferAndListsPartedAtBars) {
+  char small[9];
+  EXPECT_TRUE(DefinitionTexts().FormatTo(small, Message::ClientDescription, "xterm"));
+  EXPECT_STREQ(small, "xterm, o");
+  EXPECT_FALSE(DefinitionTexts().FormatTo(std::span<char>(small, 0), Message::ClientDescription, "xterm"));
+  char missing[32];
+  EXPECT_FALSE(DefinitionTexts().FormatTo(missing, Message{32001}));
+  EXPECT_NE(std::string(missing).find("32001"), std::string::npos) << missing;
+
+  char filter[64];
+  ASSERT_TRUE(DefinitionTexts().FormatList(filter, Message::DefinitionFileFilter));
+  const char expected[] = "Client Definitions (*.ztc)\0*.ztc\0All Files (*.*)\0*.*\0\0";
+  EXPECT_EQ(std::string(filter, sizeof expected), std::string(expected, sizeof expected));
 }
 
 TEST(ProgramName, IsTakenFromTheCommandLine) {
