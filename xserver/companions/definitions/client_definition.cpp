@@ -354,8 +354,10 @@ bool ClientDefinition::WriteScriptLines(DefinitionPersist& profile) {
     if (stored.secret && !stored.response.empty())
       stored.response = ScrambleStoredPassword(stored.response, PasswordKey()).value_or("");
     const std::string text = ztstart::FormatScriptLine(stored);
-    // A longer line would not read back whole.
-    if (text.size() > kLongestScriptLine || (stored.secret && !line.response.empty() && stored.response.empty()) ||
+    // A longer line or field would not read back whole.
+    const bool tooLong = text.size() > kLongestScriptLine || stored.prompt.size() > ztstart::kLongestScriptField ||
+                         stored.response.size() > ztstart::kLongestScriptField;
+    if (tooLong || (stored.secret && !line.response.empty() && stored.response.empty()) ||
         !profile.WriteString(LineKey(number).c_str(), text)) {
       written = false;
       break;

@@ -75,6 +75,7 @@ DefinitionBase::DefinitionBase(const DefinitionFactory& factory) : DefinitionBas
   SetString(Attribute::Description, header.description, true);
   SetString(Attribute::SavedDescription, header.description, true);
   SetInt(Attribute::Version, header.version, true);
+  SetInt(Attribute::Temporary, header.temporary, true);
   fileName_ = factory.GetFileName();
 }
 

@@ -80,8 +80,4 @@ bool RegisterCredentialHost(const std::string& host) {
   return key != nullptr;
 }
 
-bool ForgetCredentialText(const std::string& host, const std::string& user, const char* key) {
-  return win::RegistryKey::Open(HKEY_CURRENT_USER, UserKey(host, user), KEY_WRITE).DeleteValue(key);
-}
-
 }  // namespace ztctrl

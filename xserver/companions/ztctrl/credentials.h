@@ -23,6 +23,5 @@ int32_t ReadCredentialNumber(const std::string& host, const std::string& user, c
 bool WriteCredentialNumber(const std::string& host, const std::string& user, const char* key, int32_t number);
 // Puts the host into the list of hosts.
 bool RegisterCredentialHost(const std::string& host);
-bool ForgetCredentialText(const std::string& host, const std::string& user, const char* key);
 
 }  // namespace ztctrl

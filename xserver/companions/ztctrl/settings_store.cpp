@@ -88,6 +88,11 @@ void FlushSettings() {
   if (const win::RegistryKey& key = KeyForReading()) RegFlushKey(key);
 }
 
+void DesktopWindowOptionsChanged() {
+  FlushSettings();
+  ReopenConfiguration();
+}
+
 void SetSettingsArea(const std::string& text) {
   const std::string area{base::Trim(text)};
   settingsArea = area.empty() ? std::nullopt : std::optional(area);

@@ -49,6 +49,9 @@ void ReopenConfiguration();
 // Writes what has been stored in the current configuration through to the disk, so that a program started now reads
 // all of it.
 void FlushSettings();
+// The desktop-windows page of the settings dialog has changed options, its frame option or those that belong to this
+// library alone: they are written through at once, and read afresh, as the page closes.
+void DesktopWindowOptionsChanged();
 
 // The text of the option "csa": the settings area that this server's configurations belong to. The support report
 // names a configuration within its area; none when no area was given.

@@ -377,7 +377,6 @@ void InstallCaptureDialogs() {
     OpenOutputDialog(
         {.mode = kind == CaptureKind::Window ? OutputMode::Window : OutputMode::Area, .image = std::move(image)});
   };
-  frontendHooks.SettingsLoaded = [] { CheckConfiguredPrinter(true); };
 }
 
 }  // namespace xserver

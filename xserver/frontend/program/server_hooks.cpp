@@ -21,8 +21,9 @@
 #include "xserver/frontend/command/server_menu.h"
 #include "xserver/frontend/database/resource_loader.h"
 #include "xserver/frontend/dialogs/file_dialog.h"
+#include "xserver/frontend/dialogs/printer.h"
+#include "xserver/frontend/platform/keyboard_language.h"
 #include "xserver/frontend/program/initial_session.h"
-#include "xserver/frontend/program/keyboard_language.h"
 #include "xserver/frontend/program/local_window_manager.h"
 #include "xserver/frontend/program/performance_tuner.h"
 #include "xserver/frontend/program/serial_link.h"
@@ -37,6 +38,7 @@
 #include "xserver/frontend/starter/client_starter_link.h"
 #include "xserver/frontend/starter/host_chooser.h"
 #include "xserver/frontend/starter/start_definition.h"
+#include "xserver/gdi/display/display_metrics.h"
 #include "xserver/gdi/screen/screen_init.h"
 #include "xserver/trace/protocol_trace.h"
 
@@ -116,6 +118,12 @@ void InstallFrontend() {
   frontendHooks.GenerationEnded = [] { DeferCommandWindowMessages(true); };
   frontendHooks.ServerTerminating = &LogSettingsIfAsked;
   frontendHooks.ServerResetting = [] { PostToClientStarterProgram(WM_COMMAND, kServerResetCommand); };
+  // A settings load outside a reset, as the administration extension makes one, may change whether the screen window
+  // fills the display, and with it the client offsets of the desktop metrics; the printer may have changed too.
+  frontendHooks.SettingsLoaded = [] {
+    UpdateWorkArea();
+    CheckConfiguredPrinter(true);
+  };
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <optional>
 #include <vector>
 
-#include "base/path.h"
 #include "base/text.h"
 #include "base/win/module.h"
 #include "base/win/process.h"
@@ -11,6 +10,7 @@
 #include "xserver/core/settings/settings.h"
 #include "xserver/frontend/platform/launch_program.h"
 #include "xserver/frontend/program/server_hooks.h"
+#include "xserver/frontend/text/file_extension.h"
 
 namespace xserver {
 namespace {
@@ -41,7 +41,7 @@ std::string Located(const std::string& editor) {
 
 void OpenTextFileInEditor(HWND owner, const std::string& path) {
   // Without an extension, the editor would add its own to the name.
-  const std::string argument = '"' + path + '"' + (base::ExtensionOf(path).empty() ? "." : "");
+  const std::string argument = '"' + path + '"' + (FindFileExtension(path) ? "" : ".");
   const std::vector<std::string> editors = Editors();
   for (const std::string& editor : editors)
     if (LaunchProgram(Located(editor), argument, std::nullopt, false).result == LaunchResult::Started) return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "base/win/clipboard.h"
 #include "base/win/handles.h"
@@ -64,10 +65,18 @@ struct ApplyRow {
   Message change = Message::Literal;
 };
 
-// The desktop-windows page's options 1079 to 1084 belong to the settings library alone; the server keeps no working
-// copy of them.
-constexpr SettingId kFirstLibraryDesktopOption{1079};
-constexpr SettingId kLastLibraryDesktopOption{1084};
+// The desktop-windows page's options 1079 to 1084 belong to the settings library alone; the server only tells it when
+// they changed.
+constexpr SettingId kFirstLibraryDesktopOption{Setting::LibraryDesktopOption1};
+constexpr SettingId kLastLibraryDesktopOption{Setting::LibraryDesktopOption6};
+
+// Whether an option of the desktop-windows page changed while it was open: the settings library hears of it once, as
+// the page closes, however many changed.
+struct DesktopWindowsPage {
+  bool changed = false;
+};
+
+DesktopWindowsPage desktopWindowsPage;
 
 constexpr ApplyRow kWindowManagerRows[] = {
     {Setting::FramesInTaskBar, Answer::Reset, Message::ChangeFramesInTaskBar},
@@ -321,9 +330,17 @@ bool ApplyRows(int setting) {
   return ApplyFrom(rows, setting);
 }
 
+void SelectDesktopWindowsPage(HWND) { desktopWindowsPage.changed = false; }
+
+void CloseDesktopWindowsPage(int) {
+  if (std::exchange(desktopWindowsPage.changed, false)) ztctrl::DesktopWindowOptionsChanged();
+}
+
 bool ApplyDesktopWindowSetting(int setting) {
-  if (setting >= kFirstLibraryDesktopOption.value && setting <= kLastLibraryDesktopOption.value) return true;
-  return ApplyFrom(kDesktopWindowRows, setting);
+  const bool libraryOption = setting >= kFirstLibraryDesktopOption.value && setting <= kLastLibraryDesktopOption.value;
+  if (!libraryOption && !ApplyFrom(kDesktopWindowRows, setting)) return false;
+  desktopWindowsPage.changed = true;
+  return true;
 }
 
 bool ApplyWindowManagerPageSetting(int setting) {
@@ -409,7 +426,8 @@ constexpr PageHandlers kPageTable[] = {
     {SettingsPage::Screen, NoSelect, NoClose, NoCommand, ScreenQuery, NoSet, ApplyRows<kScreenRows>},
     {SettingsPage::Server, NoSelect, NoClose, NoCommand, ServerQuery, NoSet, ApplyRows<kServerRows>},
     {SettingsPage::Fonts, NoSelect, NoClose, NoCommand, FontPageQuery, NoSet, ApplyFontSetting},
-    {SettingsPage::DesktopWindows, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyDesktopWindowSetting},
+    {SettingsPage::DesktopWindows, SelectDesktopWindowsPage, CloseDesktopWindowsPage, NoCommand, NoQuery, NoSet,
+     ApplyDesktopWindowSetting},
     {SettingsPage::Colours, NoSelect, NoClose, ColourCommand, ColourQuery, NoSet, ApplyRows<kColourRows>},
     {SettingsPage::Drawing, NoSelect, NoClose, DrawingCommand, NoQuery, NoSet, ApplyRows<kDrawingRows>},
     {SettingsPage::HostAccess, NoSelect, NoClose, HostAccessCommand, NoQuery, NoSet, ApplyRows<kHostAccessRows>},

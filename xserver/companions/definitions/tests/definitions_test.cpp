@@ -292,6 +292,8 @@ TEST_F(Definitions, AFailedWriteLeavesTheFileAsItWasAndThePasswordInPlace) {
   const std::string before = Text("kept.ztc");
   written.SetString(Attribute::Command, std::string(400, 'x'), true);  // too long to read back whole
   EXPECT_FALSE(written.SaveToFile(File("kept.ztc")));
+  written.SetString(Attribute::Command, std::string(256, 'x'), true);  // the line fits, the field would be cut
+  EXPECT_FALSE(written.SaveToFile(File("kept.ztc")));
   EXPECT_EQ(Text("kept.ztc"), before);
   EXPECT_EQ(written.GetString(Attribute::Password), "pw");
   EXPECT_TRUE(written.IsAnyModified());
@@ -335,6 +337,9 @@ TEST_F(Definitions, TemporaryCopiesGetNumberedShortNamesAndAreClearedAway) {
   }
   EXPECT_NE(Text("client.ztt").find("Temporary=1"), std::string::npos);
   EXPECT_EQ(client.GetInt(Attribute::Temporary), 0);  // the copy is marked, not the definition
+  const auto copy = DefinitionFactory().Load(File("client.ztt"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetInt(Attribute::Temporary), 1);  // from the header, before the rest is read
 
   folder.Write("kept.ztt", "[ZT Connection]\r\nVersion=3\r\nType=2\r\nTemporary=0\r\n");
   folder.Write("broken.ztt", "not a definition");

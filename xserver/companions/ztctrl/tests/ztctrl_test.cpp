@@ -169,6 +169,23 @@ TEST_F(Configurations, AReplacedConfigurationIsReadOnceReopened) {
   EXPECT_EQ(GetNumeric(Setting::DisplayNumber), 7);
 }
 
+// The desktop-windows page's own options are settings of the store; when the page closes they are read afresh.
+TEST_F(Configurations, TheDesktopWindowOptionsAreKeptAndReadAfreshAsThePageCloses) {
+  UseConfiguration(kName);
+  for (int id = static_cast<int>(Setting::LibraryDesktopOption1);
+       id <= static_cast<int>(Setting::LibraryDesktopOption6); ++id) {
+    EXPECT_EQ(NumericDefault(Setting{id}), 0) << id;
+    EXPECT_TRUE(SetNumeric(Setting{id}, id - 1000)) << id;
+    EXPECT_EQ(GetNumeric(Setting{id}), id - 1000) << id;
+  }
+  win::DeleteRegistryTree(HKEY_CURRENT_USER, ConfigurationKey(kName));
+  win::RegistryKey::Create(HKEY_CURRENT_USER, ConfigurationKey(kName))
+      .WriteNumber(Value(Setting::LibraryDesktopOption3), 1);
+  DesktopWindowOptionsChanged();
+  EXPECT_EQ(GetNumeric(Setting::LibraryDesktopOption3), 1);
+  EXPECT_EQ(GetNumeric(Setting::LibraryDesktopOption1), 0);
+}
+
 TEST(UserDirectory, IsAcceptedWhenAFileCanBeMadeInIt) {
   const std::string folder = base::JoinPath(win::ProgramFolder(), "accepted folder");
   RemoveDirectoryA(folder.c_str());

@@ -22,7 +22,9 @@ std::vector<std::string> SplitFields(std::string_view stored) {
     if (at < stored.size() && stored[at] == kFieldEscapes.escape && at + 1 < stored.size()) {
       ++at;
     } else if (at == stored.size() || stored[at] == kFieldEscapes.special) {
-      fields.push_back(*UnescapeText(stored.substr(start, at - start), kFieldEscapes, kAnySize));
+      std::string field = *UnescapeText(stored.substr(start, at - start), kFieldEscapes, kAnySize);
+      if (field.size() > kLongestScriptField) field.resize(kLongestScriptField);
+      fields.push_back(std::move(field));
       start = at + 1;
     }
   }

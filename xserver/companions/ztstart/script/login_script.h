@@ -25,6 +25,8 @@ struct ScriptLine {
 // Commas and backslashes in the texts are escaped with a backslash. A secret response is stored as given: the caller
 // keeps the secret out of the file.
 std::string FormatScriptLine(const ScriptLine& line);
+// Of a prompt or a response, at most this many characters are read back; the rest is dropped.
+inline constexpr size_t kLongestScriptField = 255;
 // Nothing when a field is missing.
 std::optional<ScriptLine> ParseScriptLine(std::string_view stored);
 

@@ -22,6 +22,17 @@ TEST(LoginScript, StoredLinesReadBackWithTheirEscapes) {
   EXPECT_EQ(ParseScriptLine("2,1,Password:,,1,0")->type, Password);
 }
 
+// Counted after the escapes: an escaped comma is one character.
+TEST(LoginScript, AFieldReadsBackToAtMost255Characters) {
+  std::string commas;
+  for (int i = 0; i < 300; ++i) commas += "\\,";
+  const auto read = ParseScriptLine("0,0," + std::string(300, 'p') + "," + commas + ",0,0");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->prompt, std::string(255, 'p'));
+  EXPECT_EQ(read->response, std::string(255, ','));
+  EXPECT_EQ(ParseScriptLine("0,0," + std::string(255, 'p') + ",r,0,0")->prompt, std::string(255, 'p'));
+}
+
 TEST(LoginScript, TheCommandIsTheMarkedOrTheLastLine) {
   const std::vector<ScriptLine> marked = {{UserName, false, "login:", "me"},
                                           {NoPrompt, false, "", "xterm", false, true},

@@ -1,4 +1,4 @@
-#include "xserver/frontend/program/keyboard_language.h"
+#include "xserver/frontend/platform/keyboard_language.h"
 
 #include <windows.h>
 
