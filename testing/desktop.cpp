@@ -173,8 +173,8 @@ void Desktop::WriteRegistry(const std::string& key, const std::string& name, con
   Execute({{}, {key, name, text}, Verb::WriteRegistry});
 }
 
-void Desktop::WriteRegistry(const std::string& key, const std::string& name, uint32_t number) {
-  Execute({{number}, {key, name}, Verb::WriteRegistry});
+void Desktop::WriteRegistry(const std::string& key, const std::string& name, uint32_t number, bool asBytes) {
+  Execute({{number, asBytes}, {key, name}, Verb::WriteRegistry});
 }
 
 Image Desktop::Screenshot() {

@@ -89,7 +89,8 @@ class Desktop {
   // `key` starts with "HKCU\" or "HKLM\". A number reads as decimal text, and binary data as its bytes.
   static std::optional<std::string> ReadRegistry(const std::string& key, const std::string& name);
   static void WriteRegistry(const std::string& key, const std::string& name, const std::string& text);
-  static void WriteRegistry(const std::string& key, const std::string& name, uint32_t number);
+  // `asBytes` stores the number as four bytes of no particular type.
+  static void WriteRegistry(const std::string& key, const std::string& name, uint32_t number, bool asBytes = false);
 
   // All visible windows, where they stand.
   static Image Screenshot();

@@ -11,6 +11,7 @@
 #define IDS_HOTSPOT_FTP_DESCRIPTION 24395
 
 #define IDS_HOTSPOT_SHEET_TITLE 24103
+#define IDS_HOTSPOT_DEFAULT_TITLE 19074  // the title once the hotspots are no longer linked to a document
 #define IDS_HOTSPOT_LIST_PAGE 24117
 #define IDS_HOTSPOT_OPTIONS_PAGE 24120
 #define IDS_HOTSPOT_ADD_TITLE 24381

@@ -194,6 +194,11 @@ void WriteRegistry(const Packet& request) {
   const auto key = win::RegistryKey::Create(root, below);
   if (request.numbers.empty()) {
     key.WriteText(request.texts[1], request.texts[2]);
+  } else if (request.numbers.size() > 1 && request.numbers[1] != 0) {
+    const auto number = static_cast<uint32_t>(request.numbers[0]);
+    const uint8_t bytes[] = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
+                             static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 24)};
+    key.WriteBinary(request.texts[1], bytes);
   } else {
     key.WriteNumber(request.texts[1], request.numbers[0]);
   }

@@ -31,7 +31,7 @@ enum class Verb : uint8_t {
   GetClipboard,   // -> text, or nothing
   SetClipboard,   // ; text
   ReadRegistry,   // ; key, name -> the value as text, or nothing
-  WriteRegistry,  // a number or nothing; key, name, a text or nothing
+  WriteRegistry,  // a number and whether it is stored as bytes, or nothing; key, name, a text or nothing
 
   // These work only inside the window's own process, and are passed on to the probe there.
   Pixels,     // window, with frame -> width, height, the pixels

@@ -13,16 +13,18 @@ class DisplayMemoryCheck {
  public:
   explicit DisplayMemoryCheck(Screen& screen) : screen_{screen}, memory_{screen.Memory()} {}
 
-  std::optional<MemoryFinding> Run(bool full, MemoryFinding* chainFinding) {
+  std::optional<MemoryFinding> Run(bool full, MemoryFinding* earlier) {
     if (const Result finding = CheckFixedLines()) return finding;
     if (full || memory_.BlockCount() == DisplayMemory::kMinimumBlocks) {
       if (const Result finding = CheckDisplayChains()) {
         if (*finding == ChunksLost) return finding;
-        if (chainFinding) *chainFinding = *finding;
+        if (earlier) *earlier = *finding;
         return ChunkUsedTwice;
       }
     }
-    return WalkLines();
+    const Result finding = WalkLines();
+    if (earlier && earlier_) *earlier = *earlier_;
+    return finding;
   }
 
  private:
@@ -188,6 +190,9 @@ class DisplayMemoryCheck {
     return CheckTotals(std::move(walked));
   }
 
+  // The lines that must be met are found by their index in the recorded lines, and not meeting one has no repair: the
+  // recorded lines and their count, and the lines that the pages need, are mended before the marks are judged, or a
+  // mark that lies beyond them would be reported on every run.
   Result CheckTotals(std::deque<LineHandle> walked) {
     if (walked != memory_.lines_) {
       const MemoryFinding finding = walked.back() == memory_.lines_.back() ? WrongLineCount : WrongLastLine;
@@ -205,14 +210,15 @@ class DisplayMemoryCheck {
       return marked.notMet;
     }
     if (!screen_.IsStatusLineActive()) return std::nullopt;
+    // A cursor put back on the status line's row may still be on a status line that is not shown.
     if (screen_.Row() != 0) {
       screen_.MoveTo(0, screen_.Column());
-      return StatusCursorOffItsRow;
+      earlier_ = StatusCursorOffItsRow;
     }
     // The cursor is on the status line only while the host writes there.
     const bool shown = GetSettingAs<HostStatusLine>(SettingId::HostStatusLine) == HostStatusLine::HostWritable &&
                        IsSettingOn(SettingId::StatusLineActive);
-    if (shown) return std::nullopt;
+    if (shown) return std::exchange(earlier_, std::nullopt);
     screen_.SetStatusLineActive(false);
     screen_.MoveTo(0, screen_.Column());
     return StatusCursorNotShown;
@@ -223,6 +229,7 @@ class DisplayMemoryCheck {
   std::vector<uint16_t> roles_;  // of each chunk
   int seenCount_ = 0;
   std::vector<MarkedLine> marks_;
+  Result earlier_;  // reported before the run's own finding
 };
 
 std::optional<MemoryFinding> CheckDisplayMemory(Screen& screen, bool full, MemoryFinding* chainFinding) {

@@ -57,9 +57,10 @@ enum class MemoryFinding {
   ChunkInTwoRoles = 758,
 };
 
-// `full` also accounts for every chunk, which a pool of the smallest size always gets. A chunk reached twice gives
-// ChunkUsedTwice, and `chainFinding` what the walk of the chains met: the role found twice, a chunk in two roles, or
-// a chunk beyond the blocks.
-std::optional<MemoryFinding> CheckDisplayMemory(Screen& screen, bool full, MemoryFinding* chainFinding = nullptr);
+// `full` also accounts for every chunk, which a pool of the smallest size always gets. `earlier` gets a finding that
+// the run reported before its result: with ChunkUsedTwice, what the walk of the chains met (the role found twice, a
+// chunk in two roles, or a chunk beyond the blocks); with StatusCursorNotShown, StatusCursorOffItsRow when the cursor's
+// row was mended first.
+std::optional<MemoryFinding> CheckDisplayMemory(Screen& screen, bool full, MemoryFinding* earlier = nullptr);
 
 }  // namespace terminal

@@ -163,6 +163,8 @@ class Screen {
   void CopyRow(CellRect area, int from, int to);
   void ResizePage(int page, int rows);
 
+  friend class DisplayMemoryDamage;  // the tests break what the display-memory check mends
+
   DisplayMemory memory_;
   int rows_ = 0;
   int columns_ = 0;

@@ -6,6 +6,7 @@ class DisplayMemoryDamage {
  public:
   static auto& Fields(Screen& screen, int row) { return screen.Memory().At(screen.LineAt(row)).line; }
   static LineHandle& FreeList(Screen& screen) { return screen.Memory().free_; }
+  static Cursor& ActiveCursor(Screen& screen) { return screen.cursor_; }
 };
 
 namespace {
@@ -125,6 +126,15 @@ TEST(DisplayMemoryCheck, ACursorOnAHiddenStatusLineGoesBackToThePage) {
   Screen& screen = terminal->screen;
   screen.SetStatusLineActive(true);
   EXPECT_EQ(CheckDisplayMemory(screen, false), MemoryFinding::StatusCursorNotShown);
+  EXPECT_FALSE(screen.IsStatusLineActive());
+  EXPECT_EQ(CheckDisplayMemory(screen, false), std::nullopt);
+
+  // A cursor off the status line's row is put back on it, and the same run goes on to find the line hidden.
+  screen.SetStatusLineActive(true);
+  DisplayMemoryDamage::ActiveCursor(screen).row = 3;
+  MemoryFinding earlier{};
+  EXPECT_EQ(CheckDisplayMemory(screen, false, &earlier), MemoryFinding::StatusCursorNotShown);
+  EXPECT_EQ(earlier, MemoryFinding::StatusCursorOffItsRow);
   EXPECT_FALSE(screen.IsStatusLineActive());
   EXPECT_EQ(CheckDisplayMemory(screen, false), std::nullopt);
 }

@@ -204,7 +204,9 @@ class DefineDialog : public HelpedDialog {
 
 class ListPage : public usek::Page {
  public:
-  ListPage() : Page(kListPage, IDD_HOTSPOT_LIST_PAGE, IDS_HOTSPOT_LIST_PAGE, kListHelp) {}
+  ListPage() : Page(kListPage, IDD_HOTSPOT_LIST_PAGE, IDS_HOTSPOT_LIST_PAGE, kListHelp) {
+    contextHelpTable = IDD_HOTSPOT_LIST_PAGE;
+  }
 
  private:
   void OnStart() override { Refill(0); }
@@ -298,7 +300,9 @@ class ListPage : public usek::Page {
 
 class OptionsPage : public usek::Page {
  public:
-  OptionsPage() : Page(kOptionsPage, IDD_HOTSPOT_OPTIONS_PAGE, IDS_HOTSPOT_OPTIONS_PAGE, kOptionsHelp) {}
+  OptionsPage() : Page(kOptionsPage, IDD_HOTSPOT_OPTIONS_PAGE, IDS_HOTSPOT_OPTIONS_PAGE, kOptionsHelp) {
+    contextHelpTable = IDD_HOTSPOT_OPTIONS_PAGE;
+  }
 
  private:
   void OnStart() override {
@@ -390,8 +394,10 @@ class HotspotSheet : public SetupSheet {
   bool Available() const { return options_.available || list_.available; }
 
  private:
-  // The terminal stays usable, so that its text can be selected for a new hotspot.
+  // The terminal stays usable, so that its text can be selected for a new hotspot. OK alone stores: what Cancel puts
+  // back is what the sheet opened with.
   void OnOpen() override {
+    HideApply();
     EnableWindow(MainWindow(), TRUE);
     const std::string title = LoadLangString(IDS_HOTSPOT_SHEET_TITLE);
     SetWindowTextA(Hwnd(), LinkedTitle(GetSettingString(SettingId::LinkedHotspots), title).c_str());
@@ -419,6 +425,12 @@ class HotspotSheet : public SetupSheet {
         return true;
     }
     return true;
+  }
+
+  // Hotspots made from the defaults are no longer the linked document's.
+  void OnDefaults(usek::DefaultsScope) override {
+    SetSettingText(SettingId::LinkedHotspots, "");
+    SetWindowTextA(Hwnd(), LoadLangString(IDS_HOTSPOT_DEFAULT_TITLE).c_str());
   }
 
   OptionsPage options_;

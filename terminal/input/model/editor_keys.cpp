@@ -48,7 +48,8 @@ EditorKeyForm KeyCodeToEditorKey(Key key) {
 }
 
 EditorActionKind EditorActionKindOf(const KeyAction& action) {
-  if (action.IsSingleCommand()) return EditorActionKind::Commands;
+  // The empty action is no list yet.
+  if (action.IsSingleCommand() || action == KeyAction::Empty()) return EditorActionKind::Commands;
   const std::vector<ActionItem> items = action.Items();
   const auto notText = [](const ActionItem& item) { return item.kind != ActionItem::Kind::Text; };
   const auto others = std::ranges::count_if(items, notText);

@@ -104,12 +104,23 @@ class RecordReader {
     }
   }
 
-  // A script is stored as its command followed by its texts.
+  // A narrow block's items fill it after its header, but for one spare byte at its end. Blocks whose items end where
+  // their header's used field says, and not there, are read as far as that field says.
   std::optional<KeyAction> RebuildOlderAction(base::ByteReader block) const {
+    constexpr size_t kHeaderBytes = 6;
     constexpr size_t kUnusedHeaderBytes = 4;
+    constexpr size_t kSpareBytes = 1;
+    const size_t size = block.Remaining();
     const uint16_t used = block.U16();
     block.Skip(kUnusedHeaderBytes);
-    base::ByteReader in = block.Slice(used);
+    if (narrow_ && size > kHeaderBytes + kSpareBytes) {
+      if (auto whole = RebuildItems(base::ByteReader{block}.Slice(size - kHeaderBytes - kSpareBytes))) return whole;
+    }
+    return RebuildItems(block.Slice(used));
+  }
+
+  // A script is stored as its command followed by its texts.
+  std::optional<KeyAction> RebuildItems(base::ByteReader in) const {
     std::vector<ActionItem> items;
     int textsAwaited = 0;
     while (!in.AtEnd()) {

@@ -97,12 +97,12 @@ std::optional<bool> ReadPrimaryButtonForUser() {
   key += kMouseKeyTail;
   HKEY opened = nullptr;
   if (RegOpenKeyExA(HKEY_USERS, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return std::nullopt;
+  // Any value of four bytes counts, whatever type it was stored with.
   DWORD value = 0;
   DWORD size = sizeof value;
-  DWORD type = 0;
-  const LONG read = RegQueryValueExA(opened, kPrimaryButton, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  const LONG read = RegQueryValueExA(opened, kPrimaryButton, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
   RegCloseKey(opened);
-  if (read != ERROR_SUCCESS || type != REG_DWORD || size != sizeof value) return std::nullopt;
+  if (read != ERROR_SUCCESS || size != sizeof value) return std::nullopt;
   return value == kSwappedInRegistry;
 }
 

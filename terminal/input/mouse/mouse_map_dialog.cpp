@@ -155,16 +155,20 @@ class MouseMapDialog : public HelpedDialog {
 
   KeyAction EventAction() const { return pending_.GetPendingMouseAction(event_); }
 
+  // A cleared event holds the empty action, which does nothing either.
+  static bool DoesSomething(const KeyAction& action) { return action && action != KeyAction::Empty(); }
+
+  // An event that does nothing is shown with the chooser's fields empty.
   void ShowInChooser(const KeyAction& action) {
     showing_ = true;
-    chooser_->ShowActionInChooser(action);
+    chooser_->ShowActionInChooser(DoesSomething(action) ? action : KeyAction{});
     showing_ = false;
   }
 
   void ShowMouseMapAction() {
     const KeyAction action = EventAction();
     ShowInChooser(action);
-    ShowMouseEventAction(action ? EventState::Current : EventState::NoAction);
+    ShowMouseEventAction(DoesSomething(action) ? EventState::Current : EventState::NoAction);
   }
 
   void ShowMouseEventAction(EventState state) {
@@ -204,7 +208,8 @@ class MouseMapDialog : public HelpedDialog {
     }
     const KeyAction action = EventAction();
     ShowInChooser(action);
-    ShowMouseEventAction(mode == ActionMode::Cleared || !action ? EventState::NoAction : EventState::Current);
+    ShowMouseEventAction(mode == ActionMode::Cleared || !DoesSomething(action) ? EventState::NoAction
+                                                                               : EventState::Current);
   }
 
   void MouseMapClick(POINT point) {
@@ -274,7 +279,7 @@ class MouseMapDialog : public HelpedDialog {
         if (const auto action = chooser_->ReadActionChooser()) Store(*action, ActionMode::Stored);
         return;
       case IDC_MOUSE_CLEAR:
-        return Store(KeyAction{}, ActionMode::Cleared);
+        return Store(KeyAction::Empty(), ActionMode::Cleared);
       case IDC_MOUSE_DEFAULT:
         return Store(DefaultMouseAction(event_), ActionMode::Stored);
       case IDC_MOUSE_RESET:

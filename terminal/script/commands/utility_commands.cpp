@@ -121,10 +121,11 @@ void Dir(Statement& s) {
 void MemCheck(Statement& s) {
   const bool full = s.Accept("FULL");
   if (!s.End()) return;
-  MemoryFinding chains{};
-  const auto finding = CheckDisplayMemory(Engine().screen, full, &chains);
-  // The walk of the chains names what it met, and the check the chunk used twice.
-  if (finding == MemoryFinding::ChunkUsedTwice) ReportError(static_cast<int>(chains));
+  MemoryFinding earlier{};
+  const auto finding = CheckDisplayMemory(Engine().screen, full, &earlier);
+  // The walk of the chains names what it met before the check names the chunk used twice; a cursor's row on the
+  // status line is mended before the status line is found hidden.
+  if (earlier != MemoryFinding{}) ReportError(static_cast<int>(earlier));
   if (finding) ReportError(static_cast<int>(*finding));
 }
 

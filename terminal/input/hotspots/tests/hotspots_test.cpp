@@ -1,8 +1,10 @@
 #include <cstdlib>
 
 #include "terminal/input/hotspots/model/stored_hotspots.h"
+#include "terminal/resources/common_ids.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/services_ids.h"
+#include "terminal/resources/usek6x_ids.h"
 #include "terminal/settings/format/section_contents.h"
 #include "terminal/testing/terminal_test.h"
 
@@ -172,6 +174,26 @@ TEST_F(HotspotsTest, OkAsksWhetherTheLinkedDocumentTakesTheChange) {
   sheet.WaitUntilGone();
   WaitFor([&] { return UserFolder().Read("linked.khs").value_or("MENU").find("MENU") == std::string::npos; },
           "the linked document without the hotspot");
+}
+
+// The sheet stores only with OK. Its defaults are no longer the linked document's hotspots: the title loses the
+// document's name, and OK asks nothing about it and leaves it as it was.
+TEST_F(HotspotsTest, DefaultsUnlinkTheHotspotsDocument) {
+  const TerminalProgram terminal = Start(WithLinkedHotspots());
+  terminal.Run(CommandId::HotspotsSetup);
+  const Window sheet = Desktop::WaitForDialog("linked - Hotspot Setup");
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 1; }, "the linked hotspot");
+  EXPECT_FALSE(sheet.Child({.id = IDC_APPLY, .hiddenToo = true}).Visible());
+  sheet.Item(IDC_DEFAULTS).Click();
+  const Window question = Desktop::WaitForDialog("Restore Defaults");
+  question.Item(IDC_DEFAULTS_ALL_PAGES).Click();
+  question.Item(testing::kIdOk).Click();
+  question.WaitUntilGone();
+  WaitFor([&] { return sheet.Item(IDC_HOTSPOT_LIST).Items().size() == 15; }, "the default hotspots");
+  EXPECT_EQ(sheet.Text(), "Hotspot Setup");
+  sheet.Item(testing::kIdOk).Click();
+  sheet.WaitUntilGone();
+  EXPECT_NE(UserFolder().Read("linked.khs").value_or("").find("MENU"), std::string::npos);
 }
 
 // Coming back to the sheet from the terminal, a word selected there becomes a hotspot that transmits it and a carriage

@@ -46,6 +46,7 @@ TEST(EditorKeys, AnActionsKindFollowsItsItemsThatAreNoTexts) {
   const auto basic = ActionItem::Of(Kind::BasicCommand, "Beep");
   const auto command = ActionItem::Of(CommandId::VtF6);
   EXPECT_EQ(EditorActionKindOf(KeyAction{}), EditorActionKind::Commands);
+  EXPECT_EQ(EditorActionKindOf(KeyAction::Empty()), EditorActionKind::Commands);
   EXPECT_EQ(EditorActionKindOf(KeyAction{CommandId::VtF6}), EditorActionKind::Commands);
   EXPECT_EQ(EditorActionKindOf(*MakeAction({text, text})), EditorActionKind::Texts);
   EXPECT_EQ(EditorActionKindOf(*MakeAction({text, script})), EditorActionKind::BasicScript);

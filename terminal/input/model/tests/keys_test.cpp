@@ -209,6 +209,27 @@ TEST_F(Keys, AnOlderRecordIsReadWholeOrNotAtAll) {
   EXPECT_EQ(BoundTo("F6"), "VtF6");
 }
 
+// A narrow list's items fill its block after the header but for a spare byte, whatever the header's used field says; a
+// block without the spare byte is read as far as that field says.
+TEST_F(Keys, ANarrowListIsReadToTheEndOfItsBlock) {
+  struct Block {
+    uint16_t used;
+    bool spare;
+  };
+  for (const Block block : {Block{6, true}, Block{0, true}, Block{2, true}, Block{6, false}}) {
+    base::ByteWriter out;
+    out.U16(259).U16(1);
+    out.U16(0).U16(200).U16(1).U16(4).U16(1);  // Alt and a named key: list 1
+    out.Zeros(10).FixedText("Gold", 20).U16(69).U8(200).U8(0).Zeros(24);
+    out.U16(2).U16(1).U16(1).U16(block.spare ? 13 : 12).U16(block.used).Zeros(4);
+    out.U8(2).U8(26).U8(3).U8(2).Text("hi");
+    if (block.spare) out.U8(0);
+    base::ByteReader in{out.View()};
+    ASSERT_TRUE(ReadKeyMapSection(8, in)) << block.used;
+    EXPECT_EQ(BoundTo("Alt+Gold"), "CommandLine \"hi\" ") << block.used;
+  }
+}
+
 TEST(Compose, PairsAndThaiSequences) {
   EXPECT_EQ(ComposeLookup('"', 'a', true), 0xE4);
   EXPECT_EQ(ComposeLookup('1', '4', true), 0xBC);

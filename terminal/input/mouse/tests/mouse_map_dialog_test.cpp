@@ -149,6 +149,11 @@ TEST_F(MouseMapDialogTest, ClearDefaultAndResetChangeThePendingActions) {
   WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text() == "Right Button: no action"; }, "the cleared action");
   EXPECT_EQ(dialog.Item(IDC_CHOOSER_FIELD).Text(), "");
   EXPECT_FALSE(dialog.Item(IDC_MOUSE_CLEAR).Enabled());
+  // Chosen again, the cleared event still has no action.
+  Desktop::Click(OnPicture(dialog, kLeftBand.x, kLeftBand.y));
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text().starts_with("Left Button"); }, "the left button");
+  Desktop::Click(OnPicture(dialog, kRightBand.x, kRightBand.y));
+  WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text() == "Right Button: no action"; }, "the cleared action");
 
   dialog.Item(IDC_MOUSE_DEFAULT).Click();
   WaitFor([&] { return dialog.Item(IDC_CHOOSER_FIELD).Text() == builtIn; }, "the default action");
@@ -203,9 +208,18 @@ TEST_F(MouseMapDialogTest, TheChooserListsTheCommandsOfACategory) {
   dialog.WaitUntilGone();
 }
 
+// The mouse's own setting counts when it is any value of four bytes.
 TEST_F(MouseMapDialogTest, WithSwappedButtonsTheRightHandButtonIsThePrimaryOne) {
-  Desktop::WriteRegistry("HKCU\\Control Panel\\Microsoft Input Devices\\Mouse", "PrimaryButton", 3);
+  constexpr char kMouseKey[] = "HKCU\\Control Panel\\Microsoft Input Devices\\Mouse";
+  Desktop::WriteRegistry(kMouseKey, "PrimaryButton", 3, true);
   const TerminalProgram terminal = Start();
+  const Window untyped = OpenDialog(terminal);
+  Desktop::Click(OnPicture(untyped, kLeftBand.x, kLeftBand.y));
+  WaitFor([&] { return untyped.Item(IDC_MOUSE_STATE).Text().starts_with("Right Button"); }, "the left-hand button");
+  untyped.Item(testing::kIdCancel).Click();
+  untyped.WaitUntilGone();
+
+  Desktop::WriteRegistry(kMouseKey, "PrimaryButton", 3);
   const Window dialog = OpenDialog(terminal);
   Desktop::Click(OnPicture(dialog, kLeftBand.x, kLeftBand.y));
   WaitFor([&] { return dialog.Item(IDC_MOUSE_STATE).Text().starts_with("Right Button"); }, "the left-hand button");
