@@ -36,6 +36,8 @@ int CALLBACK NoteRasterSize(const LOGFONTA*, const TEXTMETRICA* metrics, DWORD t
   return 1;
 }
 
+int CALLBACK NoteFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM) { return 0; }
+
 using FaceSizes = std::map<std::string, std::vector<SIZE>, base::LessIgnoringCase>;
 
 // Asked again after each change of the descriptions, since faces may have come or gone.
@@ -118,10 +120,7 @@ void DescribeSizes(FontDescription& description) {
   description.largestWidth = sizes.count ? sizes.widths[sizes.count - 1] : kLargestSize;
   LOGFONTA probe{.lfCharSet = DEFAULT_CHARSET};
   base::CopyText(probe.lfFaceName, description.face);
-  description.usable =
-      !raster.empty() ||
-      EnumFontFamiliesExA(
-          win::WindowDc{}, &probe, [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM) { return 0; }, 0, 0) == 0;
+  description.usable = !raster.empty() || EnumFontFamiliesExA(win::WindowDc{}, &probe, NoteFound, 0, 0) == 0;
 }
 
 struct Descriptions {
