@@ -87,6 +87,9 @@ void InstallDisplayHelpers() {
   display.UserDirectory = GetUserDirectory;
   display.IsTrafficTraced = IsTrafficTraced;
   display.TraceTraffic = TraceTraffic;
+  display.StatusLineHeight = GetSystemStatusLineHeight;
+  display.UseStatusFaceFont = UseStatusFaceFont;
+  display.LayOutStatusLine = LayOutStatusLine;
 }
 
 }  // namespace

@@ -31,17 +31,18 @@ SIZE WindowFor(SIZE cell) {
   return {Grid().cx * cell.cx + Border().cx, Grid().cy * cell.cy + Border().cy};
 }
 
-SIZE SettingsCell() { return CellSizeForPoints(GetSetting(SettingId::FontSize)); }
+TerminalFontRecord SettingsFont() { return CellSizeForPoints(GetSetting(SettingId::FontSize)); }
+SIZE SettingsCell() { return SettingsFont().Cell(); }
 
 // The largest size whose cells are no wider and no higher than this, unless the present one is as wide.
 int PointsFor(SIZE room) {
   int points = GetSettingMinimum(SettingId::FontSize);
   for (; points < GetSettingMaximum(SettingId::FontSize); ++points) {
-    const SIZE next = CellSizeForPoints(points + 1);
+    const SIZE next = CellSizeForPoints(points + 1).Cell();
     if (next.cx > room.cx || next.cy > room.cy) break;
   }
   const SIZE present = SettingsCell();
-  const bool asGood = present.cx == CellSizeForPoints(points).cx && present.cy <= room.cy;
+  const bool asGood = present.cx == CellSizeForPoints(points).cellWidth && present.cy <= room.cy;
   return asGood ? GetSetting(SettingId::FontSize) : points;
 }
 
@@ -62,7 +63,13 @@ SIZE TerminalSizeForCellHeight(int height) {
 DisplayLayout LayOutDisplay(SIZE window) {
   SIZE room = RoomIn(window);
   const bool scales = IsSettingOn(SettingId::AutoFontSize);
-  DisplayLayout layout{scales ? ComputeCellSize({room.cx / Grid().cx, room.cy / Grid().cy}) : SettingsCell()};
+  DisplayLayout layout{};
+  if (scales) {
+    ComputeCellSize(room.cx / Grid().cx, room.cy / Grid().cy, layout.font);
+  } else {
+    layout.font = SettingsFont();
+  }
+  layout.cell = layout.font.Cell();
   layout.columns = std::clamp<int>(room.cx / layout.cell.cx, 1, Grid().cx);
   layout.horizontalBar = layout.columns < Grid().cx;
   if (layout.horizontalBar) room.cy -= GetSystemMetrics(SM_CYHSCROLL);

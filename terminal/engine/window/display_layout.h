@@ -3,9 +3,12 @@
 
 #include <windows.h>
 
+#include "terminal/engine/window/fonts.h"
+
 namespace terminal {
 
 struct DisplayLayout {
+  TerminalFontRecord font;  // to be made current
   SIZE cell;
   int rows;  // of the page that fit, beside the status rows
   int columns;

@@ -10,6 +10,7 @@
 #include "terminal/common/app_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/ticks.h"
+#include "terminal/companions/usek6x/font_descriptions.h"
 #include "terminal/companions/usek6x/language.h"
 #include "terminal/companions/usek6x/message_box.h"
 #include "terminal/engine/emulator.h"
@@ -94,6 +95,13 @@ class TerminalWindow : public win::Window {
   void ShowScrollRange(int bar, ScrollRange range);
 
   ScreenImage image_;
+
+ public:
+  void SelectSystemFont() {
+    if (image_.Dc()) SelectObject(image_.Dc(), GetStockObject(SYSTEM_FONT));
+  }
+
+ private:
   std::array<int, 3> grid_{};
   bool layingOut_ = false;
   bool blinkedOut_ = false;
@@ -122,8 +130,10 @@ void TerminalWindow::LayOut() {
   {
     const base::ScopedValue busy{layingOut_, true};  // a scroll bar that comes or goes sends WM_SIZE
     Engine().Synchronize();
-    const DisplayLayout layout = LayOutDisplay(OuterSize());
-    CreateTerminalFonts(layout.cell);
+    // Faces may have come or gone since the fonts changed.
+    if (TakeFontChangedFlag()) usek::RefreshFontDescription(*usek::GetFontDescription(usek::DescribedFace::Symbol));
+    DisplayLayout layout = LayOutDisplay(OuterSize());
+    CreateTerminalFonts(layout.font);
     Engine().view.SetWindowSize(layout.rows, layout.columns);
     Engine().view.FollowCursor({});
     origin = layout.origin;
@@ -331,6 +341,9 @@ LRESULT TerminalWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return TRUE;
+    case WM_DESTROY:
+      FreeTerminalFonts();
+      break;
     case WM_PAINT:
       OnPaint();
       return 0;
@@ -437,6 +450,8 @@ void UpdateTerminal() { TheWindow().Update(); }
 void UpdateTerminalSoon() { TheWindow().UpdateSoon(); }
 bool IsTerminalUpdateDue() { return TheWindow().IsUpdateDue(); }
 void InvalidateTerminal() { TheWindow().Invalidate(); }
+
+void SelectSystemFontIntoTerminalDcs() { TheWindow().SelectSystemFont(); }
 
 POINT LastMousePosition() { return TheWindow().lastClick; }
 

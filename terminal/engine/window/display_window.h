@@ -53,6 +53,8 @@ void UpdateTerminalSoon();
 bool IsTerminalUpdateDue();
 // Repaints everything, as after a change of colours.
 void InvalidateTerminal();
+// Before the fonts are deleted: the terminal's device contexts hold the system font.
+void SelectSystemFontIntoTerminalDcs();
 
 // By scroll bar code (SB_LINEUP and so on), up and down and sideways.
 void UpdateScrollBars(int code, int position = 0);
@@ -96,6 +98,11 @@ struct DisplayHooks {
   Hook<HCURSOR()> SpecialPointer;
   // Drag and drop: a drag has begun inside the selection; true when it was carried out.
   Hook<bool()> DragSelection;
+  // Shell: the status line's height in the system's status font; handing it the terminal face's font (none: the
+  // system's) and measuring its text again; laying it out again.
+  Hook<int()> StatusLineHeight;
+  Hook<void(HFONT)> UseStatusFaceFont;
+  Hook<void()> LayOutStatusLine;
 };
 DisplayHooks& Display();
 

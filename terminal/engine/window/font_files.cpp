@@ -15,6 +15,7 @@
 #include "terminal/companions/filk6x/names.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/engine/window/display_window.h"
+#include "terminal/engine/window/fonts.h"
 #include "terminal/services/product_folders.h"
 
 namespace terminal {
@@ -223,10 +224,16 @@ bool InstallBitmapFonts() {
   if (result == LoadResult::Loaded) {
     for (const ProgramFace face : {ProgramFace::Ansi, ProgramFace::Symbol}) IsTrueTypeFontInstalled(face);
   }
+  // The terminal keeps its own copies of the two faces' descriptions.
+  if (!TakeFontDescriptions()) {
+    RemoveBitmapFonts();
+    return false;
+  }
   return true;
 }
 
 void RemoveBitmapFonts() {
+  FreeTerminalFonts();
   LoadedFonts& loaded = Loaded();
   for (const std::string& path : loaded.added) RemoveFontResourceA(path.c_str());
   if (!loaded.added.empty()) PostMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);

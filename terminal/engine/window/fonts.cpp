@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "base/byte_reader.h"
@@ -15,6 +17,8 @@
 #include "terminal/common/charsets/charset_tables.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/usek6x/appearance.h"
+#include "terminal/companions/usek6x/font_descriptions.h"
+#include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/font_files.h"
 
 namespace terminal {
@@ -22,12 +26,6 @@ namespace {
 
 constexpr int kSmallestPoints = 5;
 constexpr int kLargestPoints = 28;
-// How far a font may be squeezed and stretched, in percent of its own width.
-constexpr int kNarrowest = 55;
-constexpr int kWidest = 120;
-// How much larger than a bitmap font its cell may be.
-constexpr int kRasterSpareWidth = 1;
-constexpr int kRasterSpareHeight = 2;
 
 // The national faces of the program, by the character set that each shows, searched in this order.
 struct NationalFace {
@@ -53,6 +51,41 @@ constexpr uint8_t kFirstControlCode = 0x40;
 
 constexpr UINT kHebrewCodePage = 1255;
 constexpr SIZE kAnsiNarrowedCell{10, 19};
+
+// The input method's request that sets the font of its conversion window.
+constexpr UINT kImeSetConversionFont = 25;
+
+// The request record of the input method's own message, as the system reads it from a shareable block.
+struct ImeRequest {
+  UINT function;
+  WPARAM wParam;
+  UINT count;
+  LPARAM source;
+  LPARAM destination;
+  LPARAM lParam1;
+  LPARAM lParam2;
+  LPARAM lParam3;
+};
+
+// False where the system has no such message.
+bool SendImeMessage(HWND window, UINT function, const LOGFONTA& font) {
+  using SendImeMessageEx = LRESULT WINAPI(HWND, LPARAM);
+  const auto send = reinterpret_cast<SendImeMessageEx*>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SendIMEMessageExA")));
+  if (!send) return false;
+  const win::GlobalMemory fontBlock{GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT, sizeof font)};
+  const win::GlobalMemory requestBlock{GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT, sizeof(ImeRequest))};
+  if (!fontBlock || !requestBlock) return false;
+  if (auto* copy = static_cast<LOGFONTA*>(GlobalLock(fontBlock))) {
+    *copy = font;
+    GlobalUnlock(fontBlock);
+  }
+  if (auto* request = static_cast<ImeRequest*>(GlobalLock(requestBlock))) {
+    *request = {.function = function, .lParam1 = reinterpret_cast<LPARAM>(fontBlock.Get())};
+    GlobalUnlock(requestBlock);
+  }
+  return send(window, reinterpret_cast<LPARAM>(requestBlock.Get())) != 0;
+}
 
 constexpr const char* kStandIns[] = {"Consolas", "Lucida Console", "DejaVu Sans Mono", "Liberation Mono",
                                      "Courier New"};
@@ -105,44 +138,6 @@ bool IsInstalled(std::string_view face) {
   return EnumFontFamiliesExA(win::WindowDc{}, &description, NoteFound, 0, 0) == 0;
 }
 
-int CALLBACK NoteRasterSize(const LOGFONTA*, const TEXTMETRICA* metrics, DWORD type, LPARAM sizes) {
-  if (type & RASTER_FONTTYPE)
-    reinterpret_cast<std::vector<SIZE>*>(sizes)->push_back({metrics->tmAveCharWidth, metrics->tmHeight});
-  return 1;
-}
-
-using FaceSizes = std::map<std::string, std::vector<SIZE>, base::LessIgnoringCase>;
-
-// Asked again after each change of the fonts in use, since faces may have come or gone.
-FaceSizes& KnownSizes() {
-  static FaceSizes known;
-  return known;
-}
-
-// The cells of a bitmap face, by height; none for a face that scales, nor for the empty name, which would list the
-// first font of every face.
-const std::vector<SIZE>& RasterSizes(std::string_view face) {
-  const auto [entry, added] = KnownSizes().try_emplace(std::string{face});
-  if (added && !face.empty()) {
-    LOGFONTA description = Describe(face, 0, DEFAULT_CHARSET);
-    description.lfPitchAndFamily = 0;
-    EnumFontFamiliesExA(win::WindowDc{}, &description, NoteRasterSize, reinterpret_cast<LPARAM>(&entry->second), 0);
-    std::ranges::sort(entry->second, {}, [](SIZE size) { return std::pair{size.cy, size.cx}; });
-  }
-  return entry->second;
-}
-
-// The largest cell of a bitmap face that fits, else its smallest; none for a face that scales.
-std::optional<SIZE> FitRasterFace(std::string_view face, SIZE room) {
-  const std::vector<SIZE>& sizes = RasterSizes(face);
-  if (sizes.empty()) return std::nullopt;
-  std::optional<SIZE> best;
-  for (const SIZE size : sizes) {
-    if (size.cx <= room.cx && size.cy <= room.cy) best = size;
-  }
-  return best ? best : sizes.front();
-}
-
 // A program face counts as installed when the system has it by its name.
 bool IsProgramFaceInstalled(ProgramFace face) {
   return IsBitmapFaceLoaded(face) || HasTrueTypeCopy(face) || IsInstalled(ProgramFaceName(face));
@@ -154,15 +149,28 @@ bool UsesOwnFace(std::string_view face) {
   return own && IsProgramFaceInstalled(*own);
 }
 
-LOGFONTA DescribeSettingsFont(int height) {
+// The face of the settings as the system has it, and the character set to ask it for.
+std::string SettingsFace() { return InstalledFaceFor(GetSettingString(SettingId::FontName)); }
+
+BYTE SettingsCharset() {
   const std::string face = GetSettingString(SettingId::FontName);
   const bool standIn = IsProgramFace(face) && !UsesOwnFace(face);
-  const BYTE charset = standIn ? DEFAULT_CHARSET : static_cast<BYTE>(GetSetting(SettingId::FontCharSet));
-  LOGFONTA font = Describe(InstalledFaceFor(face), height, charset);
+  return standIn ? DEFAULT_CHARSET : static_cast<BYTE>(GetSetting(SettingId::FontCharSet));
+}
+
+bool HasCopy(std::string_view face) {
+  const auto own = ProgramFaceNamed(face);
+  return own && HasTrueTypeCopy(*own);
+}
+
+// The terminal face of the settings at a size; a bitmap face is asked for at its own sizes, where a TrueType copy
+// under the same name would otherwise be preferred.
+LOGFONTA DescribeSettingsFont(int height, int width = 0) {
+  LOGFONTA font = Describe(SettingsFace(), height, SettingsCharset());
+  font.lfWidth = width;
   font.lfWeight = GetSetting(SettingId::FontWeight);
   font.lfItalic = IsSettingOn(SettingId::FontItalic);
-  // A bitmap face has a TrueType copy under the same name, and is preferred to it at its own sizes.
-  if (!RasterSizes(font.lfFaceName).empty()) font.lfOutPrecision = OUT_RASTER_PRECIS;
+  font.lfOutPrecision = OUT_RASTER_PRECIS;
   return font;
 }
 
@@ -183,10 +191,17 @@ struct VariantFont {
 };
 
 struct CurrentFonts {
-  SIZE cell{8, 16};
-  LOGFONTA plain{};
+  TerminalFontRecord record;                  // the current one
+  SIZE cell{8, 16};                           // read by GetCellSize
+  std::array<HFONT, kFontSlotCount> slots{};  // slot 17 names slot 0's font and owns nothing
+  // The terminal description, with its own extension, and what is kept of the ANSI and symbol descriptions.
+  std::unique_ptr<usek::FontDescription> terminal;
+  std::optional<usek::FontDescription> ansiCopy;
+  std::optional<usek::FontDescription> symbolCopy;
+  bool changed = true;
+  LOGFONTA plain{};  // slot 0's
   std::optional<ShownCharacters> shown;
-  std::map<FontVariant, VariantFont> variants;
+  std::map<FontVariant, VariantFont> variants;  // beside the slots, for double-size lines and control pictures
   std::map<std::pair<ProgramFace, FontVariant>, VariantFont> ownFaces;
   std::map<FontVariant, VariantFont> fallbacks;
 };
@@ -196,70 +211,59 @@ CurrentFonts& Current() {
   return fonts;
 }
 
+bool HaveDescriptions() {
+  const CurrentFonts& fonts = Current();
+  return fonts.terminal && fonts.symbolCopy && fonts.symbolCopy->extension;
+}
+
+void DeleteSlots(int first, int end) {
+  CurrentFonts& fonts = Current();
+  for (int slot = first; slot < end; ++slot) {
+    if (fonts.slots[slot]) DeleteObject(fonts.slots[slot]);
+    fonts.slots[slot] = nullptr;
+  }
+}
+
+// A copy of what a description says before its extension data.
+usek::FontDescription HeadOf(const usek::FontDescription& description) {
+  usek::FontDescription copy{};
+  std::memcpy(&copy, &description, usek::kFontDescriptionHead);
+  return copy;
+}
+
+std::unique_ptr<usek::FontDescription> OwnCopyOf(const usek::FontDescription& description) {
+  auto copy = std::make_unique<usek::FontDescription>(description);
+  usek::ReaimExtension(*copy);
+  return copy;
+}
+
 SIZE AtLeastMinimum(int width, int height) {
   return {std::max<LONG>(width, kMinimumCellSize.cx), std::max<LONG>(height, kMinimumCellSize.cy)};
 }
 
-// The cell of a scalable face: the largest well-proportioned one that is no larger than the room.
-SIZE FitScalableFace(SIZE room) {
-  const int ownWidth = GetAverageCharWidth(room.cy);
-  const int percent = room.cx * 100 / ownWidth;
-  if (percent > kWidest) return AtLeastMinimum(ownWidth * kWidest / 100, room.cy);
-  return AtLeastMinimum(room.cx, percent < kNarrowest ? room.cy * percent / kNarrowest : room.cy);
-}
+constexpr int kSpareWidth = 1;
+constexpr int kSpareHeight = 2;
 
-// A cell may be up to two pixels higher and one wider than a bitmap font, and never smaller.
-SIZE AroundRasterSize(SIZE cell, SIZE font) {
-  return {std::clamp<LONG>(cell.cx, font.cx, font.cx + kRasterSpareWidth),
-          std::clamp<LONG>(cell.cy, font.cy, font.cy + kRasterSpareHeight)};
-}
+bool Fills(SIZE font, SIZE cell) { return font.cx + kSpareWidth >= cell.cx && font.cy + kSpareHeight >= cell.cy; }
 
-// The symbol face has the last word: a cell is cut to its size, or grown to within the spare pixels of it.
-bool FitsSymbolFace(SIZE& cell) {
-  const auto symbol = FitRasterFace(ProgramFaceName(ProgramFace::Symbol), cell);
-  if (!symbol || !IsBitmapFaceLoaded(ProgramFace::Symbol)) return true;
-  bool fits = true;
-  if (symbol->cy < cell.cy || symbol->cy > cell.cy + kRasterSpareHeight) {
-    cell.cy = symbol->cy < cell.cy ? symbol->cy : symbol->cy - kRasterSpareHeight;
-    fits = false;
-  }
-  if (symbol->cx < cell.cx || symbol->cx > cell.cx + kRasterSpareWidth) {
-    cell.cx = symbol->cx < cell.cx ? symbol->cx : symbol->cx - kRasterSpareWidth;
-    fits = false;
-  }
-  return fits;
-}
-
-bool Fills(SIZE font, SIZE cell) {
-  return font.cx + kRasterSpareWidth >= cell.cx && font.cy + kRasterSpareHeight >= cell.cy;
-}
-
+// A variant beside the slots: a bitmap font that is too narrow at a size it has, as on a double-width line, is drawn
+// narrow and stretched.
 VariantFont CreateVariant(LOGFONTA description, SIZE cell, const FontVariant& variant) {
   description.lfHeight = cell.cy * variant.heightScale;
   const int width = cell.cx * variant.widthScale;
   if (variant.small) description.lfHeight = description.lfHeight * 3 / 5;
   if (variant.bold) description.lfWeight = std::min<LONG>(description.lfWeight + FW_BOLD - FW_NORMAL, FW_HEAVY);
   const SIZE wanted{variant.small ? width * 3 / 5 : width, description.lfHeight};
-
-  // A bitmap font is taken at the largest of its sizes that fits. One that is too narrow at a size it has, as on a
-  // double-width line, is drawn narrow and stretched; a size beyond its own comes from its TrueType copy.
-  if (const auto size = FitRasterFace(description.lfFaceName, wanted)) {
+  description.lfWidth = wanted.cx;
+  usek::FontDescription made{};
+  if (HasCopy(description.lfFaceName)) made.flags = usek::kTrueTypeCopyInstalled;
+  VariantFont font{win::Font{usek::CreateDescribedFont(description, &made)}};
+  if (made.nativeHeight) {
+    const SIZE size{made.nativeWidth, made.nativeHeight};
     const SIZE narrow{wanted.cx / variant.widthScale, wanted.cy};
-    const auto own = ProgramFaceNamed(description.lfFaceName);
-    const bool scalable = own && HasTrueTypeCopy(*own) && !Fills(*size, {size->cx, wanted.cy});
-    if (!scalable) {
-      const int stretch = Fills(*size, wanted) || !Fills(*size, narrow) ? 1 : variant.widthScale;
-      description.lfHeight = size->cy;
-      description.lfWidth = 0;
-      return {win::Font{CreateFontIndirectA(&description)}, stretch};
-    }
-    description.lfOutPrecision = OUT_TT_PRECIS;
+    font.stretch = Fills(size, wanted) || !Fills(size, narrow) ? 1 : variant.widthScale;
   }
-  // A font looks best at its own width, so it is only scaled when it has to be.
-  const RealisedFont own{description};
-  if (own.CellWidth() != wanted.cx)
-    description.lfWidth = MulDiv(wanted.cx, own.metrics.tmAveCharWidth, std::max(own.CellWidth(), 1));
-  return {win::Font{CreateFontIndirectA(&description)}};
+  return font;
 }
 
 ShownCharacters ShownBy(const LOGFONTA& description) {
@@ -325,61 +329,323 @@ std::optional<FoundFont> GetFarEastFont(WinCharset charset) {
   return std::nullopt;
 }
 
-SIZE GetMinimumCellSize() {
-  SIZE smallest = kMinimumCellSize;
-  for (const std::string& face :
-       {std::string{DescribeSettingsFont(0).lfFaceName}, std::string{ProgramFaceName(ProgramFace::Symbol)}}) {
-    const std::vector<SIZE>& sizes = RasterSizes(face);
-    if (sizes.empty()) continue;
-    const auto narrowest = std::ranges::min(sizes, {}, &SIZE::cx);
-    smallest = {std::max(smallest.cx, narrowest.cx), std::max(smallest.cy, sizes.front().cy)};
+bool TakeFontDescriptions() {
+  CurrentFonts& fonts = Current();
+  usek::FontDescription* ansi = usek::GetFontDescription(usek::DescribedFace::Terminal);
+  usek::FontDescription* symbol = usek::GetFontDescription(usek::DescribedFace::Symbol);
+  if (!ansi || !symbol || !ansi->usable) return false;
+  for (const auto& [description, face] : {std::pair{ansi, ProgramFace::Ansi}, std::pair{symbol, ProgramFace::Symbol}}) {
+    if (HasTrueTypeCopy(face)) description->flags |= usek::kTrueTypeCopyInstalled;
   }
-  return smallest;
+  fonts.ansiCopy = HeadOf(*ansi);
+  fonts.symbolCopy = HeadOf(*symbol);
+  fonts.terminal = OwnCopyOf(*ansi);
+  fonts.changed = true;
+  return fonts.terminal != nullptr;
 }
 
-SIZE CellSizeForPoints(int points) {
-  const int height = usek::HeightFromPoints(win::WindowDc{}, std::clamp(points, kSmallestPoints, kLargestPoints));
-  const RealisedFont font{DescribeSettingsFont(height)};
-  return AtLeastMinimum(font.CellWidth(), font.metrics.tmHeight + font.metrics.tmExternalLeading);
+void FreeTerminalFonts() {
+  CurrentFonts& fonts = Current();
+  SelectSystemFontIntoTerminalDcs();
+  DeleteSlots(kTerminalSlots, kMirrorSlot);
+  fonts.slots[kMirrorSlot] = nullptr;
+  fonts.variants.clear();
+  fonts.ownFaces.clear();
+  fonts.fallbacks.clear();
+  fonts.shown.reset();
+  usek::FreeFontDescriptions();
+  fonts.ansiCopy.reset();
+  fonts.symbolCopy.reset();
+  fonts.terminal.reset();
+  fonts.record = {};
+}
+
+SIZE GetMinimumCellSize(TerminalFontRecord& record) {
+  const CurrentFonts& fonts = Current();
+  if (!HaveDescriptions()) {
+    record.cellWidth = record.symbolWidth = kMinimumCellSize.cx;
+    record.cellHeight = record.symbolHeight = kMinimumCellSize.cy;
+  } else {
+    record.cellWidth = std::max<int>(kMinimumCellSize.cx, fonts.terminal->smallestWidth);
+    record.cellHeight = std::max<int>(kMinimumCellSize.cy, fonts.terminal->smallestHeight);
+    record.symbolWidth = std::max<int>(kMinimumCellSize.cx, fonts.symbolCopy->smallestWidth);
+    record.symbolHeight = std::max<int>(kMinimumCellSize.cy, fonts.symbolCopy->smallestHeight);
+  }
+  record.fontWidth = record.cellWidth;
+  record.fontHeight = record.cellHeight;
+  return record.Cell();
+}
+
+SIZE GetMinimumCellSize() {
+  TerminalFontRecord record;
+  return GetMinimumCellSize(record);
+}
+
+void ComputeCellSize(int width, int height, TerminalFontRecord& record) {
+  constexpr int kPasses = 4;
+  constexpr int kLargestPointHeight = -kSmallestPoints;
+  constexpr int kSmallestPointHeight = -kLargestPoints;
+  CurrentFonts& fonts = Current();
+  if (!HaveDescriptions()) {
+    record.cellWidth = width;
+    record.cellHeight = height;
+    return;
+  }
+  int w = width;
+  int h = height;
+  int passes = kPasses;
+  bool again = false;
+  int symbolWidth = 0;
+  int symbolHeight = 0;
+  do {
+    again = false;
+    if (h < 0) {
+      // A point size: the terminal face at that size decides the cell.
+      h = std::clamp(h, kSmallestPointHeight, kLargestPointHeight);
+      record.fontWidth = 0;
+      if (const win::WindowDc screen; screen) h = usek::HeightFromPoints(screen, -h);
+      record.fontHeight = h;
+      TEXTMETRICA metrics{};
+      MeasureFontDescription(*fonts.terminal, metrics, h, 0);
+      h = std::max<int>(metrics.tmHeight + metrics.tmExternalLeading, kMinimumCellSize.cy);
+      w = std::max<int>(metrics.tmAveCharWidth, kMinimumCellSize.cx);
+    } else {
+      w = std::max<int>(w, kMinimumCellSize.cx);
+      h = std::max<int>(h, kMinimumCellSize.cy);
+      const int fitted = usek::FitFontToCell(w, h, *fonts.terminal, false, true);
+      const int fittedHeight = usek::FittedHeight(fitted);
+      const int fittedWidth = usek::FittedWidth(fitted);
+      if (fittedHeight > h) h = fittedHeight;
+      if (h > fittedHeight + kSpareHeight) h = fittedHeight + kSpareHeight;
+      if (fittedWidth > w) w = fittedWidth;
+      if (w > fittedWidth + kSpareWidth) w = fittedWidth + kSpareWidth;
+      record.fontWidth = fittedWidth;
+      record.fontHeight = fittedHeight;
+      --passes;
+    }
+    // The symbol face has the last word: a cell is cut to its size, or grown to within the spare pixels of it.
+    const int symbol = usek::FitFontToCell(w, h, *fonts.symbolCopy, true, true);
+    symbolHeight = usek::FittedHeight(symbol);
+    symbolWidth = usek::FittedWidth(symbol);
+    if (symbolHeight < h || symbolHeight > h + kSpareHeight) {
+      h = symbolHeight < h ? symbolHeight : symbolHeight - kSpareHeight;
+      again = true;
+    }
+    if (symbolWidth < w || symbolWidth > w + kSpareWidth) {
+      w = symbolWidth < w ? symbolWidth : symbolWidth - kSpareWidth;
+      again = true;
+    }
+  } while (again && passes > 0);
+  record.cellWidth = w;
+  record.cellHeight = h;
+  record.symbolWidth = symbolWidth;
+  record.symbolHeight = symbolHeight;
+}
+
+SIZE ComputeCellSize(SIZE room) {
+  TerminalFontRecord record;
+  ComputeCellSize(room.cx, room.cy, record);
+  return AtLeastMinimum(record.cellWidth, record.cellHeight);
+}
+
+TerminalFontRecord CellSizeForPoints(int points) {
+  TerminalFontRecord record;
+  ComputeCellSize(0, -points, record);
+  return record;
+}
+
+void MeasureFontDescription(const usek::FontDescription& description, TEXTMETRICA& metrics, int height, int width) {
+  LOGFONTA wanted = Describe(description.face, height, static_cast<BYTE>(description.charset));
+  wanted.lfWidth = width;
+  const win::Font font{CreateFontIndirectA(&wanted)};
+  // A borrowed screen DC when the description names none.
+  std::optional<win::WindowDc> screen;
+  const HDC dc = description.dc ? description.dc : static_cast<HDC>(screen.emplace());
+  const win::Selected inUse{dc, font};
+  GetTextMetricsA(dc, &metrics);
+  // The bit says variable pitch when it is set.
+  if (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) return usek::CorrectVariablePitchMetrics(metrics, dc, font);
+  SIZE narrow{};
+  SIZE wide{};
+  GetTextExtentPoint32A(dc, "i", 1, &narrow);
+  GetTextExtentPoint32A(dc, "M", 1, &wide);
+  if (narrow.cx == wide.cx) metrics.tmAveCharWidth = wide.cx;
 }
 
 // Without the program's terminal face there is nothing to measure, and a character is half as wide as high.
 int GetAverageCharWidth(int cellHeight) {
-  if (!IsBitmapFaceLoaded(ProgramFace::Ansi)) return std::max(cellHeight / 2, 1);
-  return std::max(RealisedFont{DescribeSettingsFont(cellHeight)}.CellWidth(), 1);
+  const CurrentFonts& fonts = Current();
+  if (!fonts.terminal) return std::max(cellHeight / 2, 1);
+  TEXTMETRICA metrics{};
+  MeasureFontDescription(*fonts.terminal, metrics, cellHeight, 0);
+  return std::max<int>(metrics.tmAveCharWidth, 1);
 }
 
-SIZE ComputeCellSize(SIZE room) {
-  constexpr int kPasses = 4;
-  SIZE cell = AtLeastMinimum(room.cx, room.cy);
-  const std::string face = DescribeSettingsFont(cell.cy).lfFaceName;
-  for (int pass = 0; pass < kPasses; ++pass) {
-    const auto font = FitRasterFace(face, cell);
-    cell = font ? AroundRasterSize(cell, *font) : FitScalableFace(cell);
-    if (FitsSymbolFace(cell)) break;
-  }
-  return AtLeastMinimum(cell.cx, cell.cy);
-}
-
-void CreateTerminalFonts(SIZE cell) {
+void CreateTerminalFonts(TerminalFontRecord& record) {
   CurrentFonts& fonts = Current();
-  fonts.cell = cell;
-  fonts.plain = DescribeSettingsFont(cell.cy);
+  if (!HaveDescriptions()) return;
+  if (!fonts.slots[kStatusSlot]) CreateStatusFaceFont();
+  SelectSystemFontIntoTerminalDcs();
+  DeleteSlots(kTerminalSlots, kSymbolSlots);
+  TerminalFontRecord& current = fonts.record;
+  current.fontHeight = record.fontHeight;
+  current.fontWidth = record.fontWidth;
+  fonts.plain = DescribeSettingsFont(current.fontHeight, current.fontWidth);
+  fonts.slots[kTerminalSlots] = usek::CreateDescribedFont(fonts.plain, fonts.terminal.get());
+  current.metricA = fonts.terminal->metricA;
+  current.metricC = fonts.terminal->metricC;
+  current.metricB = fonts.terminal->metricB;
+  current.current = 1;
   fonts.shown.reset();
-  KnownSizes().clear();
   fonts.variants.clear();
   fonts.ownFaces.clear();
   fonts.fallbacks.clear();
+  if (IsSettingOn(SettingId::DoubleByteInUse)) SendFontToWindow(Display().MainWindow(), {});
+  if (record.symbolWidth != current.symbolWidth || record.symbolHeight != current.symbolHeight ||
+      record.cellWidth != current.cellWidth || record.cellHeight != current.cellHeight) {
+    current.symbolWidth = record.symbolWidth;
+    current.symbolHeight = record.symbolHeight;
+    current.cellWidth = record.cellWidth;
+    current.cellHeight = record.cellHeight;
+    DeleteSlots(kSymbolSlots, kStatusSlot);
+    LOGFONTA symbol = Describe(ProgramFaceName(ProgramFace::Symbol), current.symbolHeight, SYMBOL_CHARSET);
+    symbol.lfWidth = current.symbolWidth;
+    symbol.lfOutPrecision = OUT_RASTER_PRECIS;
+    fonts.slots[kSymbolSlots] = usek::CreateDescribedFont(symbol, &*fonts.symbolCopy);
+    current.symbolRebuilt = 1;
+    current.cellHeight = std::min<int>(current.cellHeight, fonts.symbolCopy->largestHeight);
+    current.cellWidth = std::min<int>(current.cellWidth, fonts.symbolCopy->largestWidth);
+  }
+  fonts.slots[kMirrorSlot] = fonts.slots[kTerminalSlots];
+  fonts.cell = current.Cell();
+  current.metricA = std::min(current.metricA, current.cellHeight - kSpareHeight);
+  record = current;
+}
+
+void CreateAttributeFont(int slot) {
+  CurrentFonts& fonts = Current();
+  if (slot < 0 || slot >= kStatusSlot || fonts.slots[slot] || !HaveDescriptions()) return;
+  const TerminalFontRecord& current = fonts.record;
+  const bool bold = slot & kSlotBold;
+  LOGFONTA font{.lfWeight = bold ? FW_BOLD : FW_NORMAL,
+                .lfUnderline = static_cast<BYTE>(slot & kSlotUnderline),
+                .lfCharSet = SYMBOL_CHARSET,
+                .lfOutPrecision = OUT_RASTER_PRECIS,
+                .lfQuality = DRAFT_QUALITY,
+                .lfPitchAndFamily = FIXED_PITCH | FF_MODERN};
+  const bool terminalFace = slot < kSymbolSlots;
+  font.lfWidth = terminalFace ? current.fontWidth : current.symbolWidth;
+  font.lfHeight = terminalFace ? current.fontHeight : current.symbolHeight;
+  usek::FontDescription* description = nullptr;
+  if (slot >= kAnsiSlots) {
+    base::CopyText(font.lfFaceName, ProgramFaceName(ProgramFace::Ansi));
+    font.lfCharSet = ANSI_CHARSET;
+    if (fonts.ansiCopy->extension) {
+      // Its size of 19 pixels is the one for a cell of 10 by 20.
+      if (font.lfWidth == kAnsiNarrowedCell.cx && font.lfHeight == kAnsiNarrowedCell.cy + 1)
+        font.lfHeight = kAnsiNarrowedCell.cy;
+      const int fitted = usek::FitFontToCell(font.lfWidth, font.lfHeight, *fonts.ansiCopy, false, true);
+      font.lfWidth = usek::FittedWidth(fitted);
+      font.lfHeight = usek::FittedHeight(fitted);
+    }
+    description = &*fonts.ansiCopy;
+  } else if (slot >= kControlSlots) {
+    base::CopyText(font.lfFaceName, ProgramFaceName(ProgramFace::Control));
+  } else if (slot >= kSymbolSlots) {
+    base::CopyText(font.lfFaceName, ProgramFaceName(ProgramFace::Symbol));
+    font.lfWidth = fonts.symbolCopy->nativeWidth;
+    font.lfHeight = fonts.symbolCopy->nativeHeight;
+    description = &*fonts.symbolCopy;
+  } else {
+    const LOGFONTA settings = DescribeSettingsFont(font.lfHeight, font.lfWidth);
+    font.lfCharSet = settings.lfCharSet;
+    font.lfWeight = std::min<LONG>(settings.lfWeight + font.lfWeight - FW_NORMAL, FW_HEAVY);
+    font.lfItalic = settings.lfItalic;
+    std::memcpy(font.lfFaceName, settings.lfFaceName, sizeof font.lfFaceName);
+    description = fonts.terminal.get();
+  }
+  fonts.slots[slot] = usek::CreateDescribedFont(font, description);
 }
 
 SIZE GetCellSize() { return Current().cell; }
 
+const TerminalFontRecord& GetTerminalFontRecord() { return Current().record; }
+
+bool TakeFontChangedFlag() { return std::exchange(Current().changed, false); }
+
+int ApplyTerminalFontSettings(int oldCharset) {
+  CurrentFonts& fonts = Current();
+  if (!fonts.terminal) return oldCharset;
+  usek::FontDescription& description = *fonts.terminal;
+  const std::string face = SettingsFace();
+  const int charset = SettingsCharset();
+  const int weight = GetSetting(SettingId::FontWeight);
+  const int italic = IsSettingOn(SettingId::FontItalic);
+  if (!base::EqualsIgnoringCase(description.face, face) || description.charset != charset ||
+      description.weight != weight || description.italic != italic) {
+    if (!base::EqualsIgnoringCase(face, ProgramFaceName(ProgramFace::Ansi))) {
+      base::CopyText(description.face, face);
+      description.charset = charset;
+      description.weight = weight;
+      description.italic = italic;
+      // The flag speaks of the face that the description names now.
+      description.flags = HasCopy(face) ? description.flags | usek::kTrueTypeCopyInstalled
+                                        : description.flags & ~usek::kTrueTypeCopyInstalled;
+      fonts.changed = true;
+      usek::RefreshFontDescription(description);
+      constexpr int kMeasuringHeight = 20;
+      TEXTMETRICA metrics{};
+      MeasureFontDescription(description, metrics, kMeasuringHeight, 0);
+    } else {
+      fonts.terminal = OwnCopyOf(*usek::GetFontDescription(usek::DescribedFace::Terminal));
+      fonts.changed = true;
+    }
+  }
+  if (oldCharset != ANSI_CHARSET || GetSetting(SettingId::FontCharSet) != ANSI_CHARSET) CreateStatusFaceFont();
+  InvalidateTerminal();
+  return oldCharset;
+}
+
+void CreateStatusFaceFont() {
+  CurrentFonts& fonts = Current();
+  constexpr int kStatusMargin = 6;
+  const int height = std::max<int>(Display().StatusLineHeight() - kStatusMargin, kMinimumCellSize.cy);
+  const HFONT earlier = std::exchange(
+      fonts.slots[kStatusSlot], usek::CreateFaceFont(height / 2, height, SettingsCharset(), SettingsFace().c_str()));
+  Display().UseStatusFaceFont(fonts.slots[kStatusSlot]);
+  if (earlier) DeleteObject(earlier);
+  Display().LayOutStatusLine();
+}
+
+// A slot that cannot be made is drawn with slot 0's font.
+HFONT GetTerminalFont(int slot) {
+  CurrentFonts& fonts = Current();
+  if (slot < 0 || slot >= kFontSlotCount) return fonts.slots[kTerminalSlots];
+  // The control face's TrueType copy is registered when it is first wanted.
+  static bool controlCopyTried = false;
+  if (slot >= kControlSlots && slot < kAnsiSlots && !std::exchange(controlCopyTried, true))
+    IsTrueTypeFontInstalled(ProgramFace::Control);
+  if (slot < kStatusSlot) CreateAttributeFont(slot);
+  return fonts.slots[slot] ? fonts.slots[slot] : fonts.slots[kTerminalSlots];
+}
+
+namespace {
+
+bool IsPlain(const FontVariant& variant) {
+  return variant.widthScale == 1 && variant.heightScale == 1 && !variant.small;
+}
+
+int BoldBit(const FontVariant& variant) { return variant.bold ? kSlotBold : 0; }
+
+}  // namespace
+
 // A variant that cannot be made is drawn with the plain font.
 CellFont GetTerminalFont(FontVariant variant) {
   CurrentFonts& fonts = Current();
+  if (IsPlain(variant)) return {GetTerminalFont(kTerminalSlots + BoldBit(variant))};
   VariantFont& font = fonts.variants[variant];
   if (!font.font) font = CreateVariant(fonts.plain, fonts.cell, variant);
-  if (!font.font && variant != FontVariant{}) return GetTerminalFont();
+  if (!font.font) return GetTerminalFont();
   return {font.font, font.stretch};
 }
 
@@ -440,9 +706,13 @@ std::string CodePageBytes(UINT codePage, std::wstring_view text) {
 
 CellFont GetProgramFaceFont(ProgramFace face, FontVariant variant) {
   if (!IsBitmapFaceLoaded(face)) return {};
-  // The control face's TrueType copy is registered when it is first wanted.
-  static bool controlCopyTried = false;
-  if (face == ProgramFace::Control && !std::exchange(controlCopyTried, true)) IsTrueTypeFontInstalled(face);
+  const int group = face == ProgramFace::Ansi      ? kAnsiSlots
+                    : face == ProgramFace::Control ? kControlSlots
+                                                   : kSymbolSlots;
+  if (IsPlain(variant)) {
+    const HFONT font = GetTerminalFont(group + BoldBit(variant));
+    return {font == Current().slots[kTerminalSlots] && group != kTerminalSlots ? nullptr : font};
+  }
   CurrentFonts& fonts = Current();
   VariantFont& font = fonts.ownFaces[{face, variant}];
   if (!font.font) {
@@ -499,19 +769,18 @@ std::optional<uint8_t> ControlFaceCode(char16_t character) {
   return static_cast<uint8_t>(kFirstControlCode + (character - kFirstControlPicture));
 }
 
-win::Font CreateStatusFaceFont(int height) {
-  height = std::max<int>(height, kMinimumCellSize.cy);
-  LOGFONTA description = DescribeSettingsFont(height);
-  description.lfWeight = FW_NORMAL;
-  description.lfItalic = FALSE;
-  return std::move(CreateVariant(description, {height / 2, height}, {}).font);
-}
-
+// The input method of old takes its conversion font through its own message, in a shareable block; where the system
+// has no such message, the font goes to the input context.
 void SendFontToWindow(HWND window, POINT cursor) {
+  CurrentFonts& fonts = Current();
+  if (!fonts.slots[kTerminalSlots] || !IsSettingOn(SettingId::DoubleByteInUse)) return;
+  LOGFONTA font{};
+  GetObjectA(fonts.slots[kTerminalSlots], sizeof font, &font);
+  if (SendImeMessage(window, kImeSetConversionFont, font)) return;
   const HIMC context = ImmGetContext(window);
   if (!context) return;
   COMPOSITIONFORM form{.dwStyle = CFS_POINT, .ptCurrentPos = cursor};
-  ImmSetCompositionFontA(context, &Current().plain);
+  ImmSetCompositionFontA(context, &font);
   ImmSetCompositionWindow(context, &form);
   ImmReleaseContext(window, context);
 }

@@ -12,6 +12,7 @@
 
 #include "base/win/handles.h"
 #include "terminal/common/charsets/charset_code.h"
+#include "terminal/companions/usek6x/font_descriptions.h"
 #include "terminal/engine/window/font_files.h"
 
 namespace terminal {
@@ -35,21 +36,74 @@ struct FoundFont {
 // A fixed-pitch font that really has the character set.
 std::optional<FoundFont> GetFarEastFont(WinCharset charset);
 
+// The geometry of the current fonts, which the painter reads; callers pass their own to be filled.
+struct TerminalFontRecord {
+  int32_t cellWidth = 0;
+  int32_t cellHeight = 0;
+  int32_t metricA = 0;     // the ascent of the terminal font, at most the cell height - 2 once current
+  int32_t metricC = 0;     // its internal leading
+  int32_t metricB = 0;     // its descent
+  int32_t fontWidth = 0;   // of the terminal font; 0 for its own width
+  int32_t fontHeight = 0;  // negative for a character height, as a point size gives it
+  int32_t current = 0;     // set whenever the record is made current
+  int32_t symbolWidth = 0;
+  int32_t symbolHeight = 0;
+  int32_t symbolRebuilt = 0;  // set when the symbol font was made again
+  SIZE Cell() const { return {cellWidth, cellHeight}; }
+};
+
+// The font slots: the terminal face, the symbol, control and ANSI faces, four of each with these bits; then the
+// terminal face at the status line's height, and a second name for slot 0.
+enum FontSlot : int {
+  kTerminalSlots = 0,
+  kSymbolSlots = 4,
+  kControlSlots = 8,
+  kAnsiSlots = 12,
+  kStatusSlot = 16,
+  kMirrorSlot = 17,
+  kFontSlotCount = 18,
+  kSlotUnderline = 1,
+  kSlotBold = 2,
+};
+
+// Takes the library's descriptions of the terminal and the symbol faces, once their files are loaded; false when
+// there are none.
+bool TakeFontDescriptions();
+// Deletes the fonts and lets the descriptions go.
+void FreeTerminalFonts();
+
 // The smallest cell: at least kMinimumCellSize, and no smaller than the smallest sizes of the terminal face and of the
-// symbol face where these are bitmap faces.
+// symbol face. Fills the record.
+SIZE GetMinimumCellSize(TerminalFontRecord& record);
 SIZE GetMinimumCellSize();
-// The cell of the font of the settings at a size in points, which is kept between 5 and 28.
-SIZE CellSizeForPoints(int points);
-int GetAverageCharWidth(int cellHeight);
-// The cell for the room that the window offers. A bitmap face fits it to one of its sizes, with up to two pixels more
-// in height and one in width; a scalable one to the largest well-proportioned cell. The symbol face then cuts it to
-// its own size.
+// Fits a requested cell, or a negative point size given as its height, to the terminal and symbol faces: a bitmap
+// face fits it to one of its sizes, with up to two pixels more in height and one in width, a scalable one to the
+// largest well-proportioned cell; the symbol face then cuts it to its own size. Up to four passes.
+void ComputeCellSize(int width, int height, TerminalFontRecord& record);
 SIZE ComputeCellSize(SIZE room);
+// The cell of the font of the settings at a size in points, which is kept between 5 and 28.
+TerminalFontRecord CellSizeForPoints(int points);
+// Fills `metrics` for the description's face at a height and width.
+void MeasureFontDescription(const usek::FontDescription& description, TEXTMETRICA& metrics, int height, int width);
+int GetAverageCharWidth(int cellHeight);
 
-// Makes a cell size current, and follows the font settings.
-void CreateTerminalFonts(SIZE cell);
+// Makes a record current: the terminal font (slot 0) and, when the symbol size or the cell changed, the symbol font;
+// the record is filled back.
+void CreateTerminalFonts(TerminalFontRecord& record);
+void CreateAttributeFont(int slot);
 SIZE GetCellSize();
+const TerminalFontRecord& GetTerminalFontRecord();
+// Raised at start and whenever the terminal's face changes; cleared by reading it.
+bool TakeFontChangedFlag();
+// After a change of the font settings; `oldCharset` is the character set before it, and is returned.
+int ApplyTerminalFontSettings(int oldCharset);
+// Makes the status line's font (slot 16) for the status line's present height, and has the status line take it.
+void CreateStatusFaceFont();
+// A slot's font, made on first use; slot 0's where that cannot be made.
+HFONT GetTerminalFont(int slot);
 
+// A font of the terminal face for the cells of a line: the plain variants are slots 0 and 2, the others are made
+// beside them.
 struct FontVariant {
   bool bold = false;
   int widthScale = 1;
@@ -86,10 +140,7 @@ std::optional<uint8_t> SymbolFaceCode(char16_t character);
 std::optional<uint8_t> AnsiFaceCode(char16_t character);
 std::optional<uint8_t> ControlFaceCode(char16_t character);
 
-// The terminal face with text of this height, half as wide, for the status line.
-win::Font CreateStatusFaceFont(int height);
-
-// Tells the input method where the cursor is, and in which font to compose.
+// Hands slot 0's font to the window's input method for its conversion window, and tells it where the cursor is.
 void SendFontToWindow(HWND window, POINT cursor);
 
 }  // namespace terminal

@@ -6,6 +6,7 @@
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/window/display_window.h"
+#include "terminal/engine/window/fonts.h"
 #include "terminal/input/keyboard.h"
 #include "terminal/resources/frame_ids.h"
 #include "terminal/services/messages.h"
@@ -42,8 +43,7 @@ void ApplyFrameChange(const SettingChange& change) {
       // The status line is written in the terminal's face too, which matters where its character set is not the
       // Windows Latin one before or after the change.
       const int charset = GetSetting(Id::FontCharSet);
-      const int before = change.id == Id::FontCharSet ? change.oldValue : charset;
-      if (before != ANSI_CHARSET || charset != ANSI_CHARSET) LayoutStatusFont();
+      ApplyTerminalFontSettings(change.id == Id::FontCharSet ? change.oldValue : charset);
       return ApplyWindowSizeSetting();
     }
     case Id::AutoFontSize:

@@ -57,6 +57,7 @@ struct StatusLine {
   win::Control bar{nullptr};
   win::Control commandLine{nullptr};
   win::Font font;
+  bool created = false;
   int textHeight = 0;  // of the font, measured once
   StatusMode mode = StatusMode::Normal;
   std::string message;
@@ -75,19 +76,16 @@ int MeasureTextHeight(HFONT font) {
   return metrics.tmHeight;
 }
 
-// The terminal's face, as high as the system's status font.
-void UseStatusFont() {
+win::Font SystemStatusFont() {
   NONCLIENTMETRICSA metrics{.cbSize = sizeof(NONCLIENTMETRICSA)};
   SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-  win::Font font{CreateFontIndirectA(&metrics.lfStatusFont)};
-  if (win::Font face = font ? CreateStatusFaceFont(MeasureTextHeight(font)) : win::Font{}) font = std::move(face);
-  const auto inUse = reinterpret_cast<WPARAM>(font ? font.Get() : GetStockObject(DEFAULT_GUI_FONT));
-  // The typed command shares the strip, so it takes the same font.
-  status.bar.Send(WM_SETFONT, inUse);
-  status.commandLine.Send(WM_SETFONT, inUse);
-  // The bar no longer draws with the earlier one.
-  status.font = std::move(font);
-  ResetStatusTextHeight();
+  return win::Font{CreateFontIndirectA(&metrics.lfStatusFont)};
+}
+
+// The system's status font stands by, and the terminal's face at the status line's height is made for it.
+void UseStatusFont() {
+  status.font = SystemStatusFont();
+  CreateStatusFaceFont();
 }
 
 bool IsShown() { return IsSettingOn(SettingId::ShowStatusBar) || status.mode == StatusMode::CommandLine; }
@@ -194,13 +192,32 @@ void CreateStatusLine(HWND frame) {
   status.commandLine.LimitText(kLongestCommand);
   AddModelessWindow(status.commandLine, FilterCommandLineKey);
   UseStatusFont();
+  status.created = true;
   PlacePanes(0, 0);
 }
 
-void LayoutStatusFont() {
-  UseStatusFont();
-  LayoutFrame();
+int GetSystemStatusLineHeight() {
+  const win::Font font = SystemStatusFont();
+  return MeasureTextHeight(font ? font.Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))) +
+         kStatusLineMargin;
 }
+
+void UseStatusFaceFont(HFONT face) {
+  if (!status.bar) return;
+  const auto inUse = reinterpret_cast<WPARAM>(face          ? face
+                                              : status.font ? status.font.Get()
+                                                            : GetStockObject(DEFAULT_GUI_FONT));
+  // The typed command shares the strip, so it takes the same font.
+  status.bar.Send(WM_SETFONT, inUse);
+  status.commandLine.Send(WM_SETFONT, inUse);
+  ResetStatusTextHeight();
+}
+
+void LayOutStatusLine() {
+  if (status.created) LayoutFrame();
+}
+
+void LayoutStatusFont() { UseStatusFont(); }
 
 void ResetStatusTextHeight() {
   status.textHeight = 0;

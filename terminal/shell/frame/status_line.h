@@ -17,6 +17,11 @@ void CreateStatusLine(HWND frame);
 void TakeStatusLineRoom(RECT& room, bool place);
 // The status line writes in the system's status font; its height is that font's text height and a margin.
 void LayoutStatusFont();
+// The status line's height in the system's status font, for which the terminal's face is made; taking that font
+// (none: the system's), and laying the frame out again for it.
+int GetSystemStatusLineHeight();
+void UseStatusFaceFont(HFONT face);
+void LayOutStatusLine();
 int GetStatusLineHeight();
 // Measures the text height again, after the font changed.
 void ResetStatusTextHeight();

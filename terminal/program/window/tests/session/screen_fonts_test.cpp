@@ -1,5 +1,7 @@
 #include <array>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "base/win/guards.h"
 #include "terminal/engine/window/font_files.h"
@@ -51,6 +53,64 @@ TEST_F(SessionTest, FitsCellsToTheSizesOfTheBitmapFaces) {
   }
   const SIZE smallest = GetMinimumCellSize();
   EXPECT_EQ(std::pair(smallest.cx, smallest.cy), std::pair(5L, 10L));
+}
+
+LOGFONTA FontOf(HFONT font) {
+  LOGFONTA description{};
+  GetObjectA(font, sizeof description, &description);
+  return description;
+}
+
+int HeightOf(HFONT font) {
+  const win::WindowDc screen;
+  const win::Selected inUse{screen, font};
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(screen, &metrics);
+  return metrics.tmHeight;
+}
+
+TEST_F(SessionTest, PointSizesBeyondTheirRangeAreTakenAtItsEnds) {
+  const auto cellFor = [](int height) {
+    TerminalFontRecord record;
+    ComputeCellSize(0, height, record);
+    return std::tuple(record.cellWidth, record.cellHeight, record.fontHeight);
+  };
+  EXPECT_EQ(cellFor(-40), cellFor(-28));
+  EXPECT_EQ(cellFor(-3), cellFor(-5));
+  EXPECT_NE(cellFor(-5), cellFor(-28));
+}
+
+TEST_F(SessionTest, MakingACellCurrentFillsTheRecordAndTheSlots) {
+  TerminalFontRecord record;
+  ComputeCellSize(10, 20, record);
+  CreateTerminalFonts(record);
+  EXPECT_EQ(std::pair(record.cellWidth, record.cellHeight), std::pair(10, 20));
+  EXPECT_EQ(std::pair(record.symbolWidth, record.symbolHeight), std::pair(10, 20));
+  EXPECT_EQ(std::pair(record.fontWidth, record.fontHeight), std::pair(10, 20));
+  EXPECT_EQ(record.current, 1);
+  EXPECT_LE(record.metricA, record.cellHeight - 2);
+  EXPECT_EQ(std::pair(GetCellSize().cx, GetCellSize().cy), std::pair(10L, 20L));
+  EXPECT_EQ(GetTerminalFontRecord().cellHeight, 20);
+
+  EXPECT_EQ(GetTerminalFont(kMirrorSlot), GetTerminalFont(kTerminalSlots));
+  EXPECT_TRUE(FontOf(GetTerminalFont(kTerminalSlots + kSlotUnderline)).lfUnderline);
+  EXPECT_EQ(FontOf(GetTerminalFont(kTerminalSlots + kSlotBold)).lfWeight, FW_BOLD);
+  EXPECT_STREQ(FontOf(GetTerminalFont(kSymbolSlots + kSlotBold)).lfFaceName, "v_symbol");
+  // The ANSI face is taken one pixel lower for a cell of 10 by 20.
+  EXPECT_EQ(HeightOf(GetTerminalFont(kAnsiSlots)), 19);
+  EXPECT_EQ(HeightOf(GetTerminalFont(kSymbolSlots)), 20);
+  EXPECT_EQ(GetTerminalFont(kFontSlotCount), GetTerminalFont(kTerminalSlots));
+}
+
+TEST_F(SessionTest, FollowsTheFaceOfTheSettingsAndKeepsTheStatusFontForTheLatinSet) {
+  const HWND bar = GetDlgItem(MainWindow(), IDC_STATUS_LINE);
+  const auto statusFont = [bar] { return SendMessageA(bar, WM_GETFONT, 0, 0); };
+  const LRESULT before = statusFont();
+  SetSetting(SettingId::FontItalic, 1);
+  EXPECT_EQ(statusFont(), before);  // character set 0 before and after
+  EXPECT_TRUE(FontOf(GetTerminalFont(kTerminalSlots)).lfItalic);
+  SetSetting(SettingId::FontItalic, 0);
+  EXPECT_EQ(ApplyTerminalFontSettings(ANSI_CHARSET), ANSI_CHARSET);
 }
 
 TEST_F(SessionTest, OffersItsNationalFacesForTheirCharacterSets) {
