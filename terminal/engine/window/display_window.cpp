@@ -168,7 +168,8 @@ void TerminalWindow::NoteCursor() {
   const Emulator& engine = Engine();
   if (std::exchange(cursor_, engine.screen.GetCursor()) == engine.screen.GetCursor()) return;
   cursorMovedAt_ = NowMilliseconds();
-  Shell().RefreshStatusLine();
+  // The status line's cursor position follows at the next tick of the idle loop: painting it for every
+  // echoed key would cost more than the key itself.
   TellInputMethod();
 }
 
