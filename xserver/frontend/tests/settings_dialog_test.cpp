@@ -61,6 +61,22 @@ TEST(SettingsDialog, WithClientsTheResetIsToldAndAsked) {
   EXPECT_TRUE(client.Sync());
 }
 
+// The refused reset is still wanted: the next close of the dialog asks for it again.
+TEST(SettingsDialog, ARefusedResetIsAskedForAgainAtTheNextClose) {
+  const XServer server;
+  XClient client = server.Connect();
+  const Window dialog = OpenSettings(server, "Host access");
+  dialog.Item(FieldControl(1)).SetText("%USERS_PATH%\\hosts.txt");
+  dialog.Item(kIdOk).Click();
+  Desktop::AnswerMessageBox(kXOk);
+  Desktop::AnswerMessageBox(kXNo);
+  dialog.WaitUntilGone();
+  const Window again = OpenSettings(server, "Mouse");
+  again.Item(kIdOk).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(kXNo).find("Do you want to reset the server?"), std::string::npos);
+  EXPECT_TRUE(client.Sync());
+}
+
 // The window mode and the frames in the task bar are read as the screen is made; the window manager's page knows them.
 TEST(SettingsDialog, TheWindowManagerPageNotesTheWindowModeForTheReset) {
   const XServer server;
