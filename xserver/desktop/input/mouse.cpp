@@ -147,6 +147,7 @@ void ForwardMouseMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
   auto flags = static_cast<uint32_t>(wParam);
   std::optional<ButtonChange> change = ChangeOf(message);
   if (!change) {
+    if (SettingOn(Setting::Emulate3Buttons)) emulation.CorrectFlags(flags);
     ForwardMotion(hwnd, flags, lParam);
     DefWindowProcA(hwnd, message, wParam, lParam);
     return;
