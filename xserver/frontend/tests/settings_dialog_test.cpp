@@ -454,6 +454,22 @@ TEST(SettingsDialog, TheFontPageInstallsANewPathWhileClientsRun) {
   EXPECT_TRUE(client.Sync());
 }
 
+// The check of the start opens the font page and tries the default font again with what the user typed there.
+TEST(SettingsDialog, ADefaultFontMendedOnTheFontPageIsTriedAgain) {
+  constexpr int kDefaultFont = 2;
+  XServer server{{.start = false}};
+  XServer::Set(StringSetting::DefaultFont, "nosuch");
+  server.Start();
+  const std::string question = Desktop::AnswerMessageBox(kXYes);
+  EXPECT_NE(question.find("nosuch"), std::string::npos) << question;
+  const Window dialog = Desktop::WaitForDialog(kTitle);
+  dialog.Item(FieldControl(kDefaultFont)).SetText("fixed");
+  dialog.Item(kIdOk).Click();
+  server.WaitUntilReady();
+  EXPECT_FALSE(Desktop::MessageBoxText()) << *Desktop::MessageBoxText();
+  EXPECT_TRUE(server.Connect().Sync());
+}
+
 TEST(SettingsDialog, AFontPathThatFailsLeavesTheEarlierOneAndShowsIt) {
   constexpr int kFontPath = 0;
   const XServer server;
