@@ -69,6 +69,7 @@ TEST(ClipboardText, TranslationFiles) {
 TEST(ClipboardText, LineEndsAndCompoundText) {
   EXPECT_EQ(ToLineFeeds("a\r\nb\rc\n\r"), "a\nb\rc\n\r");
   EXPECT_EQ(ToCarriageReturnLineFeeds("a\r\nb\rc\n"), "a\r\nb\r\nc\r\n");
+  EXPECT_EQ(ToCarriageReturnLineFeeds("a\n\nb"), "a\r\n\r\nb");  // a printed or saved empty line stays
   const FilteredCompoundText latin = FilterCompoundText("\x1B-A\xE9\x9B\x31]x\x9B]\x1B-");
   EXPECT_EQ(latin.text, "\xE9x\x1B-");
   EXPECT_FALSE(latin.japanese);
