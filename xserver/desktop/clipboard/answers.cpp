@@ -98,8 +98,15 @@ Atom ConvertServerSelection(ClientRec& client, const ConvertSelectionReq& reques
 }  // namespace
 
 bool ConvertSelectionHook(ClientRec& client, const ConvertSelectionReq& request) {
-  if (!IsBridgeSelection(request.selection)) return false;
-  if (!ImePastePending() && FindSelection(request.selection)->window != RootWindow()) return false;
+  // The string of the input method is the answer to every request until a client has fetched it.
+  if (!ImePastePending()) {
+    const SelectionRec* selection = FindSelection(request.selection);
+    if (!selection || !selection->window) return false;
+    WindowRec* owner = selection->window;
+    if (client.CheckAccess && !client.CheckAccess(client, owner->id, kWindowResource, Access::Read, owner))
+      return false;
+    if (owner != RootWindow() || !IsBridgeSelection(request.selection)) return false;
+  }
   SendSelectionNotify(client, request, ConvertServerSelection(client, request));
   return true;
 }

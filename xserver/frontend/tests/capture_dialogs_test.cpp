@@ -64,6 +64,20 @@ TEST_F(Exporting, SendsTheChosenSelectionToTheClipboard) {
   EXPECT_EQ(Desktop::Clipboard(), "exported text");
 }
 
+// Each line end, whichever it was, becomes one CR LF pair; an empty line stays.
+TEST_F(Exporting, TextGoesToAFileWithOneCarriageReturnAtEachLineEnd) {
+  SetRootProperty(kExportedBuffer, XCB_ATOM_STRING, 8, "one\ntwo\r\n\nthree");
+  const Window dialog = OpenExport();
+  SendTo(dialog, false, true, false);
+  dialog.Item(kIdOk).Click();
+  const Window save = Desktop::WaitForDialog("Save Text");
+  save.Child({.className = "Button", .id = kIdOk}).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return server.UserDirectory().Has("captu000.txt"); }, "the text file");
+  EXPECT_EQ(server.UserDirectory().Read("captu000.txt"), "one\r\ntwo\r\n\r\nthree");
+  EXPECT_EQ(Desktop::Clipboard(), "before");
+}
+
 TEST_F(Exporting, WithoutATargetWarnsAndClosesWithoutOutput) {
   SetRootProperty(kExportedBuffer, XCB_ATOM_STRING, 8, "kept back");
   const Window dialog = OpenExport();

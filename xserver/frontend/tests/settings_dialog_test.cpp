@@ -61,6 +61,22 @@ TEST(SettingsDialog, WithClientsTheResetIsToldAndAsked) {
   EXPECT_TRUE(client.Sync());
 }
 
+// The refused reset is still wanted: the next close of the dialog asks for it again.
+TEST(SettingsDialog, ARefusedResetIsAskedForAgainAtTheNextClose) {
+  const XServer server;
+  XClient client = server.Connect();
+  const Window dialog = OpenSettings(server, "Host access");
+  dialog.Item(FieldControl(1)).SetText("%USERS_PATH%\\hosts.txt");
+  dialog.Item(kIdOk).Click();
+  Desktop::AnswerMessageBox(kXOk);
+  Desktop::AnswerMessageBox(kXNo);
+  dialog.WaitUntilGone();
+  const Window again = OpenSettings(server, "Mouse");
+  again.Item(kIdOk).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(kXNo).find("Do you want to reset the server?"), std::string::npos);
+  EXPECT_TRUE(client.Sync());
+}
+
 // The window mode and the frames in the task bar are read as the screen is made; the window manager's page knows them.
 TEST(SettingsDialog, TheWindowManagerPageNotesTheWindowModeForTheReset) {
   const XServer server;
@@ -436,6 +452,22 @@ TEST(SettingsDialog, TheFontPageInstallsANewPathWhileClientsRun) {
   WaitFor([&] { return FontPathOf(server).find("75dpi") == std::string::npos; }, "the new font path");
   EXPECT_NE(FontPathOf(server).find("misc"), std::string::npos) << FontPathOf(server);
   EXPECT_TRUE(client.Sync());
+}
+
+// The check of the start opens the font page and tries the default font again with what the user typed there.
+TEST(SettingsDialog, ADefaultFontMendedOnTheFontPageIsTriedAgain) {
+  constexpr int kDefaultFont = 2;
+  XServer server{{.start = false}};
+  XServer::Set(StringSetting::DefaultFont, "nosuch");
+  server.Start();
+  const std::string question = Desktop::AnswerMessageBox(kXYes);
+  EXPECT_NE(question.find("nosuch"), std::string::npos) << question;
+  const Window dialog = Desktop::WaitForDialog(kTitle);
+  dialog.Item(FieldControl(kDefaultFont)).SetText("fixed");
+  dialog.Item(kIdOk).Click();
+  server.WaitUntilReady();
+  EXPECT_FALSE(Desktop::MessageBoxText()) << *Desktop::MessageBoxText();
+  EXPECT_TRUE(server.Connect().Sync());
 }
 
 TEST(SettingsDialog, AFontPathThatFailsLeavesTheEarlierOneAndShowsIt) {
