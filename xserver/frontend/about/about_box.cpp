@@ -300,6 +300,7 @@ class AboutBox final : public win::Dialog {
         if (page_) remembered.page = *page_;
         remembered.details = Item(IDC_ABOUT_DETAILS).Checked();
         StopTimer();
+        modules_ = {};  // collected again when the box opens again
         break;
     }
     return std::nullopt;
