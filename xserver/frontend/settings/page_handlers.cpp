@@ -384,6 +384,7 @@ LRESULT PrintingSet(int item, LPARAM data) {
   const win::GlobalMemory names{setup.hDevNames};
   const win::GlobalMemory mode{setup.hDevMode};
   if (mode) captureOptions.printerMode = win::CopyFromGlobal(mode);
+  if (names) captureOptions.printerNames = win::CopyFromGlobal(names);
   return 1;
 }
 

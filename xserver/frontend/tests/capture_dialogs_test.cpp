@@ -64,6 +64,16 @@ TEST_F(Exporting, SendsTheChosenSelectionToTheClipboard) {
   EXPECT_EQ(Desktop::Clipboard(), "exported text");
 }
 
+// The dialog's own messages leave the dialog manager's alone: a new default button is taken, and no selection is
+// asked for.
+TEST_F(Exporting, TheDialogManagerStillChoosesTheDefaultButton) {
+  constexpr unsigned kSetDefaultId = 0x0401;
+  constexpr unsigned kGetDefaultId = 0x0400;
+  const Window dialog = OpenExport();
+  dialog.Send(kSetDefaultId, kIdCancel);
+  EXPECT_EQ(dialog.Send(kGetDefaultId) & 0xFFFF, kIdCancel);
+}
+
 TEST_F(Exporting, WithoutATargetWarnsAndClosesWithoutOutput) {
   SetRootProperty(kExportedBuffer, XCB_ATOM_STRING, 8, "kept back");
   const Window dialog = OpenExport();
