@@ -110,13 +110,7 @@ LRESULT FontPageQuery(int item, LPARAM data) {
   return 1;
 }
 
-bool ApplyFontSetting(int setting) {
-  // The default font is opened at the next generation; the record does not carry it.
-  if (setting == static_cast<int>(StringSetting::DefaultFont)) {
-    ActiveSetting(StringSetting::DefaultFont) = StoredSetting(StringSetting::DefaultFont);
-    return true;
-  }
-  return false;
-}
+// The default font is opened at the next generation, when the settings are read again.
+bool ApplyFontSetting(int) { return false; }
 
 }  // namespace xserver

@@ -259,10 +259,23 @@ LRESULT KeyboardPageCommand(int id, LPARAM data) {
   return 1;
 }
 
-// The Alt keys count as plain only while the map gives them nothing but Alt.
-LRESULT KeyboardPageQuery(int item, LPARAM) {
+// The Alt keys count as plain only while the map gives them nothing but Alt. The items of layers 1 to 5 ask for the
+// layer's table, in the words of the table row (null for a layer without one).
+LRESULT KeyboardPageQuery(int item, LPARAM out) {
   if (item == kKeyboardRightAltCheck) return IsPlainAltKey(key::kRightAlt) ? 1 : 0;
   if (item == kKeyboardLeftAltCheck) return IsPlainAltKey(key::kLeftAlt) ? 1 : 0;
+  if (item > kKeyboardLayerNone && item <= kKeyboardLayerLast) {
+    auto* table = reinterpret_cast<const int32_t**>(out);
+    const KeySymsRec* symbols = KeySymbols();
+    if (!table) return 1;
+    *table = nullptr;
+    if (!symbols) return 1;
+    // The tables that the dialog was given stay where they are while it holds them.
+    if (page.copies.shape.width == 0) CopyTables(*symbols, page.copies);
+    const std::vector<int32_t>& layer = page.copies.layers[item - kKeyboardLayerNone - 1];
+    if (!layer.empty()) *table = layer.data();
+    return 1;
+  }
   return 0;
 }
 
