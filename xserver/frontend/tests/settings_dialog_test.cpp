@@ -290,6 +290,26 @@ TEST(SettingsDialog, TheResourceViewerSavesTheDatabase) {
   EXPECT_FALSE(Desktop::MessageBoxText());
 }
 
+// A file of that name is replaced only when the user agrees.
+TEST(SettingsDialog, SavingOverAnEarlierFileAsksFirst) {
+  constexpr int kFileName = 32405, kLoad = 32406, kView = 32409, kSave = 32429;
+  XServer server{{.files = {{"site.xrdb", "*background: grey\n"}, {"xrdb.sav", "earlier\n"}}}};
+  const Window dialog = OpenSettings(server, "Resources");
+  dialog.Item(kFileName).SetText(server.UserDirectory().WindowsPath("site.xrdb"));
+  dialog.Item(kLoad).Click();
+  Desktop::AnswerMessageBox(kXOk);
+  dialog.Item(kView).Click();
+  const Window viewer = Desktop::WaitForDialog("Resources of the Vantorel X Server");
+  viewer.Item(kSave).Click();
+  const Window save = Desktop::WaitForDialog("Save the Resources");
+  save.Child({.className = "Button", .id = kIdOk}).Click();
+  const std::string question = Desktop::AnswerMessageBox(kIdNo);
+  EXPECT_NE(question.find("replace"), std::string::npos) << question;
+  save.Child({.className = "Button", .id = kIdCancel}).Click();
+  save.WaitUntilGone();
+  EXPECT_EQ(server.UserDirectory().Read("xrdb.sav"), "earlier\n");
+}
+
 std::string KeyRow(const XServer& server, int keyCode) {
   const std::string table = server.Run("xmodmap -pke").output;
   const std::string start = base::Format("keycode %3d =", keyCode);
