@@ -36,6 +36,8 @@ constexpr int kMostTabStops = 5;
 constexpr int kExtentMargin = 5;
 constexpr DWORD kLogoSplashMillis = 20000;
 constexpr DWORD kLogoSplashShortestMillis = 1000;
+constexpr int kLogoInnerEdgeBefore = 1;  // pixels from the logo to its sunken edge, at left and top
+constexpr int kLogoInnerEdgeAfter = 2;   // at right and bottom
 constexpr int kLogoOuterEdge = 4;        // pixels between the logo's sunken and raised edges
 constexpr int kLeastLogoColourBits = 8;  // below it, the logo of 16 colours
 constexpr int kSmallIconSize = 16;
@@ -138,7 +140,8 @@ constexpr Message kVersionHeaders[] = {Message::AboutNameHeader, Message::AboutV
 constexpr int kHeaderCount = 4;
 constexpr size_t kVersionTabStops = kHeaderCount - 1;  // one for each column after the names
 constexpr int kNameHeaderIndent = 2;                   // dialog units, as the list's own text
-constexpr int kListBelowHeaders = 3;
+constexpr int kListBelowHeaders = 3;                   // dialog units
+constexpr int kHeaderInset = 1;                        // pixels inside the headers' frame
 
 std::vector<int> TabStopsOf(std::optional<Message> message) {
   std::vector<int> tabs;
@@ -319,10 +322,10 @@ class AboutBox final : public win::Dialog {
     PAINTSTRUCT paint{};
     const HDC dc = BeginPaint(Hwnd(), &paint);
     RECT logo = Place(IDC_ABOUT_LOGO);
-    logo.left -= 1;
-    logo.top -= 1;
-    logo.right += 2;
-    logo.bottom += 2;
+    logo.left -= kLogoInnerEdgeBefore;
+    logo.top -= kLogoInnerEdgeBefore;
+    logo.right += kLogoInnerEdgeAfter;
+    logo.bottom += kLogoInnerEdgeAfter;
     DrawEdge(dc, &logo, EDGE_SUNKEN, BF_RECT);
     InflateRect(&logo, kLogoOuterEdge, kLogoOuterEdge);
     DrawEdge(dc, &logo, EDGE_RAISED, BF_RECT);
@@ -517,10 +520,10 @@ class AboutBox final : public win::Dialog {
       SetWindowTextA(header, "");
       if (static_cast<size_t>(index) >= starts.size()) continue;
       const int left = listPlace_.left + starts[index];
-      const int right =
-          static_cast<size_t>(index + 1) < starts.size() ? listPlace_.left + starts[index + 1] : frame.right - 1;
+      const int right = static_cast<size_t>(index + 1) < starts.size() ? listPlace_.left + starts[index + 1]
+                                                                       : frame.right - kHeaderInset;
       SetWindowTextA(header, headers[index].c_str());
-      SetWindowPos(header, nullptr, left, frame.top + 1, right - left, win::Height(frame) - 2,
+      SetWindowPos(header, nullptr, left, frame.top + kHeaderInset, right - left, win::Height(frame) - 2 * kHeaderInset,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       ShowWindow(header, SW_SHOWNA);
     }

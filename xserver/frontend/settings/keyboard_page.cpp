@@ -32,6 +32,7 @@ constexpr char kSavedMapFile[] = "keymap.tmp";  // the map as it was when the pa
 constexpr int kDecwindowsLayer = 1;
 constexpr size_t kLongestMapName = 261;
 constexpr int kUnnotifiedLayer = 3;  // it shares its keys with layer 2
+constexpr size_t kEntryBytes = 4;    // of the combinations, the scan codes and the macro index
 
 // The server keeps its keyboard tables in containers; the dialog reads and writes them in the forms of the map file's
 // records: the symbol tables as runs of 32-bit words, the others as bytes.
@@ -97,7 +98,7 @@ void CopyByteTables(const KeyboardTables& tables, TableCopies& copies) {
       copies.macroSequences.insert(copies.macroSequences.end(), {stroke.key, stroke.modifiers});
     copies.macroSequences.insert(copies.macroSequences.end(), {0, 0});
   }
-  copies.macroIndex.insert(copies.macroIndex.end(), 4, 0);
+  copies.macroIndex.insert(copies.macroIndex.end(), kEntryBytes, 0);  // a key number of 0 ends the index
   for (const DeadKey& dead : tables.deadKeys) {
     copies.deadKeys.insert(copies.deadKeys.end(), {dead.key, dead.state, static_cast<uint8_t>(dead.pairs.size())});
     for (const DeadKey::Pair& pair : dead.pairs) copies.deadKeys.insert(copies.deadKeys.end(), {pair.key, pair.result});
@@ -398,7 +399,7 @@ std::vector<DeadKey> TakeDeadKeys(const uint8_t* byte) {
 // 4-byte entries of 16-bit modifier bits, a key number and its result; modifier bits 0 end the table.
 std::vector<ModifierCombination> TakeCombinations(const uint8_t* byte) {
   std::vector<ModifierCombination> combinations;
-  for (size_t count = 0; count < kMostEntries; ++count, byte += 4) {
+  for (size_t count = 0; count < kMostEntries; ++count, byte += kEntryBytes) {
     const uint16_t modifiers = U16At(byte);
     if (modifiers == 0) break;
     combinations.push_back({modifiers, byte[2], byte[3]});
@@ -409,7 +410,7 @@ std::vector<ModifierCombination> TakeCombinations(const uint8_t* byte) {
 // 4-byte entries of a code and a key number; code 0 ends the table.
 std::vector<ScanCodeEntry> TakeScanCodes(const uint8_t* byte) {
   std::vector<ScanCodeEntry> entries;
-  for (size_t count = 0; count < 2 * kMostEntries; ++count, byte += 4) {
+  for (size_t count = 0; count < 2 * kMostEntries; ++count, byte += kEntryBytes) {
     const uint16_t code = U16At(byte);
     if (code == 0) break;
     const uint16_t key = U16At(byte + 2);
@@ -423,7 +424,7 @@ std::vector<ScanCodeEntry> TakeScanCodes(const uint8_t* byte) {
 std::vector<KeyMacro> TakeMacros(const uint8_t* index, const uint8_t* sequences) {
   std::vector<KeyMacro> macros;
   if (!index || !sequences) return macros;
-  for (size_t count = 0; count < kMostEntries && index[0] != 0; ++count, index += 4) {
+  for (size_t count = 0; count < kMostEntries && index[0] != 0; ++count, index += kEntryBytes) {
     KeyMacro macro{index[0], index[1], {}};
     const auto offset = static_cast<int16_t>(U16At(index + 2));
     if (offset < 0) continue;
