@@ -109,7 +109,7 @@ void InstallFrontend() {
   frontendLink.EnableAboutBoxRefresh = &EnableAboutBoxRefresh;
   frontendLink.DeferCommandWindowMessages = [](bool on) { DeferCommandWindowMessages(on); };
   frontendLink.StartXdmcpBroadcast = &StartStartupBroadcast;
-  frontendLink.KeyboardLanguageMode = &GetKeyboardLanguageMode;
+  frontendLink.KeyboardLanguageMode = [] { return LanguageToggleActive() ? GetKeyboardLanguageMode() : -1; };
   frontendLink.UserInterfaceLanguage = &ztctrl::UserInterfaceLanguageCode;
   // The own box cannot show the texts of the other keyboard-language modes.
   messageBoxHooks.UseOwnBox = [] { return GetKeyboardLanguageMode() == 1; };

@@ -306,6 +306,26 @@ TEST(SettingsDialog, TheResourceViewerSavesTheDatabase) {
   EXPECT_FALSE(Desktop::MessageBoxText());
 }
 
+// A file of that name is replaced only when the user agrees.
+TEST(SettingsDialog, SavingOverAnEarlierFileAsksFirst) {
+  constexpr int kFileName = 32405, kLoad = 32406, kView = 32409, kSave = 32429;
+  XServer server{{.files = {{"site.xrdb", "*background: grey\n"}, {"xrdb.sav", "earlier\n"}}}};
+  const Window dialog = OpenSettings(server, "Resources");
+  dialog.Item(kFileName).SetText(server.UserDirectory().WindowsPath("site.xrdb"));
+  dialog.Item(kLoad).Click();
+  Desktop::AnswerMessageBox(kXOk);
+  dialog.Item(kView).Click();
+  const Window viewer = Desktop::WaitForDialog("Resources of the Vantorel X Server");
+  viewer.Item(kSave).Click();
+  const Window save = Desktop::WaitForDialog("Save the Resources");
+  save.Child({.className = "Button", .id = kIdOk}).Click();
+  const std::string question = Desktop::AnswerMessageBox(kIdNo);
+  EXPECT_NE(question.find("replace"), std::string::npos) << question;
+  save.Child({.className = "Button", .id = kIdCancel}).Click();
+  save.WaitUntilGone();
+  EXPECT_EQ(server.UserDirectory().Read("xrdb.sav"), "earlier\n");
+}
+
 std::string KeyRow(const XServer& server, int keyCode) {
   const std::string table = server.Run("xmodmap -pke").output;
   const std::string start = base::Format("keycode %3d =", keyCode);
@@ -399,6 +419,33 @@ TEST(SettingsDialog, TheKeyboardPageListsTheKeysOfTheLayers) {
   EXPECT_EQ(dialog.Item(kLayerList).Items(),
             (std::vector<std::string>{"Layer 2 (shown): " + keys, "Layer 3: " + keys,
                                       base::Format("Changed by clients: %d", kCodeOfA + 2)}));
+}
+
+// The dialog has no command of its own for the keyboard kind; storing it loads the map again for the kind, whose
+// overrides then show at once.
+TEST(SettingsDialog, AnotherKeyboardKindTakesItsOverridesAtOnce) {
+  constexpr uint16_t kKindOverrides = 0xFE29;
+  constexpr size_t kEndMark = 2;
+  constexpr int kKeyboardKind = 2;
+  constexpr int kCodeOfA = 'A' + 8;
+  std::string map = ReadFileText(SourcePath("xserver/desktop/keymap/maps/us.kmp")).value();
+  base::ByteWriter overrides;
+  overrides.U32('A').U32('3').U32('4').U32(0);
+  base::ByteWriter record;
+  record.U16(kKindOverrides).U16(static_cast<uint16_t>(overrides.Size())).Bytes(overrides.View());
+  map.insert(map.size() - kEndMark, base::AsText(record.View()));
+  XServer server{{.files = {{"kinds.kmp", map}}, .start = false}};
+  XServer::Set(StringSetting::KeyMapFile, server.UserDirectory().WindowsPath("kinds.kmp"));
+  server.Start();
+  server.WaitUntilReady();
+  XClient client = server.Connect();
+  ASSERT_NE(KeyRow(server, kCodeOfA).find("= a A"), std::string::npos) << KeyRow(server, kCodeOfA);
+  const Window dialog = OpenSettings(server, "Keyboard");
+  dialog.Item(FieldControl(kKeyboardKind)).Select("First alternative");
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return KeyRow(server, kCodeOfA).find("= 3 4") != std::string::npos; }, "the kind's override");
+  EXPECT_TRUE(client.Sync());  // without a reset
 }
 
 // Cancel goes back to what the page last stored: a layer applied before stays shown, as the settings keep it.
