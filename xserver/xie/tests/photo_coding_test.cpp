@@ -416,19 +416,23 @@ TEST_P(PhotoCoding, CodersRefuseOnlyWhatTheyCannotRun) {
   }
 }
 
-// Bytes of fewer than 256 levels are 8-bit samples too.
-TEST_P(PhotoCoding, JpegTakesBytesOfAnyLevels) {
-  const Image grey{16, 16, 128};
-  std::vector<uint8_t> pixels = Ramp();
-  for (uint8_t& pixel : pixels) pixel /= 2;
-  const std::vector<uint8_t> coded = Encode(grey, pixels, Uncompressed(8), JpegEncode());
+// Baseline JPEG codes 8-bit samples: a band of any other depth is refused when the photoflo starts, before a byte
+// of it is coded.
+TEST_P(PhotoCoding, JpegTakesOnlyEightBitBands) {
+  for (const uint32_t levels : {128u, 512u, 65536u}) {
+    packets_.clear();
+    Execute([&](base::ByteWriter& request) {
+      Import(request, {16, 16, levels}, Uncompressed(16));
+      Export(request, 1, JpegEncode());
+    });
+    EXPECT_NE(Packet(kFloTechnique, true), nullptr) << levels;
+  }
+  packets_.clear();
+  Execute([&](base::ByteWriter& request) {
+    Import(request, {16, 16, 256}, Uncompressed(8));
+    Export(request, 1, JpegEncode());
+  });
   EXPECT_EQ(AnyFloError(), nullptr);
-  ASSERT_GE(coded.size(), 4u);
-  EXPECT_EQ(coded[0], 0xFF);
-  EXPECT_EQ(coded[1], 0xD8) << "start of image";
-  const std::vector<uint8_t> decoded = Decode(grey, coded, JpegDecode(), UncompressedOut(8), coded.size());
-  ASSERT_EQ(decoded.size(), pixels.size());
-  for (size_t i = 0; i < pixels.size(); ++i) EXPECT_NEAR(decoded[i], pixels[i], 6) << i;
 }
 
 // A stream of several strips, as djpeg reads it, and as the import reads it again.
