@@ -168,15 +168,15 @@ bool PrepImportClientPhoto(FloDef& flo, PEDef& element) {
       return false;
     }
     BandFormat& format = input.format[b];
-    format = {.band = static_cast<uint8_t>(b),
+    format = {.dataClass = ClassOfLevels(params.levels[b]),
+              .band = static_cast<uint8_t>(b),
+              .depth = static_cast<uint8_t>(DepthOfLevels(params.levels[b])),
               .width = params.width[b],
               .height = params.height[b],
               .levels = params.levels[b]};
   }
-  if (!CompleteBandFormats(input.format.data(), bands)) {
-    FloError(flo, element, FloErrorCode::Match);
-    return false;
-  }
+  // The decode technique describes the data as it arrives; the output formats that it completes refuse what
+  // cannot be held.
   element.clientUnits = {1, 1, 1};
   if (!PrepTechnique(flo, element, {.photoClass = params.photoClass})) return false;
   CodingOf(element).encoding = {element.technique->number, StoredBytes(element)};

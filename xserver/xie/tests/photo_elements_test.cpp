@@ -218,14 +218,16 @@ TEST_P(PhotoElements, EncodingsAreCheckedWhenThePhotofloIsPrepared) {
     uint32_t levels;
     uint8_t floCode;
   } kCases[] = {
-      {kG32D, {0x01000000, 0}, 2, kAccepted},                    // kFactor 0 codes as 1
-      {kG32D, {0x01000000, 4}, 4096, kAccepted},                 // the bits of a 12-bit band's lines
-      {kG32D, {0x00000000, 4}, 2, kRefused},                     // encoded order 0
-      {kUncompressedSingle, {0x01080202}, 4096, kRefused},       // stride 8 holds no 12-bit pixel
-      {kUncompressedSingle, {0x01100203}, 4096, kRefused},       // pixel order 3
-      {kUncompressedSingle, {0x01100202, 0}, 4096, kRefused},    // a word too many
-      {kJpeg, {0x01010101, 0x01010101, 0, 0}, 4096, kAccepted},  // a line of 12-bit pixels has a byte for each
-      {kJpeg, {0x01010101, 0x01010101, 0, 0}, 2, kRefused},      // a line of bits has not
+      {kG32D, {0x01000000, 0}, 2, kAccepted},                   // kFactor 0 codes as 1
+      {kG32D, {0x01000000, 4}, 4096, kAccepted},                // the bits of a 12-bit band's lines
+      {kG32D, {0x00000000, 4}, 2, kRefused},                    // encoded order 0
+      {kUncompressedSingle, {0x01080202}, 4096, kRefused},      // stride 8 holds no 12-bit pixel
+      {kUncompressedSingle, {0x01100203}, 4096, kRefused},      // pixel order 3
+      {kUncompressedSingle, {0x01100202, 0}, 4096, kRefused},   // a word too many
+      {kJpeg, {0x01010101, 0x01010101, 0, 0}, 256, kAccepted},  // 8-bit samples
+      {kJpeg, {0x01010101, 0x01010101, 0, 0}, 4096, kRefused},  // the baseline codes no 12-bit samples
+      {kJpeg, {0x01010101, 0x01010101, 0, 0}, 2, kRefused},     // nor bits
+      {kUncompressedSingle, {0x01100202}, 1, kRefused},         // one level arrives as bits, but is no image
   };
   ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
   uint32_t flo = kFlo;
