@@ -147,21 +147,23 @@ PEDef* MakeImportPhotomap(FloDef& flo, uint16_t tag, const RawElement& raw) {
 
 bool InitializeImportPhotomap(FloDef& flo, PEDef& element) { return InitEmitter(flo, element, 0, -1); }
 
-// Each band's stored strips go on as they are; the last of them ends the band.
+// Each band's stored strips go on as they are, up to the final one; a list that ends before it does not hold the
+// whole image.
 bool ActivateImportPhotomap(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   HeldPhotomap& held = HeldOf(element);
   for (uint8_t b = 0; b < element.bandCount; ++b) {
     BandRec& output = context.emitter[b];
     if (!(context.emitterMask & output.Bit())) continue;
-    if (held.strips[b].empty()) {
+    bool ended = false;
+    for (const StripPtr& strip : held.strips[b]) {
+      if (!PassStripToOutput(flo, context, output, *strip)) return false;
+      ended = strip->final;
+      if (ended) break;
+    }
+    if (!ended) {
       FloError(flo, element, FloErrorCode::Access);
       return false;
-    }
-    for (const StripPtr& strip : held.strips[b]) {
-      StripRec data = *strip;
-      if (&strip == &held.strips[b].back()) data.final = true;
-      if (!PassStripToOutput(flo, context, output, data)) return false;
     }
   }
   return false;
