@@ -1,5 +1,6 @@
 #include "xserver/xie/pixels/uncompressed.h"
 
+#include <new>
 #include <vector>
 
 #include "xserver/xie/flo/bit_runs.h"
@@ -125,25 +126,25 @@ void SetPixel(DataClass dataClass, uint8_t* line, uint32_t i, uint32_t value) {
   }
 }
 
-namespace {
-
-// A band of one bit per pixel is read as a byte per pixel, packed into its bit line at the end,
-// and written from its bit line expanded into bytes first.
-struct BitBandBytes {
-  explicit BitBandBytes(const TripleLayout& layout) {
-    for (int k = 0; k < 3; ++k)
-      if (layout.classes[k] == DataClass::Bit) bytes[k].resize((size_t{layout.width} + 7) / 4 * 4);
+bool BitBandBuffers::Make(const TripleLayout& layout) {
+  try {
+    for (int k = 0; k < 3; ++k) {
+      if (layout.classes[k] == DataClass::Bit)
+        bytes[k].assign(size_t{layout.width} + 7, 0);
+      else
+        bytes[k].clear();
+    }
+  } catch (const std::bad_alloc&) {
+    Free();
+    return false;
   }
-  std::array<std::vector<uint8_t>, 3> bytes;
-};
-
-}  // namespace
+  return true;
+}
 
 void UnpackTripleLine(const uint8_t* source, uint64_t startBit, const TripleLayout& layout,
-                      const std::array<uint8_t*, 3>& lines) {
+                      const std::array<uint8_t*, 3>& lines, const std::array<uint8_t*, 3>& bits) {
   const uint64_t first = startBit + layout.leftPad;
   const auto& d = layout.depth;
-  BitBandBytes bits{layout};
   for (uint32_t i = 0; i < layout.width; ++i) {
     const uint64_t p = first + uint64_t{i} * layout.stride;
     uint32_t values[3];
@@ -162,26 +163,25 @@ void UnpackTripleLine(const uint8_t* source, uint64_t startBit, const TripleLayo
     }
     for (int k = 0; k < 3; ++k) {
       if (layout.classes[k] == DataClass::Bit)
-        bits.bytes[k][i] = static_cast<uint8_t>(values[k]);
+        bits[k][i] = static_cast<uint8_t>(values[k]);
       else
         SetPixel(layout.classes[k], lines[k], i, values[k]);
     }
   }
   for (int k = 0; k < 3; ++k)
-    if (layout.classes[k] == DataClass::Bit) PackBytesToBits(bits.bytes[k].data(), lines[k], layout.width, 1);
+    if (layout.classes[k] == DataClass::Bit) PackBytesToBits(bits[k], lines[k], layout.width, 1);
 }
 
 void PackTripleLine(const std::array<const uint8_t*, 3>& lines, uint8_t* destination, uint64_t startBit,
-                    const TripleLayout& layout) {
+                    const TripleLayout& layout, const std::array<uint8_t*, 3>& bits) {
   const auto& d = layout.depth;
-  BitBandBytes bits{layout};
   for (int k = 0; k < 3; ++k)
-    if (layout.classes[k] == DataClass::Bit) ExpandBits(lines[k], bits.bytes[k].data(), layout.width, 0, 1);
+    if (layout.classes[k] == DataClass::Bit) ExpandBits(lines[k], bits[k], layout.width, 0, 1);
   for (uint32_t i = 0; i < layout.width; ++i) {
     const uint64_t p = startBit + uint64_t{i} * layout.stride;
     uint32_t values[3];
     for (int k = 0; k < 3; ++k)
-      values[k] = layout.classes[k] == DataClass::Bit ? bits.bytes[k][i] : PixelOf(layout.classes[k], lines[k], i);
+      values[k] = layout.classes[k] == DataClass::Bit ? bits[k][i] : PixelOf(layout.classes[k], lines[k], i);
     if (p % 8 == 0 && WholePairs(layout)) {
       for (int k = 0; k < 3; ++k) WriteWhole(destination + p / 8 + 2 * k, 2, values[k], PairByteOrder(layout));
     } else if (p % 8 == 0 && OneByte(layout)) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "xserver/xie/flo/band_format.h"
 
@@ -147,10 +148,22 @@ struct TripleLayout {
   std::array<DataClass, 3> classes{};  // of the canonical lines, in band order
 };
 
-// `lines` are the canonical lines in band order.
+// A band of bits of a triple is read as a byte per pixel into a line of width + 7 bytes and packed into its bit
+// line afterwards, and expanded into such a line before it is written. The element makes the lines when it starts
+// and frees them when it is reset.
+struct BitBandBuffers {
+  std::array<std::vector<uint8_t>, 3> bytes;  // in band order, empty for a band that is not of bits
+
+  // False when memory runs out.
+  bool Make(const TripleLayout& layout);
+  void Free() { bytes = {}; }
+  std::array<uint8_t*, 3> Lines() { return {bytes[0].data(), bytes[1].data(), bytes[2].data()}; }
+};
+
+// `lines` are the canonical lines in band order; `bits` are the byte lines of the bands of bits.
 void UnpackTripleLine(const uint8_t* source, uint64_t startBit, const TripleLayout& layout,
-                      const std::array<uint8_t*, 3>& lines);
+                      const std::array<uint8_t*, 3>& lines, const std::array<uint8_t*, 3>& bits);
 void PackTripleLine(const std::array<const uint8_t*, 3>& lines, uint8_t* destination, uint64_t startBit,
-                    const TripleLayout& layout);
+                    const TripleLayout& layout, const std::array<uint8_t*, 3>& bits);
 
 }  // namespace xserver::xie

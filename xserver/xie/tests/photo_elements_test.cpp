@@ -344,11 +344,11 @@ TEST(UncompressedKernels, PixelInterleavedFastLayouts) {
   TripleLayout layout{
       BitOrder::LSFirst, BitOrder::MSFirst, 8, 0, 1, {2, 3, 3}, {DataClass::Byte, DataClass::Byte, DataClass::Byte}};
   uint8_t out[8]{};
-  PackTripleLine(small, out, 0, layout);
+  PackTripleLine(small, out, 0, layout, {});
   EXPECT_EQ(out[0], 2 << 6 | 5 << 3 | 3) << "one byte: band 0 at the top";
   uint8_t general[8]{};
   layout.stride = 9;
-  PackTripleLine(small, general, 0, layout);
+  PackTripleLine(small, general, 0, layout, {});
   EXPECT_EQ(general[0] & 0x3, 2) << "by the placement rule: band 0 in the lowest bits";
 
   const uint16_t w0[] = {0x1234}, w1[] = {0x5678}, w2[] = {0x9ABC};
@@ -362,12 +362,13 @@ TEST(UncompressedKernels, PixelInterleavedFastLayouts) {
                            {16, 16, 16},
                            {DataClass::Pair, DataClass::Pair, DataClass::Pair}};
   uint8_t six[6]{};
-  PackTripleLine(wide, six, 0, pairs);
+  PackTripleLine(wide, six, 0, pairs, {});
   EXPECT_EQ(std::vector<uint8_t>(six, six + 6), (std::vector<uint8_t>{0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A}));
   uint16_t back[3][1]{};
   UnpackTripleLine(
       six, 0, pairs,
-      {reinterpret_cast<uint8_t*>(back[0]), reinterpret_cast<uint8_t*>(back[1]), reinterpret_cast<uint8_t*>(back[2])});
+      {reinterpret_cast<uint8_t*>(back[0]), reinterpret_cast<uint8_t*>(back[1]), reinterpret_cast<uint8_t*>(back[2])},
+      {});
   EXPECT_EQ(back[2][0], 0x9ABC);
 }
 
