@@ -460,11 +460,13 @@ bool PrepExportClientPhoto(FloDef& flo, PEDef& element) {
   PhotoCoding& coding = CodingOf(element);
   coding.passThrough = false;
   if (!PrepTechnique(flo, element, {})) return false;
-  // Data that an import takes in the encoding asked for go out as they came.
+  // Data that an import takes in the encoding asked for go out as they came, when the import holds them as a stream
+  // (a photomap may hold canonical lines).
   const Encoding* imported = ImportEncodingOf(source);
-  const std::optional<Encoding> asked = DecodeOfEncode(element.technique->number, StoredBytes(element));
-  if (imported && asked && SameEncoding(*imported, *asked) &&
-      source.inputs[0].format[0].dataClass == DataClass::Stream && source.inputs[0].bandCount == element.bandCount) {
+  if (!imported) return true;
+  Encoding asked;
+  if (!MakeDecodeParams(flo, element, element.technique->number, StoredBytes(element), asked)) return false;
+  if (SameEncoding(*imported, asked) && source.inputs[0].format[0].dataClass == DataClass::Stream) {
     input.bandCount = source.inputs[0].bandCount;
     input.format = source.inputs[0].format;
     coding.passThrough = true;

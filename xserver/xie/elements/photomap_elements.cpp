@@ -8,6 +8,8 @@
 // so that another photoflo may replace the photomap's contents while this one still runs.
 #include <algorithm>
 #include <array>
+#include <new>
+#include <span>
 #include <vector>
 
 #include "xserver/xie/elements/element_support.h"
@@ -185,18 +187,20 @@ bool miAnalyzeImportPhotomap(FloDef& flo, PEDef& element) {
 
 // ServerChoice: the canonical lines themselves, described as uncompressed data of one band, or of
 // three bands each in a stream of its own.
-void ChooseCanonicalEncoding(HeldPhotomap& held, const PEDef& element) {
+bool ChooseCanonicalEncoding(FloDef& flo, PEDef& element) {
+  HeldPhotomap& held = HeldOf(element);
   const BandFormat& first = element.format[0];
   const uint8_t pixelOrder = first.dataClass == DataClass::Bit ? kMSFirst : kLSFirst;
   constexpr uint8_t kBitLinePad = 4, kBytePad = 1;
   const uint8_t pad = first.dataClass == DataClass::Bit ? kBitLinePad : kBytePad;
-  std::vector<uint8_t> e;
+  std::array<uint8_t, 10> e{};
+  size_t length = 0;
   if (element.bandCount == 1) {
     held.encodeTechnique = static_cast<uint16_t>(EncodeTechnique::UncompressedSingle);
     e = {kMSFirst, pixelOrder, static_cast<uint8_t>(first.stride), pad};
+    length = 4;
   } else {
     held.encodeTechnique = static_cast<uint16_t>(EncodeTechnique::UncompressedTriple);
-    e.assign(10, 0);
     for (int b = 0; b < 3; ++b) {
       e[b] = static_cast<uint8_t>(element.format[b].stride);
       e[4 + b] = pad;
@@ -205,8 +209,9 @@ void ChooseCanonicalEncoding(HeldPhotomap& held, const PEDef& element) {
     e[7] = kMSFirst;
     e[8] = kLSFirst;
     e[9] = kBandByPlane;
+    length = e.size();
   }
-  held.encoding = DecodeOfEncode(held.encodeTechnique, e).value_or(Encoding{});
+  return MakeDecodeParams(flo, element, held.encodeTechnique, std::span{e}.first(length), held.encoding);
 }
 
 // ServerChoice may keep bitonal lines as PackBits, which it then is for this execution.
@@ -216,15 +221,19 @@ bool ChoosePackBits(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
-  block->bytes = {kMSFirst, 0, 0, 0};
   element.techniqueBlock.reset(block);
+  try {
+    block->bytes = {kMSFirst, 0, 0, 0};
+  } catch (const std::bad_alloc&) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
   element.technique =
       FindTechnique(static_cast<uint8_t>(TechniqueGroup::Encode), static_cast<uint16_t>(EncodeTechnique::TiffPackBits));
   element.techniqueLength = 1;
   element.format[0].dataClass = DataClass::Stream;
   element.format[0].interleaved = 0;
-  HeldOf(element).encoding = DecodeOfEncode(element.technique->number, block->bytes).value_or(Encoding{});
-  return true;
+  return MakeDecodeParams(flo, element, element.technique->number, block->bytes, HeldOf(element).encoding);
 }
 
 // The encoded data that an import delivers, stored as they come; false when the source is not
@@ -256,8 +265,7 @@ bool ChooseServerEncoding(FloDef& flo, PEDef& element, const PEDef& source) {
     if (KeepAsReceived(element, source, nullptr)) return true;
     if (element.bandCount == 1 && element.format[0].levels == 2) return ChoosePackBits(flo, element);
   }
-  ChooseCanonicalEncoding(held, element);
-  return true;
+  return ChooseCanonicalEncoding(flo, element);
 }
 
 bool PrepExportPhotomap(FloDef& flo, PEDef& element) {
@@ -280,12 +288,9 @@ bool PrepExportPhotomap(FloDef& flo, PEDef& element) {
       static_cast<uint8_t>(source.bandCount == 3 ? PhotoClass::TripleBand : PhotoClass::SingleBand);
   if (!PrepTechnique(flo, element, {.photoClass = photoClass})) return false;
   const auto* stored = dynamic_cast<const StoredParams*>(element.techniqueBlock.get());
-  std::optional<Encoding> decode = stored ? DecodeOfEncode(element.technique->number, stored->bytes) : std::nullopt;
-  if (!decode) {
-    FloError(flo, element, FloErrorCode::Implementation);
+  if (!MakeDecodeParams(flo, element, element.technique->number, stored ? stored->bytes : std::vector<uint8_t>{},
+                        held.encoding))
     return false;
-  }
-  held.encoding = std::move(*decode);
   // The stream is kept, as it comes when it already is what was asked for. Unconstrained lines,
   // which no uncompressed layout holds, are kept as they are.
   const bool unconstrained = std::any_of(source.format.begin(), source.format.begin() + source.bandCount,

@@ -794,6 +794,28 @@ TEST_P(PhotoCoding, OneStreamServesADecoderAndAPassThrough) {
   EXPECT_EQ(AnyFloError(), nullptr);
 }
 
+// Three bands interleaved by pixel in one stream pass through as one stream: the pad byte of every pixel, which an
+// encoder would write as 0, comes back as it was sent.
+TEST_P(PhotoCoding, PixelInterleavedDataPassThroughWhole) {
+  const Coding byPixel{kUncompressedTriple, 4, [](base::ByteWriter& out) {
+                         out.U8(0).U8(0).U8(0).U8(kMSFirst).U8(32).U8(32).U8(32).U8(kMSFirst);
+                         out.U8(1).U8(1).U8(1).U8(kLSFirst).U8(1).Zeros(3);
+                       }};
+  const Coding byPixelOut{kUncompressedTriple, 3, [](base::ByteWriter& out) {
+                            out.U8(32).U8(32).U8(32).U8(kMSFirst).U8(1).U8(1).U8(1).U8(kMSFirst).U8(kLSFirst).U8(1);
+                            out.Zeros(2);
+                          }};
+  std::vector<uint8_t> sent(4 * 2 * 4);
+  for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<uint8_t>(i % 4 == 3 ? 0xEE : i);
+  Execute([&](base::ByteWriter& request) {
+    Import(request, {4, 2, 256, 3}, byPixel);
+    Export(request, 1, byPixelOut);
+  });
+  Put(sent, 5);
+  EXPECT_EQ(Get(), sent);
+  EXPECT_EQ(AnyFloError(), nullptr);
+}
+
 // ExportAvailable: with first data once, when the band's first strip is ready; with new data
 // whenever data are ready again after the client took what there was.
 TEST_P(PhotoCoding, ExportAvailableComesAsTheNotifyModeSays) {
