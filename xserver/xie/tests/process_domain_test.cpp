@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "xserver/xie/elements/roi.h"
+#include "xserver/xie/tests/roi_data.h"
 
 namespace xserver::xie {
 namespace {
@@ -24,7 +24,7 @@ class DomainCursorTest : public ::testing::Test {
   }
 
   void UseRoi(std::span<const RoiRect> rectangles, int32_t offsetX, int32_t offsetY) {
-    context_.domain = {DomainKind::Roi, 1, offsetX, offsetY, true, RectanglesToRoi(rectangles)};
+    context_.domain = {DomainKind::Roi, 1, offsetX, offsetY, true, testing::RoiDataOf(rectangles)};
   }
 
   // The runs of image row `row`.
