@@ -179,6 +179,7 @@ struct PointRun {
   std::vector<std::vector<uint8_t>> tables;  // one or three
   uint8_t lutOrder = 1;
   uint8_t mask = 7;
+  uint32_t lutLevels = 256;
   const ClientImage* plane = nullptr;
   int32_t offsetX = 0;
   uint8_t outBand = 0;
@@ -208,7 +209,7 @@ ProcessResult RunPoint(CoreClient& client, uint32_t space, const PointRun& run) 
   const auto lutBands = static_cast<uint8_t>(run.tables.size());
   request.U16(kImportClientLUT).U16(8).U8(lutBands == 3 ? 2 : 1).U8(run.lutOrder).U16(0);
   for (int b = 0; b < 3; ++b) request.U32(b < lutBands ? static_cast<uint32_t>(run.tables[b].size()) : 0);
-  for (int b = 0; b < 3; ++b) request.U32(b < lutBands ? 256 : 0);
+  for (int b = 0; b < 3; ++b) request.U32(b < lutBands ? run.lutLevels : 0);
   uint16_t domain = 0;
   if (run.plane) {
     writeImage(*run.plane);
@@ -294,6 +295,21 @@ TEST_P(PointElement, AControlPlaneChoosesThePixelsToMap) {
   EXPECT_EQ(RunPoint(a_, IdOf(a_, 78), run).pixels, (std::vector<uint8_t>{0, 1, 0xFD, 0xFC, 0xFB, 5, 6, 7}));
   run.offsetX = 1;
   EXPECT_EQ(RunPoint(a_, IdOf(a_, 79), run).pixels, (std::vector<uint8_t>{0, 1, 2, 0xFC, 0xFB, 0xFA, 6, 7}));
+}
+
+// Bits through a table of two levels: every table of two entries, over lines of more than one word.
+TEST_P(PointElement, BitsThroughATableOfBits) {
+  constexpr uint8_t kOne = 0x80;  // a bit in a byte of its own, most significant first
+  ClientImage bits{40, 1, 2, {}};
+  for (int x = 0; x < 40; ++x) bits.pixels.push_back(x % 3 == 0 || x == 39 ? kOne : 0);
+  const struct { uint8_t zero, one; } kTables[] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+  uint32_t id = 80;
+  for (const auto& t : kTables) {
+    PointRun run{.image = bits, .tables = {{t.zero, t.one}}, .lutLevels = 2};
+    std::vector<uint8_t> expected;
+    for (uint8_t pixel : bits.pixels) expected.push_back((pixel ? t.one : t.zero) ? kOne : 0);
+    EXPECT_EQ(RunPoint(a_, IdOf(a_, id++), run).pixels, expected) << int{t.zero} << int{t.one};
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PointElement, ::testing::Bool());
