@@ -13,7 +13,19 @@ uint32_t GroupShift(uint32_t inByte, uint32_t width, BitOrder fill) {
   return fill == BitOrder::LSFirst ? inByte : 8 - inByte - width;
 }
 
+constexpr std::array<uint8_t, 256> ReversedBits() {
+  std::array<uint8_t, 256> table{};
+  for (uint32_t v = 0; v < 256; ++v) {
+    uint32_t r = 0;
+    for (uint32_t bit = 0; bit < 8; ++bit) r |= ((v >> bit) & 1) << (7 - bit);
+    table[v] = static_cast<uint8_t>(r);
+  }
+  return table;
+}
+
 }  // namespace
+
+const std::array<uint8_t, 256> reversedBits = ReversedBits();
 
 uint32_t ReadField(const uint8_t* data, uint64_t bit, uint32_t depth, BitOrder pixel, BitOrder fill) {
   uint32_t value = 0;
