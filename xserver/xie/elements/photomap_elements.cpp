@@ -8,6 +8,7 @@
 // so that another photoflo may replace the photomap's contents while this one still runs.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <new>
 #include <span>
 #include <vector>
@@ -386,12 +387,51 @@ bool InitializeExportPhotomap(FloDef& flo, PEDef& element) {
   return InitReceptor(flo, element, context.receptors[0], 0, 1, 0, static_cast<uint8_t>(bands & kAllBands));
 }
 
+// Whether every band of an uncompressed layout, of one band or three by plane, already has the layout of its
+// canonical lines: bits of stride 1 on whole bytes, pairs and quads of their own stride least significant byte first
+// (fill order MSFirst, where the machine holds them so). Such lines need no packing.
+bool LinesNeedNoPacking(const PEDef& element) {
+  const auto* stored = dynamic_cast<const StoredParams*>(element.techniqueBlock.get());
+  if (!stored) return false;
+  const std::vector<uint8_t>& e = stored->bytes;
+  const InputRec& input = element.inputs[0];
+  const bool single = element.technique->number == static_cast<uint16_t>(EncodeTechnique::UncompressedSingle);
+  constexpr size_t kSingleBytes = 4, kTripleBytes = 10;
+  if (single ? e.size() < kSingleBytes : e.size() < kTripleBytes || e[9] != kBandByPlane) return false;
+  for (int k = 0; k < input.bandCount; ++k) {
+    const uint8_t fill = single ? e[0] : e[7], stride = single ? e[2] : e[k], pad = single ? e[3] : e[4 + k];
+    const int band = single || e[8] == kLSFirst ? k : 2 - k;
+    const BandFormat& format = input.format[band];
+    if (fill != kMSFirst) return false;
+    switch (format.dataClass) {
+      case DataClass::Bit: {
+        const uint64_t padBits = pad ? 8 * uint64_t{pad} : 1;
+        const uint64_t pitch = (uint64_t{format.width} + padBits - 1) / padBits * padBits;
+        if (stride != 1 || pitch % 8 != 0) return false;
+        break;
+      }
+      case DataClass::Pair:
+      case DataClass::Quad:
+        if (std::endian::native != std::endian::little) return false;
+        if (stride != (format.dataClass == DataClass::Pair ? 16 : 32)) return false;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
 bool miAnalyzeExportPhotomap(FloDef& flo, PEDef& element) {
   const EncodeChoice choice = AnalyzeEncodedExport(flo, element);
   if (choice != EncodeChoice::Uncompressed) return choice == EncodeChoice::Installed;
-  // Uncompressed layouts are packed; canonical lines (ServerChoice, unconstrained data) are kept.
-  if (element.technique && element.format[0].dataClass == DataClass::Stream)
-    return InstallUncompressedEncoder(flo, element);
+  // Uncompressed layouts are packed, unless the canonical lines already have them; canonical lines (those, and
+  // ServerChoice and unconstrained data) are kept as they come.
+  if (element.technique && element.format[0].dataClass == DataClass::Stream) {
+    if (!LinesNeedNoPacking(element)) return InstallUncompressedEncoder(flo, element);
+    element.bandCount = element.inputs[0].bandCount;
+    element.format = element.inputs[0].format;
+  }
   element.execution = {CreateStd, InitializeExportPhotomap, nullptr, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }
