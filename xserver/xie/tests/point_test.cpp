@@ -317,6 +317,8 @@ INSTANTIATE_TEST_SUITE_P(BothByteOrders, PointElement, ::testing::Bool());
 }  // namespace
 }  // namespace xserver::xie::testing
 
+#include <limits>
+
 #include "xserver/xie/tests/roi_data.h"
 
 namespace xserver::xie::testing {
@@ -335,6 +337,19 @@ TEST(RegionsOfInterest, RectanglesBecomeCanonicalRows) {
   // Given bottom first, with rows between them that no rectangle covers.
   const RoiRect kApart[] = {{0, 5, 2, 1}, {1, 0, 3, 2}};
   EXPECT_EQ(RoiDataOf(kApart), (std::vector<uint32_t>{0, 0, 4, 6, 2, 4 * 16, 0, 2, 1, 1, 3, 5, 1, 1, 0, 2}));
+  // Negative coordinates pass unchanged; a far edge beyond the coordinates is held at the last one.
+  constexpr int32_t kFirst = std::numeric_limits<int32_t>::min(), kLast = std::numeric_limits<int32_t>::max();
+  const RoiRect kFar[] = {{kFirst, -5, 0xFFFFFFFF, 3}, {-7, kLast - 1, 10, 10}};
+  const std::vector<RoiRect> far = RoiToRectangles(RoiDataOf(kFar));
+  ASSERT_EQ(far.size(), 2u);
+  EXPECT_EQ(far[0].x, kFirst);
+  EXPECT_EQ(far[0].y, -5);
+  EXPECT_EQ(far[0].width, 0xFFFFFFFFu);
+  EXPECT_EQ(far[0].height, 3u);
+  EXPECT_EQ(far[1].x, -7);
+  EXPECT_EQ(far[1].y, kLast - 1);
+  EXPECT_EQ(far[1].width, 10u);
+  EXPECT_EQ(far[1].height, 1u);
 }
 
 // Random overlapping rectangles, in the order they come: the ROI covers exactly the pixels that they cover, in
