@@ -10,7 +10,7 @@
 namespace xserver::xie {
 namespace {
 
-constexpr size_t kLargeStore = 500, kLargeGrowth = 250, kShrinkAbove = 50;
+constexpr size_t kShrinkAbove = 50;
 constexpr size_t kFirstPartialRegions = 4;
 
 using Boxes = std::vector<RoiBox>;
@@ -27,8 +27,9 @@ bool Grow(Boxes& boxes, size_t more) {
   return true;
 }
 
-// How much a full store grows for one more box: by its count, or by 250 once it is large.
-size_t GrowthOf(size_t count) { return count > kLargeStore ? kLargeGrowth : std::max<size_t>(count, 1); }
+// How much a full store grows for one more box: by its count, so that it doubles. (A fixed step for large stores
+// would copy a union of many thousand boxes again for every few hundred that it gains.)
+size_t GrowthOf(size_t count) { return std::max<size_t>(count, 1); }
 
 bool Push(Boxes& boxes, const RoiBox& box) {
   if (boxes.size() == boxes.capacity() && !Grow(boxes, GrowthOf(boxes.size()))) return false;

@@ -47,8 +47,8 @@ struct RoiRegion {
 std::unique_ptr<RoiRegion> RoiRegionCreate(const RoiBox* box, uint32_t size);
 void RoiRegionDestroy(std::unique_ptr<RoiRegion>& region);
 
-// Makes room for n more boxes: a store grows by n, or for n = 1 by its count (by 250 once above 500); a region
-// without a store gets one of n boxes, and a region of one box one of n + 1 that holds it. False when memory runs out.
+// Makes room for n more boxes: a store grows by n, or for n = 1 by its count; a region without a store gets one of
+// n boxes, and a region of one box one of n + 1 that holds it. False when memory runs out.
 bool RoiRectAlloc(RoiRegion& region, uint32_t n);
 
 // Appends a box in any order, growing the store as `RoiRectAlloc` (region, 1) does. False when memory runs out.
