@@ -17,6 +17,7 @@ namespace {
 constexpr uint8_t kCompressedBit = 0x80;
 constexpr uint8_t kHighLengthBits = 0x0F;
 constexpr size_t kInflateChunk = 4096;
+constexpr char kZlibVersion[] = "1.0.4";
 
 void PutHeader(base::ByteVector& out, bool compressed, size_t length) {
   out.push_back(static_cast<uint8_t>((compressed ? kCompressedBit : 0) | length >> 8));
@@ -39,9 +40,9 @@ struct ZlibStream::Streams {
 
 std::unique_ptr<ZlibStream> ZlibStream::Create(int level) {
   auto streams = std::make_unique<Streams>();
-  // The macros pass the version text and stream size of the zlib that this was built with.
-  streams->deflating = deflateInit(&streams->deflater, level) == Z_OK;
-  streams->inflating = inflateInit(&streams->inflater) == Z_OK;
+  // The version that the stream's form was fixed with; zlib takes any 1.x text, with the size of its own stream.
+  streams->deflating = deflateInit_(&streams->deflater, level, kZlibVersion, sizeof(z_stream)) == Z_OK;
+  streams->inflating = inflateInit_(&streams->inflater, kZlibVersion, sizeof(z_stream)) == Z_OK;
   if (!streams->deflating || !streams->inflating) return nullptr;
   return std::unique_ptr<ZlibStream>(new ZlibStream(std::move(streams)));
 }
