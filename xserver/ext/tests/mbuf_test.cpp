@@ -151,6 +151,7 @@ TEST_P(Multibuffer, ChecksItsRequests) {
   EXPECT_EQ(client_.AskMinor(kGetMAttributes, client_.Body().U32(window)).U8(11), 2);
   EXPECT_EQ(client_.CheckMinor(kSetMAttributes, client_.Body().U32(window).U32(3).U32(7).U32(0)).ErrorValue(), 7);
   EXPECT_EQ(client_.CheckMinor(kInfo, client_.Body().U32(window).U32(0)).ErrorCode(), XCB_LENGTH);
+  EXPECT_EQ(client_.CheckMinor(kInfo, client_.Body()).ErrorCode(), XCB_LENGTH);  // no drawable to read
   const XPacket info = client_.AskMinor(kInfo, client_.Body().U32(window));
   EXPECT_GE(info.U16(8), 1);
   EXPECT_EQ(std::tuple(info.U16(10), info.U32(4)), std::tuple(0, 2 * info.U16(8)));
