@@ -148,9 +148,15 @@ TEST(Keyboard, ADamagedMapGivesTheBuiltInOneAndAWarning) {
   EXPECT_EQ(KeySymOf(server.Connect(), kKeyCodeA), 'a');
 }
 
-// The mode of a client is kept on its top-level window; a child of it may have the focus.
+// The mode of a client is kept on its top-level window; a child of it may have the focus. The toggle works once a
+// resource line has given some client its toggle keys.
 TEST(Keyboard, AFocusedChildIsToggledByTheModeOfItsTopLevelWindow) {
-  const OnTheDesktop x{{.strings = {{StringSetting::LanguageToggle, "B"}}}};
+  const TempFolder site;
+  site.Write("site.xrdb", "ZTServer.*.Other.languagetoggle: C\n");
+  XServerOptions options{.numbers = {{Setting::LoadResourceDatabase, 1}}};
+  options.strings[StringSetting::LanguageToggle] = "B";
+  options.strings[StringSetting::ResourceDatabaseFile] = site.WindowsPath("site.xrdb");
+  const OnTheDesktop x{options};
   const TopLevel window = x.ShowForInput();
   const xcb_window_t child = x.client.CreateWindow(window.id, {10, 10, 50, 50}, {{XCB_CW_EVENT_MASK, kInputEvents}});
   x.client.MapAndWait(child);
