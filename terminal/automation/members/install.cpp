@@ -13,6 +13,7 @@
 #include "terminal/engine/window/display_window.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/script/basic/basic_host.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/script/script_up.h"
 #include "terminal/services/app_windows.h"
@@ -67,10 +68,11 @@ void InstallDdeForScripts() {
 
 }  // namespace
 
-void RunCommandForScript(Call& call, CommandId command) {
-  if (!FindCommandDescriptor(command).switchedOn) return call.Raise(AutomationError::CommandDisabled);
+void RunCommandForScript(Call&, CommandId command) {
+  // A command that the profile switched off is refused by the executor itself, as when the user chooses it; the
+  // member raises nothing then.
   const base::ScopedValue overridden(Availability().overridden, true);
-  if (!ExecuteCommandId(command, KeySource::Program)) call.Raise(AutomationError::CommandDisabled);
+  ExecuteCommandId(command, KeySource::Program);
 }
 
 void InstallAutomation() {
@@ -111,13 +113,11 @@ void InstallAutomation() {
   ScriptUp().ResultCodeChanged = [](int resultCode) {
     if (DdeServerErrorCodeLinked()) DdeServerAdviseErrorCode(resultCode);
   };
-  ScriptUp().CreateEngineObject = EngineApplication;
+  static constexpr EngineContext kEngineHost{NbStopRequested};
+  ScriptUp().CreateEngineObject = [] { return EngineApplication(&kEngineHost); };
   ScriptUp().TerminalKeyConstant = TerminalKeyConstant;
   ScriptUp().SetAutomationStopRequest = [](bool stop) {
-    if (IDispatch* engine = EngineApplication()) {
-      static_cast<ApplicationObject*>(engine)->SetStopRequest(stop);
-      engine->Release();
-    }
+    if (ApplicationObject* engine = MadeEngineApplication()) engine->SetStopRequest(stop);
   };
   ScriptUp().PropertyName = [](SettingId id) {
     const SettingItem& item = GetSettingItem(id);

@@ -71,6 +71,20 @@ std::optional<com::Variant> ConvertArgument(ValueType type, VARIANT* given) {
 
 const MemberBinding kUnbound{};
 
+// An error's description is at most this many characters; a double-byte character is not cut in two.
+constexpr size_t kMostDescriptionChars = 100;
+
+std::string_view LimitedDescription(std::string_view text) {
+  if (text.size() <= kMostDescriptionChars) return text;
+  size_t end = 0;
+  while (end < kMostDescriptionChars) {
+    const size_t next = end + (IsDBCSLeadByte(static_cast<BYTE>(text[end])) ? 2 : 1);
+    if (next > kMostDescriptionChars) break;
+    end = next;
+  }
+  return text.substr(0, end);
+}
+
 void NotAvailable(Call& call) { call.Raise(AutomationError::NotImplemented); }
 
 }  // namespace
@@ -133,7 +147,8 @@ void Call::ReturnVariant(VARIANT value) {
   *result_ = value;
 }
 
-ApplicationObject::ApplicationObject(bool engineInstance) : engineInstance_(engineInstance) {}
+ApplicationObject::ApplicationObject(bool engineInstance, const EngineContext* engine)
+    : engineInstance_(engineInstance), engine_(engine) {}
 
 ApplicationObject::~ApplicationObject() {
   SysFreeString(exception_.bstrSource);
@@ -315,7 +330,7 @@ void ApplicationObject::RaiseError(int number) {
   exception_ = {};
   exception_.wCode = static_cast<WORD>(number);
   exception_.bstrSource = com::MakeBstr(LoadLangString(IDS_PROGRAM_NAME)).Release();
-  exception_.bstrDescription = com::MakeBstr(description.text).Release();
+  exception_.bstrDescription = com::MakeBstr(LimitedDescription(description.text)).Release();
   exception_.bstrHelpFile = com::MakeBstr(GetHelpFilePath(HelpFile::Automation)).Release();
   exception_.dwHelpContext = description.helpContext;
   exceptionPending_ = true;
@@ -339,20 +354,18 @@ void ReleaseOutsideApplication() {
   outsideApplication = nullptr;
 }
 
-IDispatch* EngineApplication() {
-  if (!engineApplication) {
-    engineApplication = new (std::nothrow) ApplicationObject(true);
-    if (!engineApplication) return nullptr;
-    engineApplication->AddRef();
-  }
-  engineApplication->AddRef();
+IDispatch* EngineApplication(const EngineContext* context) {
+  if (!engineApplication) engineApplication = new (std::nothrow) ApplicationObject(true, context);
   return engineApplication;
 }
 
 ApplicationObject* MadeEngineApplication() { return engineApplication; }
 
 void FreeEngineApplication() {
-  if (ApplicationObject* object = std::exchange(engineApplication, nullptr)) object->Release();
+  ApplicationObject* object = std::exchange(engineApplication, nullptr);
+  if (!object) return;
+  object->typeInfo_.Reset();
+  delete object;
 }
 
 void BindMembers(std::span<const MemberBinding> rows) {
@@ -409,17 +422,17 @@ bool RunDeferredCommand(int mode) {
 }  // namespace
 
 bool PollDuringWait(ApplicationObject& object, int mode) {
-  if (object.StopRequested()) return false;
+  if (object.ShouldStop()) return false;
   // Commands of the kind that may run during waits run while the caller lets them.
   const base::ScopedValue waiting(Availability().waiting, mode != 0);
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
-    if (object.StopRequested() || App().closePending) return false;
+    if (object.ShouldStop() || App().closePending) return false;
     Shell().IdlePoll(IdleMode::Message);
     if (RunDeferredCommand(mode)) return false;
   }
   Shell().IdlePoll(IdleMode::Block);
-  return !object.StopRequested() && !App().closePending;
+  return !object.ShouldStop() && !App().closePending;
 }
 
 }  // namespace terminal::automation
