@@ -202,6 +202,14 @@ const vcom::SettingInfo* NamedConnectionSetting(std::string_view wanted) {
 
 bool HasName(SettingId id) { return !GetSettingItem(id).externalName.empty() && id != SettingId::ConnectionSettings; }
 
+// A description is built in a buffer of this size, its end included.
+constexpr size_t kDescriptionBuffer = 9999;
+
+void ReturnDescription(Call& call, std::string text) {
+  if (text.size() >= kDescriptionBuffer) text.resize(kDescriptionBuffer - 1);
+  call.ReturnText(text);
+}
+
 void GetPropertyInformation(Call& call) {
   const auto options = OptionalInteger(call, 1, 0);
   if (!options) return call.Raise(AutomationError::TypeMismatch);
@@ -217,16 +225,16 @@ void GetPropertyInformation(Call& call) {
     n = std::numeric_limits<int>::max();
   if (!number) {
     if (const vcom::SettingInfo* setting = NamedConnectionSetting(wanted))
-      return call.ReturnText(DescribeConnectionSetting(*setting));
+      return ReturnDescription(call, DescribeConnectionSetting(*setting));
   }
   for (const SettingId id : SettingOrder()) {
     if (!HasName(id)) continue;
     const bool found = number ? ++count == n : base::EqualsIgnoringCase(GetSettingItem(id).PlainName(), wanted);
-    if (found) return call.ReturnText(DescribeSetting(id));
+    if (found) return ReturnDescription(call, DescribeSetting(id));
   }
   // Numbers after those of the settings go on through the settings of the connection.
   if (const vcom::SettingInfo* setting = number ? NthConnectionSetting(n - count) : nullptr)
-    return call.ReturnText(DescribeConnectionSetting(*setting));
+    return ReturnDescription(call, DescribeConnectionSetting(*setting));
   call.ReturnText({});
 }
 

@@ -254,8 +254,25 @@ void ReadSettingProperty(Call& call) {
   call.ReturnInteger(stored);
 }
 
+// The value is checked as it is stored; display memory then takes that many blocks, or as many as it can get, and the
+// setting holds the number in use. A shortfall is the memory's to report, not the property's.
+int PutDisplayMemoryBlocks(int value) {
+  constexpr SettingId kBlocks = SettingId::DisplayMemoryBlocks;
+  const SettingItem& item = GetSettingItem(kBlocks);
+  if (!IsWritable(item)) return static_cast<int>(AutomationError::ReadOnlyProperty);
+  if (value < item.minimum || value > item.maximum) return static_cast<int>(AutomationError::PutPropertyFailed);
+  PutSettingValue(kBlocks, value, CurrentSettings(), StoreFlag::Internal);
+  if (GetSetting(kBlocks) != value) return static_cast<int>(AutomationError::PutPropertyFailed);
+  ReapplySetting(kBlocks);
+  return 0;
+}
+
 void WriteSettingProperty(Call& call) {
   const SettingId id = SettingOfProperty(call.Row().member);
+  if (id == SettingId::DisplayMemoryBlocks) {
+    if (const int error = PutDisplayMemoryBlocks(call.NewInteger())) call.Raise(error);
+    return;
+  }
   const SettingItem& item = GetSettingItem(id);
   int error = 0;
   if (call.Row().type == ValueType::String) {
