@@ -44,9 +44,10 @@ int ToScriptRow(int memoryRow) { return ScreenRelative() ? memoryRow - ScreenTop
 int DisplayColumns() { return GetSetting(SettingId::DisplayColumns); }
 int LastMemoryRow() { return Engine().screen.Memory().LineCount() - 1; }
 
-std::string RowText(int row, int firstColumn, bool raw) {
+// A row's cells as display memory holds them, in the host's character set.
+std::string RowText(int row, int firstColumn) {
   const TextRange range{row, firstColumn, row, DisplayColumns()};
-  return RangeText(Engine().screen.Memory(), Engine().translation, range, {.mapCharacters = !raw});
+  return RangeText(Engine().screen.Memory(), Engine().translation, range, {.mapCharacters = false});
 }
 
 std::string Upper(std::string text) {
@@ -98,8 +99,11 @@ void FindText(Call& call) {
   const int startColumn = call.Integer(2);
   if (startColumn < 0 || startColumn > DisplayColumns()) return call.Raise(AutomationError::InvalidArgument);
 
+  // The search is made in the host's character set, in which display memory holds its cells; raw, the text is taken
+  // as it is.
   const bool ignoreCase = *options & kIgnoreCase;
-  HostMatcher matcher(ignoreCase ? Upper(wanted) : wanted);
+  const std::string pattern = ignoreCase ? Upper(wanted) : wanted;
+  HostMatcher matcher(*options & kRawCharacters ? pattern : Engine().translation.TranslateLocalToHost(pattern));
   struct Place {
     int row;
     int column;
@@ -108,7 +112,7 @@ void FindText(Call& call) {
   std::vector<Place> fed;
   for (int row = startRow; row <= LastMemoryRow(); ++row) {
     const int first = row == startRow ? startColumn : 0;
-    std::string text = RowText(row, first, *options & kRawCharacters) + "\r\n";
+    std::string text = RowText(row, first) + "\r\n";
     if (ignoreCase) text = Upper(std::move(text));
     for (size_t i = 0; i < text.size(); ++i) {
       fed.push_back({row, first + static_cast<int>(i)});

@@ -12,6 +12,7 @@
 #include "terminal/common/app_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
+#include "terminal/connect/connection/connect_commands.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/automation_ids.h"
@@ -380,22 +381,13 @@ const MemberBinding* FindBinding(Member member) {
 namespace {
 
 // A command that the user chose during a wait waits as the pending key. It runs now when its kind may run during
-// scripts; true when it was StopScript, which ends the wait. The exits and a connection that the document server
-// asked for stay pending for the main loop.
+// scripts, or else the terminal beeps; true when it was StopScript, which ends the wait. An exit runs only once the
+// connection has ended without asking, and a connect only when the document server left it while the session is
+// embedded in a container.
 bool RunDeferredCommand(int mode) {
   std::optional<Keystroke>& pending = PendingKey();
   if (!pending || !pending->IsCommand()) return false;
   const CommandId command = pending->command;
-  switch (command) {
-    case CommandId::ExitAtOnce:
-    case CommandId::ExitConfirmed:
-    case CommandId::FileExit:
-    case CommandId::ConnectionConnect:
-      return false;
-    default:
-      break;
-  }
-  pending.reset();
   const DuringScript rule = FindCommandDescriptor(command).traits.duringScript;
   bool runs = rule == DuringScript::Always || (rule == DuringScript::InWaits && mode != 0);
   bool endsWait = false;
@@ -406,12 +398,21 @@ bool RunDeferredCommand(int mode) {
     case CommandId::VtHoldScreen:
       runs = runs && interruptible;
       break;
+    case CommandId::ExitAtOnce:
+    case CommandId::ExitConfirmed:
+    case CommandId::FileExit:
+      runs = runs && RequestDisconnect(false);
+      break;
+    case CommandId::ConnectionConnect:
+      runs = std::exchange(App().documentConnectDeferred, false) && runs && App().mode.Has(AppMode::Embedded);
+      break;
     case CommandId::StopScript:
       endsWait = runs = runs && interruptible;
       break;
     default:
       break;
   }
+  pending.reset();
   if (runs)
     ExecuteCommandId(command);
   else

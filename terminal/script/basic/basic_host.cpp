@@ -221,8 +221,10 @@ bool LoadTables(bool report) {
     const auto load = Entry<nb::LoadConstantsFunction>(Slot::LoadConstants);
     failed = !load || load(engine.session, constants.data(), &result) != 0;
   }
+  // Without its table of members the engine's Application object cannot be had, and the engine is refused.
   const base::ByteSpan methods = win::ResourceBytes(win::ThisModule(), "NBMETHODS", "NBMETHODSTABLE");
-  if (!failed && !methods.empty()) {
+  failed = failed || methods.empty();
+  if (!failed) {
     void* type = nullptr;
     const auto load = Entry<nb::LoadMethodsFunction>(Slot::LoadMethods);
     const auto add = Entry<nb::AddObjectFunction>(Slot::AddObject);
