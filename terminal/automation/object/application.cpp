@@ -380,17 +380,10 @@ const MemberBinding* FindBinding(Member member) {
 
 namespace {
 
-// A command that the user chose during a wait waits as the pending key. It runs now when its kind may run during
-// scripts, or else the terminal beeps; true when it was StopScript, which ends the wait. An exit runs only once the
-// connection has ended without asking, and a connect only when the document server left it while the session is
-// embedded in a container.
-bool RunDeferredCommand(int mode) {
-  std::optional<Keystroke>& pending = PendingKey();
-  if (!pending || !pending->IsCommand()) return false;
-  const CommandId command = pending->command;
+// Whether a command that the user chose during a wait runs now, by its kind; true in `endsWait` for StopScript.
+bool CommandRunsInWait(CommandId command, int mode, bool& endsWait) {
   const DuringScript rule = FindCommandDescriptor(command).traits.duringScript;
   bool runs = rule == DuringScript::Always || (rule == DuringScript::InWaits && mode != 0);
-  bool endsWait = false;
   const bool interruptible = !IsSettingOn(SettingId::DisableInterrupt);
   switch (command) {
     case CommandId::VtHoldScreenClear:
@@ -412,9 +405,21 @@ bool RunDeferredCommand(int mode) {
     default:
       break;
   }
-  pending.reset();
+  return runs;
+}
+
+// What the user typed or chose during a wait waits as the pending key. A command runs now when its kind may run
+// during scripts, a typed key when the wait lets keys through; otherwise the terminal beeps. An exit runs only once
+// the connection has ended without asking, and a connect only when the document server left it while the session is
+// embedded in a container. True when it was StopScript, which ends the wait.
+bool RunDeferredCommand(int mode) {
+  std::optional<Keystroke>& pending = PendingKey();
+  if (!pending) return false;
+  const Keystroke key = *std::exchange(pending, std::nullopt);
+  bool endsWait = false;
+  const bool runs = key.IsCommand() ? CommandRunsInWait(key.command, mode, endsWait) : mode != 0;
   if (runs)
-    ExecuteCommandId(command);
+    ExecuteKeystroke(key);
   else
     Shell().TerminalBeep();
   return endsWait;
