@@ -119,16 +119,14 @@ void InstallAutomation() {
   ScriptUp().SetAutomationStopRequest = [](bool stop) {
     if (ApplicationObject* engine = MadeEngineApplication()) engine->SetStopRequest(stop);
   };
-  ScriptUp().PropertyName = [](SettingId id) {
-    const SettingItem& item = GetSettingItem(id);
-    return FindMember(item.PlainName()) ? std::string{item.PlainName()} : std::string{};
-  };
+  ScriptUp().PropertyName = [](SettingId id) { return DescribeSettingForScript(id, 0).name; };
   ScriptUp().LookupErrorMessage = [](int error) { return DescribeError(error).text; };
   Automation().ScriptValueName = ScriptConstantName;
+  // The recorder and the setting listings take the property's name, and an enumeration's constant after it.
   Automation().DescribeSettingForScript = [](SettingId id, int value) {
-    const std::string property = ScriptUp().PropertyName(id);
-    const std::string name = property.empty() ? std::string{} : ScriptConstantName(id, value);
-    return name.empty() ? property : property + ' ' + name;
+    const SettingScriptText described = DescribeSettingForScript(id, value);
+    const bool constant = described.kind == SettingScriptText::Kind::Enumeration && !described.valueText.empty();
+    return constant ? described.name + ' ' + described.valueText : described.name;
   };
 }
 

@@ -64,10 +64,11 @@ std::string TypeName(SettingType type) {
   }
 }
 
-// The value as a script writes it: a constant's name, True or False.
+// The value as a script writes it: a constant's name, True or False. A setting that no property carries says True or
+// False by its keyword's sense, and any other value by its own text.
 std::string ScriptValue(SettingId id, int value) {
+  if (std::string text = DescribeSettingForScript(id, value).valueText; !text.empty()) return text;
   const SettingItem& item = GetSettingItem(id);
-  if (std::string name = ScriptConstantName(id, value); !name.empty()) return name;
   if (item.type != SettingType::Boolean) return GetSettingText(NameForm::Script, id, value);
   const bool on = value != 0;
   return (item.flags.Has(SettingFlag::InverseKeyword) ? !on : on) ? "True" : "False";

@@ -358,6 +358,55 @@ std::string ScriptConstantName(SettingId id, int stored) {
   return {};
 }
 
+namespace {
+
+// The settings whose boolean holds the opposite of what their property says.
+constexpr SettingId kInvertedProperties[] = {SettingId::DisableInterrupt, SettingId::DisableTranslation,
+                                             SettingId::DisableMessages,  SettingId::QuietDisplay,
+                                             SettingId::QuietStatus,      SettingId::DisablePrinterTranslation};
+
+SettingScriptText::Kind KindOf(SettingType type) {
+  using Kind = SettingScriptText::Kind;
+  switch (type) {
+    case SettingType::Boolean:
+      return Kind::Boolean;
+    case SettingType::Enumeration:
+      return Kind::Enumeration;
+    case SettingType::Character:
+    case SettingType::Text:
+    case SettingType::CountedText:
+      return Kind::Text;
+    case SettingType::Byte:
+    case SettingType::Short:
+    case SettingType::Long:
+      return Kind::Integer;
+    default:
+      return Kind::Other;
+  }
+}
+
+}  // namespace
+
+SettingScriptText DescribeSettingForScript(SettingId id, int value) {
+  const SettingItem& item = GetSettingItem(id);
+  SettingScriptText described;
+  // Only a setting that a property of the object carries has a name that scripts know.
+  if (item.PlainName().empty() || !FindMember(item.PlainName())) return described;
+  described.name = item.PlainName();
+  described.valueText = ScriptConstantName(id, value);
+  if (item.type == SettingType::Boolean) {
+    const bool inverted = std::ranges::find(kInvertedProperties, id) != std::end(kInvertedProperties);
+    described.valueText = (value != 0) != inverted ? "True" : "False";
+  }
+  described.kind = KindOf(item.type);
+  described.minimum = item.minimum;
+  described.maximum = item.maximum;
+  described.size = item.size;
+  described.writable = IsWritable(item);
+  described.isDefault = !IsTextSetting(id) && value == GetSettingDefault(id);
+  return described;
+}
+
 void BindSettingProperties() {
   std::vector<MemberBinding> bound;
   for (const MemberRow& row : MemberRows()) {

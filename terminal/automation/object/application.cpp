@@ -215,30 +215,16 @@ STDMETHODIMP ApplicationObject::GetTypeInfo(UINT index, LCID, ITypeInfo** out) {
   return typeInfo_.CopyTo(out);
 }
 
-STDMETHODIMP ApplicationObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+// Names, and the names of parameters, are those of the type library, which gives each member its number.
+STDMETHODIMP ApplicationObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) {
   if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  if (!names || !ids || count == 0) return E_INVALIDARG;
-  const auto member = FindMember(win::ToAnsi(names[0]));
-  ids[0] = member ? DispatchIdOf(*member) : DISPID_UNKNOWN;
-  HRESULT answer = member ? S_OK : DISP_E_UNKNOWNNAME;
-  // Parameters are named by their position.
-  for (UINT i = 1; i < count; ++i) {
-    ids[i] = DISPID_UNKNOWN;
-    if (!member) continue;
-    const auto parameters = RowOf(*member).parameters;
-    const std::string name = win::ToAnsi(names[i]);
-    const auto named = std::ranges::find_if(
-        parameters, [&](const Parameter& parameter) { return base::EqualsIgnoringCase(parameter.name, name); });
-    if (named == parameters.end())
-      answer = DISP_E_UNKNOWNNAME;
-    else
-      ids[i] = static_cast<DISPID>(named - parameters.begin());
-  }
-  return answer;
+  com::Ptr<ITypeInfo> info;
+  if (const HRESULT got = GetTypeInfo(0, locale, info.Put()); FAILED(got)) return got;
+  return DispGetIDsOfNames(info.Get(), names, count, ids);
 }
 
-STDMETHODIMP ApplicationObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
-                                       EXCEPINFO* exception, UINT* argumentError) {
+STDMETHODIMP ApplicationObject::Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
+                                       VARIANT* result, EXCEPINFO* exception, UINT* argumentError) {
   if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
   exceptionPending_ = false;
   stopRequested_ = false;
@@ -252,8 +238,12 @@ STDMETHODIMP ApplicationObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, 
   if (result) VariantInit(result);
 
   HRESULT answer = S_OK;
+  com::Ptr<ITypeInfo> info;
   if (!IsSettingOn(SettingId::EnableOleAutomation) || App().closePending) {
     RaiseError(static_cast<int>(AutomationError::AutomationDisabled));
+  } else if (FAILED(GetTypeInfo(0, locale, info.Put()))) {
+    // The members are those that the type library describes; without it none runs.
+    RaiseError(static_cast<int>(AutomationError::NoTypeInformation));
   } else {
     static const DISPPARAMS kNone{};
     const ScopedFlags<AppState> running(App().state, AppState::AutomationCall);
