@@ -740,6 +740,13 @@ TEST_F(AutomationTest, KeysAndClicksAreMappedAndRead) {
   ASSERT_EQ(client.Call("RestoreDefaults", {com::Variant(2)}).result, S_OK);
   EXPECT_NE(read("GetKeyMapCommandType", 4, "F9").Number(), 6);
 
+  // A list without items is of no type, and cannot be written as commands.
+  ASSERT_EQ(setKey(0, "F8", 3, " ").result, S_OK);
+  const Answer emptyType = read("GetKeyMapCommandType", 0, "F8");
+  EXPECT_EQ(emptyType.result, S_OK);
+  EXPECT_EQ(emptyType.Number(), 0);
+  EXPECT_TRUE(read("GetKeyMapCommands", 0, "F8").Raised(45538));
+
   struct Refused {
     int modifiers;
     const char* key;

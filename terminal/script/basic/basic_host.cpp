@@ -530,7 +530,7 @@ void NbFreeEngine(bool ending) {
     if (const auto close = Entry<nb::CloseSessionFunction>(Slot::CloseSession)) close(engine.session, ending ? 1 : 0);
     engine.session = 0;
   }
-  if (engine.application) engine.application->Release();
+  // The automation object owns the engine's instance and frees it itself; the host holds no reference to it.
   engine.application = nullptr;
   engine.library.Reset();
   engine.entries = {};
