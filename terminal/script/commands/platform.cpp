@@ -38,6 +38,7 @@ std::optional<int> ScreenFind(Statement& s);
 namespace {
 
 constexpr size_t kLargestScript = 65535;
+constexpr size_t kLongestConnectionName = 80;
 
 struct CurrentFile {
   std::string name;
@@ -53,7 +54,7 @@ void ShowError(Error error, const std::string& argument) {
 
 std::string ScriptExtension() {
   const std::string extension = LoadLangString(IDS_YCL_EXTENSION);
-  return "." + (extension.empty() ? std::string{"ycl"} : extension.substr(0, 3));
+  return "." + (extension.empty() ? std::string{"ycl"} : extension.substr(0, 4));
 }
 
 // The places where a script is looked for, in the order in which they are tried.
@@ -81,14 +82,39 @@ std::vector<std::string> ScriptCandidates(const std::string& name, const std::st
   return candidates;
 }
 
+// A drive without its medium answers "not ready"; a name on it is not looked for anywhere else.
+bool DriveIsReady(const std::string& name) {
+  if (name.size() < 2 || name[1] != ':' || !base::IsLetter(name[0])) return true;
+  const std::string root = name.substr(0, 2) + "\\";
+  const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  const bool ready = GetVolumeInformationA(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0) ||
+                     GetLastError() != ERROR_NOT_READY;
+  SetErrorMode(previousMode);
+  return ready;
+}
+
 std::optional<ScriptFile> ReadScriptFile(Statement& s, const std::string& name, const std::string& callerFolder,
                                          bool search) {
+  if (!DriveIsReady(name)) {
+    KeepFileError(s.showMessages, name, filk::FileError::NotReady);
+    Ycl().errorReported = true;
+    return std::nullopt;
+  }
   for (const std::string& path : ScriptCandidates(name, callerFolder)) {
     if (!win::FileExists(path)) continue;
-    auto bytes = win::ReadWholeFile(path, kLargestScript + 1);
-    if (!bytes) {
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &attributes) &&
+        (attributes.nFileSizeHigh != 0 || attributes.nFileSizeLow > kLargestScript)) {
       App().commandErrorStatus = CommandStatus::Failed;
       s.Fail(Error::ScriptTooLarge);
+      return std::nullopt;
+    }
+    auto bytes = win::ReadWholeFile(path, kLargestScript);
+    if (!bytes) {
+      // A script that is there but cannot be read (locked, no access) is reported with its file error.
+      filk::Checked(false);
+      KeepFileError(s.showMessages, name);
+      Ycl().errorReported = true;
       return std::nullopt;
     }
     return ScriptFile{win::FullPath(path), std::string(bytes->begin(), bytes->end())};
@@ -140,7 +166,7 @@ std::optional<std::string> StringFunction(const std::string& name, Statement& s)
     return path.substr(0, path.find_last_of("/:\\") + 1);
   }
   if (name == "$LANGUAGE") return Language();
-  if (name == "$CONNECTION") return CurrentConnection().Text(vcom::Property::Type);
+  if (name == "$CONNECTION") return CurrentConnection().Text(vcom::Property::Type).substr(0, kLongestConnectionName);
   if (name == "$CONNECTION-HANDLE") return std::to_string(HostPort());
   return ScreenFunction(name, s);
 }

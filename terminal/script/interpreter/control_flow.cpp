@@ -70,7 +70,8 @@ void Goto(Statement& s) {
   Frame& frame = CurrentFrame();
   const auto label = LabelWord(s);
   if (frame.Count() < 2) return;
-  const auto target = s.AtEnd() ? FindLabel(*frame.script, *label) : std::nullopt;
+  const bool onlyBlanksFollow = base::TrimLeft(s.Rest(), kBlanks).empty();
+  const auto target = onlyBlanksFollow ? FindLabel(*frame.script, *label) : std::nullopt;
   if (!target) return s.FailAtRuntime();
   frame.next = *target;
   frame.ifDepth = frame.skipDepth = 0;
@@ -239,6 +240,11 @@ bool OpenScript(Statement& statement, const std::string& name, const std::string
   const std::string callerFolder = IsRunning() ? CurrentFrame().script->folder : std::string{};
   auto file = Platform().ReadScriptFile(statement, name, callerFolder, search);
   if (!file) return false;
+  // An empty file holds no script.
+  if (file->contents.empty()) {
+    statement.FailAtRuntime();
+    return false;
+  }
   DecodedScript decoded = DecodeScriptFile(std::move(file->contents), base::ToUpper(options));
   if (decoded.error != Error::None) {
     if (decoded.error == Error::NotText) statement.errorArgument = file->path;
