@@ -180,8 +180,8 @@ void Write(Statement& s) {
 }
 
 void Copy(Statement& s) {
-  const bool braced = s.Rest().starts_with("{}");
   const std::string source = s.FileName({.expression = true, .slash = true});
+  const bool braced = s.Braced();
   s.Require(!base::EqualsIgnoringCase(source, "CON"));
   // "{}" asks for the source; it cannot also leave the destination to be asked for.
   s.Require(!(braced && source.empty() && s.AtEnd()));

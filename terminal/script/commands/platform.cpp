@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "base/path.h"
+#include "base/scope_guard.h"
 #include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/module.h"
@@ -9,6 +10,7 @@
 #include "terminal/common/script_hooks.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/channels/channels.h"
+#include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/files/file_commands.h"
 #include "terminal/connect/files/file_errors.h"
@@ -130,6 +132,11 @@ std::optional<ScriptFile> ReadScriptFile(Statement& s, const std::string& name, 
 }
 
 std::vector<std::string> MatchingFiles(const std::string& pattern) {
+  // The status line tells what is searched for while the search lasts.
+  const std::string searching =
+      LoadLangString(IDS_YCL_SEARCHING) + " " + LoadLangString(IDS_YCL_SEARCHING_FOR, {pattern});
+  const StatusMode earlier = Shell().SetStatusLineMode(StatusMode::Message, searching);
+  const base::ScopeExit restore{[earlier] { Shell().SetStatusLineMode(earlier, {}); }};
   const std::string folder{base::FolderOf(pattern)};
   std::vector<std::string> names;
   for (const WIN32_FIND_DATAA& found : win::FindFiles(pattern)) {
@@ -228,22 +235,13 @@ std::string HostToLocal(std::string_view host) {
   return local;
 }
 
-bool PumpWhileBusy(bool block) {
-  YclState& ycl = Ycl();
-  if (ycl.stop) return true;
-  if (App().state.HasAny(AppState::Abandoning | AppState::Closing) || App().closePending) return true;
-  ycl.interrupt = false;
-  if (block) {
-    Shell().IdlePoll(IdleMode::Block);
-  } else if (Shell().ShouldYield()) {
-    Shell().IdlePoll(IdleMode::Message);
-  }
-  return ycl.stop || App().state.HasAny(AppState::Abandoning | AppState::Closing) || App().closePending;
-}
-
 void DisplayThroughEmulator(std::string_view text) {
   if (IsSettingOn(SettingId::QuietDisplay)) return;
   const ScopedSetting eightBit{SettingId::DisplayEightBit, true};
+  // What is shown as if the host had sent it goes to the traffic log as received data.
+  if (IsSettingOn(SettingId::Trace)) {
+    for (const char c : text) Scripts().LogTrafficByte(TraceType::Received, static_cast<uint8_t>(c));
+  }
   DisplayLocalText(text);
 }
 
@@ -268,6 +266,7 @@ void InstallCommandLanguage() {
     currentFile.name = base::FileNameOf(currentFile.fullName);
   };
 
+  platform.ClearXonInject = ClearXonInject;
   platform.TraceEndOfScript = [] {
     for (const char c : LoadLangString(IDS_YCL_END_OF_SCRIPT)) TraceEvent(TraceType::Note, static_cast<uint8_t>(c));
   };

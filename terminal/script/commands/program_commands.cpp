@@ -497,8 +497,8 @@ bool ReadShellWord(Statement& s, ShellTerms& terms) {
   } else if (s.AcceptAlone("FULLSCREEN")) {
     terms.start.startFlags |= STARTF_RUNFULLSCREEN;
   } else if (!terms.program) {
-    terms.askForProgram = s.Rest().starts_with("{}");
     terms.program = s.FileName({.expression = true, .slash = false});
+    terms.askForProgram = s.Braced() && terms.program->empty();
   } else {
     // An argument that no longer fits the command line fails rather than being left out.
     const std::string word = ArgumentWord(s);

@@ -270,8 +270,9 @@ std::string RunHostCommand(std::string_view text, int kind, bool fedLocally) {
   const bool hostCommandsOn = IsSettingOn(SettingId::HostInitiatedCommands);
   const bool replyWanted = hostCommandsOn && kind != kHostCommandNoReply && !fedLocally;
   if (ycl.hostNesting == 0) ycl.hostMayEnable = false;
+  const std::vector<std::string> words = FirstWords(text);
   // Every statement of the text passes the gate, not only the first.
-  for (const std::string& word : FirstWords(text)) {
+  for (const std::string& word : words) {
     if (hostCommandsOn) {
       ycl.pendingDisable = word == "disable";
     } else if (word == "enable" || (word == "save" && ycl.pendingDisable)) {
@@ -281,6 +282,10 @@ std::string RunHostCommand(std::string_view text, int kind, bool fedLocally) {
       return {};
     }
   }
+  // A command that answers, or that starts a transfer, deals with the host's flow control itself.
+  const bool transfers =
+      !words.empty() && (words[0] == "send" || words[0] == "s" || words[0] == "receive" || words[0] == "r");
+  if ((replyWanted || transfers) && Platform().ClearXonInject) Platform().ClearXonInject();
   ++ycl.hostNesting;
   const bool strict = fedLocally || IsSettingOn(SettingId::ContinueReport);
   bool succeeded = false;

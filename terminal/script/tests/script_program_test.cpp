@@ -1129,6 +1129,48 @@ TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
   EXPECT_EQ(UserFolder().Read("codes.txt"), "10 160 161");
 }
 
+TEST_F(ScriptTest, ChannelsRefuseWhatTheirWordsCannotMean) {
+  UserFolder().Write("kept.txt", "old");
+  RunToTheEnd(
+      "CONTINUE\r\n"
+      "OPEN x.txt AS 1 INPUT APPEND\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "OPEN w.txt AS 2 OUTPUT\r\n"
+      "CONTINUE\r\n"
+      "READ 2 V9\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "CLOSE 2\r\n"
+      "CLOSE 3\r\n"
+      "LET V3 = ERROR-CODE\r\n"
+      // Without messages to ask with, a file that is there is not replaced.
+      "CONTINUE\r\n"
+      "MSAVE kept.txt\r\n"
+      "LET V4 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  const std::string codes = UserFolder().Read("codes.txt").value_or("");
+  EXPECT_TRUE(codes.starts_with("161 162 0 ")) << codes;
+  EXPECT_FALSE(codes.ends_with(" 0")) << codes;
+  EXPECT_EQ(UserFolder().Read("kept.txt"), "old");
+}
+
+TEST_F(ScriptTest, TheBreakKeyEndsAWaitingScript) {
+  UserFolder().Write("t.ycl",
+                     "OPEN ready.txt AS 1 OUTPUT\r\n"
+                     "CLOSE 1\r\n"
+                     "WAIT 0:2:0 FOR \"never\"\r\n"
+                     "OPEN after.txt AS 1 OUTPUT\r\n"
+                     "CLOSE 1\r\n");
+  const TerminalProgram terminal = Start("/YCLS t.ycl");
+  WaitFor([&] { return UserFolder().Has("ready.txt"); }, "the script to wait");
+  terminal.Main().Activate();
+  Desktop::Press({Key::Control, Key{'Y'}});
+  WaitFor([&] { return !Contains(terminal.Status(), "|Script|"); }, "Ctrl+Y to end the script");
+  EXPECT_FALSE(UserFolder().Has("after.txt"));
+}
+
 TEST_F(ScriptTest, AScriptThatCannotBeFoundIsReportedAsAFileError) {
   const testing::Program program = StartScript("INVOKE nothere\r\nSHUTDOWN\r\n");
   EXPECT_EQ(Desktop::AnswerMessageBox(), "The file nothere was not found.");
@@ -1155,12 +1197,15 @@ TEST_F(ScriptTest, ReadsTheScreenAndTheSettings) {
       "LET V3 = SCREEN(1, 1, 5)\r\n"
       "LET V4 = VALUE(VARIABLE-LENGTH)\r\n"
       "LET V5 = LENGTH(SCREEN(1, 1, 2, 80))\r\n"
+      "SET ANSWERBACK \"a^Mb\"\r\n"
+      "LET V6 = VALUE(ANSWERBACK)\r\n"
       "OPEN r.txt AS 1 OUTPUT\r\n"
-      "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3 & \"|\" & V4 & \"|\" & V5\r\n"
+      "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3 & \"|\" & V4 & \"|\" & V5 & \"|\" & V6\r\n"
       "CLOSE 1\r\n"
       "SHUTDOWN\r\n");
-  // Two rows of text, each ended by CR, without the blanks after them.
-  EXPECT_EQ(UserFolder().Read("r.txt"), "2|42|alpha\r|80|20");
+  // Two rows of text, each ended by CR, without the blanks after them; a control character of a text stands
+  // behind the literal-escape character.
+  EXPECT_EQ(UserFolder().Read("r.txt"), "2|42|alpha\r|80|20|a\\\rb");
 }
 
 TEST_F(ScriptTest, ChangesAndListsTheKeyMap) {
