@@ -2,6 +2,8 @@
 // meanwhile. The key path leaves that request as the pending key while a script runs; here it is taken and either
 // run, kept for ACCEPT, or refused with a beep.
 #include <algorithm>
+#include <cstdint>
+#include <span>
 #include <utility>
 
 #include "terminal/common/app_state.h"
@@ -28,6 +30,9 @@ constexpr std::uint8_t kBreakScriptKey = 25;   // Ctrl-Y
 constexpr CommandId kRunAlways[] = {HelpAboutVantorel, WindowCascade,  CommandWindow, WindowNext,
                                     WindowPrevious,    WindowTile,     HelpContents,  HelpUsingHelp,
                                     CommandLine,       CapsLockToggle, NumLockToggle};
+// The typed command line opens on the status line, which the end of a run gives back to its normal mode: it waits
+// for the main loop, to open once the script has ended.
+constexpr CommandId kAfterTheScript[] = {ShowCommandLine};
 constexpr CommandId kHoldsTheScreen[] = {VtHoldScreenClear, VtHoldScreenSet, VtHoldScreen};
 constexpr CommandId kExits[] = {ExitAtOnce, ExitConfirmed, FileExit};
 // These reset the session, and so end the script, once the user has agreed to leave the connection.
@@ -36,6 +41,7 @@ constexpr CommandId kInterruptible[] = {TerminalReset, StopScript};
 
 enum class Outcome {
   Handled,   // the pump goes on
+  Kept,      // the request stays for the main loop
   Stop,      // the script is to stop
   Leave,     // the pump returns, nothing to stop
   ForAccept  // the request stays for ACCEPT, which reads it
@@ -60,6 +66,7 @@ bool RunCommand(CommandId command) {
 
 Outcome RouteCommand(const Keystroke& key) {
   const CommandId command = key.command;
+  if (Listed(kAfterTheScript, command)) return Outcome::Kept;
   if (Listed(kRunAlways, command) || (command >= Window1 && command <= Window16)) {
     RunCommand(command);
     return Outcome::Handled;
@@ -70,8 +77,10 @@ Outcome RouteCommand(const Keystroke& key) {
     return Outcome::Handled;
   }
   if (Listed(kExits, command)) {
-    // The exit commands ask to leave the connection first, and then for the exit.
-    RunBuiltInFunction(command);
+    // The exit commands ask to leave the connection first, and then for the exit; the two that confirm ask so
+    // themselves.
+    if (command == ExitAtOnce && !RequestDisconnect(true)) return Outcome::Handled;
+    RunCommand(command);
     return Outcome::Handled;
   }
   if (Listed(kEndTheScript, command)) {
@@ -118,7 +127,7 @@ Outcome RouteRequest() {
     return Outcome::Leave;
   }
   const Outcome outcome = key.IsCommand() ? RouteCommand(key) : RouteKey(key);
-  if (outcome == Outcome::ForAccept) PendingKey() = key;
+  if (outcome == Outcome::ForAccept || outcome == Outcome::Kept) PendingKey() = key;
   return outcome;
 }
 
@@ -150,6 +159,8 @@ bool PumpWhileBusy(bool block) {
       case Outcome::ForAccept:
         ycl.interrupt = true;
         return false;
+      case Outcome::Kept:
+        return ycl.stop || IsClosing();
       case Outcome::Handled:
         break;
     }

@@ -1281,17 +1281,23 @@ TEST_F(ScriptTest, SwitchesCommandsByNameAndByGroup) {
       WaitFor([&] { return Desktop::Focused() == *line; }, "the command line to have the keyboard");
       Desktop::Press(testing::Key::Enter);
       WaitFor([&] { return !line->Visible(); }, "the command line to take its command");
+      WaitFor([&] { return !Contains(terminal.Status(), "|Script|"); }, "the command line to have run");
     }
     return !sheets.empty();
   };
+  // A command chosen while a statement still runs would be refused with a beep, so each waits for the one before.
+  const auto run = [&](const std::string& statement) {
+    terminal.RunCommandLine(statement);
+    WaitFor([&] { return !Contains(terminal.Status(), "|Script|"); }, "the statement to have run");
+  };
   EXPECT_TRUE(opensTheSetup());
-  terminal.RunCommandLine("DISABLE FUNCTION ColorSetup");
+  run("DISABLE FUNCTION ColorSetup");
   EXPECT_FALSE(opensTheSetup());
-  terminal.RunCommandLine("ENABLE SETUP-COLOR");
+  run("ENABLE SETUP-COLOR");
   EXPECT_TRUE(opensTheSetup());
-  terminal.RunCommandLine("DISABLE SETUP");
+  run("DISABLE SETUP");
   EXPECT_FALSE(opensTheSetup());
-  terminal.RunCommandLine("ENABLE SETUP");
+  run("ENABLE SETUP");
   EXPECT_TRUE(opensTheSetup());
   terminal.Process().Kill();
 
@@ -1392,6 +1398,8 @@ TEST_F(ScriptTest, AskedFilesAreAskedForByWhatTheStatementDoes) {
       {"OPEN {} APPEND", "Open File for Writing"},
       {"TRANSMIT {}", "Transmit File"},
       {"MSAVE {} DELETE", "Save Display Memory"},
+      {"ERASE {}", "Delete File"},
+      {"PRINT {}", "Print File"},
   };
   std::string script;
   for (const auto& [statement, title] : asked) script += std::string{"CONTINUE\r\n"} + statement + "\r\n";
