@@ -1171,6 +1171,30 @@ TEST_F(ScriptTest, TheBreakKeyEndsAWaitingScript) {
   EXPECT_FALSE(UserFolder().Has("after.txt"));
 }
 
+// HOLD lets the user work at the terminal: what is typed meanwhile goes to the host.
+TEST_F(ScriptTest, WhatIsTypedDuringHoldGoesToTheHost) {
+  const TelnetServer server;
+  const testing::Program program = StartScript("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+                                               "\r\n"
+                                               "WAIT 0:0:10 FOR \"$ \"\r\n"
+                                               "OPEN ready.txt AS 1 OUTPUT\r\n"
+                                               "CLOSE 1\r\n"
+                                               "HOLD 0:0:30 FOR \"A42B\"\r\n"
+                                               "OPEN r.txt AS 1 OUTPUT\r\n"
+                                               "IF FOUND\r\n"
+                                               "  WRITE 1 \"found\"\r\n"
+                                               "ENDIF\r\n"
+                                               "CLOSE 1\r\n"
+                                               "SHUTDOWN\r\n");
+  const Window main = Desktop::WaitForWindow({.className = "ksWindow"});
+  WaitFor([&] { return UserFolder().Has("ready.txt"); }, "the script to hold");
+  main.Activate();
+  Desktop::Type("echo A$((6*7))B");
+  Desktop::Press(Key::Enter);
+  program.WaitForExit();
+  EXPECT_EQ(UserFolder().Read("r.txt"), "found");
+}
+
 TEST_F(ScriptTest, AScriptThatCannotBeFoundIsReportedAsAFileError) {
   const testing::Program program = StartScript("INVOKE nothere\r\nSHUTDOWN\r\n");
   EXPECT_EQ(Desktop::AnswerMessageBox(), "The file nothere was not found.");
