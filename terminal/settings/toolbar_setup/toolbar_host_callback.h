@@ -10,7 +10,7 @@ enum class ToolbarRequest : int {
   QueryPage = 18,        // answers the action page's window procedure
   QueryTableText = 25,   // (index, buffer, length): 1 with the entry's text, 0 past the last entry or without a buffer
   QueryTableCount = 26,  // answers the number of entries
-  QueryTableIds = 27,    // (, masks): writes every entry's mask as a 16-bit value, in table order
+  QueryTableIds = 27,    // (0, masks): writes every entry's mask as a 16-bit value, in table order
 };
 
 // 0 for a request that is not one of these.
