@@ -107,6 +107,7 @@ void InstallAutomation() {
   };
   InstallDdeForScripts();
   Automation().LocateSuitePrograms = LocateSuitePrograms;
+  Automation().LocatorObject = []() -> void* { return LocatorObject(); };
   Automation().DocContainerCommand = [](int) { DocContainerCommand(); };
   Automation().DocSetContainerStatusText = [](const std::string& text) { DocSetContainerStatusText(text); };
   Automation().DocContainerTopWindow = []() -> void* { return DocContainerTopWindow(); };
