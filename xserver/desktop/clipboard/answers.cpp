@@ -60,8 +60,11 @@ std::optional<Conversion> Convert(const PropertyRec& stored, size_t characterCou
     case XA_TARGETS:
       return IsTextType(stored.type) && stored.type != XA_STRING ? Words(XA_ATOM, {stored.type, XA_STRING, XA_IBM_932})
                                                                  : Words(XA_ATOM, {stored.type});
-    case XA_TIMESTAMP:
-      return Words(XA_INTEGER, {FindSelection(request.selection)->lastTimeChanged.milliseconds});
+    case XA_TIMESTAMP: {
+      // While a paste waits, any selection is answered from it, owned or not; one without an owner was never set.
+      const auto* selection = FindSelection(request.selection);
+      return Words(XA_INTEGER, {selection ? selection->lastTimeChanged.milliseconds : 0u});
+    }
     case XA_SUN_SELN_FIRST:
       return Words(request.target, {1});
     case XA_SUN_SELN_LAST:
