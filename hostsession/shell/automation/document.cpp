@@ -19,8 +19,9 @@ using shell::CoreError;
 using shell::Setting;
 
 constexpr const char* kErrorSource = "Vantorel for IBM";
-// Room for an error's text.
+// Room for an error's text in an exception, and in the answer of the member that asks for one.
 constexpr size_t kErrorTextSize = 132;
+constexpr size_t kErrorMemberTextSize = 129;
 // A text result of a getter.
 constexpr size_t kStringResultSize = kTextResultCapacity + 1;
 // Commands that run asynchronously, and what they start.
@@ -636,7 +637,7 @@ BSTR Document::ClipboardText() {
 
 BSTR Document::ErrorText(int error) {
   std::string text = core_.ErrorText(error);
-  if (text.size() >= kErrorTextSize) text.resize(kErrorTextSize - 1);
+  if (text.size() >= kErrorMemberTextSize) text.resize(kErrorMemberTextSize - 1);
   return AnsiToBstr(text.c_str());
 }
 

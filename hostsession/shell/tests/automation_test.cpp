@@ -198,6 +198,10 @@ TEST_F(Automation, TheErrorOfACommandBecomesTheException) {
   EXPECT_EQ(Call(31, DISPATCH_METHOD, {}), DISP_E_EXCEPTION);
   EXPECT_EQ(exception_.wCode, 4200);
   EXPECT_EQ(SysStringLen(exception_.bstrDescription), 131u);
+  // The member that asks for an error's text answers from a buffer of 129 bytes.
+  com::Variant text;
+  ASSERT_EQ(Call(*MemberIdNamed("ErrorText"), DISPATCH_METHOD, {Long(4200)}, text.Put()), S_OK);
+  EXPECT_EQ(SysStringLen(text.bstrVal), 128u);
 }
 
 TEST_F(Automation, TheClipboardTextKeepsItsTerminator) {
