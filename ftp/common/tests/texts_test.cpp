@@ -93,6 +93,11 @@ TEST(FileTimes, ShiftAndFormat) {
   EXPECT_EQ(FormatFileTime(fileTime, text, 18, true), -1);
   EXPECT_EQ(FormatFileTime(fileTime, text, 19, true), 18);
   EXPECT_STREQ(text, "2/3/2001 4:05 PM");
+  // Fourteen hours ahead, as in the easternmost zone: more than one shift may move.
+  EXPECT_EQ(FormatFileTimeShifted(fileTime, 14 * 60, text, sizeof text, true), 18);
+  EXPECT_STREQ(text, "2/4/2001 6:05 AM");
+  EXPECT_EQ(FormatFileTimeShifted(fileTime, -13 * 60, text, sizeof text, true), 18);
+  EXPECT_STREQ(text, "2/3/2001 3:05 AM");
   EXPECT_EQ(FormatFileTime({}, text, 19, true), 0);
   EXPECT_STREQ(text, "");
 }
