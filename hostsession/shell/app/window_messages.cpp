@@ -417,11 +417,14 @@ LRESULT ShellAppBase::OnActivateApp() {
   return Default();
 }
 
+// The core first; then the display, which also handles a click over an error; a display without a cursor of its
+// own leaves the plain shell's.
 LRESULT ShellApp::OnSetCursor() {
-  if (q7::SetSessionCursor(instance_, LOWORD(lParam_), HIWORD(lParam_))) return 1;
   auto cursor = components_.Operation<decltype(components::DisplaySetCursor)>(ComponentId::Display,
                                                                               ComponentOrdinal::DisplaySetCursor);
-  if (cursor && cursor(components_.Handle(ComponentId::Display), LOWORD(lParam_), HIWORD(lParam_))) return 1;
+  if (!cursor) return ShellAppBase::OnSetCursor();
+  if (q7::SetSessionCursor(instance_, LOWORD(lParam_), HIWORD(lParam_))) return 1;
+  if (cursor(components_.Handle(ComponentId::Display), LOWORD(lParam_), HIWORD(lParam_))) return 1;
   return Default();
 }
 
