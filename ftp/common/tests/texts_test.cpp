@@ -54,6 +54,19 @@ TEST(FtpString, CutsBetweenCharacters) {
     EXPECT_EQ(FtpWholeCharacters(text, limit, codePage), length) << text << ' ' << limit << ' ' << codePage;
 }
 
+// In code page 932 the second byte of 95 5C is the code of a backslash; the character is no separator. The test runs
+// where the ANSI code page is 932.
+TEST(DoubleByteTexts, TheSecondByteOfACharacterIsNoTrailingBackslash) {
+  if (GetACP() != 932) GTEST_SKIP() << "the ANSI code page is " << GetACP();
+  CFtpString folder{"C:\\\x95\x5C"};
+  folder.RemoveTrailingBackslash();
+  EXPECT_EQ(folder.View(), "C:\\\x95\x5C");
+  folder.AddTrailingBackslash();
+  EXPECT_EQ(folder.View(), "C:\\\x95\x5C\\");
+  folder.RemoveTrailingBackslash();
+  EXPECT_EQ(folder.View(), "C:\\\x95\x5C");
+}
+
 TEST(FtpString, ReadsAnUnterminatedTextWithinItsBuffer) {
   uint8_t bytes[] = {'a', 0, 'b', 'c', 'd'};
   CBufferCursor cursor{bytes, sizeof bytes, CBufferCursor::Mode::Read};
