@@ -20,7 +20,9 @@ int ZoneOffsetMinutes() {
   return -(zone.Bias + (season == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightBias : 0));
 }
 
-int Format(const FILETIME& fileTime, int offset, char* buffer, int size, bool shortForm) {
+}  // namespace
+
+int FormatFileTimeShifted(const FILETIME& fileTime, int offset, char* buffer, int size, bool shortForm) {
   SYSTEMTIME time;
   if ((fileTime.dwLowDateTime | fileTime.dwHighDateTime) == 0 || !FileTimeToSystemTime(&fileTime, &time)) {
     if (buffer && size > 0) *buffer = '\0';
@@ -48,14 +50,12 @@ int Format(const FILETIME& fileTime, int offset, char* buffer, int size, bool sh
   return result;
 }
 
-}  // namespace
-
 int FormatFileTime(const FILETIME& time, char* buffer, int size, bool shortForm) {
-  return Format(time, 0, buffer, size, shortForm);
+  return FormatFileTimeShifted(time, 0, buffer, size, shortForm);
 }
 
 int FormatFileTimeWithZone(const FILETIME& time, char* buffer, int size, bool shortForm) {
-  return Format(time, ZoneOffsetMinutes(), buffer, size, shortForm);
+  return FormatFileTimeShifted(time, ZoneOffsetMinutes(), buffer, size, shortForm);
 }
 
 bool FtpIsLeapYear(int year) { return std::chrono::year{year}.is_leap(); }

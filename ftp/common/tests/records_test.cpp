@@ -53,6 +53,30 @@ TEST_F(RecordsTest, ANewSiteStoresItsDefaults) {
   EXPECT_TRUE(loaded.Load("A") && loaded.Equals(site));
 }
 
+// A template that lacks a value leaves the built-in one, never a port or time-out of 0.
+TEST_F(RecordsTest, ATemplateLackingValuesKeepsTheBuiltInOnes) {
+  SiteKey("Default").WriteText("Address", "template.example");
+  const CFtpSite fresh;
+  EXPECT_EQ(fresh.address.View(), "template.example");
+  EXPECT_EQ(fresh.port, 21);
+  EXPECT_EQ(fresh.connectTimeout, 120);
+  EXPECT_EQ(fresh.sessionTimeout, 120);
+  EXPECT_EQ(fresh.userName.View(), "anonymous");
+}
+
+// A name that would lead to another key, or that no key can have, reads nothing.
+TEST_F(RecordsTest, LoadReadsOnlyTheKeyOfItsOwnName) {
+  ASSERT_TRUE(Site("A", "inner.example").Save());
+  SiteKey("A\\B").WriteText("Address", "nested.example");
+  for (const std::string& name : {std::string{"A\\B"}, std::string(256, 'n')}) {
+    CFtpSite site;
+    EXPECT_FALSE(site.Load(name)) << name;
+    EXPECT_TRUE(site.address.IsEmpty()) << name;
+  }
+  CFtpSite site;
+  EXPECT_TRUE(site.Load("A") && site.address.View() == "inner.example");
+}
+
 TEST_F(RecordsTest, TheDefaultSiteIsATemplateThatNoNameOverwrites) {
   CFtpSite model = Site("Default", "");
   model.port = 2121;

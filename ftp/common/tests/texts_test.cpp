@@ -54,6 +54,19 @@ TEST(FtpString, CutsBetweenCharacters) {
     EXPECT_EQ(FtpWholeCharacters(text, limit, codePage), length) << text << ' ' << limit << ' ' << codePage;
 }
 
+// In code page 932 the second byte of 95 5C is the code of a backslash; the character is no separator. The test runs
+// where the ANSI code page is 932.
+TEST(DoubleByteTexts, TheSecondByteOfACharacterIsNoTrailingBackslash) {
+  if (GetACP() != 932) GTEST_SKIP() << "the ANSI code page is " << GetACP();
+  CFtpString folder{"C:\\\x95\x5C"};
+  folder.RemoveTrailingBackslash();
+  EXPECT_EQ(folder.View(), "C:\\\x95\x5C");
+  folder.AddTrailingBackslash();
+  EXPECT_EQ(folder.View(), "C:\\\x95\x5C\\");
+  folder.RemoveTrailingBackslash();
+  EXPECT_EQ(folder.View(), "C:\\\x95\x5C");
+}
+
 TEST(FtpString, ReadsAnUnterminatedTextWithinItsBuffer) {
   uint8_t bytes[] = {'a', 0, 'b', 'c', 'd'};
   CBufferCursor cursor{bytes, sizeof bytes, CBufferCursor::Mode::Read};
@@ -93,6 +106,11 @@ TEST(FileTimes, ShiftAndFormat) {
   EXPECT_EQ(FormatFileTime(fileTime, text, 18, true), -1);
   EXPECT_EQ(FormatFileTime(fileTime, text, 19, true), 18);
   EXPECT_STREQ(text, "2/3/2001 4:05 PM");
+  // Fourteen hours ahead, as in the easternmost zone: more than one shift may move.
+  EXPECT_EQ(FormatFileTimeShifted(fileTime, 14 * 60, text, sizeof text, true), 18);
+  EXPECT_STREQ(text, "2/4/2001 6:05 AM");
+  EXPECT_EQ(FormatFileTimeShifted(fileTime, -13 * 60, text, sizeof text, true), 18);
+  EXPECT_STREQ(text, "2/3/2001 3:05 AM");
   EXPECT_EQ(FormatFileTime({}, text, 19, true), 0);
   EXPECT_STREQ(text, "");
 }

@@ -133,6 +133,13 @@ void Layout(Component& display) {
 
 bool Is(Component* component, Kind kind) { return component && component->kind == kind; }
 
+// The keys that open the menu by keyboard are let go inside the menu's own loop, whose key-up messages the session
+// never sees: the keyboard forgets them, so that the session does not take them as held afterwards.
+void WINAPI KeyMenuOpened(BYTE* keys, const q7::WindowMessage* message) {
+  if (!keys || !message || message->message != WM_SYSCOMMAND) return;
+  for (const int key : {VK_MENU, VK_LMENU, VK_RMENU, VK_F10}) keys[key] = 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -151,6 +158,10 @@ Component* WINAPI CreateComponent(DWORD instance, HWND mainWindow, UINT startupM
         break;
       }
       return component;
+    case Kind::Keyboard:
+      q7::InstallCallback(instance, UINT(q7::CallbackSlot::KeyMenu),
+                          reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&KeyMenuOpened)));
+      return component;
     case Kind::Menus:
       if (!mainWindow) break;
       component->startupMessage = startupMessage;
@@ -166,6 +177,7 @@ Component* WINAPI CreateComponent(DWORD instance, HWND mainWindow, UINT startupM
 
 void WINAPI DeleteComponent(Component* component) {
   if (!component || component->kind != kKind) return;
+  if (kKind == Kind::Keyboard) q7::InstallCallback(component->instance, UINT(q7::CallbackSlot::KeyMenu), nullptr);
   if (component->window && IsWindow(component->window)) DestroyWindow(component->window);
   if (component->menu) {
     if (IsWindow(component->mainWindow) && GetMenu(component->mainWindow) == component->menu) {
@@ -235,6 +247,16 @@ void WINAPI DisplayRestoreStatus(Component* display, UINT_PTR token) {
   }
   delete earlier;
 }
+
+// The empty session window has only its layout to make again.
+void WINAPI DisplayCaptionDoubleClick(Component* display) {
+  if (!Is(display, Kind::Display)) return;
+  Layout(*display);
+  if (display->window) InvalidateRect(display->window, nullptr, TRUE);
+}
+
+// The empty session window keeps no hover state on the frame's buttons, so the cursor stays where it is.
+int WINAPI DisplayButtonShift(Component*, UINT) { return 0; }
 
 void WINAPI KeyboardFocusLost(Component* keyboard) {
   if (Is(keyboard, Kind::Keyboard)) std::memset(keyboard->keys, 0, sizeof keyboard->keys);

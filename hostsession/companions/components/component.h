@@ -62,6 +62,8 @@ enum class ComponentOrdinal : WORD {
   WidgetsClosePopups,
   WidgetsTakeFocus,
   WidgetsColoursChanged,
+  DisplayCaptionDoubleClick,
+  DisplayButtonShift,
 };
 
 // The BASIC-engine server's operations, by the ordinals through which the shell binds them; its export table lists
@@ -106,6 +108,11 @@ void WINAPI DisplayTakeFocus(Component* display);
 // Shows a text on the status line and returns a token for the text it replaced.
 UINT_PTR WINAPI DisplayStatusText(Component* display, const char* text);
 void WINAPI DisplayRestoreStatus(Component* display, UINT_PTR token);
+// A right double click on the main window's caption.
+void WINAPI DisplayCaptionDoubleClick(Component* display);
+// A right click on the minimise or maximise button (the hit-test) of a window that is not maximised: how far the
+// cursor moves sideways, 0 for not at all.
+int WINAPI DisplayButtonShift(Component* display, UINT hitTest);
 
 // The keyboard and its palette.
 void WINAPI KeyboardFocusLost(Component* keyboard);

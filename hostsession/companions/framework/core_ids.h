@@ -149,6 +149,9 @@ enum class CallbackSlot : uint32_t {
   // (instance): the modules of the product that the session has loaded, each name ended by a zero and the list by an
   // empty name, in the support library's memory, which the caller frees; null when there are none.
   Modules = 7,
+  // (keyboard state, the message): a component's routine for the system command that opens the menu by key
+  // (KeyMenuRoutine in q7rom.h).
+  KeyMenu = 8,
   LongText = 45,  // (instance, help topic, buffer, length word with its room): a text that does not fit is not cut
   Count = 46,
 };

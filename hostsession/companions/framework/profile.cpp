@@ -65,22 +65,25 @@ std::string Protect(std::string_view text) {
   return ToHex({out.pbData, out.cbData});
 }
 
-void ReadSettings(Session& session) {
+// A stored value of the profile, when it holds one; a setting that is never stored keeps its value.
+bool ReadSetting(Session& session, const SettingRow& row) {
+  if (row.flags & (kTransient | kReadOnly)) return false;
   SettingStore& store = session.application.store;
-  for (const SettingRow& row : SettingRows()) {
-    if (row.flags & (kTransient | kReadOnly)) continue;
-    const std::string name{row.name};
-    const std::string value = ReadValue(session.profilePath, kSettingsSection, name.c_str(), "\x01");
-    if (value == "\x01") continue;
-    const uint32_t id = uint32_t(row.id);
-    if (row.kind == SettingKind::Number) {
-      if (const auto number = base::ParseNumber<int32_t>(value)) store.SetNumber(id, *number);
-    } else if (row.kind == SettingKind::Text) {
-      store.SetText(id, value);
-    } else if (const auto bytes = FromHex(value)) {
-      store.SetBinary(id, *bytes);
-    }
+  const std::string name{row.name};
+  const std::string value = ReadValue(session.profilePath, kSettingsSection, name.c_str(), "\x01");
+  if (value == "\x01") return false;
+  const uint32_t id = uint32_t(row.id);
+  if (row.kind == SettingKind::Number) {
+    const auto number = base::ParseNumber<int32_t>(value);
+    return number && store.SetNumber(id, *number).has_value();
   }
+  if (row.kind == SettingKind::Text) return store.SetText(id, value);
+  const auto bytes = FromHex(value);
+  return bytes && store.SetBinary(id, *bytes);
+}
+
+void ReadSettings(Session& session) {
+  for (const SettingRow& row : SettingRows()) ReadSetting(session, row);
 }
 
 }  // namespace
@@ -138,6 +141,13 @@ void ReadProfile(Session& session) {
   base::CopyText(record.owner, owner);
   ReadSettings(session);
   record.ready = 1;
+}
+
+bool ReadProfileSetting(Session& session, uint32_t setting) {
+  for (const SettingRow& row : SettingRows()) {
+    if (uint32_t(row.id) == setting) return ReadSetting(session, row);
+  }
+  return false;
 }
 
 bool WriteProfileSettings(const Session& session) {

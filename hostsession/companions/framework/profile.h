@@ -15,6 +15,8 @@ std::string UserDirectory();
 std::string ProfilePath(std::string_view profile);
 
 void ReadProfile(Session& session);
+// One setting again as the profile stores it; false when the profile holds no value for it.
+bool ReadProfileSetting(Session& session, uint32_t setting);
 bool WriteProfileSettings(const Session& session);
 bool StorePassword(const std::string& path, std::string_view password);
 

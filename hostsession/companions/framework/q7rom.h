@@ -103,6 +103,15 @@ struct Extension {
 inline constexpr int kCommandWords = 11;
 using CommandHandler = INT_PTR(WINAPI*)(Instance instance, UINT command, INT_PTR* words);
 using SettingCallback = void(WINAPI*)(Application* application, UINT setting);
+// The message of the main window that a routine of the callback table is handed.
+struct WindowMessage {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+// The callback table's key-menu routine: the keyboard's state of 256 bytes, and the system command.
+using KeyMenuRoutine = void(WINAPI*)(BYTE* keys, const WindowMessage* message);
 // Told when a queued command object has run: done is set and result holds what the command answered.
 struct CommandCompletion {
   void(WINAPI* routine)(CommandCompletion* completion);

@@ -13,6 +13,7 @@
 #include "hostsession/companions/framework/context_help.h"
 #include "hostsession/companions/framework/core_session.h"
 #include "hostsession/companions/framework/instance_table.h"
+#include "hostsession/companions/framework/profile.h"
 
 namespace q7 {
 
@@ -42,6 +43,19 @@ BOOL WINAPI SetSessionCursor(Instance instance, UINT hitTest, UINT) {
   if (!busy) return FALSE;
   SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   return TRUE;
+}
+
+void WINAPI UpdateSession(Instance instance) {
+  Session* session = FindSession(instance);
+  if (!session) return;
+  AddInstance(instance, session->record.sessionKind);
+  SetInstanceWindow(instance, session->application.mainWindow);
+}
+
+BOOL WINAPI NoteSessionSetting(Instance instance, LPARAM setting) {
+  Session* session = FindSession(instance);
+  if (!session || setting < 0 || setting > LPARAM(UINT32_MAX)) return FALSE;
+  return ReadProfileSetting(*session, uint32_t(setting));
 }
 
 UINT WINAPI GetInstanceWindows(HWND* windows, UINT* kinds, UINT room) {

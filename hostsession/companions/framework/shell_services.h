@@ -23,6 +23,12 @@ void WINAPI NoteSessionActivation(Instance instance, HWND window, UINT state) SU
 // The keyboard timer of the session's window (401) with the keyboard's state, 256 bytes: Escape ends context-help
 // mode; while the mode lasts the timer starts again. Nonzero while it lasts.
 BOOL WINAPI SessionTimer(Instance instance, const BYTE* keys) SUITE_EXPORTED_AS(SessionTimer);
+// Another program of the user's desktop rebuilt what the sessions share: the session's entry in the table of
+// running sessions is written again from its record and its main window.
+void WINAPI UpdateSession(Instance instance) SUITE_EXPORTED_AS(UpdateSession);
+// Another program changed a setting in the session's profile: the session takes the stored value of the setting
+// given. Nonzero when the profile held one.
+BOOL WINAPI NoteSessionSetting(Instance instance, LPARAM setting) SUITE_EXPORTED_AS(NoteSessionSetting);
 // The running sessions of other processes: up to room pairs of main window and session kind; the count written.
 UINT WINAPI GetInstanceWindows(HWND* windows, UINT* kinds, UINT room) SUITE_EXPORTED_AS(GetInstanceWindows);
 // A folder of the core by kind: 17 is where the user's downloads go. The length, 0 when there is none or it does

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,12 +51,64 @@ class ShellAppBase {
   virtual bool OleRegistrationEnabled() { return true; }
   virtual void DisableFeatureCommands() {}
   virtual bool FileServicesEnabled() { return true; }
+  // Hands the current message to its handler; every other message goes to HandleRequestMessage.
   virtual LRESULT Dispatch();
   // The second pass over the command line: files, commands and the switches that only it knows.
   virtual void ProcessCommandLine() {}
 
  protected:
+  // The handlers of the main window's messages, in the dispatcher's order. A plain shell gives context help, asks
+  // the core about the cursor and tells it of activation; the handlers of what the components own pass the message
+  // to the default window procedure.
+  virtual LRESULT OnRunQueueAndTimers();
+  virtual LRESULT OnRunQueue();
+  virtual LRESULT OnChar();
+  virtual LRESULT OnQueryEndSession();
+  virtual LRESULT OnEndSession();
+  virtual LRESULT OnClear();
+  virtual LRESULT OnClose();
+  virtual LRESULT OnCommand() { return Default(); }
+  virtual LRESULT OnCopy();
+  virtual LRESULT OnCreate();
+  virtual LRESULT OnCut();
+  virtual LRESULT OnDestroy();
+  virtual LRESULT OnDropFiles();
+  virtual LRESULT OnEnable() { return Default(); }
+  virtual LRESULT OnEraseBackground() { return Default(); }
+  virtual LRESULT OnGetMinMaxInfo();
+  virtual LRESULT OnHorizontalScroll() { return Default(); }
+  virtual LRESULT OnInitMenuPopup() { return Default(); }
+  virtual LRESULT OnKillFocus() { return Default(); }
+  virtual LRESULT OnMouse() { return Default(); }
+  virtual LRESULT OnMouseActivate();
+  virtual LRESULT OnMenuSelect() { return Default(); }
+  virtual LRESULT OnMove() { return Default(); }
+  virtual LRESULT OnNcHitTest() { return Default(); }
+  virtual LRESULT OnNcLButtonDown();
+  virtual LRESULT OnNcRButtonDoubleClick() { return Default(); }
+  virtual LRESULT OnNcRButtonDown();
+  virtual LRESULT OnPaint() { return Default(); }
+  virtual LRESULT OnPaste();
+  virtual LRESULT OnSetCursor();
+  virtual LRESULT OnActivate();
+  virtual LRESULT OnActivateApp();
+  virtual LRESULT OnSetFocus() { return Default(); }
+  virtual LRESULT OnSize() { return Default(); }
+  virtual LRESULT OnSysColorChange() { return Default(); }
+  virtual LRESULT OnSysCommand() { return Default(); }
+  virtual LRESULT OnWinIniChange() { return Default(); }
+  virtual LRESULT OnTimer() { return Default(); }
+  virtual LRESULT HandleRequestMessage() { return Default(); }
+  // Opens a file of the command line or of a drop by the kind that its extension gives.
+  virtual void OpenFileByKind(const std::string& name, CommandOrigin origin);
+  // Runs a command text of the command line; false when the core cannot parse it.
+  virtual bool RunCommandText(const std::string& text);
+  virtual void OpenDroppedFiles(HDROP drop);
+
   LRESULT Default();
+  // In context-help mode a click on a part of the window shows that part's help instead; true when it did.
+  bool ContextHelp(UINT hitTest);
+  LRESULT OnClipboardCommand(int command);
   bool CreateMainWindow(bool firstOfKind);
   bool RegisterWindowClass();
   bool CheckFileAccess();
@@ -97,6 +151,9 @@ class ShellAppBase {
   std::unique_ptr<BasicEngine> basicEngine_;
   std::unique_ptr<ole::OleState> ole_;
 
+  UINT startupMessage_ = 0;
+  DWORD startupTicks_ = 0;
+
   // The message being handled.
   HWND window_ = nullptr;
   UINT message_ = 0;
@@ -125,48 +182,42 @@ class ShellApp : public ShellAppBase {
   bool StartOleLayer(bool automation) override;
   void StopOleLayer() override;
   void DisableFeatureCommands() override;
-  LRESULT Dispatch() override;
+  void ProcessCommandLine() override;
 
   void OnSignal(int signal, int code);
 
+ protected:
+  LRESULT OnCommand() override;
+  LRESULT OnEnable() override;
+  LRESULT OnGetMinMaxInfo() override;
+  LRESULT OnInitMenuPopup() override;
+  LRESULT OnKillFocus() override;
+  LRESULT OnMouse() override;
+  LRESULT OnMenuSelect() override;
+  LRESULT OnMove() override;
+  LRESULT OnNcHitTest() override;
+  LRESULT OnNcLButtonDown() override;
+  LRESULT OnNcRButtonDoubleClick() override;
+  LRESULT OnNcRButtonDown() override;
+  LRESULT OnPaint() override;
+  LRESULT OnSetCursor() override;
+  LRESULT OnActivate() override;
+  LRESULT OnSetFocus() override;
+  LRESULT OnSize() override;
+  LRESULT OnSysColorChange() override;
+  LRESULT OnSysCommand() override;
+  LRESULT OnWinIniChange() override;
+  LRESULT OnTimer() override;
+  LRESULT HandleRequestMessage() override;
+
  private:
-  // The handlers of the main window's messages.
-  LRESULT OnCreate();
-  LRESULT OnDestroy();
-  LRESULT OnSize();
-  LRESULT OnActivate();
-  LRESULT OnTimer();
-  LRESULT OnSetFocus();
-  LRESULT OnKillFocus();
-  LRESULT OnPaint();
-  LRESULT OnClose();
-  LRESULT OnQueryEndSession();
-  LRESULT OnEndSession();
-  LRESULT OnSysColorChange();
-  LRESULT OnWinIniChange();
-  LRESULT OnActivateApp();
-  LRESULT OnSetCursor();
-  LRESULT OnMouseActivate();
-  LRESULT OnNcButton();
-  LRESULT OnChar();
-  LRESULT OnCommand();
-  LRESULT OnSysCommand();
   bool MenuSystemCommand();
-  LRESULT OnInitMenuPopup();
-  LRESULT OnMenuSelect();
-  LRESULT OnDropFiles();
-  LRESULT OnClipboardCommand(int command);
-  LRESULT HandleRequestMessage();
+  void KeyMenu();
+  void ClosePopups();
   LRESULT HandleRequestB();
   LRESULT TransferRequest(bool download);
-  bool ContextHelp(UINT hitTest);
-  void ProcessCommandLine() override;
-  bool RunCommandText(const std::string& text);
-  void OpenFileByKind(const std::string& name, CommandOrigin origin);
 
   Components components_;
-  UINT startupMessage_ = 0;
-  DWORD startupTicks_ = 0;
   bool menuHelpShown_ = false;
   UINT_PTR menuHelpToken_ = 0;
 

@@ -80,20 +80,11 @@ LRESULT ShellAppBase::WindowProcedure(HWND window, UINT message, WPARAM wParam, 
 LRESULT ShellAppBase::Default() { return DefWindowProcA(window_, message_, wParam_, lParam_); }
 
 LRESULT ShellAppBase::Dispatch() {
-  if (message_ == WM_CREATE) mainWindow_ = window_;
-  if (message_ == WM_DESTROY) PostQuitMessage(0);
-  return Default();
-}
-
-LRESULT ShellApp::Dispatch() {
   switch (message_) {
     case kRunQueueAndTimers:
-      core_.ProcessCommands(ProcessMode::Timers);
-      core_.ProcessCommands(ProcessMode::Pending);
-      return 1;
+      return OnRunQueueAndTimers();
     case kRunQueue:
-      core_.ProcessCommands(ProcessMode::Pending);
-      return 1;
+      return OnRunQueue();
     case WM_CHAR:
       return OnChar();
     case WM_QUERYENDSESSION:
@@ -101,42 +92,29 @@ LRESULT ShellApp::Dispatch() {
     case WM_ENDSESSION:
       return OnEndSession();
     case WM_CLEAR:
-      return OnClipboardCommand(kClear);
+      return OnClear();
     case WM_CLOSE:
       return OnClose();
     case WM_COMMAND:
       return OnCommand();
     case WM_COPY:
-      return OnClipboardCommand(kCopy);
+      return OnCopy();
     case WM_CREATE:
       return OnCreate();
     case WM_CUT:
-      return OnClipboardCommand(kCut);
+      return OnCut();
     case WM_DESTROY:
       return OnDestroy();
     case WM_DROPFILES:
       return OnDropFiles();
-    case WM_ENABLE: {
-      if (auto enable = components_.Operation<decltype(components::PaletteEnable)>(ComponentId::ButtonPalette,
-                                                                                   ComponentOrdinal::PaletteEnable)) {
-        enable(components_.Handle(ComponentId::ButtonPalette), BOOL(wParam_));
-      }
-      if (auto enable = components_.Operation<decltype(components::PaletteEnable)>(ComponentId::KeyboardPalette,
-                                                                                   ComponentOrdinal::PaletteEnable)) {
-        enable(components_.Handle(ComponentId::KeyboardPalette), BOOL(wParam_));
-      }
-      return 0;
-    }
+    case WM_ENABLE:
+      return OnEnable();
     case WM_ERASEBKGND:
-    case WM_HSCROLL:
-      return Default();
+      return OnEraseBackground();
     case WM_GETMINMAXINFO:
-      mainWindow_ = window_;
-      if (auto limits = components_.Operation<decltype(components::DisplayLimits)>(ComponentId::Display,
-                                                                                   ComponentOrdinal::DisplayLimits)) {
-        limits(components_.Handle(ComponentId::Display), reinterpret_cast<MINMAXINFO*>(lParam_));
-      }
-      return 1;
+      return OnGetMinMaxInfo();
+    case WM_HSCROLL:
+      return OnHorizontalScroll();
     case WM_INITMENUPOPUP:
       return OnInitMenuPopup();
     case WM_KILLFOCUS:
@@ -150,36 +128,25 @@ LRESULT ShellApp::Dispatch() {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_MBUTTONDBLCLK:
-      if (auto mouse = components_.Operation<decltype(components::DisplayMouse)>(ComponentId::Display,
-                                                                                 ComponentOrdinal::DisplayMouse)) {
-        mouse(components_.Handle(ComponentId::Display), message_, wParam_, lParam_);
-      }
-      return 0;
+      return OnMouse();
     case WM_MOUSEACTIVATE:
       return OnMouseActivate();
     case WM_MENUSELECT:
       return OnMenuSelect();
     case WM_MOVE:
-      if (auto moved = components_.Operation<decltype(components::DisplayWindowMoved)>(
-              ComponentId::Display, ComponentOrdinal::DisplayWindowMoved)) {
-        moved(components_.Handle(ComponentId::Display));
-      }
-      return 0;
+      return OnMove();
     case WM_NCHITTEST:
-      if (auto hit = components_.Operation<decltype(components::WidgetsHitTest)>(ComponentId::Widgets,
-                                                                                 ComponentOrdinal::WidgetsHitTest)) {
-        return hit(components_.Handle(ComponentId::Widgets), window_, lParam_);
-      }
-      return Default();
+      return OnNcHitTest();
     case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-      return OnNcButton();
+      return OnNcLButtonDown();
     case WM_NCRBUTTONDBLCLK:
-      return Default();
+      return OnNcRButtonDoubleClick();
+    case WM_NCRBUTTONDOWN:
+      return OnNcRButtonDown();
     case WM_PAINT:
       return OnPaint();
     case WM_PASTE:
-      return OnClipboardCommand(kPaste);
+      return OnPaste();
     case WM_SETCURSOR:
       return OnSetCursor();
     case WM_ACTIVATE:
@@ -203,7 +170,18 @@ LRESULT ShellApp::Dispatch() {
   }
 }
 
-LRESULT ShellApp::OnCreate() {
+LRESULT ShellAppBase::OnRunQueueAndTimers() {
+  core_.ProcessCommands(ProcessMode::Timers);
+  core_.ProcessCommands(ProcessMode::Pending);
+  return 1;
+}
+
+LRESULT ShellAppBase::OnRunQueue() {
+  core_.ProcessCommands(ProcessMode::Pending);
+  return 1;
+}
+
+LRESULT ShellAppBase::OnCreate() {
   mainWindow_ = window_;
   startupMessage_ = RegisterWindowMessageA(GetStartupMessageName());
   startupTicks_ = GetTickCount();
@@ -211,10 +189,92 @@ LRESULT ShellApp::OnCreate() {
   return 1;
 }
 
-LRESULT ShellApp::OnDestroy() {
+LRESULT ShellAppBase::OnDestroy() {
   DragAcceptFiles(window_, FALSE);
   PostQuitMessage(0);
   return 1;
+}
+
+LRESULT ShellAppBase::OnGetMinMaxInfo() {
+  mainWindow_ = window_;
+  return Default();
+}
+
+// A plain shell only tells the core.
+LRESULT ShellAppBase::OnActivate() {
+  q7::NoteSessionActivation(instance_, window_, LOWORD(wParam_));
+  return Default();
+}
+
+// A plain shell's cursor is the core's, or the class cursor.
+LRESULT ShellAppBase::OnSetCursor() {
+  if (q7::SetSessionCursor(instance_, LOWORD(lParam_), HIWORD(lParam_))) return 1;
+  return Default();
+}
+
+// Context help, and no dragging of the caption or the borders while the core does not let the window move.
+LRESULT ShellAppBase::OnNcLButtonDown() {
+  const UINT hitTest = UINT(wParam_);
+  if (ContextHelp(hitTest)) return 0;
+  const bool border = hitTest >= HTLEFT && hitTest <= HTBOTTOMRIGHT;
+  const int move = core_.Commands().move;
+  if ((border || hitTest == HTCAPTION) && move && !core_.CommandEnabled(move) && !IsIconic(window_)) return 0;
+  return Default();
+}
+
+LRESULT ShellAppBase::OnNcRButtonDown() { return ContextHelp(UINT(wParam_)) ? 0 : Default(); }
+
+LRESULT ShellApp::OnCommand() {
+  if (auto command =
+          components_.Operation<decltype(components::MenuCommand)>(ComponentId::Menus, ComponentOrdinal::MenuCommand)) {
+    command(components_.Handle(ComponentId::Menus), LOWORD(wParam_));
+  }
+  return 1;
+}
+
+LRESULT ShellApp::OnEnable() {
+  if (auto enable = components_.Operation<decltype(components::PaletteEnable)>(ComponentId::ButtonPalette,
+                                                                               ComponentOrdinal::PaletteEnable)) {
+    enable(components_.Handle(ComponentId::ButtonPalette), BOOL(wParam_));
+  }
+  if (auto enable = components_.Operation<decltype(components::PaletteEnable)>(ComponentId::KeyboardPalette,
+                                                                               ComponentOrdinal::PaletteEnable)) {
+    enable(components_.Handle(ComponentId::KeyboardPalette), BOOL(wParam_));
+  }
+  return 0;
+}
+
+LRESULT ShellApp::OnGetMinMaxInfo() {
+  mainWindow_ = window_;
+  if (auto limits = components_.Operation<decltype(components::DisplayLimits)>(ComponentId::Display,
+                                                                               ComponentOrdinal::DisplayLimits)) {
+    limits(components_.Handle(ComponentId::Display), reinterpret_cast<MINMAXINFO*>(lParam_));
+  }
+  return 1;
+}
+
+LRESULT ShellApp::OnMouse() {
+  if (auto mouse = components_.Operation<decltype(components::DisplayMouse)>(ComponentId::Display,
+                                                                             ComponentOrdinal::DisplayMouse)) {
+    mouse(components_.Handle(ComponentId::Display), message_, wParam_, lParam_);
+  }
+  return 0;
+}
+
+LRESULT ShellApp::OnMove() {
+  if (auto moved = components_.Operation<decltype(components::DisplayWindowMoved)>(
+          ComponentId::Display, ComponentOrdinal::DisplayWindowMoved)) {
+    moved(components_.Handle(ComponentId::Display));
+  }
+  return 0;
+}
+
+LRESULT ShellApp::OnNcHitTest() {
+  if (auto hit = components_.Operation<decltype(components::WidgetsHitTest)>(ComponentId::Widgets,
+                                                                             ComponentOrdinal::WidgetsHitTest)) {
+    return hit(components_.Handle(ComponentId::Widgets), window_, lParam_);
+  }
+  return Default();
 }
 
 LRESULT ShellApp::OnSize() {
@@ -236,8 +296,7 @@ LRESULT ShellApp::OnActivate() {
       focus(components_.Handle(ComponentId::Display), FALSE);
     }
   }
-  q7::NoteSessionActivation(instance_, window_, LOWORD(wParam_));
-  return Default();
+  return ShellAppBase::OnActivate();
 }
 
 LRESULT ShellApp::OnTimer() {
@@ -294,13 +353,13 @@ LRESULT ShellApp::OnPaint() {
   return 1;
 }
 
-LRESULT ShellApp::OnClose() {
+LRESULT ShellAppBase::OnClose() {
   if (core_.GetNumber(int(Setting::DocumentState)) == 1 && ole_ && !ole_->CanCloseDocument()) return 0;
   RunCommand(core_.Commands().close, CommandOrigin::Shell, CommandMode::Queued);
   return 0;
 }
 
-LRESULT ShellApp::OnQueryEndSession() {
+LRESULT ShellAppBase::OnQueryEndSession() {
   HWND popup = GetLastActivePopup(window_);
   if (popup && popup != window_) {
     SetFocus(popup);
@@ -317,7 +376,7 @@ LRESULT ShellApp::OnQueryEndSession() {
   return TRUE;
 }
 
-LRESULT ShellApp::OnEndSession() {
+LRESULT ShellAppBase::OnEndSession() {
   if (wParam_) {
     q7::NotifySessionEnd(instance_);
   } else {
@@ -353,20 +412,23 @@ LRESULT ShellApp::OnWinIniChange() {
   return 1;
 }
 
-LRESULT ShellApp::OnActivateApp() {
+LRESULT ShellAppBase::OnActivateApp() {
   if (wParam_ == 1) basic_.Activated(window_);
   return Default();
 }
 
+// The core first; then the display, which also handles a click over an error; a display without a cursor of its
+// own leaves the plain shell's.
 LRESULT ShellApp::OnSetCursor() {
-  if (q7::SetSessionCursor(instance_, LOWORD(lParam_), HIWORD(lParam_))) return 1;
   auto cursor = components_.Operation<decltype(components::DisplaySetCursor)>(ComponentId::Display,
                                                                               ComponentOrdinal::DisplaySetCursor);
-  if (cursor && cursor(components_.Handle(ComponentId::Display), LOWORD(lParam_), HIWORD(lParam_))) return 1;
+  if (!cursor) return ShellAppBase::OnSetCursor();
+  if (q7::SetSessionCursor(instance_, LOWORD(lParam_), HIWORD(lParam_))) return 1;
+  if (cursor(components_.Handle(ComponentId::Display), LOWORD(lParam_), HIWORD(lParam_))) return 1;
   return Default();
 }
 
-LRESULT ShellApp::OnMouseActivate() {
+LRESULT ShellAppBase::OnMouseActivate() {
   if (LOWORD(lParam_) != HTCLIENT) return 0;
   DWORD owner = 0;
   if (HWND focus = GetForegroundWindow()) GetWindowThreadProcessId(focus, &owner);
@@ -378,7 +440,7 @@ LRESULT ShellApp::OnMouseActivate() {
   return MA_ACTIVATEANDEAT;
 }
 
-bool ShellApp::ContextHelp(UINT hitTest) {
+bool ShellAppBase::ContextHelp(UINT hitTest) {
   if (!core_.GetNumber(kContextHelp)) return false;
   for (const HelpTopic& help : kHelpTopics) {
     if (help.hitTest != hitTest) continue;
@@ -389,36 +451,54 @@ bool ShellApp::ContextHelp(UINT hitTest) {
   return false;
 }
 
-LRESULT ShellApp::OnNcButton() {
+void ShellApp::ClosePopups() {
   if (auto close = components_.Operation<decltype(components::WidgetsClosePopups)>(
           ComponentId::Widgets, ComponentOrdinal::WidgetsClosePopups)) {
     close(components_.Handle(ComponentId::Widgets));
   }
-  const UINT hitTest = UINT(wParam_);
-  if (ContextHelp(hitTest)) return 0;
-  if (message_ == WM_NCRBUTTONDOWN) return Default();
-  const bool border = hitTest >= HTLEFT && hitTest <= HTBOTTOMRIGHT;
-  if (border && core_.GetNumber(kSizeLocked)) return 0;
-  const int move = core_.Commands().move;
-  if ((border || hitTest == HTCAPTION) && move && !core_.CommandEnabled(move) && !IsIconic(window_)) return 0;
-  return Default();
 }
 
-LRESULT ShellApp::OnChar() {
+LRESULT ShellApp::OnNcLButtonDown() {
+  ClosePopups();
+  const UINT hitTest = UINT(wParam_);
+  const bool border = hitTest >= HTLEFT && hitTest <= HTBOTTOMRIGHT;
+  if (!core_.GetNumber(kContextHelp) && border && core_.GetNumber(kSizeLocked)) return 0;
+  return ShellAppBase::OnNcLButtonDown();
+}
+
+LRESULT ShellApp::OnNcRButtonDown() {
+  ClosePopups();
+  const UINT hitTest = UINT(wParam_);
+  if (core_.GetNumber(kContextHelp) || (hitTest != HTREDUCE && hitTest != HTZOOM) || IsZoomed(window_)) {
+    return ShellAppBase::OnNcRButtonDown();
+  }
+  // The display may keep the cursor off the button that the system would otherwise press.
+  if (auto shift = components_.Operation<decltype(components::DisplayButtonShift)>(
+          ComponentId::Display, ComponentOrdinal::DisplayButtonShift)) {
+    if (const int sideways = shift(components_.Handle(ComponentId::Display), hitTest)) {
+      POINT cursor{};
+      if (GetCursorPos(&cursor)) SetCursorPos(cursor.x + sideways, cursor.y);
+    }
+  }
+  return 1;
+}
+
+LRESULT ShellApp::OnNcRButtonDoubleClick() {
+  if (wParam_ != HTCAPTION) return Default();
+  if (auto caption = components_.Operation<decltype(components::DisplayCaptionDoubleClick)>(
+          ComponentId::Display, ComponentOrdinal::DisplayCaptionDoubleClick)) {
+    caption(components_.Handle(ComponentId::Display));
+  }
+  return 1;
+}
+
+LRESULT ShellAppBase::OnChar() {
   const auto character = static_cast<char>(wParam_);
   if (static_cast<unsigned char>(character) < ' ' || core_.GetNumber(kInputLocked)) return 1;
   char text[2] = {character, '\0'};
   const bool busy = core_.ProcessorActive() || core_.GetNumber(kProcessorBusy);
   RunCommand(kTypeCharacter, busy ? CommandOrigin::Shell : CommandOrigin::Window, CommandMode::Queued,
              {reinterpret_cast<intptr_t>(text)});
-  return 1;
-}
-
-LRESULT ShellApp::OnCommand() {
-  if (auto command =
-          components_.Operation<decltype(components::MenuCommand)>(ComponentId::Menus, ComponentOrdinal::MenuCommand)) {
-    command(components_.Handle(ComponentId::Menus), LOWORD(wParam_));
-  }
   return 1;
 }
 
@@ -470,7 +550,9 @@ LRESULT ShellApp::OnSysCommand() {
       return result;
     }
     case SC_CLOSE:
+      return Default();
     case SC_KEYMENU:
+      KeyMenu();
       return Default();
     default:
       return MenuSystemCommand() ? 0 : Default();
@@ -480,6 +562,23 @@ LRESULT ShellApp::OnSysCommand() {
   RunCommand(core_.Commands().setNumber, CommandOrigin::Window,
              changeable ? CommandMode::Deferred : CommandMode::Queued, {int(Setting::WindowState), state});
   return changeable ? Default() : 0;
+}
+
+// A component that keeps state across the menu's own loop hears of the menu that a key opens.
+void ShellApp::KeyMenu() {
+  FARPROC* table = q7::GetCallbackTable(instance_);
+  const auto routine =
+      table
+          ? reinterpret_cast<q7::KeyMenuRoutine>(reinterpret_cast<void (*)()>(table[size_t(q7::CallbackSlot::KeyMenu)]))
+          : nullptr;
+  if (!routine) return;
+  BYTE* keys = nullptr;
+  if (auto state = components_.Operation<decltype(components::KeyboardState)>(ComponentId::Keyboard,
+                                                                              ComponentOrdinal::KeyboardState)) {
+    keys = static_cast<BYTE*>(state(components_.Handle(ComponentId::Keyboard)));
+  }
+  const q7::WindowMessage message{mainWindow_, message_, wParam_, lParam_};
+  routine(keys, &message);
 }
 
 // A command that a component put on the system menu runs as the menus' own.
@@ -530,29 +629,40 @@ LRESULT ShellApp::OnMenuSelect() {
   return 0;
 }
 
-LRESULT ShellApp::OnDropFiles() {
+LRESULT ShellAppBase::OnDropFiles() {
   auto drop = reinterpret_cast<HDROP>(wParam_);
-  if (!core_.GetNumber(kInputLocked)) {
-    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-      // The whole name, however long.
-      const UINT length = DragQueryFileA(drop, i, nullptr, 0);
-      std::string name(std::max<size_t>(length + 1, kDroppedNameRoom), '\0');
-      DragQueryFileA(drop, i, name.data(), UINT(name.size()));
-      name.resize(length);
-      OpenFileByKind(name, CommandOrigin::Shell);
-    }
+  if (core_.GetNumber(kInputLocked)) {
+    DragFinish(drop);
+  } else {
+    OpenDroppedFiles(drop);
   }
-  DragFinish(drop);
   return 0;
 }
 
-LRESULT ShellApp::OnClipboardCommand(int command) {
+void ShellAppBase::OpenDroppedFiles(HDROP drop) {
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    // The whole name, however long: a name cut short would open another file.
+    const UINT length = DragQueryFileA(drop, i, nullptr, 0);
+    std::string name(std::max<size_t>(length + 1, kDroppedNameRoom), '\0');
+    DragQueryFileA(drop, i, name.data(), UINT(name.size()));
+    name.resize(length);
+    OpenFileByKind(name, CommandOrigin::Shell);
+  }
+  DragFinish(drop);
+}
+
+LRESULT ShellAppBase::OnClear() { return OnClipboardCommand(kClear); }
+LRESULT ShellAppBase::OnCopy() { return OnClipboardCommand(kCopy); }
+LRESULT ShellAppBase::OnCut() { return OnClipboardCommand(kCut); }
+LRESULT ShellAppBase::OnPaste() { return OnClipboardCommand(kPaste); }
+
+LRESULT ShellAppBase::OnClipboardCommand(int command) {
   RunCommand(command, CommandOrigin::Shell, CommandMode::Queued);
   return 1;
 }
 
-void ShellApp::OpenFileByKind(const std::string& name, CommandOrigin origin) {
+void ShellAppBase::OpenFileByKind(const std::string& name, CommandOrigin origin) {
   const CommandIds ids = core_.Commands();
   if (base::EndsWithIgnoringCase(name, kScriptExtension)) {
     RunCommand(ids.runScript, CommandOrigin::Shell, CommandMode::Queued,
@@ -571,16 +681,16 @@ void ShellApp::OpenFileByKind(const std::string& name, CommandOrigin origin) {
   RunCommand(ids.openFile, origin, CommandMode::Queued, {kind, reinterpret_cast<intptr_t>(name.c_str())});
 }
 
-// The core parses the text into a command and its words. The command runs at once, since its texts live only as
-// long as the parsed command.
-bool ShellApp::RunCommandText(const std::string& text) {
+// The core parses the text into a command and its words. A command that must wait behind a running one takes copies
+// of its texts into the queue, so the parsed command may be freed at once.
+bool ShellAppBase::RunCommandText(const std::string& text) {
   const Core::CommandObject command = core_.ParseCommandText(text);
   if (!command) return false;
   intptr_t words[q7::kCommandWords] = {};
   for (int i = 0; i < q7::kCommandWords; ++i) {
     words[i] = core_.CommandObjectWord(command, i * int(sizeof(intptr_t)));
   }
-  core_.RunCommand(core_.CommandObjectId(command), CommandOrigin::Shell, CommandMode::Immediate, words);
+  core_.RunCommand(core_.CommandObjectId(command), CommandOrigin::Shell, CommandMode::Queued, words);
   core_.FreeCommandObjects(command);
   return true;
 }
@@ -612,6 +722,7 @@ LRESULT ShellApp::HandleRequestMessage() {
   if (requestA_ && message_ == requestA_) {
     switch (wParam_) {
       case kSessionUpdate:
+        q7::UpdateSession(instance_);
         if (auto changed = components_.Operation<decltype(components::DisplaySettingsChanged)>(
                 ComponentId::Display, ComponentOrdinal::DisplaySettingsChanged)) {
           changed(components_.Handle(ComponentId::Display), TRUE);
@@ -619,6 +730,9 @@ LRESULT ShellApp::HandleRequestMessage() {
         break;
       case kCountInstances:
         core_.SetNumber(kInstanceCount, int(q7::CountInstances(record_->sessionKind)));
+        break;
+      case kSessionNotice:
+        q7::NoteSessionSetting(instance_, lParam_);
         break;
       default:
         break;

@@ -19,8 +19,9 @@ using shell::CoreError;
 using shell::Setting;
 
 constexpr const char* kErrorSource = "Vantorel for IBM";
-// Room for an error's text.
+// Room for an error's text in an exception, and in the answer of the member that asks for one.
 constexpr size_t kErrorTextSize = 132;
+constexpr size_t kErrorMemberTextSize = 129;
 // A text result of a getter.
 constexpr size_t kStringResultSize = kTextResultCapacity + 1;
 // Commands that run asynchronously, and what they start.
@@ -56,19 +57,6 @@ VARIANT Text(BSTR text) {
   value.vt = VT_BSTR;
   value.bstrVal = text;
   return value;
-}
-
-VARTYPE TypeOf(ValueType type) {
-  switch (type) {
-    case ValueType::Number:
-      return VT_I4;
-    case ValueType::Text:
-      return VT_BSTR;
-    case ValueType::Variant:
-    case ValueType::None:
-      break;
-  }
-  return VT_VARIANT;
 }
 
 bool IsText(VARTYPE type) { return type == VT_BSTR || type == (VT_BYREF | VT_BSTR); }
@@ -139,10 +127,19 @@ ULONG Document::Release() {
   const ULONG left = --references_;
   if (left == 0) {
     typeInfo_.Reset();
+    tableInfo_.Reset();
     if (identity_.mainWindow && IsWindow(identity_.mainWindow)) PostMessageA(identity_.mainWindow, WM_CLOSE, 0, 0);
     delete this;
   }
   return left;
+}
+
+bool Document::SetTypeInfo(ITypeInfo* info) {
+  typeInfo_ = info;
+  tableInfo_.Reset();
+  HREFTYPE table = 0;
+  if (info && SUCCEEDED(info->GetRefTypeOfImplType(UINT(-1), &table))) info->GetRefTypeInfo(table, tableInfo_.Put());
+  return bool(tableInfo_);
 }
 
 HRESULT Document::GetTypeInfoCount(UINT* count) {
@@ -160,15 +157,8 @@ HRESULT Document::GetTypeInfo(UINT index, LCID, ITypeInfo** out) {
 
 HRESULT Document::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
   if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  if (typeInfo_) return DispGetIDsOfNames(typeInfo_.Get(), names, count, ids);
-  // The internal object has no type information; its scripts name the members by the rows that the type library is
-  // made from. Parameters are not named.
-  if (!names || !ids || count == 0) return E_INVALIDARG;
-  std::fill_n(ids, count, DISPID_UNKNOWN);
-  const std::optional<int32_t> id = names[0] ? MemberIdNamed(win::ToAnsi(names[0])) : std::nullopt;
-  if (!id) return DISP_E_UNKNOWNNAME;
-  ids[0] = *id;
-  return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
+  if (!typeInfo_) return DISP_E_UNKNOWNNAME;
+  return DispGetIDsOfNames(typeInfo_.Get(), names, count, ids);
 }
 
 bool Document::Refused() {
@@ -181,19 +171,21 @@ HRESULT Document::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* pa
                          EXCEPINFO* exception, UINT* argumentError) {
   if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
   errorPending_ = false;
-  if (result) VariantInit(result);
   const bool direct = (id & kDirectCommandBit) != 0;
-  const Member* member = nullptr;
-  if (direct) {
-    if (id < kFirstDirectCommand || id > kLastDirectCommand) return DISP_E_MEMBERNOTFOUND;
-  } else {
-    member = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF) ? MemberPutting(id) : MemberGetting(id);
-    if (!member) return DISP_E_MEMBERNOTFOUND;
-  }
+  if (direct && (id < kFirstDirectCommand || id > kLastDirectCommand)) return DISP_E_MEMBERNOTFOUND;
   // Every outside call meets the session's permission, direct commands too.
   HRESULT outcome = S_OK;
   if (!Refused()) {
-    outcome = direct ? InvokeDirect(id, parameters) : InvokeMember(*member, flags, parameters, result, argumentError);
+    if (direct) {
+      outcome = InvokeDirect(id, parameters);
+    } else {
+      // The type information coerces the arguments and calls the member's slot of the interface table, which
+      // leaves an error it raises for this call to report.
+      const bool outer = std::exchange(invoking_, true);
+      outcome = tableInfo_ ? DispInvoke(&dual_, tableInfo_.Get(), id, flags, parameters, result, nullptr, argumentError)
+                           : DISP_E_MEMBERNOTFOUND;
+      invoking_ = outer;
+    }
   }
   if (!errorPending_) return outcome;
   errorPending_ = false;
@@ -206,51 +198,6 @@ HRESULT Document::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* pa
   }
   exception_ = {};
   return DISP_E_EXCEPTION;
-}
-
-HRESULT Document::InvokeMember(const Member& member, WORD flags, DISPPARAMS* parameters, VARIANT* result,
-                               UINT* argumentError) {
-  static DISPPARAMS none{};
-  if (!parameters) parameters = &none;
-  const UINT named = parameters->cNamedArgs;
-  if (named > 1 || (named == 1 && !(member.propertyPut && parameters->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT))) {
-    return DISP_E_NONAMEDARGS;
-  }
-  const size_t wanted = member.parameters.size();
-  const size_t given = parameters->cArgs;
-  if (given > wanted || (given < wanted && !member.optionalParameters)) return DISP_E_BADPARAMCOUNT;
-  if (member.propertyGet && !(flags & (DISPATCH_PROPERTYGET | DISPATCH_METHOD))) return DISP_E_MEMBERNOTFOUND;
-
-  std::vector<VARIANT> arguments(wanted);
-  auto clear = [&] {
-    for (VARIANT& argument : arguments) VariantClear(&argument);
-  };
-  for (size_t i = 0; i < wanted; ++i) {
-    VariantInit(&arguments[i]);
-    if (i >= given) {
-      arguments[i].vt = VT_ERROR;
-      arguments[i].scode = DISP_E_PARAMNOTFOUND;
-      continue;
-    }
-    // The last array element is the first argument in call order.
-    VARIANT& source = parameters->rgvarg[given - 1 - i];
-    const VARTYPE type = TypeOf(member.parameters[i]);
-    const HRESULT converted = type == VT_VARIANT ? VariantCopyInd(&arguments[i], &source)
-                                                 : VariantChangeType(&arguments[i], &source, 0, type);
-    if (FAILED(converted)) {
-      if (argumentError) *argumentError = static_cast<UINT>(given - 1 - i);
-      clear();
-      return DISP_E_TYPEMISMATCH;
-    }
-  }
-  VARIANT value = CallMember(member, arguments.data());
-  clear();
-  if (result) {
-    *result = value;
-  } else {
-    VariantClear(&value);
-  }
-  return S_OK;
 }
 
 VARIANT Document::CallMember(const Member& member, const VARIANT* arguments) {
@@ -273,6 +220,8 @@ VARIANT Document::CallMember(const Member& member, const VARIANT* arguments) {
 }
 
 VARIANT Document::CallMemberBySlot(const Member& member, const VARIANT* arguments) {
+  // Within Invoke the permission is met already, and the error goes back to the caller.
+  if (invoking_) return CallMember(member, arguments);
   errorPending_ = false;
   VARIANT value = Refused() ? Empty() : CallMember(member, arguments);
   errorPending_ = false;
@@ -636,7 +585,7 @@ BSTR Document::ClipboardText() {
 
 BSTR Document::ErrorText(int error) {
   std::string text = core_.ErrorText(error);
-  if (text.size() >= kErrorTextSize) text.resize(kErrorTextSize - 1);
+  if (text.size() >= kErrorMemberTextSize) text.resize(kErrorMemberTextSize - 1);
   return AnsiToBstr(text.c_str());
 }
 

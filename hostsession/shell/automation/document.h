@@ -65,7 +65,8 @@ class Document {
   virtual ~Document();
 
   IDispatch* Dispatch() { return reinterpret_cast<IDispatch*>(&dual_); }
-  void SetTypeInfo(ITypeInfo* info) { typeInfo_ = info; }
+  // The type information of the dual interface, through which Invoke reaches the members.
+  bool SetTypeInfo(ITypeInfo* info);
 
   // IUnknown and IDispatch of the dual interface.
   HRESULT QueryInterface(REFIID iid, void** out);
@@ -80,8 +81,9 @@ class Document {
   // A member called through the interface table: the arguments in call order, already of the member's types. The
   // caller owns them; the result is the caller's.
   VARIANT CallMember(const Member& member, const VARIANT* arguments);
-  // The same for a client bound to the interface table, which has no way to receive an exception: a refused call
-  // does nothing.
+  // The entry of every slot of the interface table. Within Invoke, which reaches the slots through the type
+  // information, an error raised is kept for Invoke to report; a client bound to the table itself has no way to
+  // receive an exception, and a refused call does nothing.
   VARIANT CallMemberBySlot(const Member& member, const VARIANT* arguments);
 
   // The dispatch routines of the members.
@@ -115,7 +117,6 @@ class Document {
   shell::CommandOrigin Origin() const;
   bool Refused();
   HRESULT InvokeDirect(DISPID id, DISPPARAMS* parameters);
-  HRESULT InvokeMember(const Member& member, WORD flags, DISPPARAMS* parameters, VARIANT* result, UINT* argumentError);
   void RunCommandWords(int command, shell::CommandWords words, shell::CommandOrigin origin);
   void RunAsynchronous(int command, shell::CommandWords words);
   static void OnProgress(void* context, int setting, int value);
@@ -137,6 +138,9 @@ class Document {
   std::atomic<ULONG> references_ = 0;
   BasicEngine* engine_;
   com::Ptr<ITypeInfo> typeInfo_;
+  // Its interface-table side, which describes the slots.
+  com::Ptr<ITypeInfo> tableInfo_;
+  bool invoking_ = false;
   bool errorPending_ = false;
   EXCEPINFO exception_{};
   std::vector<Completion*> transfers_;

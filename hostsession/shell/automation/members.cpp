@@ -104,25 +104,6 @@ const Member* MemberAtSlot(int slot) {
   return found != members.end() && found->slot == slot ? &*found : nullptr;
 }
 
-const Member* MemberGetting(int32_t id) {
-  const Member* member = MemberAtSlot(id);
-  return member && !member->propertyPut ? member : nullptr;
-}
-
-const Member* MemberPutting(int32_t id) {
-  const Member* getter = MemberGetting(id);
-  if (!getter || !getter->propertyGet) return nullptr;
-  const Member* setter = MemberAtSlot(id + 1);
-  return setter && setter->propertyPut && setter->id == id ? setter : nullptr;
-}
-
-std::optional<int32_t> MemberIdNamed(std::string_view name) {
-  for (const Member& member : AllMembers()) {
-    if (!member.propertyPut && base::EqualsIgnoringCase(member.name, name)) return member.id;
-  }
-  return std::nullopt;
-}
-
 std::string InterfaceDescription() {
   std::string text =
       "// The automation interface of a host session.\n"

@@ -80,11 +80,6 @@ struct Member {
 std::span<const Member> Members();
 // Null for a slot outside the members.
 const Member* MemberAtSlot(int slot);
-// Null when no member has that id.
-const Member* MemberGetting(int32_t id);
-const Member* MemberPutting(int32_t id);
-// The id of the member of that name, without regard to case.
-std::optional<int32_t> MemberIdNamed(std::string_view name);
 
 // The interface description that the type library is compiled from.
 std::string InterfaceDescription();

@@ -273,6 +273,8 @@ HRESULT AutomationDocument::ActivateInPlace(LONG verb) {
     if (FAILED(activated)) return activated;
     inPlace_ = true;
     siteWindow_ = nullptr;
+    // A site without a window gives no context; the object keeps the rectangles that it last had.
+    RECT clip{};
     if (SUCCEEDED(inPlaceSite_->GetWindow(&siteWindow_)) && siteWindow_) {
       if (!topWindow_) {
         HWND top = siteWindow_;
@@ -286,17 +288,16 @@ HRESULT AutomationDocument::ActivateInPlace(LONG verb) {
         core_.SetBinary(static_cast<int>(Setting::WindowRectangle),
                         {reinterpret_cast<const uint8_t*>(bytes), sizeof bytes});
       }
-      RECT clip{};
       OLEINPLACEFRAMEINFO info{sizeof info};
       const HRESULT context = inPlaceSite_->GetWindowContext(frame_.Put(), uiWindow_.Put(), &position_, &clip, &info);
       if (FAILED(context)) {
         InPlaceDeactivate();
         return context;
       }
-      SetObjectRects(&position_, &clip);
     } else {
       siteWindow_ = nullptr;
     }
+    SetObjectRects(&position_, &clip);
   }
   if (!shown_) ShowDocWindow(true);
   if ((verb == OLEIVERB_PRIMARY || verb == OLEIVERB_UIACTIVATE) && !uiActive_) {

@@ -61,28 +61,37 @@ bool OleState::Start(bool automation) {
   return true;
 }
 
-SessionDocument* OleState::CreateDocumentObject(bool) {
-  auto* document = new SessionDocument(core_, {identity_.instance, identity_.mainWindow, false}, nullptr, this);
+// The type information of the session's dual interface, from the registered type library or, for a program that
+// was never registered, from the one that it carries, which it registers then.
+com::Ptr<ITypeInfo> OleState::SessionTypeInfo() {
   com::Ptr<ITypeLib> library;
   HRESULT loaded = LoadRegTypeLib(automation::kTypeLibraryId, automation::kTypeLibraryMajor,
                                   automation::kTypeLibraryMinor, automation::kTypeLibraryLocale, library.Put());
   if (FAILED(loaded)) {
-    // A program that was never registered registers the type library that it carries.
     const std::wstring path = win::ToWide(win::ModulePath(nullptr));
     loaded = LoadTypeLibEx(path.c_str(), REGKIND_REGISTER, library.Put());
   }
   if (FAILED(loaded)) {
     ReportError(CoreError::TypeLibrary);
-    delete document;
-    return nullptr;
+    return {};
   }
   com::Ptr<ITypeInfo> info;
   if (FAILED(library->GetTypeInfoOfGuid(automation::kSessionInterfaceId, info.Put()))) {
     ReportError(CoreError::TypeInformation);
+    return {};
+  }
+  return info;
+}
+
+SessionDocument* OleState::CreateDocumentObject(bool) {
+  const com::Ptr<ITypeInfo> info = SessionTypeInfo();
+  if (!info) return nullptr;
+  auto* document = new SessionDocument(core_, {identity_.instance, identity_.mainWindow, false}, nullptr, this);
+  if (!document->SetTypeInfo(info.Get())) {
+    ReportError(CoreError::TypeInformation);
     delete document;
     return nullptr;
   }
-  document->SetTypeInfo(info.Get());
   return document;
 }
 
@@ -177,8 +186,11 @@ void OleState::RevokeRegistrations() {
 
 IDispatch* OleState::GetInternalDocument(shell::BasicEngine* engine) {
   if (!internal_) {
+    const com::Ptr<ITypeInfo> info = SessionTypeInfo();
+    if (!info) return nullptr;
     internal_ = new SessionDocument(core_, {identity_.instance, identity_.mainWindow, true}, engine, nullptr);
     internal_->AddRef();
+    internal_->SetTypeInfo(info.Get());
   }
   return internal_->Dispatch();
 }

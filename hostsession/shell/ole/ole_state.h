@@ -64,6 +64,7 @@ class OleState {
   enum Slot { kWindowSlot, kNameSlotA, kFileSlot, kLetterSlot, kSlots };
   static constexpr std::array<int, kSlots> kSlotSetting = {0, 246, 43, 77};
 
+  com::Ptr<ITypeInfo> SessionTypeInfo();
   SessionDocument* CreateDocumentObject(bool automation);
   void RegisterName(Slot slot, const std::string& name);
   void RevokeSlot(Slot slot);

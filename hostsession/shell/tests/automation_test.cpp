@@ -21,6 +21,25 @@ using shell::CommandOrigin;
 using shell::ParameterType;
 using shell::testing::FakeCore;
 
+// The type information of the session's interface, from the type library that the test carries as the program does.
+com::Ptr<ITypeInfo> SessionTypeInfo() {
+  const std::string path = win::ModulePath(nullptr);
+  com::Ptr<ITypeLib> library;
+  com::Ptr<ITypeInfo> info;
+  if (SUCCEEDED(LoadTypeLibEx(std::wstring(path.begin(), path.end()).c_str(), REGKIND_NONE, library.Put()))) {
+    library->GetTypeInfoOfGuid(kSessionInterfaceId, info.Put());
+  }
+  return info;
+}
+
+DISPID IdOf(IDispatch* object, const wchar_t* name) {
+  std::wstring text = name;
+  OLECHAR* names[] = {text.data()};
+  DISPID id = DISPID_UNKNOWN;
+  object->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+  return id;
+}
+
 const Member& SettingGetter(int setting) {
   for (const Member& member : Members()) {
     if (member.propertyGet && member.number == setting && member.kind != MemberKind::Command) return member;
@@ -33,6 +52,7 @@ class Automation : public ::testing::Test {
   Automation() {
     document_ = new Document(core_, {GetCurrentProcessId(), nullptr, false}, nullptr);
     object_ = com::Ptr<IDispatch>{document_->Dispatch()};
+    EXPECT_TRUE(document_->SetTypeInfo(SessionTypeInfo().Get()));
   }
   ~Automation() override { EXPECT_EQ(core_.allocations, 0); }
 
@@ -198,6 +218,10 @@ TEST_F(Automation, TheErrorOfACommandBecomesTheException) {
   EXPECT_EQ(Call(31, DISPATCH_METHOD, {}), DISP_E_EXCEPTION);
   EXPECT_EQ(exception_.wCode, 4200);
   EXPECT_EQ(SysStringLen(exception_.bstrDescription), 131u);
+  // The member that asks for an error's text answers from a buffer of 129 bytes.
+  com::Variant text;
+  ASSERT_EQ(Call(IdOf(object_.Get(), L"ErrorText"), DISPATCH_METHOD, {Long(4200)}, text.Put()), S_OK);
+  EXPECT_EQ(SysStringLen(text.bstrVal), 128u);
 }
 
 TEST_F(Automation, TheClipboardTextKeepsItsTerminator) {
@@ -401,6 +425,7 @@ TEST(InternalAutomation, TheEnginesObjectIsNeverRefusedAndHandsItselfOutToNobody
   RecordingEngine engine;
   auto* document = new Document(core, {GetCurrentProcessId(), nullptr, true}, &engine);
   com::Ptr<IDispatch> object{document->Dispatch()};
+  ASSERT_TRUE(document->SetTypeInfo(SessionTypeInfo().Get()));
   DISPPARAMS none{};
   EXPECT_EQ(object->Invoke(0x60028005, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr), S_OK);
   ASSERT_EQ(core.commands.size(), 1u);
@@ -419,7 +444,7 @@ TEST(InternalAutomation, TheEnginesObjectIsNeverRefusedAndHandsItselfOutToNobody
   EXPECT_EQ(core.commands.back().origin, shell::CommandOrigin::Menu);
   EXPECT_EQ(engine.errors.back(), -1005);
 
-  // Without type information its members are found by the names that the type library gives them.
+  // Its members are found by their names, without regard to case.
   std::wstring names[] = {L"setting91", L"Command24", L"ClipboardText", L"Nothing"};
   for (const auto& [name, id] : {std::pair{0, 409}, std::pair{1, 39}, std::pair{2, 7}}) {
     OLECHAR* one[] = {names[name].data()};
@@ -455,10 +480,10 @@ TEST(AutomationTypeLibrary, EachFunctionSitsInItsMembersSlot) {
   for (UINT i = 0; i < functions; ++i) {
     FUNCDESC* function = nullptr;
     ASSERT_EQ(info->GetFuncDesc(i, &function), S_OK);
-    const Member* member =
-        function->invkind == INVOKE_PROPERTYPUT ? MemberPutting(function->memid) : MemberGetting(function->memid);
+    const Member* member = MemberAtSlot(function->oVft / int(sizeof(void*)));
     ASSERT_NE(member, nullptr) << function->memid;
-    EXPECT_EQ(function->oVft / int(sizeof(void*)), member->slot);
+    EXPECT_EQ(function->memid, member->id);
+    EXPECT_EQ(function->invkind == INVOKE_PROPERTYPUT, member->propertyPut);
     EXPECT_EQ(function->cParams, SHORT(member->parameters.size()));
     EXPECT_EQ(function->memid & 0x8000, 0);
     info->ReleaseFuncDesc(function);

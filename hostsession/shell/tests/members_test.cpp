@@ -41,9 +41,9 @@ TEST(Members, SettingPairsFollowEachOther) {
     EXPECT_EQ(member->kind, c.kind) << c.slot;
     EXPECT_EQ(member->number, c.setting) << c.slot;
   }
-  EXPECT_EQ(MemberPutting(233), MemberAtSlot(234));
-  EXPECT_EQ(MemberPutting(234), nullptr);
-  EXPECT_EQ(MemberGetting(234), nullptr);
+  // A setter shares its getter's id; the next slot has an id of its own.
+  EXPECT_TRUE(MemberAtSlot(234)->propertyPut && MemberAtSlot(234)->id == 233);
+  EXPECT_NE(MemberAtSlot(235)->id, 234);
 }
 
 TEST(Members, CommandMembersTakeTheirParametersFromTheirWords) {

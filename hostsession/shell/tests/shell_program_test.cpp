@@ -553,6 +553,53 @@ TEST_F(ShellProgram, RequestsWithPointersAreRefusedFromOtherProcesses) {
   EXPECT_EQ(answer, 0u);
 }
 
+// Another program that changed a setting in the session's profile tells the session, which takes the stored value.
+TEST_F(ShellProgram, ASettingNoticeTakesTheValueThatTheProfileNowHolds) {
+  constexpr WPARAM kSettingNotice = 23;
+  constexpr LPARAM kPort = 91;
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  com::Ptr<IDispatch> session;
+  const std::string name = base::Format("_VHWND_%d", int(reinterpret_cast<INT_PTR>(main)));
+  ASSERT_TRUE(Eventually([&] { return bool(session = RunningObject(name)); }));
+  EXPECT_EQ(GetProperty(session.Get(), L"Setting91").lVal, 23) << "the profile holds no port yet";
+  char folder[MAX_PATH] = {};
+  ASSERT_NE(q7::GetUserDirectory(folder, sizeof folder), 0u);
+  const std::string profile = std::string{folder} + "plain.q7p";
+  ASSERT_TRUE(WritePrivateProfileStringA("Settings", "Port", "3131", profile.c_str()));
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(
+      SendMessageTimeoutA(main, q7::GetRequestMessageA(), kSettingNotice, kPort, SMTO_ABORTIFHUNG, 10000, &answer));
+  EXPECT_EQ(answer, 1u);
+  EXPECT_EQ(GetProperty(session.Get(), L"Setting91").lVal, 3131);
+  session.Reset();
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
+// A right click on the minimise or maximise button and a right double click on the caption are the session's own;
+// elsewhere Windows acts.
+TEST_F(ShellProgram, RightClicksOnTheFrameButtonsAndCaptionAreTheSessions) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(Eventually([&] { return IsWindowVisible(main) != FALSE; }));
+  const struct {
+    UINT message;
+    WPARAM hitTest;
+    DWORD_PTR result;
+  } cases[] = {
+      {WM_NCRBUTTONDOWN, HTREDUCE, 1},    {WM_NCRBUTTONDOWN, HTZOOM, 1},     {WM_NCRBUTTONDOWN, HTBORDER, 0},
+      {WM_NCRBUTTONDBLCLK, HTCAPTION, 1}, {WM_NCRBUTTONDBLCLK, HTCLIENT, 0},
+  };
+  for (const auto& [message, hitTest, result] : cases) {
+    DWORD_PTR answer = 99;
+    ASSERT_TRUE(SendMessageTimeoutA(main, message, hitTest, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+    EXPECT_EQ(answer, result) << message << ' ' << hitTest;
+  }
+  EXPECT_EQ(CloseAndAgree(*process_, main), 0u);
+}
+
 // A posted request is refused too, even when its addresses lie in the shell's own memory: there a transfer record
 // of an upload would get the session's owner and connection and its state word cleared.
 TEST_F(ShellProgram, RequestsPostedToTheShellAreNotHonoured) {
