@@ -173,6 +173,29 @@ TEST(Keyboard, AFocusedChildIsToggledByTheModeOfItsTopLevelWindow) {
   EXPECT_EQ(x.client.Property(child, x.client.Atom("LANGUAGE_TOGGLE")), std::string("\1\0", 2));
 }
 
+// A client's own options are found from a child of its top-level window too.
+TEST(Keyboard, AFocusedChildTakesTheToggleKeysOfItsClient) {
+  const TempFolder site;
+  site.Write("site.xrdb", "ZTServer.*.Mine.languagetoggle: C\n");
+  XServerOptions options{.numbers = {{Setting::LoadResourceDatabase, 1}}};
+  options.strings[StringSetting::LanguageToggle] = "B";
+  options.strings[StringSetting::ResourceDatabaseFile] = site.WindowsPath("site.xrdb");
+  const OnTheDesktop x{options};
+  const TopLevel window = x.ShowForInput();
+  const std::string names{"mine\0Mine\0", 10};
+  x.client.Check(xcb_change_property_checked(x.client, XCB_PROP_MODE_REPLACE, window.id, XCB_ATOM_WM_CLASS,
+                                             XCB_ATOM_STRING, 8, names.size(), names.data()));
+  const xcb_window_t child = x.client.CreateWindow(window.id, {10, 10, 50, 50}, {{XCB_CW_EVENT_MASK, kInputEvents}});
+  x.client.MapAndWait(child);
+  const uint16_t otherMode = 0;
+  x.client.Check(xcb_change_property_checked(x.client, XCB_PROP_MODE_REPLACE, window.id,
+                                             x.client.Atom("LANGUAGE_TOGGLE"), XCB_ATOM_INTEGER, 16, 1, &otherMode));
+  x.client.Check(xcb_set_input_focus_checked(x.client, XCB_INPUT_FOCUS_PARENT, child, XCB_CURRENT_TIME));
+  x.client.TakeEvents();
+  Desktop::Type("a");
+  EXPECT_EQ(KeySymOf(x.client, x.client.WaitForEvent<xcb_key_press_event_t>(XCB_KEY_PRESS).detail), 'c');
+}
+
 TEST(Mouse, ButtonsArriveWithTheirPlaceAndADragLeavesTheWindow) {
   const OnTheDesktop x;
   const TopLevel window = x.ShowForInput();

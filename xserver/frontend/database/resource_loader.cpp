@@ -145,11 +145,15 @@ bool Load(const std::string& path, WindowRec& root, const ScreenRec& screen) {
   return true;
 }
 
+// A client names itself on its top-level window, the child of the root that holds the given one; the focus may be on
+// a window inside it.
 ClientIdentity IdentityOf(WindowRec& window) {
+  WindowRec* top = &window;
+  while (top->parent && top->parent->parent) top = top->parent;
   ClientIdentity identity;
-  if (const PropertyRec* machine = FindToplevelProperty(XA_WM_CLIENT_MACHINE, window))
+  if (const PropertyRec* machine = FindToplevelProperty(XA_WM_CLIENT_MACHINE, *top))
     identity.host = std::string(TextOfProperty(machine));
-  if (const PropertyRec* wmClass = FindToplevelProperty(XA_WM_CLASS, window)) {
+  if (const PropertyRec* wmClass = FindToplevelProperty(XA_WM_CLASS, *top)) {
     const std::string_view names = base::AsText(wmClass->data);
     const size_t split = names.find('\0');
     identity.instance = std::string(names.substr(0, split));
