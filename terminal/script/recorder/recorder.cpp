@@ -56,6 +56,12 @@ constexpr const char* kPasteComments[] = {
     "To send the same text every time, put it in a Transmit statement instead.",
 };
 
+// The settings of a host-buster connection open a gate through a firewall; the script can repeat them, but the gate
+// still asks the user.
+constexpr std::string_view kHostBuster = "Host buster";
+constexpr const char* kHostBusterComment =
+    "The connection passes a host buster; its gate may ask for a password when the script runs.";
+
 struct Recorder {
   std::unique_ptr<RecordedScript> script;
   bool paused = false;
@@ -84,9 +90,11 @@ void RecordTyped(char character) {
   if (IsSettingOn(SettingId::LocalEcho)) recorder.script->Echoed(character);
 }
 
-// Nothing is recorded while paused, while a script runs, or while a command records itself.
+// Nothing is recorded while paused, while a script runs, while a transfer has the connection, or while a command
+// records itself.
 bool IsSuppressed() {
-  return !IsOn() || recorder.paused || Scripts().IsScriptRunning() || Scripts().recordingSuppressed;
+  return !IsOn() || recorder.paused || Scripts().IsScriptRunning() || App().state.Has(AppState::Transfer) ||
+         Scripts().recordingSuppressed;
 }
 
 // A quiet recording shows nothing until the user makes it an explicit one.
@@ -114,12 +122,15 @@ void RecordConnectionSettings() {
   const std::string type = now.Text(vcom::Property::Type);
   const bool typeChanged = type != recorder.snapshot->Text(vcom::Property::Type);
   std::vector<std::string> changed;
+  bool hostBuster = false;
   const auto words = vcom::SplitSettingsText(vcom::ChangedSettingsText(now, *recorder.snapshot));
   for (size_t i = 0; words && i + 1 < words->size(); i += 2) {
     const vcom::SettingInfo* setting = vcom::FindSetting((*words)[i]);
-    if (setting && IsRecordedConnectionSetting(*setting))
-      changed.push_back(vcom::SettingPair(setting->property, (*words)[i + 1]));
+    if (!setting || !IsRecordedConnectionSetting(*setting)) continue;
+    changed.push_back(vcom::SettingPair(setting->property, (*words)[i + 1]));
+    if (base::StartsWithIgnoringCase(changed.back(), kHostBuster)) hostBuster = true;
   }
+  if (hostBuster) recorder.script->Comment(kHostBusterComment);
   recorder.script->ConnectionBlock(typeChanged ? std::optional<std::string_view>{type} : std::nullopt, changed);
   recorder.snapshot.reset();
 }
@@ -169,8 +180,21 @@ void RecordKey(Keystroke key) {
     default:
       break;
   }
-  script.CommandComment(LoadLangString(IDS_RECORDER_COMMAND_COMMENT,
-                                       {GetCommandDisplayName(key.command), GetCommandHelpText(key.command)}));
+  const std::string comment = LoadLangString(IDS_RECORDER_COMMAND_COMMENT,
+                                             {GetCommandDisplayName(key.command), GetCommandHelpText(key.command)});
+  switch (key.command) {
+    // What these do records itself: the transfer dialogs their transfers, a save its SaveSettings statement. The
+    // script only tells that they were chosen, so that it does not do the work twice.
+    case CommandId::Connection1:
+    case CommandId::FileReceive:
+    case CommandId::FileTransfer:
+    case CommandId::FileSaveAs:
+      script.Flush();
+      return script.Comment(comment);
+    default:
+      break;
+  }
+  script.CommandComment(comment);
   switch (key.command) {
     case CommandId::VtBreak:
       return recorder.script->Statement("Break");

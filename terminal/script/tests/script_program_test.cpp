@@ -919,7 +919,7 @@ TEST_F(ScriptTest, RecordsATypedLoginWithoutItsPassword) {
   // The test reads the screen through the program's own commands, which the recorder takes down too, so a typed
   // line may be recorded in pieces around them.
   EXPECT_TRUE(Contains(TransmittedText(script), std::string{testing::kPeerUser} + "\r")) << script;
-  EXPECT_TRUE(Contains(script, ".Transmit Password, vcDecodePassword")) << script;
+  EXPECT_TRUE(Contains(script, ".Transmit password, vcDecodePassword")) << script;
   EXPECT_FALSE(Contains(script, "\"" + std::string{testing::kPeerPassword} + "\"")) << script;
 }
 
@@ -1576,6 +1576,31 @@ TEST_F(ScriptTest, VerifyListsFeaturesAndSettings) {
   const std::string syntax = UserFolder().Read("syntax.txt").value_or("");
   EXPECT_TRUE(Contains(syntax, "  VARIABLE-LENGTH" + std::string(13, ' ') + "80-32764")) << syntax;
   EXPECT_TRUE(Contains(syntax, "Default: 80, Current: 80")) << syntax;
+}
+
+// VERIFY PROPERTIES lists settings as the automation object's properties: by their property names, with SYNTAX
+// their command-language keyword and type; a pattern that names no property fails.
+TEST_F(ScriptTest, VerifyListsSettingsAsProperties) {
+  RunToTheEnd(
+      "SET DISPLAY-ROWS 30\r\n"
+      "VERIFY PROPERTIES DISPLAYROWS\r\n"
+      "VERIFY PROPERTIES SYNTAX DISPLAYROWS\r\n"
+      "VERIFY PROPERTIES CHANGED DISPLAY*\r\n"
+      "MSAVE properties.txt DELETE\r\n"
+      "CONTINUE\r\n"
+      "VERIFY PROPERTIES NO-SUCH-PROPERTY\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "162");
+  const std::string listing = UserFolder().Read("properties.txt").value_or("");
+  EXPECT_TRUE(Contains(listing, ".DisplayRows = 30\r\n")) << listing;
+  EXPECT_TRUE(Contains(listing, ".DisplayRows\r\n    YCL equivalent: DISPLAY-ROWS\r\n    Data Type: Integer, range = "))
+      << listing;
+  EXPECT_TRUE(Contains(listing, "    Current: 30\r\n")) << listing;
+  EXPECT_FALSE(Contains(listing, ".DisplayColumns")) << listing;
 }
 
 // COPY may ask for its source or its destination, not for both; CON is no file to copy from.

@@ -339,6 +339,10 @@ std::string RecordedScript::Untranslated(std::string_view text, std::string_view
 
 std::string RecordedScript::NewVariable() {
   std::string base = texts_.passwordVariable.substr(0, 40);
+  // A variable is told apart from the automation object's members, which begin with a capital.
+  if (!base.empty() && std::isupper(static_cast<unsigned char>(base[0]))) {
+    for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
   for (int number = 0;; ++number) {
     std::string name = base;
     if (number > 0) {
