@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
+#include "terminal/companions/usek6x/message_box.h"
 #include "terminal/companions/vcomNGx/directory.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -322,11 +324,24 @@ void RecorderStart(bool quiet, bool withToolbar) {
     ShowIndicator();
     return;
   }
-  recorder.script = std::make_unique<RecordedScript>(recording::Texts{
+  recording::Texts texts{
       .dateAndTime = CurrentDateText() + " " + CurrentTimeText(),
+      .product = LoadLangString(IDS_SCRIPT_PRODUCT_NAME),
+      .passwordVariable = LoadLangString(IDS_RECORDER_PASSWORD_NAME),
       .notUnique = LoadLangString(IDS_RECORDER_NOT_UNIQUE),
       .digits = LoadLangString(IDS_RECORDER_DIGITS),
-  });
+  };
+  constexpr UINT kObjectComments[] = {
+      IDS_RECORDER_CREATED, IDS_RECORDER_CREATED_OTHER,  IDS_RECORDER_ATTACHED,      IDS_RECORDER_ATTACHED_OTHER,
+      IDS_RECORDER_VISIBLE, IDS_RECORDER_VISIBLE_REMOVE, IDS_RECORDER_VISIBLE_HIDDEN};
+  for (size_t i = 0; i < texts.objectComments.size(); ++i) texts.objectComments[i] = LoadLangString(kObjectComments[i]);
+  // Without room for the recording nothing is recorded, and the user is told.
+  try {
+    recorder.script = std::make_unique<RecordedScript>(texts);
+  } catch (const std::bad_alloc&) {
+    usek::ShowOutOfMemory(MainWindow());
+    return;
+  }
   recorder.script->KeepPasswords(IsSettingOn(SettingId::SavePasswords), ScramblePassword);
   recorder.paused = false;
   recorder.quiet = quiet;
@@ -404,8 +419,14 @@ void InstallRecorder() {
     if (!IsOn()) return;
     // A wait is for text that the host sends in one piece after the last statement.
     if (IsSuppressed()) return recorder.script->ClearHistory();
+    // With a 7-bit national set the host's bytes are taken as the letters that they stand for.
+    std::array<std::uint8_t, 256> national{};
+    const bool nationalSet = IsSettingOn(SettingId::NationalSetActive);
+    for (size_t byte = 0; nationalSet && byte < national.size(); ++byte)
+      national[byte] = Engine().translation.TranslateIncomingByte(static_cast<std::uint8_t>(byte));
     const recording::HostByteFilter filter{IsSettingOn(SettingId::EnqAck),
-                                           IsSettingOn(SettingId::StripIncomingNullsDels)};
+                                           IsSettingOn(SettingId::StripIncomingNullsDels),
+                                           nationalSet ? &national : nullptr};
     for (const char byte : bytes) recorder.script->Received(byte, filter);
   };
   InputUp().RecordCharacter = [](std::uint8_t character) {

@@ -527,7 +527,7 @@ std::vector<std::pair<int, int>> TracedKeys(const std::string& file) {
 TEST_F(ScriptTest, TheEventTraceKeepsWhatTheUserTypes) {
   auto [terminal, host] = StartWithHost();
   terminal.Main().Choose("Script/Tracing/Trace Events");
-  const Window save = Desktop::WaitForDialog("Save As");
+  const Window save = Desktop::WaitForDialog("Event Trace File");
   save.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("keys.yev"));
   save.Command(testing::kIdOk);
   save.WaitUntilGone();
@@ -553,7 +553,7 @@ TEST_F(ScriptTest, AnEventTraceReplacesTheFileThatWasThere) {
   UserFolder().Write("old.yev", "not a trace");
   const TerminalProgram terminal = Start();
   terminal.Main().Choose("Script/Tracing/Trace Events");
-  const Window save = Desktop::WaitForDialog("Save As");
+  const Window save = Desktop::WaitForDialog("Event Trace File");
   save.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("old.yev"));
   save.Command(testing::kIdOk);
   const std::string question = Desktop::AnswerMessageBox(testing::kIdYes);
@@ -890,7 +890,8 @@ TEST_F(ScriptTest, APasswordWrittenAsBracesIsAskedForBeforeConnecting) {
   box = Desktop::WaitForDialog("Kesta");
   box.Command(testing::kIdCancel);
   box.WaitUntilGone();
-  WaitFor([&] { return UserFolder().Read("status.txt").has_value(); }, "the status");
+  // The file exists before its line is written.
+  WaitFor([&] { return !UserFolder().Read("status.txt").value_or("").empty(); }, "the status");
   EXPECT_EQ(UserFolder().Read("status.txt"), "294");
 }
 
@@ -1195,19 +1196,22 @@ TEST_F(ScriptTest, LocksAndUnlocksTheProfileWithItsPassword) {
       "CONTINUE\r\n"
       "ENABLE YCL-LOCAL\r\n"
       "LET V1 = ERROR-CODE\r\n"
-      "DISABLE ENABLE\r\n"
       "CONTINUE\r\n"
       "ENABLE ENABLE wrong\r\n"
       "LET V2 = ERROR-CODE\r\n"
       "ENABLE ENABLE secret\r\n"
       "ENABLE YCL-LOCAL\r\n"
       "LET V3 = ERROR-CODE\r\n"
+      "DISABLE ENABLE\r\n"
+      "CONTINUE\r\n"
+      "ENABLE ENABLE secret\r\n"
+      "LET V4 = ERROR-CODE\r\n"
       "OPEN codes.txt AS 1 OUTPUT\r\n"
-      "WRITE 1 V1 & \" \" & V2 & \" \" & V3\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4\r\n"
       "CLOSE 1\r\n"
       "SHUTDOWN\r\n");
-  // The lock without a password, while locked, left the code in place: the right password still unlocks.
-  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 0");
+  // The right password unlocks; a lock without a password empties the code, so that nothing unlocks after it.
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 0 161");
 }
 
 // Each feature word switches its commands, as a restriction that a later ENABLE lifts; an unknown word or command

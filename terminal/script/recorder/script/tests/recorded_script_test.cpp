@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+
 namespace terminal::recording {
 namespace {
 
@@ -55,7 +58,14 @@ TEST(RecordedScript, WaitsTransmitsAndKeepsNoPassword) {
   const std::string outer = script.Finish(Version::Outer);
   EXPECT_TRUE(Contains(outer, "\tVantorel.Transmit \"tester\" & CR\r\n")) << outer;
   EXPECT_TRUE(Contains(outer, "\tpassword = Vantorel.PasswordBox(\"Password:\", DIALOG_TITLE)\r\n")) << outer;
-  EXPECT_TRUE(Contains(outer, "Set Vantorel = GetObject(, \"Kesta.Application\")")) << outer;
+  // Without a connection made during the recording the program attaches to a running terminal; the other way is
+  // given as a comment, and comments tell of both.
+  const Texts texts;
+  EXPECT_TRUE(Contains(outer, "\t' " + texts.objectComments[2] +
+                                  "\r\n\tSet Vantorel = GetObject(, \"Kesta.Application\")\r\n\t' " +
+                                  texts.objectComments[3] + "\r\n\t' Set Vantorel = CreateObject("))
+      << outer;
+  EXPECT_TRUE(Contains(outer, texts.objectComments[6] + "\r\n\tVantorel.Visible = TRUE\r\n")) << outer;
 }
 
 // A script that plays the recording sees the host's echo of the typed line go by before the answer, so that its
@@ -100,6 +110,22 @@ TEST(RecordedScript, WaitsForEightBitTextWithoutTranslation) {
   EXPECT_TRUE(Contains(
       inner8, "\t\t.WaitForString \"\\x0A0\", NEVER_TIME_OUT, vcAllowKeystrokes + vcNoTranslation + vcHexData\r\n"))
       << inner8;
+}
+
+// With a 7-bit national set the wait is for the letters that the host's bytes stand for; a byte that stands for
+// nothing is left out.
+TEST(RecordedScript, WaitsForWhatANationalSetsBytesStandFor) {
+  std::array<std::uint8_t, 256> national{};
+  for (size_t byte = 0; byte < national.size(); ++byte) national[byte] = static_cast<std::uint8_t>(byte);
+  national['{'] = 0xE4;  // a-umlaut in the German set
+  national['~'] = 0;
+  RecordedScript script{{}};
+  for (const char c : std::string_view{"\r\nK{~"}) script.Received(c, {.national = &national});
+  for (const char c : std::string_view{"x\r"}) script.Typed(c);
+  script.Received('\r');
+  script.Flush();
+  const std::string inner = script.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(inner, "\t\t.WaitForString Chr$(228), NEVER_TIME_OUT")) << inner;
 }
 
 // While a script waits, the status line shows the host's prompt, once for all the waits of one line.
