@@ -92,10 +92,10 @@ void RecordTyped(char character) {
   if (IsSettingOn(SettingId::LocalEcho)) recorder.script->Echoed(character);
 }
 
-// Nothing is recorded while paused, while a script runs, while a transfer has the connection, or while a command
-// records itself.
+// Nothing is recorded while paused, while a script runs, while a transfer runs on the connection, or while a command
+// records itself. The transfer dialog records the statement of each transfer once it has run.
 bool IsSuppressed() {
-  return !IsOn() || recorder.paused || Scripts().IsScriptRunning() || App().state.Has(AppState::Transfer) ||
+  return !IsOn() || recorder.paused || Scripts().IsScriptRunning() || App().state.Has(AppState::TransferRuns) ||
          Scripts().recordingSuppressed;
 }
 
