@@ -51,6 +51,18 @@ constexpr size_t kLongestHelpWord = 40;
 
 void StopCommandWindowScript();
 
+// The menu's entries that run the terminal's own commands: the window switching and the help topics.
+struct SharedCommand {
+  UINT menuId;
+  CommandId command;
+};
+constexpr SharedCommand kSharedCommands[] = {
+    {IDM_CW_NEXT_WINDOW, CommandId::WindowNext},        {IDM_CW_PREVIOUS_WINDOW, CommandId::WindowPrevious},
+    {IDM_CW_HELP_CONTENTS, CommandId::HelpContents},    {IDM_CW_HELP_SEARCH, CommandId::HelpSearch},
+    {IDM_CW_HELP_USING_HELP, CommandId::HelpUsingHelp}, {IDM_CW_HELP_SUPPORT, CommandId::HelpTechnicalSupport},
+    {IDM_CW_HELP_ABOUT, CommandId::HelpAboutVantorel},
+};
+
 class CommandWindow final : public win::Window {
  public:
   bool Open() {
@@ -384,6 +396,11 @@ class CommandWindow final : public win::Window {
   }
 
   void Command(UINT id) {
+    if (const auto shared = std::ranges::find(kSharedCommands, id, &SharedCommand::menuId);
+        shared != std::end(kSharedCommands)) {
+      ExecuteCommandId(shared->command);
+      return;
+    }
     switch (id) {
       case IDM_CW_NEW:
         if (QuerySave()) New();
@@ -406,27 +423,6 @@ class CommandWindow final : public win::Window {
         break;
       case IDM_CW_HELP_INDEX:
         ShowHelp(GetHelpFilePath(), HELP_FINDER);
-        break;
-      case IDM_CW_NEXT_WINDOW:
-        ExecuteCommandId(CommandId::WindowNext);
-        break;
-      case IDM_CW_PREVIOUS_WINDOW:
-        ExecuteCommandId(CommandId::WindowPrevious);
-        break;
-      case IDM_CW_HELP_CONTENTS:
-        ExecuteCommandId(CommandId::HelpContents);
-        break;
-      case IDM_CW_HELP_SEARCH:
-        ExecuteCommandId(CommandId::HelpSearch);
-        break;
-      case IDM_CW_HELP_USING_HELP:
-        ExecuteCommandId(CommandId::HelpUsingHelp);
-        break;
-      case IDM_CW_HELP_SUPPORT:
-        ExecuteCommandId(CommandId::HelpTechnicalSupport);
-        break;
-      case IDM_CW_HELP_ABOUT:
-        ExecuteCommandId(CommandId::HelpAboutVantorel);
         break;
       case IDM_CW_HELP_SELECTION:
         ShowHelpKeyword(WordAtCaret());
