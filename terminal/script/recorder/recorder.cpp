@@ -237,6 +237,11 @@ void RecordKey(Keystroke key) {
   script.LocalStatement("ExecuteBuiltInFunction " + script.Literal(name));
 }
 
+// The session's document, or else the settings file chosen last.
+const std::string& RecordedSettingsFile() {
+  return App().settingsFile.empty() ? App().lastChosenFile : App().settingsFile;
+}
+
 void RecordCommand(int id) {
   if (IsSuppressed()) return;
   switch (static_cast<CommandId>(id)) {
@@ -245,11 +250,11 @@ void RecordCommand(int id) {
     case CommandId::FileNewSession:
       return recorder.script->Statement("NewSession");
     case CommandId::FileOpen:
-      return recorder.script->Statement("OpenSettings " + recorder.script->Literal(App().settingsFile));
+      return recorder.script->Statement("OpenSettings " + recorder.script->Literal(RecordedSettingsFile()));
     default:
       // The settings documents' own save, which has no command of its own.
       if (id == kSaveSettingsEvent)
-        recorder.script->Statement("SaveSettings " + recorder.script->Literal(App().settingsFile));
+        recorder.script->Statement("SaveSettings " + recorder.script->Literal(RecordedSettingsFile()));
   }
 }
 

@@ -120,6 +120,32 @@ TEST_F(ScriptTest, SetsNumbersAndNamedValues) {
   EXPECT_EQ(UserFolder().Read("codes.txt"), "161 0");
 }
 
+// A failed transfer of the older protocol stops the script, unless the script may not be interrupted: then it goes on
+// and finds the failure in ERROR-CODE.
+TEST_F(ScriptTest, AFailedOlderTransferGoesOnWhileTheScriptCannotBeInterrupted) {
+  const TelnetServer server;
+  UserFolder().Write("up.txt", "text\r\n");
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "SET TRANSFER-PROTOCOL OLD-ZYV\r\n"
+              "SET HOST-STARTUP \"no-such-host-program\"\r\n"
+              "SET RECEIVE-TIMEOUT 2\r\n"
+              "SET RETRY-LIMIT 1\r\n"
+              "SET DISABLE-INTERRUPT YES\r\n"
+              "SET DISABLE-MESSAGES YES\r\n"
+              "SEND up.txt\r\n"
+              "LET V1 = ERROR-CODE\r\n"
+              "SET DISABLE-INTERRUPT NO\r\n"
+              "OPEN codes.txt AS 1 OUTPUT\r\n"
+              "WRITE 1 V1\r\n"
+              "CLOSE 1\r\n"
+              "SHUTDOWN\r\n");
+  const std::string codes = UserFolder().Read("codes.txt").value_or("");
+  EXPECT_FALSE(codes.empty());
+  EXPECT_NE(codes, "0");
+}
+
 TEST_F(ScriptTest, SendsAndReceivesWithZmodem) {
   const TelnetServer server;
   const std::string sent = testing::RandomBytes(100 * 1024, 7);
