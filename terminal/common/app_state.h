@@ -95,6 +95,11 @@ struct Application {
 
   bool connectAfterOpen = true;          // a loaded document may connect
   bool connectionOnCommandLine = false;  // documents then leave the connection alone
+  // A connect by name may ask the user, and the connect script runs once connected; cleared for a connect that must
+  // not prompt.
+  bool connectPrompt = true;
+  bool portRestored = false;             // a transfer server has given the session's port back
+  bool documentConnectDeferred = false;  // the document server left a connect for the main loop
   CommandStatus commandErrorStatus = CommandStatus::Success;
 
   std::string commandLine;

@@ -21,6 +21,8 @@ struct AutomationHooks {
   Hook<std::string(SettingId, int value)> DescribeSettingForScript;
   // The terminal programs of the suite that the product locator knows.
   Hook<std::vector<SuiteProgram>()> LocateSuitePrograms;
+  // The product locator object (an ILocator), created on first need; null without one.
+  Hook<void*()> LocatorObject;
   // Forwards a command to the container of an embedded session.
   Hook<void(int commandId)> DocContainerCommand;
   // Shows a text in the status bar of the container of an embedded session.

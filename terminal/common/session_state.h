@@ -38,6 +38,9 @@ class ReceiveBuffer {
 struct SessionState {
   ReceiveBuffer receive;
   bool slowOutput = false;  // host output is shown character by character
+  // Rows that scripts see and give count from the screen's top line, and rows above the screen are negative; when
+  // clear they count from the top of display memory. It is set from start-up on.
+  bool screenRelativeRows = true;
 };
 
 inline SessionState& Session() {

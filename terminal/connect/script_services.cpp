@@ -1,8 +1,11 @@
 #include "terminal/connect/script_services.h"
 
+#include <utility>
+
 #include "base/text.h"
 #include "base/win/window.h"
 #include "terminal/connect/connect_hooks.h"
+#include "terminal/connect/connection/session_connection.h"
 #include "terminal/services/app_windows.h"
 
 namespace terminal {
@@ -11,7 +14,8 @@ namespace {
 constexpr int64_t kTicksPerDay = 1570909;
 constexpr size_t kTitleCompared = 80;
 
-const int64_t startTick = CurrentTick();
+int64_t startTick = CurrentTick();
+vcom::PortHandle countedPort = vcom::kNoPort;
 
 void Activate(HWND window) {
   SetForegroundWindow(window);
@@ -35,13 +39,19 @@ int64_t TickDeadline(int64_t milliseconds, bool timeOfDay) {
   return CurrentTick() + ticks;
 }
 
-std::string ElapsedSecondsText() { return std::to_string((CurrentTick() - startTick) / kTicksPerSecond); }
+void NoteConnectionState() {
+  const vcom::PortHandle port = IsConnected() ? HostPort() : vcom::kNoPort;
+  if (std::exchange(countedPort, port) != port && port != vcom::kNoPort) startTick = CurrentTick();
+}
+
+std::string ElapsedSecondsText() {
+  NoteConnectionState();
+  return std::to_string((CurrentTick() - startTick) / kTicksPerSecond);
+}
 
 std::string OemCodePageText() { return std::to_string(GetOEMCP()); }
 
-std::string WindowHandleText() {
-  return std::to_string(static_cast<int16_t>(reinterpret_cast<uintptr_t>(MainWindow())));
-}
+std::string WindowHandleText() { return std::to_string(reinterpret_cast<uintptr_t>(MainWindow())); }
 
 void ShowTerminalWindow() { Activate(MainWindow()); }
 

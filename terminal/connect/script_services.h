@@ -15,8 +15,10 @@ inline bool TickDeadlinePassed(int64_t tick) { return CurrentTick() >= tick; }
 
 inline std::string CurrentDateText() { return FormatDate(); }
 inline std::string CurrentTimeText() { return FormatTime(); }
-// Since the program started.
+// Since the current connection started; before the first connection, since the program started.
 std::string ElapsedSecondsText();
+// Called whenever the connection's state may have changed: a new port restarts the count of seconds.
+void NoteConnectionState();
 std::string OemCodePageText();
 std::string WindowHandleText();
 

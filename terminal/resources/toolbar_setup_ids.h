@@ -43,15 +43,19 @@
 #define IDC_BUTTON_PICTURE 230
 #define IDC_BUTTON_GAP 231
 
-// The page on which the action of the current button is chosen.
+// The page on which the action of the current button is chosen: the sheet's own controls pick the button and offer
+// commands by category; the page's layout holds the action chooser, and an empty layout stands in while it goes.
 #define IDD_BUTTON_ACTION_PAGE 30502
-#define IDC_ACTION_BUTTON_NAME 240
-#define IDC_ACTION_FRAME 2008
-#define IDC_ACTION_CATEGORY 241
+#define IDC_ACTION_BUTTON 240
+#define IDC_ACTION_CATEGORY 24037
 #define IDC_ACTION_COMMANDS 242
-#define IDC_ACTION_ADD 243
+#define IDC_ACTION_ADD 22094
+#define IDD_BUTTON_ACTION_LAYOUT 22089
+#define IDD_EMPTY_LAYOUT 22006
+#define IDC_ACTION_FRAME 2008
 // The labels of the page, whose marks are taken off on the Windows 95 family.
 #define IDC_ACTION_FIRST_LABEL 22069
+#define IDC_ACTION_BUTTON_LABEL 22070
 #define IDC_ACTION_LAST_LABEL 22071
 
 // What the dialog that saves toolbars adds: all of them or one.

@@ -37,7 +37,8 @@ struct ScriptUpHooks {
   // for a command that is no such key.
   Hook<std::string(CommandId)> TerminalKeyConstant;
 
-  // The BASIC engine's own Application object, with a reference for the caller. It reports errors by EXCEPINFO.
+  // The BASIC engine's own Application object, which the automation layer owns and frees; the caller takes no
+  // reference. It reports errors by EXCEPINFO.
   Hook<IDispatch*()> CreateEngineObject;
   Hook<void(bool stop)> SetAutomationStopRequest;
   Hook<void()> CloseStatusBox;

@@ -56,8 +56,16 @@ bool FilterModelessMessage(MSG& message) {
   return false;
 }
 
-BusyCursor::BusyCursor() : earlier_(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
+BusyCursor::BusyCursor() {
+  busy_.emplace(App().state, AppState::Busy);
+  SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+}
 
-BusyCursor::~BusyCursor() { SetCursor(earlier_); }
+// Putting the pointer where it is has the window under it choose its cursor, now that the program is not busy.
+BusyCursor::~BusyCursor() {
+  busy_.reset();
+  POINT where{};
+  if (GetCursorPos(&where)) SetCursorPos(where.x, where.y);
+}
 
 }  // namespace terminal

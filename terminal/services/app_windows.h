@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "base/scope_guard.h"
 #include "terminal/common/app_state.h"
 
@@ -25,15 +27,15 @@ using MessageFilter = bool (*)(HWND window, MSG& message);
 void AddModelessWindow(HWND window, MessageFilter filter = nullptr);
 bool FilterModelessMessage(MSG& message);
 
-// Shows the wait cursor, in the terminal window too, for the length of a scope.
+// Shows the wait cursor, in the terminal window too, for the length of a scope. At its end the window under the
+// pointer sets its own cursor again.
 class BusyCursor {
  public:
   BusyCursor();
   ~BusyCursor();
 
  private:
-  HCURSOR earlier_;
-  ScopedFlags<AppState> busy_{App().state, AppState::Busy};
+  std::optional<ScopedFlags<AppState>> busy_;
 };
 
 }  // namespace terminal

@@ -43,6 +43,11 @@ class TraceDialog final : public StoreDialog {
     const HMENU menu = GetSystemMenu(Hwnd(), FALSE);
     DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
     DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
+    // The icon comes from the store's language library, with the dialog's template.
+    if (const HICON icon = LoadIconA(traceLink.LanguageLibrary(), MAKEINTRESOURCEA(IDI_TRACE))) {
+      SendMessageA(Hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+      SendMessageA(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
     LoadSettings();
     SetRunning(false, IDC_START);
     traceLink.RegisterModelessDialog(Hwnd());

@@ -25,11 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 2: {
-      const auto stream = ZlibStream::Create(6);
-      stream->Feed(rest);
+      // No socket stands behind the handle: the packets are stuffed, and the output goes to a sink.
+      const LbxStreamOps ops = ZlibStreamOps(6);
+      void* handle = ops.init(0, 6);
+      if (!handle) break;
+      ops.stuffInput(0, rest);
       std::array<uint8_t, 512> buffer;
-      while (stream->Read(buffer) > 0) {
+      while (ops.read(0, buffer) > 0) {
       }
+      base::ByteVector sink;
+      ZlibDivertOutput(0, &sink);
+      const base::ByteSpan buffers[] = {rest};
+      ops.writeVector(0, std::span<const base::ByteSpan>(buffers));
+      ops.flush(0);
+      ops.freeHandle(handle);
       break;
     }
     case 3: {

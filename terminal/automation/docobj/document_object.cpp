@@ -821,8 +821,10 @@ class DocumentObject final : public IOleObject,
         App().mode.Set(AppMode::PrimaryVerbDone);
         // A session that a container starts connects once it is shown, as one started alone connects at its start,
         // unless its settings say that it does not connect at start. The main loop runs the command.
-        if (GetSettingAs<StartupAction>(SettingId::StartupAction) != StartupAction::NoConnect)
+        if (GetSettingAs<StartupAction>(SettingId::StartupAction) != StartupAction::NoConnect) {
+          App().documentConnectDeferred = true;
           SetKeyInputMode(CommandId::ConnectionConnect);
+        }
       }
       return S_OK;
     }

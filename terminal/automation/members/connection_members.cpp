@@ -4,6 +4,7 @@
 #include <limits>
 #include <span>
 
+#include "base/scope_guard.h"
 #include "base/text.h"
 #include "base/win/module.h"
 #include "terminal/automation/members/members.h"
@@ -42,6 +43,11 @@ constexpr ErrorMapping kConnectionErrors[] = {
     {Error::DirectoryNotFound, AutomationError::CantFindConnectionDir},
     {Error::DirectoryNotWritable, AutomationError::CantWriteConnectionDir},
     {Error::KeywordNotForType, AutomationError::InvalidKeywordForType},
+    {Error::NoNumber, AutomationError::InvalidConnectionKeyword},
+    // The status characters "A", "B" and "C" of the library's table, which this library does not give.
+    {static_cast<Error>('A'), AutomationError::InvalidConnectionValue},
+    {static_cast<Error>('B'), AutomationError::InvalidConnectionKeyword},
+    {static_cast<Error>('C'), AutomationError::InvalidConnectionValue},
 };
 
 int ConnectionStatusToError(Error error) {
@@ -68,6 +74,11 @@ int ConnectByName(const std::optional<std::string>& name) {
   if (error != Error::None) return ConnectionStatusToError(error);
   // The new connection's time-outs start from now.
   ResetConnectionTimers();
+  RefreshConnectionStatus();
+  if (App().connectPrompt) {
+    RunConnectScript();
+    RefreshConnectionStatus();
+  }
   return 0;
 }
 
@@ -85,15 +96,19 @@ void ConnectTemplate(Call& call) {
   if (!options) return call.Raise(AutomationError::TypeMismatch);
   if (*options != 0 && *options != 1) return call.Raise(AutomationError::InvalidArgument);
   if (call.IsLeftOut(0) && *options != 0) return call.Raise(AutomationError::InvalidArgument);
+  // Options 1 connects without asking the user and without the connect script.
+  const base::ScopedValue prompting(App().connectPrompt, *options != 1);
   Connect(call);
 }
 
 void Disconnect(Call& call) {
+  if (TransferServerActive()) return call.Raise(AutomationError::VantorelBusy);
   if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
   DisconnectSession(&CurrentConnection(), vcom::DisconnectMode::ThisConnection, false);
 }
 
 void DropDtr(Call& call) {
+  if (TransferServerActive()) return call.Raise(AutomationError::VantorelBusy);
   if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
   DropDtrLine();
 }
@@ -110,6 +125,7 @@ void RunModemRequest(vcom::Error (*request)(const vcom::ModemCall&), vcom::Modem
 }
 
 void Hangup(Call& call) {
+  if (TransferServerActive()) return call.Raise(AutomationError::VantorelBusy);
   if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
   if (ModemLineInUse()) return call.Raise(AutomationError::MethodNotValid);
   // A network connection has no modem: hanging up ends it.
@@ -119,6 +135,7 @@ void Hangup(Call& call) {
 }
 
 void CloseAllConnections(Call& call) {
+  if (TransferServerActive()) return call.Raise(AutomationError::VantorelBusy);
   if (!IsConnected()) return;
   if (const Error closed = CloseConnection(); closed != Error::None) return call.Raise(ConnectionStatusToError(closed));
   DisconnectSession(nullptr, vcom::DisconnectMode::All, false);
@@ -136,6 +153,7 @@ void SuspendConnection(Call& call) {
   if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
   const vcom::PortHandle port = HostPort();
   if (const Error closed = CloseConnection(); closed != Error::None) return call.Raise(ConnectionStatusToError(closed));
+  App().portRestored = false;
   call.ReturnLong(static_cast<long>(port));
 }
 
@@ -144,7 +162,7 @@ void ResumeConnection(Call& call) {
   if (IsConnected()) return call.Raise(AutomationError::AlreadyConnected);
   const auto port = static_cast<vcom::PortHandle>(call.Long(0));
   if (!vcom::IsPortKnown(port)) return call.Raise(AutomationError::InvalidArgument);
-  if (OpenConnection(port) != Error::None) return call.Raise(AutomationError::InvalidArgument);
+  OpenConnection(port);
   if (!IsConnected()) call.Raise(AutomationError::ConnectionError);
 }
 
@@ -261,7 +279,13 @@ bool IsSerialTransport(std::string_view name) {
 }
 
 void GetSerialStatistics(Call& call) {
-  if (!IsSerialTransport(CurrentConnection().Text(vcom::Property::Type))) return call.ReturnInteger(-1);
+  // A connection whose transport the library cannot name has no statistics to give.
+  const std::string transport = CurrentConnection().Text(vcom::Property::Type);
+  if (transport.empty()) {
+    call.Raise(AutomationError::OperationFailed);
+    return call.ReturnInteger(-1);
+  }
+  if (!IsSerialTransport(transport)) return call.ReturnInteger(-1);
   const vcom::LineCounters counters = vcom::ReadCounters(HostPort());
   // By WhichStatistic from 1: received, sent, parity errors, overruns, framing errors.
   const std::uint32_t values[] = {counters.received, counters.sent, counters.parityErrors, counters.overruns,
@@ -297,8 +321,9 @@ void NewSession(Call& call) {
   }
   if (!StartNewSession(*program, file->empty() ? std::string{} : SettingsArguments(*file), false)) {
     const DWORD why = GetLastError();
+    // A start that failed without a reason ran out of memory.
     call.Raise(why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND ? AutomationError::ProductNotFound
-               : why == ERROR_NOT_ENOUGH_MEMORY                           ? AutomationError::OutOfMemory
+               : why == ERROR_SUCCESS || why == ERROR_NOT_ENOUGH_MEMORY   ? AutomationError::OutOfMemory
                                                                           : AutomationError::OperationFailed);
   }
 }

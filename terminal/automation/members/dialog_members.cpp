@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "base/win/files.h"
+#include "base/win/module.h"
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
@@ -60,7 +61,7 @@ void MsgBox(Call& call) {
     if (row != std::end(kIcons)) style |= static_cast<UINT>(row->bits);
   }
   style |= *type & kSecondDefault ? MB_DEFBUTTON2 : *type & kThirdDefault ? MB_DEFBUTTON3 : 0;
-  const HWND owner = MainWindow() && IsWindowVisible(MainWindow()) ? MainWindow() : nullptr;
+  const HWND owner = MainWindow() && IsWindowVisible(MainWindow()) ? GetLastActivePopup(MainWindow()) : nullptr;
   call.ReturnInteger(MessageBoxA(owner, text.c_str(), caption->c_str(), style | MB_SETFOREGROUND | MB_TASKMODAL));
 }
 
@@ -71,7 +72,8 @@ void AskForText(Call& call, bool password) {
   std::string prompt = call.Text(0);
   if (prompt.empty()) prompt = " ";
   const usek::InputRequest request{*title, prompt, initial->substr(0, 254), 254, password};
-  call.ReturnText(usek::InputBox(MainWindow(), request).value_or(std::string{}));
+  const HWND owner = MainWindow() ? GetLastActivePopup(MainWindow()) : nullptr;
+  call.ReturnText(usek::InputBox(owner, request).value_or(std::string{}));
 }
 
 void InputBox(Call& call) { AskForText(call, false); }
@@ -99,7 +101,11 @@ void PlaySoundMember(Call& call) {
   char path[MAX_PATH] = "";
   if (!SearchPathA(nullptr, call.Text(0).c_str(), nullptr, MAX_PATH, path, nullptr))
     return call.Raise(AutomationError::LocalFileDoesNotExist);
-  PlaySoundA(path, nullptr, SND_FILENAME | SND_NOWAIT | SND_NOSTOP | SND_NODEFAULT | (*asynchronous ? SND_ASYNC : 0));
+  // The sound library is bound when a script first plays a sound.
+  static const win::Library sounds = win::LoadSystemLibrary("winmm.dll");
+  static const auto play = win::FindExport<decltype(PlaySoundA)>(sounds.Get(), "PlaySoundA");
+  if (play)
+    play(path, nullptr, SND_FILENAME | SND_NOWAIT | SND_NOSTOP | SND_NODEFAULT | (*asynchronous ? SND_ASYNC : 0));
 }
 
 void Help(Call& call) {

@@ -1,9 +1,11 @@
 // Members that open and save settings documents and tell what a file is.
 #include <algorithm>
 
+#include "base/scope_guard.h"
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
+#include "terminal/common/app_state.h"
 #include "terminal/script/basic/script_files.h"
 #include "terminal/services/product_folders.h"
 #include "terminal/settings/documents/documents.h"
@@ -54,7 +56,9 @@ void OpenSettingsExtended(Call& call) {
   const auto options = OptionalInteger(call, 2, 0);
   if (!options) return call.Raise(AutomationError::TypeMismatch);
   if (*options != 0 && *options != 1) return call.Raise(AutomationError::InvalidArgument);
-  Open(call, *options == 1 ? LoadOptions{LoadOption::SkipConnection} : LoadOptions{});
+  // Options 1 loads the document's connection without asking the user, and without the connect script.
+  const base::ScopedValue prompting(App().connectPrompt, *options == 0);
+  Open(call, {});
 }
 
 void SaveSettings(Call& call) {

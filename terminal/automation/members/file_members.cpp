@@ -1,5 +1,6 @@
 // Members that move whole files between display memory and the disk.
 #include <algorithm>
+#include <array>
 
 #include "base/bytes.h"
 #include "base/win/files.h"
@@ -7,7 +8,9 @@
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
+#include "terminal/common/app_state.h"
 #include "terminal/common/settings/settings.h"
+#include "terminal/companions/filk6x/file_error.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
@@ -31,59 +34,47 @@ void SaveDisplayMemory(Call& call) {
   const auto options = OptionalInteger(call, 2, 0);
   if (name.empty()) return call.Raise(AutomationError::InvalidArgument);
   if (!exists || !options) return call.Raise(AutomationError::TypeMismatch);
-  DWORD disposition = 0;
+  filk::OpenMode mode{};
+  AutomationError refused{};
   switch (static_cast<IfFileExists>(*exists)) {
     case IfFileExists::Overwrite:
-      disposition = CREATE_ALWAYS;
+      mode = filk::OpenMode::Create;
+      refused = AutomationError::CantCreateLocalFile;
       break;
     case IfFileExists::Append:
-      disposition = OPEN_EXISTING;
+      mode = filk::OpenMode::Append;
+      refused = AutomationError::CantOpenLocalFile;
       break;
     case IfFileExists::Cancel:
-      disposition = CREATE_NEW;
+      mode = filk::OpenMode::CreateNew;
+      refused = AutomationError::LocalFileExists;
       break;
     default:
       return call.Raise(AutomationError::InvalidIfFileExists);
   }
   if (*options != 0 && *options != 1) return call.Raise(AutomationError::InvalidArgument);
-  const win::Handle file{
-      CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (!file) {
-    const bool existed = GetLastError() == ERROR_FILE_EXISTS;
-    return call.Raise(existed                                             ? AutomationError::LocalFileExists
-                      : *exists == static_cast<int>(IfFileExists::Append) ? AutomationError::CantOpenLocalFile
-                                                                          : AutomationError::CantCreateLocalFile);
-  }
-  SetFilePointer(file.Get(), 0, nullptr, FILE_END);
+  auto file = filk::File::Open(name, mode);
+  if (!file) return call.Raise(refused);
   const bool raw = *options == 1;
-  std::string text =
-      RangeText(Engine().screen.Memory(), Engine().translation, MemoryRange(),
-                {.mapCharacters = !raw, .trimLines = !raw && IsSettingOn(SettingId::DeleteTrailingSpaces)});
-  if (!raw && IsSettingOn(SettingId::WriteCtrlZAsEof)) text += kCtrlZ;
-  if (!win::WriteAll(file.Get(), base::AsBytes(text))) call.Raise(AutomationError::CantWriteToFile);
-}
-
-std::optional<std::string> ReadTextFile(Call& call, const std::string& name) {
-  const auto path = LocateProductFile(ProductFolder::TextFiles, name);
-  if (!path) {
-    call.Raise(AutomationError::CantOpenLocalFile);
-    return std::nullopt;
+  // The file services write the text as the settings for text files say.
+  if (!raw) {
+    file->SetTextRules({.writeCtrlZ = IsSettingOn(SettingId::WriteCtrlZAsEof),
+                        .spacesToTabs = IsSettingOn(SettingId::WriteSpacesAsTab),
+                        .dropTrailingSpaces = IsSettingOn(SettingId::DeleteTrailingSpaces),
+                        .tabWidth = std::max(GetSetting(SettingId::SpacesPerTab), 1)});
   }
-  const auto bytes = win::ReadWholeFile(*path);
-  if (!bytes) {
-    call.Raise(AutomationError::CantReadFromFile);
-    return std::nullopt;
-  }
-  return std::string(base::AsText(*bytes));
+  const std::string text =
+      RangeText(Engine().screen.Memory(), Engine().translation, MemoryRange(), {.mapCharacters = !raw});
+  const bool written = file->Write(text);
+  if (!file->Close() || !written) call.Raise(AutomationError::CantWriteToFile);
 }
 
 }  // namespace
 
-std::string TabsAsSpaces(std::string_view text) {
+std::string TabsAsSpaces(std::string_view text, size_t& column) {
   if (!IsSettingOn(SettingId::ReadTabAsSpaces)) return std::string{text};
   const size_t width = static_cast<size_t>(std::max(GetSetting(SettingId::SpacesPerTab), 1));
   std::string spaced;
-  size_t column = 0;
   for (const char c : text) {
     if (c == '\t') {
       const size_t blanks = width - column % width;
@@ -97,8 +88,26 @@ std::string TabsAsSpaces(std::string_view text) {
   return spaced;
 }
 
+std::optional<filk::File> OpenTextFile(Call& call, const std::string& name) {
+  // The file services start afresh, so that their last error is this open's.
+  filk::ClearError();
+  const auto path = LocateProductFile(ProductFolder::TextFiles, name);
+  if (!path) {
+    call.Raise(AutomationError::CantOpenLocalFile);
+    return std::nullopt;
+  }
+  auto file = filk::File::Open(*path, filk::OpenMode::Read);
+  if (!file) {
+    const filk::FileError error = filk::LastError();
+    const bool refused = error == filk::FileError::AccessDenied || error == filk::FileError::InUse;
+    call.Raise(refused ? AutomationError::AccessDenied : AutomationError::CantOpenLocalFile);
+  }
+  return file;
+}
+
 namespace {
 
+// Shows a text file as if the host had sent it, a block at a time, so that the program stays alive meanwhile.
 void DisplayFile(Call& call) {
   const std::string name = call.Text(0);
   const auto options = OptionalInteger(call, 1, 0);
@@ -106,15 +115,24 @@ void DisplayFile(Call& call) {
   if (*options < 0 || *options > 1) return call.Raise(AutomationError::InvalidArgument);
   if (name.empty()) return call.Raise(AutomationError::LocalFileDoesNotExist);
   EndSelectionAndHold();
-  auto text = ReadTextFile(call, name);
-  if (!text) return;
+  auto file = OpenTextFile(call, name);
+  if (!file) return;
   const bool raw = *options == 1;
-  if (!raw && IsSettingOn(SettingId::ReadCtrlZAsEof))
-    text->resize(text->find(kCtrlZ) == std::string::npos ? text->size() : text->find(kCtrlZ));
-  if (!raw) *text = TabsAsSpaces(*text);
-  for (size_t at = 0; at < text->size(); at += kBlockBytes) {
-    const std::string_view block = std::string_view(*text).substr(at, kBlockBytes);
-    raw ? DisplayLocalText(block) : DisplayLocalHostText(block);
+  const bool ctrlZEnds = !raw && IsSettingOn(SettingId::ReadCtrlZAsEof);
+  size_t column = 0;
+  std::array<char, kBlockBytes> bytes{};
+  for (;;) {
+    const auto read = file->Read(bytes);
+    if (!read) return call.Raise(AutomationError::CantReadFromFile);
+    if (*read == 0) return;
+    std::string_view block(bytes.data(), *read);
+    const size_t end = ctrlZEnds ? block.find(kCtrlZ) : std::string_view::npos;
+    if (end != std::string_view::npos) block = block.substr(0, end);
+    if (raw)
+      DisplayLocalText(block);
+    else
+      DisplayLocalHostText(TabsAsSpaces(block, column));
+    if (end != std::string_view::npos) return;
     if (!PollDuringWait(call.Object(), 0)) return call.Raise(AutomationError::AbortedByUser);
   }
 }
@@ -177,11 +195,15 @@ void StartTrace(Call& call) {
   if (AnyTraceRuns()) return call.Raise(AutomationError::AlreadyTracing);
   if (static_cast<TraceFormat>(*format) == TraceFormat::Events)
     return StartEventTrace(call, name, static_cast<IfFileExists>(*exists));
+  App().commandErrorStatus = CommandStatus::Success;
   if (!OpenChannel(kLogChannel, ChannelKind::BinaryFile, ChannelMode::Output, flags, name)) {
+    // The file services' status tells why the file could not be had.
+    const CommandStatus status = App().commandErrorStatus;
+    const bool kept = win::FileExists(name) && *exists == static_cast<int>(IfFileExists::Cancel);
     StopTrace(call);
-    return call.Raise(win::FileExists(name) && *exists == static_cast<int>(IfFileExists::Cancel)
-                          ? AutomationError::LocalFileExists
-                          : AutomationError::CantOpenLocalFile);
+    return call.Raise(status == CommandStatus::CannotCreate         ? AutomationError::CantCreateLocalFile
+                      : status == CommandStatus::FileExists || kept ? AutomationError::LocalFileExists
+                                                                    : AutomationError::CantOpenLocalFile);
   }
   switch (static_cast<TraceFormat>(*format)) {
     case TraceFormat::HostData:

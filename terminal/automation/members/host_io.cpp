@@ -1,6 +1,7 @@
 // Members that read what the host sends, wait for it, and send it text. While they wait the program stays alive: each
 // pass of a wait pumps messages, and the bytes that it takes are shown as usual unless the caller says otherwise.
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "base/bytes.h"
@@ -12,6 +13,7 @@
 #include "terminal/automation/object/host_matcher.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/scrambler.h"
+#include "terminal/common/script_hooks.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/ticks.h"
@@ -84,6 +86,15 @@ bool IsDropped(char byte) {
          ((byte == kNul || byte == kDel) && IsSettingOn(SettingId::StripIncomingNullsDels));
 }
 
+// Bytes that a caller takes without showing them still reach the event trace and the session log, and an ENQ among
+// them is still answered.
+void NoteConsumedHostBytes(std::string_view bytes) {
+  TraceTraffic(TraceType::Received, bytes);
+  for (const char byte : bytes) {
+    if (byte == kEnq) Engine().SendAnswerback();
+  }
+}
+
 // Whether the screen takes no host bytes now; they wait in the receive buffer until the hold ends.
 bool DisplayHeld() { return IsSettingOn(SettingId::ProcessDataComm) && IsHostDataHeld(); }
 
@@ -104,7 +115,10 @@ size_t TakeHostBytes(bool display, Wanted wanted) {
   }
   const std::string taken(reinterpret_cast<const char*>(pending.data()), count);
   // The caller has these bytes now; a hold that one of them began leaves the rest of them unshown.
-  if (display) ProcessHostBuffer(taken);
+  if (display)
+    ProcessHostBuffer(taken);
+  else
+    NoteConsumedHostBytes(taken);
   receive.Consume(count);
   return count;
 }
@@ -126,6 +140,11 @@ ReadResult ReadHostText(ApplicationObject& object, std::optional<size_t> count, 
   while (!deadline.Passed() && !(count && result.text.size() >= *count)) {
     if (!PollDuringWait(object, 0)) return {.error = static_cast<int>(AutomationError::AbortedByUser)};
     const size_t taken = TakeHostBytes(!(options & kNoDisplay), [&](char byte) {
+      // While the 7-bit national set is in use the host's letters are its replacements; one without any is dropped.
+      if (!raw && byte != kNul && IsSettingOn(SettingId::NationalSetActive)) {
+        byte = static_cast<char>(Engine().translation.TranslateIncomingByte(static_cast<uint8_t>(byte)));
+        if (byte == kNul) return false;
+      }
       if (const auto end = ends.find(byte); end != std::string::npos) {
         result.terminator = static_cast<int>(end) + 1;
         return true;
@@ -160,7 +179,8 @@ std::optional<ReadArguments> ConvertReadArguments(Call& call, int timeoutIndex) 
     call.Raise(AutomationError::InvalidArgument);
     return std::nullopt;
   }
-  return ReadArguments{*timeout, *options};
+  // With the display switched off the reads show nothing either.
+  return ReadArguments{*timeout, IsSettingOn(SettingId::QuietDisplay) ? *options | kNoDisplay : *options};
 }
 
 void ReadChars(Call& call) {
@@ -450,7 +470,15 @@ void Display(Call& call) {
     if (!decoded) return call.Raise(AutomationError::OutOfMemory);
     text = std::move(*decoded);
   }
-  *options& kDisplayRaw ? DisplayLocalText(text) : DisplayLocalHostText(text);
+  if (!(*options & kDisplayRaw)) text = Engine().translation.TranslateLocalToHost(text);
+  // The text is shown as the host would have sent it: in eight bits, and in the session log as received bytes.
+  const bool eightBit = IsSettingOn(SettingId::DisplayEightBit);
+  if (!eightBit) SetSettingOn(SettingId::DisplayEightBit);
+  if (IsSettingOn(SettingId::Trace)) {
+    for (const char byte : text) Scripts().LogTrafficByte(TraceType::Received, static_cast<uint8_t>(byte));
+  }
+  DisplayLocalText(text);
+  if (!eightBit) SetSettingOff(SettingId::DisplayEightBit);
 }
 
 // How long until a moment of local time; a date of less than one day is a time of today.
@@ -487,9 +515,10 @@ void WaitUntil(Call& call) {
   if (const WaitResult result = WaitForTime(call.Object(), *span, 0, *options); result.error) call.Raise(result.error);
 }
 
-constexpr char kCtrlZ = 0x1A;
+// A file is sent in blocks of this many bytes, with a pass of the program between them.
+constexpr size_t kFileBlockBytes = 80;
 
-// Sends a text file line by line; after each line it may wait a while, or for the host's prompt.
+// Sends a text file; after each line it may wait a while, or for the host's prompt.
 void TransmitFile(Call& call) {
   const std::string name = call.Text(0);
   const auto pause = OptionalMilliseconds(call, 1, 0);
@@ -500,41 +529,53 @@ void TransmitFile(Call& call) {
   if (*options < 0 || *options > (kNoTranslation | kNoDisplay)) return call.Raise(AutomationError::InvalidArgument);
   if (name.empty()) return;
   EndSelectionAndHold();
-  const auto path = LocateProductFile(ProductFolder::TextFiles, name);
-  if (!path) return call.Raise(AutomationError::CantOpenLocalFile);
-  const auto bytes = win::ReadWholeFile(*path);
-  if (!bytes) return call.Raise(AutomationError::CantReadFromFile);
-  std::string text(base::AsText(*bytes));
+  auto file = OpenTextFile(call, name);
+  if (!file) return;
   const bool raw = *options & kNoTranslation;
-  if (!raw && IsSettingOn(SettingId::ReadCtrlZAsEof)) text = text.substr(0, text.find(kCtrlZ));
-  if (!raw) text = TabsAsSpaces(text);
+  if (!raw) {
+    file->SetTextRules({.ctrlZEnds = IsSettingOn(SettingId::ReadCtrlZAsEof),
+                        .tabsToSpaces = IsSettingOn(SettingId::ReadTabAsSpaces),
+                        .tabWidth = std::max(GetSetting(SettingId::SpacesPerTab), 1)});
+  }
   const std::string lineEnd = IsSettingOn(SettingId::AutoLineFeed) ? "\r\n" : "\r";
   const auto send = [&](std::string_view part) {
+    if (part.empty()) return;
     HostChannelWrite(raw ? std::string(part) : Engine().translation.TranslateLocalToHost(part));
     FlushChannel(kHostChannel);
   };
-  std::string line;
-  for (const char c : text) {
-    if (c == '\n') continue;
-    if (c != '\r') {
-      line += c;
-      continue;
+  std::array<char, kFileBlockBytes> bytes{};
+  for (;;) {
+    const auto read = file->Read(bytes);
+    if (!read) return call.Raise(AutomationError::CantReadFromFile);
+    if (*read == 0) break;
+    std::string out;
+    for (const char c : std::string_view(bytes.data(), *read)) {
+      if (c == '\n') continue;
+      if (c != '\r') {
+        out += c;
+        continue;
+      }
+      send(out + lineEnd);
+      out.clear();
+      if (*pause > 0) {
+        if (const WaitResult waited = WaitForTime(call.Object(), *pause, 0, *options & kNoDisplay); waited.error)
+          return call.Raise(waited.error);
+      }
+      if (!prompt->empty()) {
+        std::vector<std::unique_ptr<HostMatcher>> matchers;
+        matchers.push_back(std::make_unique<HostMatcher>(WantedHostText(*prompt, *options)));
+        if (const WaitResult waited = WaitForMatches(call.Object(), matchers, false, 0, *options); waited.error)
+          return call.Raise(waited.error);
+      }
     }
-    send(line + lineEnd);
-    line.clear();
-    if (*pause > 0) {
-      if (const WaitResult waited = WaitForTime(call.Object(), *pause, 0, *options & kNoDisplay); waited.error)
-        return call.Raise(waited.error);
-    }
-    if (!prompt->empty()) {
-      std::vector<std::unique_ptr<HostMatcher>> matchers;
-      matchers.push_back(std::make_unique<HostMatcher>(WantedHostText(*prompt, *options)));
-      if (const WaitResult waited = WaitForMatches(call.Object(), matchers, false, 0, *options); waited.error)
-        return call.Raise(waited.error);
-    }
+    send(out);
     if (!PollDuringWait(call.Object(), 0)) return call.Raise(AutomationError::AbortedByUser);
   }
-  if (!line.empty()) send(line);
+  // A script that the host sent ends its file with the block terminator, as the host expects.
+  if (NbIsHostScriptRunning()) {
+    send(GetSettingString(SettingId::BlockTerminator));
+    if (!Session().screenRelativeRows) send(lineEnd);
+  }
 }
 
 void Break(Call&) { SendBreak(); }

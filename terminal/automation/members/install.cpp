@@ -13,6 +13,7 @@
 #include "terminal/engine/window/display_window.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/script/basic/basic_host.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/script/script_up.h"
 #include "terminal/services/app_windows.h"
@@ -67,10 +68,11 @@ void InstallDdeForScripts() {
 
 }  // namespace
 
-void RunCommandForScript(Call& call, CommandId command) {
-  if (!FindCommandDescriptor(command).switchedOn) return call.Raise(AutomationError::CommandDisabled);
+void RunCommandForScript(Call&, CommandId command) {
+  // A command that the profile switched off is refused by the executor itself, as when the user chooses it; the
+  // member raises nothing then.
   const base::ScopedValue overridden(Availability().overridden, true);
-  if (!ExecuteCommandId(command, KeySource::Program)) call.Raise(AutomationError::CommandDisabled);
+  ExecuteCommandId(command, KeySource::Program);
 }
 
 void InstallAutomation() {
@@ -105,30 +107,27 @@ void InstallAutomation() {
   };
   InstallDdeForScripts();
   Automation().LocateSuitePrograms = LocateSuitePrograms;
+  Automation().LocatorObject = []() -> void* { return LocatorObject(); };
   Automation().DocContainerCommand = [](int) { DocContainerCommand(); };
   Automation().DocSetContainerStatusText = [](const std::string& text) { DocSetContainerStatusText(text); };
   Automation().DocContainerTopWindow = []() -> void* { return DocContainerTopWindow(); };
   ScriptUp().ResultCodeChanged = [](int resultCode) {
     if (DdeServerErrorCodeLinked()) DdeServerAdviseErrorCode(resultCode);
   };
-  ScriptUp().CreateEngineObject = EngineApplication;
+  static constexpr EngineContext kEngineHost{NbStopRequested};
+  ScriptUp().CreateEngineObject = [] { return EngineApplication(&kEngineHost); };
   ScriptUp().TerminalKeyConstant = TerminalKeyConstant;
   ScriptUp().SetAutomationStopRequest = [](bool stop) {
-    if (IDispatch* engine = EngineApplication()) {
-      static_cast<ApplicationObject*>(engine)->SetStopRequest(stop);
-      engine->Release();
-    }
+    if (ApplicationObject* engine = MadeEngineApplication()) engine->SetStopRequest(stop);
   };
-  ScriptUp().PropertyName = [](SettingId id) {
-    const SettingItem& item = GetSettingItem(id);
-    return FindMember(item.PlainName()) ? std::string{item.PlainName()} : std::string{};
-  };
+  ScriptUp().PropertyName = [](SettingId id) { return DescribeSettingForScript(id, 0).name; };
   ScriptUp().LookupErrorMessage = [](int error) { return DescribeError(error).text; };
   Automation().ScriptValueName = ScriptConstantName;
+  // The recorder and the setting listings take the property's name, and an enumeration's constant after it.
   Automation().DescribeSettingForScript = [](SettingId id, int value) {
-    const std::string property = ScriptUp().PropertyName(id);
-    const std::string name = property.empty() ? std::string{} : ScriptConstantName(id, value);
-    return name.empty() ? property : property + ' ' + name;
+    const SettingScriptText described = DescribeSettingForScript(id, value);
+    const bool constant = described.kind == SettingScriptText::Kind::Enumeration && !described.valueText.empty();
+    return constant ? described.name + ' ' + described.valueText : described.name;
   };
 }
 

@@ -77,9 +77,11 @@ struct ActionView {
   std::string arguments;
 };
 
-std::optional<ActionView> ViewAction(Call& call, const KeyAction& action) {
+// An empty list cannot be written as commands; its type is that of no action.
+std::optional<ActionView> ViewAction(Call& call, const KeyAction& action, bool typeOnly) {
   if (action.IsSingleCommand()) return ActionView{CommandType::Commands, ActionToText(action)};
   const std::vector<ActionItem> items = action.Items();
+  if (items.empty() && typeOnly) return ActionView{};
   if (items.empty()) return call.Raise(AutomationError::ResultNotRepresentable), std::nullopt;
   const ActionItem& first = items.front();
   switch (first.kind) {
@@ -99,12 +101,12 @@ std::optional<ActionView> ViewAction(Call& call, const KeyAction& action) {
 }
 
 // Nothing when the call has raised; an unmapped key gives the empty view.
-std::optional<ActionView> ReadKeyAction(Call& call) {
+std::optional<ActionView> ReadKeyAction(Call& call, bool typeOnly = false) {
   const auto key = ReadKey(call);
   if (!key) return std::nullopt;
   const KeyAction* action = CurrentKeyMap().FindKeyMapEntry(*key);
   if (!action || !*action) return ActionView{};
-  return ViewAction(call, *action);
+  return ViewAction(call, *action, typeOnly);
 }
 
 void GetKeyMapCommands(Call& call) {
@@ -116,7 +118,7 @@ void GetKeyMapCommandArgs(Call& call) {
 }
 
 void GetKeyMapCommandType(Call& call) {
-  if (const auto view = ReadKeyAction(call)) call.ReturnInteger(static_cast<int>(view->type));
+  if (const auto view = ReadKeyAction(call, true)) call.ReturnInteger(static_cast<int>(view->type));
 }
 
 // The new action of SetKeyMap and SetMouseMap, checked in the order that decides the error; nothing for type 7.

@@ -1,10 +1,12 @@
 // The groups of members of the Application object. Each hands its behaviour to the dispatcher once, at start-up.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "terminal/common/command_id.h"
+#include "terminal/companions/filk6x/file.h"
 
 namespace terminal::automation {
 
@@ -33,7 +35,7 @@ void BindTransferMembers();
 void BindKeyMapMembers();
 
 // Runs a command as the automation call's own: the rule that commands wait while a script or call runs is lifted,
-// but a command that the profile disabled stays refused.
+// but a command that the profile disabled stays refused, without an error.
 class Call;
 void RunCommandForScript(Call& call, CommandId command);
 
@@ -41,8 +43,12 @@ void RunCommandForScript(Call& call, CommandId command);
 void EndSelectionAndHold();
 
 // A text file's tabs as blanks up to the next multiple of the tab width, when the settings ask for that; columns
-// count from the last line feed.
-std::string TabsAsSpaces(std::string_view text);
+// count from the last line feed, which `column` carries from one block of the file to the next.
+std::string TabsAsSpaces(std::string_view text, size_t& column);
+
+// A text file that a member sends or shows, found among the product's text files and opened for reading; raises
+// 10043 when it cannot be found or opened, 10045 when the file services refuse it access.
+std::optional<filk::File> OpenTextFile(Call& call, const std::string& name);
 
 // All of them, then the properties that settings carry, and the hooks through which the lower layers reach them.
 void InstallAutomation();

@@ -64,10 +64,11 @@ std::string TypeName(SettingType type) {
   }
 }
 
-// The value as a script writes it: a constant's name, True or False.
+// The value as a script writes it: a constant's name, True or False. A setting that no property carries says True or
+// False by its keyword's sense, and any other value by its own text.
 std::string ScriptValue(SettingId id, int value) {
+  if (std::string text = DescribeSettingForScript(id, value).valueText; !text.empty()) return text;
   const SettingItem& item = GetSettingItem(id);
-  if (std::string name = ScriptConstantName(id, value); !name.empty()) return name;
   if (item.type != SettingType::Boolean) return GetSettingText(NameForm::Script, id, value);
   const bool on = value != 0;
   return (item.flags.Has(SettingFlag::InverseKeyword) ? !on : on) ? "True" : "False";
@@ -202,6 +203,14 @@ const vcom::SettingInfo* NamedConnectionSetting(std::string_view wanted) {
 
 bool HasName(SettingId id) { return !GetSettingItem(id).externalName.empty() && id != SettingId::ConnectionSettings; }
 
+// A description is built in a buffer of this size, its end included.
+constexpr size_t kDescriptionBuffer = 9999;
+
+void ReturnDescription(Call& call, std::string text) {
+  if (text.size() >= kDescriptionBuffer) text.resize(kDescriptionBuffer - 1);
+  call.ReturnText(text);
+}
+
 void GetPropertyInformation(Call& call) {
   const auto options = OptionalInteger(call, 1, 0);
   if (!options) return call.Raise(AutomationError::TypeMismatch);
@@ -217,16 +226,16 @@ void GetPropertyInformation(Call& call) {
     n = std::numeric_limits<int>::max();
   if (!number) {
     if (const vcom::SettingInfo* setting = NamedConnectionSetting(wanted))
-      return call.ReturnText(DescribeConnectionSetting(*setting));
+      return ReturnDescription(call, DescribeConnectionSetting(*setting));
   }
   for (const SettingId id : SettingOrder()) {
     if (!HasName(id)) continue;
     const bool found = number ? ++count == n : base::EqualsIgnoringCase(GetSettingItem(id).PlainName(), wanted);
-    if (found) return call.ReturnText(DescribeSetting(id));
+    if (found) return ReturnDescription(call, DescribeSetting(id));
   }
   // Numbers after those of the settings go on through the settings of the connection.
   if (const vcom::SettingInfo* setting = number ? NthConnectionSetting(n - count) : nullptr)
-    return call.ReturnText(DescribeConnectionSetting(*setting));
+    return ReturnDescription(call, DescribeConnectionSetting(*setting));
   call.ReturnText({});
 }
 

@@ -1,7 +1,9 @@
 // Members that reset the terminal and restore parts of the session's settings.
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
+#include "terminal/common/app_state.h"
 #include "terminal/common/periphery_hooks.h"
+#include "terminal/common/session_state.h"
 #include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
@@ -12,7 +14,7 @@
 #include "terminal/input/model/key_map.h"
 #include "terminal/input/model/mouse_map.h"
 #include "terminal/settings/apply/apply_settings.h"
-#include "terminal/settings/documents/session_colors.h"
+#include "terminal/settings/documents/session_defaults.h"
 #include "terminal/shell/frame/default_toolbars.h"
 #include "terminal/shell/frame/menus.h"
 
@@ -25,7 +27,7 @@ void ResetTerminal(Call& call) {
   switch (static_cast<ResetMode>(call.Integer(0))) {
     case ResetMode::Soft:
       Shell().TerminalBeep();
-      Engine().SoftTerminalReset();
+      if (Session().screenRelativeRows) Engine().SoftTerminalReset();
       return;
     case ResetMode::Hard:
       Shell().TerminalBeep();
@@ -58,6 +60,14 @@ void RestoreMenus() {
   ResetToolbars();
 }
 
+// The menus and toolbars of the site-defaults document while one is in use, else the built-in ones.
+void RestoreSiteMenus() {
+  if (GetSiteDefaultsName().empty()) return RestoreMenus();
+  ResetMenusToDefault();
+  RebuildMenus();
+  if (!LoadSitePart(DocumentKind::Toolbars)) ResetToolbars();
+}
+
 // The built-in key map of the terminal type, with the site's keys over it when site defaults are in use; the
 // mouse map likewise.
 void RestoreKeyAndMouseMaps() {
@@ -71,10 +81,12 @@ void RestoreKeyAndMouseMaps() {
 void RestoreDefaults(Call& call) {
   switch (static_cast<DefaultsKind>(call.Integer(0))) {
     case DefaultsKind::MenusAndToolbar:
-    case DefaultsKind::MenusAndToolbars:
       return RestoreMenus();
+    case DefaultsKind::MenusAndToolbars:
+      return RestoreSiteMenus();
     case DefaultsKind::Colors:
-      UseBuiltInColors();
+      // Those of the open document, or of the site, or the built-in ones.
+      ResetColorsToDefault();
       InvalidateRect(DisplayWindow(), nullptr, TRUE);
       return;
     case DefaultsKind::Hotspots:
@@ -83,6 +95,7 @@ void RestoreDefaults(Call& call) {
     case DefaultsKind::Connection:
       Engine().ParserToGround();
       if (IsConnected()) DisconnectSession(&CurrentConnection(), vcom::DisconnectMode::ThisConnection, false);
+      App().portRestored = false;
       CurrentConnection().ResetSettings();
       return;
     case DefaultsKind::Everything:

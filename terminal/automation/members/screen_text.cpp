@@ -1,11 +1,13 @@
 // Members that read the text of display memory, search it, and move text through the clipboard.
 #include <algorithm>
 
+#include "base/bytes.h"
 #include "base/win/clipboard.h"
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
 #include "terminal/automation/object/host_matcher.h"
+#include "terminal/common/session_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
@@ -33,20 +35,34 @@ enum class ClearWhat { Screen = 16, Display = 32, All = 64 };
 // The attribute bits that CharacterAttributes answers.
 constexpr int kShownAttributes = 0xF;
 
-// Rows that scripts give count from the top of the screen; display memory counts from the top of the scrollback.
+// Rows that scripts give count from the top of the screen while the rows are screen-relative; display memory counts
+// from the top of the scrollback.
 int ScreenTopLine() { return Engine().screen.ScreenTopLine(); }
-int ToMemoryRow(int scriptRow) { return scriptRow + ScreenTopLine(); }
-int ToScriptRow(int memoryRow) { return memoryRow - ScreenTopLine(); }
+bool ScreenRelative() { return Session().screenRelativeRows; }
+int ToMemoryRow(int scriptRow) { return ScreenRelative() ? scriptRow + ScreenTopLine() : scriptRow; }
+int ToScriptRow(int memoryRow) { return ScreenRelative() ? memoryRow - ScreenTopLine() : memoryRow; }
 int DisplayColumns() { return GetSetting(SettingId::DisplayColumns); }
 int LastMemoryRow() { return Engine().screen.Memory().LineCount() - 1; }
 
-std::string RowText(int row, int firstColumn, bool raw) {
+// A row's cells as display memory holds them, in the host's character set.
+std::string RowText(int row, int firstColumn) {
   const TextRange range{row, firstColumn, row, DisplayColumns()};
-  return RangeText(Engine().screen.Memory(), Engine().translation, range, {.mapCharacters = !raw});
+  return RangeText(Engine().screen.Memory(), Engine().translation, range, {.mapCharacters = false});
 }
 
 std::string Upper(std::string text) {
   if (!text.empty()) CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// Blanks at the end of a line go; those at the very end of the text stay.
+std::string DropBlanksBeforeLineEnds(std::string text) {
+  for (size_t end = text.find('\r'); end != std::string::npos; end = text.find('\r', end + 1)) {
+    size_t start = end;
+    while (start > 0 && text[start - 1] == ' ') --start;
+    text.erase(start, end - start);
+    end = start;
+  }
   return text;
 }
 
@@ -65,8 +81,8 @@ void GetText(Call& call) {
     return call.Raise(AutomationError::InvalidArgument);
   if (endRow < startRow || (endRow == startRow && endColumn < startColumn)) return call.ReturnText({});
   const TextRange range{startRow, startColumn, endRow, endColumn + 1, (*options & kRectangularRange) != 0};
-  call.ReturnText(RangeText(Engine().screen.Memory(), Engine().translation, range,
-                            {.mapCharacters = !(*options & kRawCharacters), .trimLines = true}));
+  call.ReturnText(DropBlanksBeforeLineEnds(RangeText(Engine().screen.Memory(), Engine().translation, range,
+                                                     {.mapCharacters = !(*options & kRawCharacters)})));
 }
 
 void FindText(Call& call) {
@@ -76,12 +92,18 @@ void FindText(Call& call) {
   if (*options & ~(kRawCharacters | kIgnoreCase)) return call.Raise(AutomationError::InvalidArgument);
   const std::string wanted = call.Text(0);
   if (wanted.empty()) return call.ReturnInteger(0);
-  const int startRow = std::max(ToMemoryRow(call.Integer(1)), 0);
+  // A row above display memory starts the search at its top; without screen-relative rows it is refused.
+  const int givenRow = ToMemoryRow(call.Integer(1));
+  if (givenRow < 0 && !ScreenRelative()) return call.Raise(AutomationError::InvalidArgument);
+  const int startRow = std::max(givenRow, 0);
   const int startColumn = call.Integer(2);
   if (startColumn < 0 || startColumn > DisplayColumns()) return call.Raise(AutomationError::InvalidArgument);
 
+  // The search is made in the host's character set, in which display memory holds its cells; raw, the text is taken
+  // as it is.
   const bool ignoreCase = *options & kIgnoreCase;
-  HostMatcher matcher(ignoreCase ? Upper(wanted) : wanted);
+  const std::string pattern = ignoreCase ? Upper(wanted) : wanted;
+  HostMatcher matcher(*options & kRawCharacters ? pattern : Engine().translation.TranslateLocalToHost(pattern));
   struct Place {
     int row;
     int column;
@@ -90,7 +112,7 @@ void FindText(Call& call) {
   std::vector<Place> fed;
   for (int row = startRow; row <= LastMemoryRow(); ++row) {
     const int first = row == startRow ? startColumn : 0;
-    std::string text = RowText(row, first, *options & kRawCharacters) + "\r\n";
+    std::string text = RowText(row, first) + "\r\n";
     if (ignoreCase) text = Upper(std::move(text));
     for (size_t i = 0; i < text.size(); ++i) {
       fed.push_back({row, first + static_cast<int>(i)});
@@ -121,21 +143,16 @@ void ReadFoundColumn(Call& call) {
   call.ReturnInteger(call.Object().found->column);
 }
 
-// The cell under the mouse pointer.
-CellPosition MouseCell() {
-  POINT point{};
-  GetCursorPos(&point);
-  ScreenToClient(DisplayWindow(), &point);
-  return PointToCell(point);
-}
+// The cell under the last mouse position that the terminal window saw.
+CellPosition MouseCell() { return PointToCell(LastMousePosition()); }
 
 void ReadMouseRow(Call& call) { call.ReturnInteger(ToScriptRow(MouseCell().row)); }
 void ReadMouseColumn(Call& call) { call.ReturnInteger(MouseCell().column); }
 
-void ReadCursorRow(Call& call) { call.ReturnInteger(Engine().screen.PageCursor().row); }
+void ReadCursorRow(Call& call) { call.ReturnInteger(ToScriptRow(Engine().screen.PageCursor().row + ScreenTopLine())); }
 void ReadCursorColumn(Call& call) { call.ReturnInteger(Engine().screen.PageCursor().column); }
-void ReadScreenTopRow(Call& call) { call.ReturnInteger(0); }
-void ReadDisplayMemoryTopRow(Call& call) { call.ReturnInteger(-ScreenTopLine()); }
+void ReadScreenTopRow(Call& call) { call.ReturnInteger(ScreenRelative() ? 0 : ScreenTopLine()); }
+void ReadDisplayMemoryTopRow(Call& call) { call.ReturnInteger(ScreenRelative() ? -ScreenTopLine() : 0); }
 
 // Without a selection these raise and answer -1.
 std::optional<TextRange> SelectionOrRaise(Call& call) {
@@ -212,6 +229,20 @@ void GetClipboardText(Call& call) {
   call.ReturnText(*text);
 }
 
+// Puts a text on the clipboard as its only content; 0, or the error to raise.
+int PutClipboardText(const std::string& text) {
+  win::GlobalMemory block;
+  if (!text.empty()) {
+    block = win::CopyToGlobal(base::AsBytes({text.c_str(), text.size() + 1}), GMEM_MOVEABLE | GMEM_ZEROINIT);
+    if (!block) return static_cast<int>(AutomationError::OutOfMemory);
+  }
+  const win::Clipboard clipboard{MainWindow()};
+  if (!clipboard) return static_cast<int>(AutomationError::OperationFailed);
+  EmptyClipboard();
+  if (block && SetClipboardData(CF_TEXT, block.Get())) block.Release();
+  return 0;
+}
+
 void SetClipboardText(Call& call) {
   const std::string text = call.Row().member == Member::SetClipboardText ? call.Text(0) : std::string{};
   if (text.empty()) {
@@ -221,7 +252,7 @@ void SetClipboardText(Call& call) {
     }
     return;
   }
-  if (!win::SetClipboardText(MainWindow(), text)) call.Raise(AutomationError::OperationFailed);
+  if (const int error = PutClipboardText(text)) call.Raise(error);
 }
 
 void Paste(Call& call) { RunCommandForScript(call, CommandId::EditPaste); }
@@ -246,40 +277,42 @@ void SelectText(Call& call) {
 enum class CopyWhat { Selection = 16, Screen = 32, All = 64 };
 enum CopyFormat : int { kPlainFormat = 1024, kTableFormat = 2048, kRichFormat = 4096 };
 
+// The rows of the screen, and of all display memory, as Copy names them: from the first row to the screen's top row
+// plus the number of display rows, every column.
+TextRange CopiedRange(CopyWhat what) {
+  const int first = what == CopyWhat::Screen ? ScreenTopLine() : 0;
+  const int last = ScreenTopLine() + GetSetting(SettingId::DisplayRows);
+  return {first, 0, last, DisplayColumns() + 1};
+}
+
 void Copy(Call& call) {
   const auto format = OptionalInteger(call, 1, kPlainFormat);
   if (!format) return call.Raise(AutomationError::TypeMismatch);
-  CopyForm form{};
-  switch (*format) {
-    case kPlainFormat:
-      form = CopyForm::PlainText;
-      break;
-    case kTableFormat:
-      form = CopyForm::Table;
-      break;
-    case kRichFormat:
-      form = CopyForm::RichText;
-      break;
-    default:
-      return call.Raise(AutomationError::InvalidArgument);
+  if (*format != kPlainFormat && *format != kTableFormat && *format != kRichFormat)
+    return call.Raise(AutomationError::InvalidArgument);
+  const auto what = static_cast<CopyWhat>(call.Integer(0));
+  if (what != CopyWhat::Selection && what != CopyWhat::Screen && what != CopyWhat::All)
+    return call.Raise(AutomationError::InvalidArgument);
+  // Rich text goes through the shell's copy, which puts the plain text beside it.
+  if (*format == kRichFormat) {
+    const bool copied = what == CopyWhat::Selection ? CopySelection(CopyForm::RichText)
+                                                    : CopyRange(CopiedRange(what), CopyForm::RichText);
+    if (!copied) call.Raise(AutomationError::OperationFailed);
+    return;
   }
-  bool copied = false;
-  switch (static_cast<CopyWhat>(call.Integer(0))) {
-    case CopyWhat::Selection:
-      // Without a selection the clipboard is emptied.
-      if (!CurrentSelection()) return SetClipboardText(call);
-      copied = CopySelection(form);
-      break;
-    case CopyWhat::Screen:
-      copied = CopyRange(ScreenRange(), form);
-      break;
-    case CopyWhat::All:
-      copied = CopyRange(MemoryRange(), form);
-      break;
-    default:
-      return call.Raise(AutomationError::InvalidArgument);
+  TextRange range{};
+  if (what == CopyWhat::Selection) {
+    const auto selection = CurrentSelection();
+    // Without a selection the clipboard is emptied.
+    if (!selection) return SetClipboardText(call);
+    range = *selection;
+  } else {
+    range = CopiedRange(what);
   }
-  if (!copied) call.Raise(AutomationError::OperationFailed);
+  // The lines keep their blanks; the table form finds its columns in them.
+  std::string text = RangeText(Engine().screen.Memory(), Engine().translation, range, {.mapCharacters = true});
+  if (*format == kTableFormat) text = PasteAsTable(text);
+  if (PutClipboardText(text) != 0) call.Raise(AutomationError::OperationFailed);
 }
 
 constexpr MemberBinding kBindings[] = {

@@ -254,8 +254,25 @@ void ReadSettingProperty(Call& call) {
   call.ReturnInteger(stored);
 }
 
+// The value is checked as it is stored; display memory then takes that many blocks, or as many as it can get, and the
+// setting holds the number in use. A shortfall is the memory's to report, not the property's.
+int PutDisplayMemoryBlocks(int value) {
+  constexpr SettingId kBlocks = SettingId::DisplayMemoryBlocks;
+  const SettingItem& item = GetSettingItem(kBlocks);
+  if (!IsWritable(item)) return static_cast<int>(AutomationError::ReadOnlyProperty);
+  if (value < item.minimum || value > item.maximum) return static_cast<int>(AutomationError::PutPropertyFailed);
+  PutSettingValue(kBlocks, value, CurrentSettings(), StoreFlag::Internal);
+  if (GetSetting(kBlocks) != value) return static_cast<int>(AutomationError::PutPropertyFailed);
+  ReapplySetting(kBlocks);
+  return 0;
+}
+
 void WriteSettingProperty(Call& call) {
   const SettingId id = SettingOfProperty(call.Row().member);
+  if (id == SettingId::DisplayMemoryBlocks) {
+    if (const int error = PutDisplayMemoryBlocks(call.NewInteger())) call.Raise(error);
+    return;
+  }
   const SettingItem& item = GetSettingItem(id);
   int error = 0;
   if (call.Row().type == ValueType::String) {
@@ -339,6 +356,55 @@ std::string ScriptConstantName(SettingId id, int stored) {
     if (row != property.map.end()) return row->name;
   }
   return {};
+}
+
+namespace {
+
+// The settings whose boolean holds the opposite of what their property says.
+constexpr SettingId kInvertedProperties[] = {SettingId::DisableInterrupt, SettingId::DisableTranslation,
+                                             SettingId::DisableMessages,  SettingId::QuietDisplay,
+                                             SettingId::QuietStatus,      SettingId::DisablePrinterTranslation};
+
+SettingScriptText::Kind KindOf(SettingType type) {
+  using Kind = SettingScriptText::Kind;
+  switch (type) {
+    case SettingType::Boolean:
+      return Kind::Boolean;
+    case SettingType::Enumeration:
+      return Kind::Enumeration;
+    case SettingType::Character:
+    case SettingType::Text:
+    case SettingType::CountedText:
+      return Kind::Text;
+    case SettingType::Byte:
+    case SettingType::Short:
+    case SettingType::Long:
+      return Kind::Integer;
+    default:
+      return Kind::Other;
+  }
+}
+
+}  // namespace
+
+SettingScriptText DescribeSettingForScript(SettingId id, int value) {
+  const SettingItem& item = GetSettingItem(id);
+  SettingScriptText described;
+  // Only a setting that a property of the object carries has a name that scripts know.
+  if (item.PlainName().empty() || !FindMember(item.PlainName())) return described;
+  described.name = item.PlainName();
+  described.valueText = ScriptConstantName(id, value);
+  if (item.type == SettingType::Boolean) {
+    const bool inverted = std::ranges::find(kInvertedProperties, id) != std::end(kInvertedProperties);
+    described.valueText = (value != 0) != inverted ? "True" : "False";
+  }
+  described.kind = KindOf(item.type);
+  described.minimum = item.minimum;
+  described.maximum = item.maximum;
+  described.size = item.size;
+  described.writable = IsWritable(item);
+  described.isDefault = !IsTextSetting(id) && value == GetSettingDefault(id);
+  return described;
 }
 
 void BindSettingProperties() {

@@ -33,6 +33,21 @@ SettingId SettingOfProperty(Member member);
 // not an enumerated property or the value has no constant.
 std::string ScriptConstantName(SettingId id, int stored);
 
+// A setting as scripts see it, for the recorder and for GetPropertyInformation. A setting without a property name
+// has an empty name and nothing else.
+struct SettingScriptText {
+  enum class Kind { Other = 0, Boolean = 1, Enumeration = 2, Text = 3, Integer = 4 };
+  std::string name;       // the property's name
+  std::string valueText;  // an enumeration constant's name, True or False for a boolean, else empty
+  Kind kind = Kind::Other;
+  int minimum = 0;
+  int maximum = 0;
+  int size = 0;
+  bool writable = false;
+  bool isDefault = false;  // the value is the setting's default
+};
+SettingScriptText DescribeSettingForScript(SettingId id, int value);
+
 // Binds every property that a setting carries and that has no behaviour of its own.
 void BindSettingProperties();
 

@@ -54,10 +54,7 @@ constexpr MemberBinding kBindings[] = {
 void BindStatusBoxMembers() {
   BindMembers(kBindings);
   ScriptUp().CloseStatusBox = [] {
-    if (IDispatch* engine = EngineApplication()) {
-      CloseBox(*static_cast<ApplicationObject*>(engine));
-      engine->Release();
-    }
+    if (ApplicationObject* engine = MadeEngineApplication()) CloseBox(*engine);
   };
 }
 

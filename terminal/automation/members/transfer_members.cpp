@@ -403,7 +403,10 @@ void StopServer(Call& call, TransferProtocol protocol) {
   App().state.Clear(AppState::AutomationServer);
   Shell().SetStatusField(StatusField::TransferServer, 0);
   const TransferInProgress running{AppState::TransferRuns};
-  if (const Status status = server->StopServer(); status != Status::Ok) call.Raise(StatusToError(protocol, status));
+  if (const Status status = server->StopServer(); status != Status::Ok)
+    return call.Raise(StatusToError(protocol, status));
+  // The server has handed the port back to the session.
+  App().portRestored = true;
 }
 
 void ZyvStartServer(Call& call) { StartServer(call, TransferProtocol::Zyv); }

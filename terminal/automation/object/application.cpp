@@ -12,6 +12,7 @@
 #include "terminal/common/app_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
+#include "terminal/connect/connection/connect_commands.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/automation_ids.h"
@@ -70,6 +71,20 @@ std::optional<com::Variant> ConvertArgument(ValueType type, VARIANT* given) {
 }
 
 const MemberBinding kUnbound{};
+
+// An error's description is at most this many characters; a double-byte character is not cut in two.
+constexpr size_t kMostDescriptionChars = 100;
+
+std::string_view LimitedDescription(std::string_view text) {
+  if (text.size() <= kMostDescriptionChars) return text;
+  size_t end = 0;
+  while (end < kMostDescriptionChars) {
+    const size_t next = end + (IsDBCSLeadByte(static_cast<BYTE>(text[end])) ? 2 : 1);
+    if (next > kMostDescriptionChars) break;
+    end = next;
+  }
+  return text.substr(0, end);
+}
 
 void NotAvailable(Call& call) { call.Raise(AutomationError::NotImplemented); }
 
@@ -133,7 +148,8 @@ void Call::ReturnVariant(VARIANT value) {
   *result_ = value;
 }
 
-ApplicationObject::ApplicationObject(bool engineInstance) : engineInstance_(engineInstance) {}
+ApplicationObject::ApplicationObject(bool engineInstance, const EngineContext* engine)
+    : engineInstance_(engineInstance), engine_(engine) {}
 
 ApplicationObject::~ApplicationObject() {
   SysFreeString(exception_.bstrSource);
@@ -199,30 +215,16 @@ STDMETHODIMP ApplicationObject::GetTypeInfo(UINT index, LCID, ITypeInfo** out) {
   return typeInfo_.CopyTo(out);
 }
 
-STDMETHODIMP ApplicationObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+// Names, and the names of parameters, are those of the type library, which gives each member its number.
+STDMETHODIMP ApplicationObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) {
   if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  if (!names || !ids || count == 0) return E_INVALIDARG;
-  const auto member = FindMember(win::ToAnsi(names[0]));
-  ids[0] = member ? DispatchIdOf(*member) : DISPID_UNKNOWN;
-  HRESULT answer = member ? S_OK : DISP_E_UNKNOWNNAME;
-  // Parameters are named by their position.
-  for (UINT i = 1; i < count; ++i) {
-    ids[i] = DISPID_UNKNOWN;
-    if (!member) continue;
-    const auto parameters = RowOf(*member).parameters;
-    const std::string name = win::ToAnsi(names[i]);
-    const auto named = std::ranges::find_if(
-        parameters, [&](const Parameter& parameter) { return base::EqualsIgnoringCase(parameter.name, name); });
-    if (named == parameters.end())
-      answer = DISP_E_UNKNOWNNAME;
-    else
-      ids[i] = static_cast<DISPID>(named - parameters.begin());
-  }
-  return answer;
+  com::Ptr<ITypeInfo> info;
+  if (const HRESULT got = GetTypeInfo(0, locale, info.Put()); FAILED(got)) return got;
+  return DispGetIDsOfNames(info.Get(), names, count, ids);
 }
 
-STDMETHODIMP ApplicationObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
-                                       EXCEPINFO* exception, UINT* argumentError) {
+STDMETHODIMP ApplicationObject::Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
+                                       VARIANT* result, EXCEPINFO* exception, UINT* argumentError) {
   if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
   exceptionPending_ = false;
   stopRequested_ = false;
@@ -236,8 +238,12 @@ STDMETHODIMP ApplicationObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, 
   if (result) VariantInit(result);
 
   HRESULT answer = S_OK;
+  com::Ptr<ITypeInfo> info;
   if (!IsSettingOn(SettingId::EnableOleAutomation) || App().closePending) {
     RaiseError(static_cast<int>(AutomationError::AutomationDisabled));
+  } else if (FAILED(GetTypeInfo(0, locale, info.Put()))) {
+    // The members are those that the type library describes; without it none runs.
+    RaiseError(static_cast<int>(AutomationError::NoTypeInformation));
   } else {
     static const DISPPARAMS kNone{};
     const ScopedFlags<AppState> running(App().state, AppState::AutomationCall);
@@ -315,7 +321,7 @@ void ApplicationObject::RaiseError(int number) {
   exception_ = {};
   exception_.wCode = static_cast<WORD>(number);
   exception_.bstrSource = com::MakeBstr(LoadLangString(IDS_PROGRAM_NAME)).Release();
-  exception_.bstrDescription = com::MakeBstr(description.text).Release();
+  exception_.bstrDescription = com::MakeBstr(LimitedDescription(description.text)).Release();
   exception_.bstrHelpFile = com::MakeBstr(GetHelpFilePath(HelpFile::Automation)).Release();
   exception_.dwHelpContext = description.helpContext;
   exceptionPending_ = true;
@@ -339,20 +345,18 @@ void ReleaseOutsideApplication() {
   outsideApplication = nullptr;
 }
 
-IDispatch* EngineApplication() {
-  if (!engineApplication) {
-    engineApplication = new (std::nothrow) ApplicationObject(true);
-    if (!engineApplication) return nullptr;
-    engineApplication->AddRef();
-  }
-  engineApplication->AddRef();
+IDispatch* EngineApplication(const EngineContext* context) {
+  if (!engineApplication) engineApplication = new (std::nothrow) ApplicationObject(true, context);
   return engineApplication;
 }
 
 ApplicationObject* MadeEngineApplication() { return engineApplication; }
 
 void FreeEngineApplication() {
-  if (ApplicationObject* object = std::exchange(engineApplication, nullptr)) object->Release();
+  ApplicationObject* object = std::exchange(engineApplication, nullptr);
+  if (!object) return;
+  object->typeInfo_.Reset();
+  delete object;
 }
 
 void BindMembers(std::span<const MemberBinding> rows) {
@@ -366,26 +370,10 @@ const MemberBinding* FindBinding(Member member) {
 
 namespace {
 
-// A command that the user chose during a wait waits as the pending key. It runs now when its kind may run during
-// scripts; true when it was StopScript, which ends the wait. The exits and a connection that the document server
-// asked for stay pending for the main loop.
-bool RunDeferredCommand(int mode) {
-  std::optional<Keystroke>& pending = PendingKey();
-  if (!pending || !pending->IsCommand()) return false;
-  const CommandId command = pending->command;
-  switch (command) {
-    case CommandId::ExitAtOnce:
-    case CommandId::ExitConfirmed:
-    case CommandId::FileExit:
-    case CommandId::ConnectionConnect:
-      return false;
-    default:
-      break;
-  }
-  pending.reset();
+// Whether a command that the user chose during a wait runs now, by its kind; true in `endsWait` for StopScript.
+bool CommandRunsInWait(CommandId command, int mode, bool& endsWait) {
   const DuringScript rule = FindCommandDescriptor(command).traits.duringScript;
   bool runs = rule == DuringScript::Always || (rule == DuringScript::InWaits && mode != 0);
-  bool endsWait = false;
   const bool interruptible = !IsSettingOn(SettingId::DisableInterrupt);
   switch (command) {
     case CommandId::VtHoldScreenClear:
@@ -393,14 +381,35 @@ bool RunDeferredCommand(int mode) {
     case CommandId::VtHoldScreen:
       runs = runs && interruptible;
       break;
+    case CommandId::ExitAtOnce:
+    case CommandId::ExitConfirmed:
+    case CommandId::FileExit:
+      runs = runs && RequestDisconnect(false);
+      break;
+    case CommandId::ConnectionConnect:
+      runs = std::exchange(App().documentConnectDeferred, false) && runs && App().mode.Has(AppMode::Embedded);
+      break;
     case CommandId::StopScript:
       endsWait = runs = runs && interruptible;
       break;
     default:
       break;
   }
+  return runs;
+}
+
+// What the user typed or chose during a wait waits as the pending key. A command runs now when its kind may run
+// during scripts, a typed key when the wait lets keys through; otherwise the terminal beeps. An exit runs only once
+// the connection has ended without asking, and a connect only when the document server left it while the session is
+// embedded in a container. True when it was StopScript, which ends the wait.
+bool RunDeferredCommand(int mode) {
+  std::optional<Keystroke>& pending = PendingKey();
+  if (!pending) return false;
+  const Keystroke key = *std::exchange(pending, std::nullopt);
+  bool endsWait = false;
+  const bool runs = key.IsCommand() ? CommandRunsInWait(key.command, mode, endsWait) : mode != 0;
   if (runs)
-    ExecuteCommandId(command);
+    ExecuteKeystroke(key);
   else
     Shell().TerminalBeep();
   return endsWait;
@@ -409,17 +418,17 @@ bool RunDeferredCommand(int mode) {
 }  // namespace
 
 bool PollDuringWait(ApplicationObject& object, int mode) {
-  if (object.StopRequested()) return false;
+  if (object.ShouldStop()) return false;
   // Commands of the kind that may run during waits run while the caller lets them.
   const base::ScopedValue waiting(Availability().waiting, mode != 0);
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
-    if (object.StopRequested() || App().closePending) return false;
+    if (object.ShouldStop() || App().closePending) return false;
     Shell().IdlePoll(IdleMode::Message);
     if (RunDeferredCommand(mode)) return false;
   }
   Shell().IdlePoll(IdleMode::Block);
-  return !object.StopRequested() && !App().closePending;
+  return !object.ShouldStop() && !App().closePending;
 }
 
 }  // namespace terminal::automation

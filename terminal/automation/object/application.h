@@ -28,9 +28,15 @@ inline constexpr IID kApplicationInterface = {
     0x1DD760A0, 0x4B0D, 0x101B, {0xAC, 0x7B, 0x04, 0x02, 0x1C, 0x00, 0x70, 0x02}};
 inline constexpr char kTypeLibraryFile[] = "ksk6x.tlb";
 
+// What the BASIC engine's host tells the instance that it asks for.
+struct EngineContext {
+  // True when the running script was asked to stop: the instance's waits end then too.
+  bool (*stopAsked)() = nullptr;
+};
+
 class ApplicationObject final : public IDispatch {
  public:
-  explicit ApplicationObject(bool engineInstance);
+  explicit ApplicationObject(bool engineInstance, const EngineContext* engine = nullptr);
   ApplicationObject(const ApplicationObject&) = delete;
   ApplicationObject& operator=(const ApplicationObject&) = delete;
 
@@ -47,6 +53,8 @@ class ApplicationObject final : public IDispatch {
   // Asks the waits of this instance to end at their next pass.
   void SetStopRequest(bool stop) { stopRequested_ = stop; }
   bool StopRequested() const { return stopRequested_; }
+  // The engine's instance also stops when its host says that the script is to stop.
+  bool ShouldStop() const { return stopRequested_ || (engine_ && engine_->stopAsked && engine_->stopAsked()); }
 
   // The place of the last text that FindText found.
   struct Found {
@@ -63,12 +71,14 @@ class ApplicationObject final : public IDispatch {
   void RaiseError(int number);
 
  private:
+  friend void FreeEngineApplication();
   ~ApplicationObject();
 
   HRESULT Dispatch(const MemberRow& row, bool write, const DISPPARAMS& parameters, VARIANT* result,
                    UINT* argumentError);
 
   const bool engineInstance_;
+  const EngineContext* const engine_;
   bool stopRequested_ = false;
   bool exceptionPending_ = false;
   EXCEPINFO exception_{};
@@ -81,8 +91,9 @@ ApplicationObject* OutsideApplication();
 HRESULT CreateOutsideApplication();
 void ReleaseOutsideApplication();
 
-// The instance of the BASIC engine, with a reference for the caller.
-IDispatch* EngineApplication();
+// The instance of the BASIC engine, made on the first request with the host's context; later requests answer the
+// same pointer and leave the count alone. It is never freed through Release, only by FreeEngineApplication.
+IDispatch* EngineApplication(const EngineContext* context);
 void FreeEngineApplication();
 // The engine's instance when it has been made, without making it.
 ApplicationObject* MadeEngineApplication();

@@ -24,10 +24,11 @@ std::optional<std::int64_t> ParseTimeText(std::string_view text) {
   int value = 0;
   int scale = 1;
   bool sawPoint = false;
+  bool pastHours = false;  // a third ":" stands only where no digit comes before it
   // Read from the right, so that the last field is always seconds.
   for (auto c = text.rbegin(); c != text.rend(); ++c) {
     if (*c >= '0' && *c <= '9') {
-      if (++digits > kMostFieldDigits) return std::nullopt;
+      if (pastHours || ++digits > kMostFieldDigits) return std::nullopt;
       value += (*c - '0') * scale;
       scale *= 10;
     } else if (*c == '.') {
@@ -38,7 +39,11 @@ std::optional<std::int64_t> ParseTimeText(std::string_view text) {
       digits = value = 0;
       scale = 1;
     } else if (*c == ':') {
-      if (field == kFieldMs.size() - 1) return std::nullopt;
+      if (pastHours) continue;
+      if (field == kFieldMs.size() - 1) {
+        pastHours = true;
+        continue;
+      }
       total += value * kFieldMs[field++];
       digits = value = 0;
       scale = 1;

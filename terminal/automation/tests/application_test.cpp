@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/com/registration.h"
+#include "base/win/handles.h"
 #include "base/win/unicode.h"
 #include "terminal/automation/tests/automation_client.h"
 #include "terminal/common/scrambler.h"
@@ -148,7 +149,13 @@ TEST_F(AutomationTest, PropertiesDescribeThemselvesAndKeepSecrets) {
   ASSERT_EQ(client.Put("FTPPassword", com::Variant("secret")).result, S_OK);
   EXPECT_NE(client.Get("FTPPassword").Text(), "secret");
   const std::string password = client.Call("GetPropertyInformation", {com::Variant("FTPPassword")}).Text();
+  EXPECT_NE(password.find("\r\nNAME=FTPPassword\r\n"), std::string::npos) << password;
   EXPECT_EQ(password.find("secret"), std::string::npos) << password;
+  // Every setting that scripts see by a property name is described by it.
+  for (const char* name : {"PrinterBottomMargin", "TQLStartupCommand", "TransferDisconnectWhenDone"}) {
+    const std::string described = client.Call("GetPropertyInformation", {com::Variant(name)}).Text();
+    EXPECT_TRUE(described.starts_with("\r\nNAME=" + std::string{name} + "\r\n")) << described;
+  }
 }
 
 TEST_F(AutomationTest, TheLockedProfileNeedsItsPassword) {
@@ -230,6 +237,38 @@ TEST_F(AutomationTest, ScreenTextIsReadAndFound) {
   ASSERT_EQ(client.Call("SaveDisplayMemory", {com::Variant(saved.c_str())}).result, S_OK);
   EXPECT_TRUE(client.Call("SaveDisplayMemory", {com::Variant(saved.c_str())}).Raised(10039));
   EXPECT_NE(UserFolder().Read("memory.txt").value_or("").find("hello\r\naaab\r\nfrom a file"), std::string::npos);
+}
+
+// Texts read back keep the blanks that the caller asks for: GetText drops them only before a line's end, and copies
+// and saved files keep them, or turn them into tabs when the settings say so.
+TEST_F(AutomationTest, TextKeepsItsBlanksWhereTheCallerAsks) {
+  const AutomationClient client = Client();
+  ASSERT_EQ(client.Call("Display", {com::Variant("ab   \r\ncd   \r\na       b")}).result, S_OK);
+  EXPECT_EQ(client.Call("GetText", {com::Variant(0), com::Variant(0), com::Variant(1), com::Variant(4)}).Text(),
+            "ab\r\ncd   ");
+  ASSERT_EQ(client.Call("Copy", {com::Variant(32)}).result, S_OK);
+  EXPECT_TRUE(Desktop::Clipboard().value_or("").starts_with("ab   \r\ncd   \r\na       b\r\n"))
+      << Desktop::Clipboard().value_or("");
+
+  ASSERT_EQ(client.Put("WriteSpacesAsTab", com::Variant(-1)).result, S_OK);
+  ASSERT_EQ(client.Put("SpacesPerTab", com::Variant(8)).result, S_OK);
+  ASSERT_EQ(client.Call("SaveDisplayMemory", {com::Variant(UserFolder().WindowsPath("tabbed.txt").c_str())}).result,
+            S_OK);
+  const std::string saved = UserFolder().Read("tabbed.txt").value_or("");
+  EXPECT_NE(saved.find("\r\na\tb"), std::string::npos) << saved;
+}
+
+// A file that another program holds is refused as one that the file services may not open.
+TEST_F(AutomationTest, AFileHeldElsewhereIsRefusedAccess) {
+  const AutomationClient client = Client();
+  UserFolder().Write("held.txt", "held\r\n");
+  const std::string path = UserFolder().WindowsPath("held.txt");
+  const win::Handle held{CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
+  ASSERT_TRUE(held);
+  constexpr WORD kAccessDenied = 10045;
+  for (const char* member : {"DisplayFile", "TransmitFile"})
+    EXPECT_TRUE(client.Call(member, {com::Variant(path.c_str())}).Raised(kAccessDenied)) << member;
+  EXPECT_TRUE(client.Call("DisplayFile", {com::Variant(UserFolder().WindowsPath("none.txt").c_str())}).Raised(10043));
 }
 
 // The object's hard reset is the host's: the saved setup of another terminal family is not brought back.
@@ -701,6 +740,13 @@ TEST_F(AutomationTest, KeysAndClicksAreMappedAndRead) {
   EXPECT_EQ(read("GetKeyMapCommandType", 4, "F9").Number(), 6);
   ASSERT_EQ(client.Call("RestoreDefaults", {com::Variant(2)}).result, S_OK);
   EXPECT_NE(read("GetKeyMapCommandType", 4, "F9").Number(), 6);
+
+  // A list without items is of no type, and cannot be written as commands.
+  ASSERT_EQ(setKey(0, "F8", 3, " ").result, S_OK);
+  const Answer emptyType = read("GetKeyMapCommandType", 0, "F8");
+  EXPECT_EQ(emptyType.result, S_OK);
+  EXPECT_EQ(emptyType.Number(), 0);
+  EXPECT_TRUE(read("GetKeyMapCommands", 0, "F8").Raised(45538));
 
   struct Refused {
     int modifiers;

@@ -43,6 +43,11 @@ class DefaultsQuestion : public win::Dialog {
 
 }  // namespace
 
+int VisiblePage(HWND page) {
+  const HWND sheet = page ? GetParent(page) : nullptr;
+  return sheet ? static_cast<int>(SendMessageA(sheet, kSheetVisiblePage, 0, 0)) : 0;
+}
+
 DialogLookHook OlderSystemLook() {
   return win::FindExport<BOOL WINAPI(HWND, DWORD)>(GetModuleHandleA("ctl3d32.dll"), "Ctl3dSubclassDlgEx");
 }
@@ -210,6 +215,12 @@ std::optional<LRESULT> TabbedSheet::OnMessage(UINT message, WPARAM wParam, LPARA
   if (message == kPageActivated || message == kPageDeactivated) {
     if (const Page* page = FindPage(static_cast<int>(wParam))) OnPageActivated(*page, message == kPageActivated);
     return 0;
+  }
+  if (message == kSheetVisiblePage) return CurrentPage();
+  // A page whose procedure is not one of ours says so when the user has changed something on it.
+  if (message == PSM_CHANGED) {
+    MarkChanged();
+    return TRUE;
   }
   if ((message == WM_HELP || message == WM_CONTEXTMENU) && contextHelpTable_ != 0 &&
       OnContextHelp(message, wParam, lParam, contextHelpTable_))

@@ -17,7 +17,11 @@ enum PageMessage : UINT {
   kPageEnd = 3421,
   kPageActivated = 3423,
   kPageDeactivated = 3424,
+  kSheetVisiblePage = 3425,  // answers the number of the page shown
 };
+
+// The number of the page that the sheet holding `page` shows; 0 outside a sheet.
+int VisiblePage(HWND page);
 
 enum class DefaultsScope { None = 0, ThisPage = 1, AllPages = 2 };
 

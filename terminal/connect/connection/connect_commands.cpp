@@ -51,7 +51,7 @@ void FinishConnecting() {
   ResetConnectionTimers();
   RefreshConnectionStatus();
   if (IsSettingOn(SettingId::AutoAnswerback)) Engine().SendAnswerback();
-  if (ConnectAllowed()) RunConnectScript();
+  if (ConnectAllowed() && App().connectPrompt) RunConnectScript();
 }
 
 // A connect script would be recorded as if the user had typed it. False when the user cancels.
@@ -206,7 +206,8 @@ Error ConnectTransport(ConnectRequest request) {
   if (fromTemplate) connection.SetText(Property::Name, GetSettingString(SettingId::StartupConnection));
   Error error = Error::None;
   if (fromTemplate || request == ConnectRequest::ByName) {
-    error = vcom::ConnectByName(MainWindow(), connection, InteractionLevel(), ConnectAllowed());
+    const vcom::Interaction asking = App().connectPrompt ? InteractionLevel() : vcom::Interaction::None;
+    error = vcom::ConnectByName(MainWindow(), connection, asking, ConnectAllowed());
   } else if (ConnectAllowed()) {
     error = vcom::Connect(MainWindow(), connection, InteractionLevel());
   }

@@ -134,6 +134,8 @@ void ApplyPacingDelay() {
 
 bool TakePacingHandshake() { return std::exchange(pacingTookHandshake, false); }
 
+void ClearXonInject() { pacingTookHandshake = false; }
+
 bool IsCarrierPresent() { return vcom::ReadSignals(HostPort()).carrier; }
 
 bool ConnectionIdle() { return vcom::IsBusy(HostPort()); }

@@ -40,8 +40,11 @@ void SendBreak();
 void DropDtrLine();
 // Waits out the delay that the line wants between characters.
 void ApplyPacingDelay();
-// Whether pacing has taken the host's handshake character since this was last asked.
+// Whether pacing has taken the host's handshake character since this was last asked; the next transfer then puts
+// an XON before what the host sends.
 bool TakePacingHandshake();
+// Forgets that XON, for a host command or a script that deals with the host's flow control itself.
+void ClearXonInject();
 
 bool IsCarrierPresent();
 inline constexpr int kLineStatusUnknown = 0xFFFF;

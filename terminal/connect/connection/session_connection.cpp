@@ -11,6 +11,7 @@
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/host_line.h"
+#include "terminal/connect/script_services.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/connection_ids.h"
 #include "terminal/services/app_windows.h"
@@ -211,6 +212,7 @@ void PollConnectionStatus() {
 }
 
 void RefreshConnectionStatus() {
+  NoteConnectionState();
   Shell().SetToggleButton(ToggleButton::Connected, IsConnected());
   Shell().SetStatusLineMode(StatusMode::Normal, "");
   Shell().UpdateWindowTitle();

@@ -27,6 +27,7 @@ enum class PromptKind {
   CommandFileChannel = 15,
   OlderSettingsOpen = 18,
   ScreenSave = 19,
+  PrintFiles = 21,
   OlderSettingsSave = 25,
   Transmit = 27,
   TypeFile = 28,

@@ -227,8 +227,10 @@ bool LoadTables(bool report) {
     const auto load = Entry<nb::LoadConstantsFunction>(Slot::LoadConstants);
     failed = !load || load(engine.session, constants.data(), &result) != 0;
   }
+  // Without its table of members the engine's Application object cannot be had, and the engine is refused.
   const base::ByteSpan methods = win::ResourceBytes(win::ThisModule(), "NBMETHODS", "NBMETHODSTABLE");
-  if (!failed && !methods.empty()) {
+  failed = failed || methods.empty();
+  if (!failed) {
     void* type = nullptr;
     const auto load = Entry<nb::LoadMethodsFunction>(Slot::LoadMethods);
     const auto add = Entry<nb::AddObjectFunction>(Slot::AddObject);
@@ -542,7 +544,7 @@ void NbFreeEngine(bool ending) {
     if (const auto close = Entry<nb::CloseSessionFunction>(Slot::CloseSession)) close(engine.session, ending ? 1 : 0);
     engine.session = 0;
   }
-  if (engine.application) engine.application->Release();
+  // The automation object owns the engine's instance and frees it itself; the host holds no reference to it.
   engine.application = nullptr;
   engine.library.Reset();
   engine.entries = {};

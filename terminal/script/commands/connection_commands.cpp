@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/settings/settings.h"
+#include "terminal/companions/vcomNGx/directory.h"
 #include "terminal/connect/connection/connect_commands.h"
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/host_line.h"
@@ -42,7 +43,8 @@ std::optional<int> Digits(const std::optional<std::string>& text) {
   return base::ParseNumber(*text);
 }
 
-// The session takes the settings at once; the password is asked for until the host takes it.
+// The session takes the settings at once; the password is asked for until the host takes it. "{}" asks even
+// where the statement's errors are forgiven: the user wrote it so as to be asked.
 void ConnectAskingPassword(const vcom::ConnectionSettings& settings) {
   CurrentConnection().AdoptSettings(settings);
   vcom::Error result = vcom::Error::BadPassword;
@@ -54,8 +56,19 @@ void ConnectAskingPassword(const vcom::ConnectionSettings& settings) {
   LeaveStatus(result);
 }
 
+// Two settings name the same connection when their transports and hosts are the same.
+bool SameConnection(const vcom::ConnectionSettings& a, const vcom::ConnectionSettings& b) {
+  return base::EqualsIgnoringCase(a.Text(Property::Type), b.Text(Property::Type)) &&
+         base::EqualsIgnoringCase(a.Text(Property::Host), b.Text(Property::Host));
+}
+
 void Connect(Statement& s) {
-  // Everything is read before anything is done, so that a bad statement leaves the connection alone.
+  // What is open is put aside first: it stays to be resumed, and is taken up again when the statement names it.
+  const bool wasConnected = IsConnected();
+  const vcom::PortHandle previous = HostPort();
+  App().state.Clear(AppState::CommandLineReentry);
+  CloseConnection();
+  vcom::ConnectionSettings settings = CurrentConnection();
   ConnectTerms terms;
   const struct {
     const char* word;
@@ -92,12 +105,20 @@ void Connect(Statement& s) {
   if (terms.parity) s.Require((parity = FindConnectionEnumValue(SettingId::DataBitsParity, *terms.parity)).has_value());
   if (!s.End()) return;
 
-  vcom::ConnectionSettings settings = CurrentConnection();
   if (!terms.transport) {
-    // A name alone: the directory or the hosts file says how to reach it.
+    // A name alone: the directory or the hosts file says how to reach it, and a name that neither knows is wrong.
     settings.SetText(Property::Name, *terms.host);
     settings.SetText(Property::Host, {});
+    settings.SetText(Property::Type, {});
+    const auto found = vcom::FindConnection(*terms.host);
+    if (!s.Require(found.has_value())) return;
+    if (wasConnected && previous != vcom::kNoPort && SameConnection(*found, CurrentConnection())) {
+      const ScopedSetting quiet{SettingId::QuietDisplay, true};
+      LeaveStatus(OpenConnection(previous));
+      return;
+    }
     CurrentConnection().AdoptSettings(settings);
+    const ScopedFlags reentry{App().state, AppState::CommandLineReentry};
     LeaveStatus(CheckConnectAllowed(ConnectRequest::ByName));
     return;
   }
@@ -117,10 +138,10 @@ void Connect(Statement& s) {
   if (terms.sendBreak) settings.SetNumber(Property::TelnetBreak, 1);
   if (session) settings.SetNumber(Property::SessionNumber, *session);
   settings.SetText(Property::Password, terms.askPassword ? "" : terms.password.value_or(""));
+  if (!terms.password) CurrentConnection().SetText(Property::Password, {});
   if (terms.askPassword) return ConnectAskingPassword(settings);
   // The same connection as the one open before is taken up again rather than made anew.
-  const vcom::PortHandle previous = HostPort();
-  if (IsConnected() && settings.SameSettings(CurrentConnection())) {
+  if (wasConnected && previous != vcom::kNoPort && SameConnection(settings, CurrentConnection())) {
     const ScopedSetting quiet{SettingId::QuietDisplay, true};
     LeaveStatus(OpenConnection(previous));
     return;

@@ -18,6 +18,7 @@
 #include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/services/messages.h"
+#include "terminal/settings/documents/file_prompts.h"
 
 namespace terminal::ycl {
 namespace {
@@ -179,8 +180,8 @@ void Write(Statement& s) {
 }
 
 void Copy(Statement& s) {
-  const bool braced = s.Rest().starts_with("{}");
   const std::string source = s.FileName({.expression = true, .slash = true});
+  const bool braced = s.Braced();
   s.Require(!base::EqualsIgnoringCase(source, "CON"));
   // "{}" asks for the source; it cannot also leave the destination to be asked for.
   s.Require(!(braced && source.empty() && s.AtEnd()));
@@ -191,8 +192,9 @@ void Copy(Statement& s) {
 }
 
 void Erase(Statement& s) {
-  const std::string name = s.FileName({.expression = true, .slash = true});
+  std::string name = s.FileName({.expression = true, .slash = true});
   if (!s.End()) return;
+  if (!AskForEmptyName(name, IDS_YCL_ERASE_TITLE, PromptKind::Erase)) return s.FailAtRuntime();
   const std::string folder{base::FolderOf(name)};
   bool matched = false;
   bool failed = false;
@@ -247,8 +249,8 @@ void MSave(Statement& s) {
     flags.Set(OpenFlag::Append);
   } else if (s.Accept("DELETE")) {
     flags.Set(OpenFlag::Replace);
-  } else {
-    flags.Set(s.showMessages ? OpenFlag::AskBeforeReplacing : OpenFlag::Replace);
+  } else if (s.showMessages) {
+    flags.Set(OpenFlag::AskBeforeReplacing);
   }
   flags.Set(ReportFlag(s));
   if (!s.End()) return;
@@ -325,6 +327,14 @@ std::optional<bool> FileCondition(const std::string& name, Statement& s) {
 
 void NameFileDialog(int titleId, std::optional<PromptKind> kind) {
   PendingDialogTexts() = {.title = LoadLangString(titleId), .kind = kind};
+}
+
+bool AskForEmptyName(std::string& name, int titleId, PromptKind kind) {
+  if (!name.empty()) return true;
+  FileRequest request{.texts = {.title = LoadLangString(titleId), .kind = kind}};
+  if (!RunOpenFileDialog(request)) return false;
+  name = request.name;
+  return true;
 }
 
 void InstallFileCommands() {

@@ -1,6 +1,8 @@
 // Transmitting to the host and waiting for what it answers.
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "terminal/common/app_state.h"
@@ -10,7 +12,9 @@
 #include "terminal/common/ticks.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/host_line.h"
+#include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/script_services.h"
+#include "terminal/engine/emulator.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/input/executor.h"
 #include "terminal/resources/script_ids.h"
@@ -22,6 +26,7 @@ namespace terminal::ycl {
 namespace {
 
 constexpr char kEnq = 5;
+constexpr char kXon = 17;
 constexpr char kDelete = 127;
 constexpr size_t kLongestAwaitedText = 160;
 constexpr int kMostReadHostBytes = 256;
@@ -56,6 +61,15 @@ class StreamMatcher {
 bool IsSkipped(char c) {
   return (c == kEnq && IsSettingOn(SettingId::EnqAck)) ||
          ((c == '\0' || c == kDelete) && IsSettingOn(SettingId::StripIncomingNullsDels));
+}
+
+// A received byte as the waits see it: through the national replacement set while one is active. Nothing for a
+// byte that is skipped, or that the set turns into 0.
+std::optional<char> ReceivedCharacter(char c) {
+  if (IsSkipped(c)) return std::nullopt;
+  const uint8_t translated = Engine().translation.TranslateIncomingByte(static_cast<uint8_t>(c));
+  if (translated == 0) return std::nullopt;
+  return static_cast<char>(translated);
 }
 
 // Only one wait at a time: a command pumped during a wait may not start another.
@@ -124,7 +138,10 @@ void WaitLoop(const WaitTerms& terms) {
       while (!receive.empty() && !ycl.found) {
         const char c = static_cast<char>(receive.Take());
         taken += c;
-        if (!IsSkipped(c) && matcher->Feed(c)) ycl.found = true;
+        const auto received = ReceivedCharacter(c);
+        if (received && matcher->Feed(*received)) ycl.found = true;
+        // The host's XON has come, so none need be put before its data.
+        if (ycl.found && c == kXon) ClearXonInject();
       }
     } else if (!receive.empty()) {
       const auto pending = receive.Pending();
@@ -173,21 +190,50 @@ void Transfer(Statement& s) {
 
 std::string LineEnd() { return IsSettingOn(SettingId::AutoLineFeed) ? "\r\n" : "\r"; }
 
+// What a transmitted line waits for: the host's prompt, or a pause in what it sends.
+struct LinePace {
+  std::optional<std::string> prompt;
+  std::optional<int> pause;  // ticks
+  bool given = false;        // by a qualifier of the statement
+};
+
+// The pause that the connection is configured with, which is also the longest that PAUSE may ask for.
+int ConnectionPauseTicks() {
+  constexpr int kMillisecondsPerTenth = 100;
+  return CurrentConnection().Number(vcom::Property::LineDelay) * kMillisecondsPerTenth / kTickMilliseconds;
+}
+
+// PAUSE [ticks] or PROMPT [string]; a PROMPT without its text asks for neither.
+LinePace ReadTransmitOptions(Statement& s) {
+  LinePace pace;
+  if (s.Accept("PAUSE")) {
+    const int most = ConnectionPauseTicks();
+    pace.pause = std::clamp(s.TryInteger().value_or(most), 0, most);
+    pace.given = true;
+  } else if (s.Accept("PROMPT")) {
+    pace.prompt = s.TryString();
+    pace.given = true;
+  }
+  return pace;
+}
+
+// Without a qualifier a line waits for the host's prompt character when one is set, else for the end of a line.
+std::string DefaultPrompt() {
+  const int character = GetSetting(SettingId::HostTriggerCharacter);
+  return character != 0 ? std::string(1, static_cast<char>(character)) : LineEnd();
+}
+
 // PTRANSMIT and WTRANSMIT: the text, then a wait for the prompt and for silence.
 void PacedTransmit(Statement& s, std::optional<int> seconds) {
   const WaitGuard guard{s};
   if (!guard) return;
   const std::string text = s.String();
-  std::optional<int> pause;
-  std::optional<std::string> prompt = LineEnd();
-  if (s.Accept("PAUSE")) {
-    pause = s.TryInteger().value_or(kTicksPerSecond);
-  } else if (s.Accept("PROMPT")) {
-    prompt = s.TryString();
-    if (!prompt) pause.reset();
-  }
+  const LinePace options = ReadTransmitOptions(s);
   if (!s.End()) return;
+  const std::optional<int> pause = options.pause;
+  const std::optional<std::string> prompt = options.given ? options.prompt : DefaultPrompt();
   Ycl().found = false;
+  ClearXonInject();
   Transmit(text + LineEnd());
   WaitTerms terms;
   if (seconds) terms.deadline = CurrentTick() + int64_t{*seconds} * kTicksPerSecond;
@@ -211,12 +257,6 @@ void WTransmit(Statement& s) {
 
 constexpr int kLineHasRoom = 70;  // the line-status value above which the line takes the next line of text
 
-// What TRANSMIT of a file waits for after each line: the host's prompt, or a pause in what it sends.
-struct LinePace {
-  std::optional<std::string> prompt;
-  std::optional<int> pause;  // ticks
-};
-
 // After each line: the line is let to drain, then the prompt or the pause is waited for, or else what the host has
 // answered is shown. True when the transmission is to end.
 bool AfterTransmittedLine(const LinePace& pace) {
@@ -237,7 +277,8 @@ bool AfterTransmittedLine(const LinePace& pace) {
       terms.silence = *pace.pause * kTickMilliseconds;
       WaitLoop(terms);
     }
-    return PendingKey().has_value() || Ycl().stop;
+    // A key that the user typed meanwhile has gone to the host, and ends the transmission.
+    return std::exchange(Ycl().keyDuringTransmit, false) || Ycl().stop;
   }
   while (ReadHostData()) {
     ReceiveBuffer& receive = Session().receive;
@@ -257,6 +298,7 @@ bool TransmitFile(const std::string& name, const LinePace& pace, bool report) {
   if (report) flags.Set(OpenFlag::ReportErrors);
   NameFileDialog(IDS_YCL_TRANSMIT_TITLE, PromptKind::Transmit);
   if (!OpenChannel(kRequestChannel, ChannelKind::TextFile, ChannelMode::Input, flags, name)) return false;
+  Ycl().keyDuringTransmit = false;
   const int tabWidth = std::max(1, GetSetting(SettingId::SpacesPerTab));
   std::array<char, kTransmitBlock> block;
   std::string run;
@@ -299,12 +341,7 @@ void TransmitCommand(Statement& s) {
     return Transmit(*text);
   }
   const std::string name = s.FileName({.expression = false, .slash = true});
-  LinePace pace;
-  if (s.Accept("PAUSE")) {
-    pace.pause = s.TryInteger().value_or(kTicksPerSecond);
-  } else if (s.Accept("PROMPT")) {
-    pace.prompt = s.String();
-  }
+  const LinePace pace = ReadTransmitOptions(s);
   if (!s.End()) return;
   if (!TransmitFile(name, pace, s.showMessages)) s.FailAtRuntime();
 }
@@ -339,9 +376,11 @@ void ReadHost(Statement& s) {
     ReceiveBuffer& receive = Session().receive;
     if (receive.empty()) ReadHostData();
     while (!receive.empty() && !ycl.found) {
-      const char c = static_cast<char>(receive.Take());
-      PassOnHostBytes({&c, 1});
-      if (IsSkipped(c)) continue;
+      const char raw = static_cast<char>(receive.Take());
+      PassOnHostBytes({&raw, 1});
+      const auto received = ReceivedCharacter(raw);
+      if (!received) continue;
+      const char c = *received;
       if (stops.find(c) != std::string::npos) {
         if (terminator) SetStringVariable(*terminator, {&c, 1});
         ycl.found = true;
@@ -365,7 +404,11 @@ void Break(Statement& s) {
 
 void PassOnHostBytes(std::string_view bytes) {
   if (IsSettingOn(SettingId::QuietDisplay)) {
+    // Nothing is shown, but the traces see the bytes and the host still gets its answerback.
     TraceTraffic(TraceType::Received, bytes);
+    for (const char c : bytes) {
+      if (c == kEnq) Engine().SendAnswerback();
+    }
     return;
   }
   ProcessHostBuffer(bytes);

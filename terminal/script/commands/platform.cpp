@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "base/path.h"
+#include "base/scope_guard.h"
 #include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/module.h"
@@ -9,6 +10,7 @@
 #include "terminal/common/script_hooks.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/channels/channels.h"
+#include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/connect/files/file_commands.h"
 #include "terminal/connect/files/file_errors.h"
@@ -38,6 +40,7 @@ std::optional<int> ScreenFind(Statement& s);
 namespace {
 
 constexpr size_t kLargestScript = 65535;
+constexpr size_t kLongestConnectionName = 80;
 
 struct CurrentFile {
   std::string name;
@@ -53,7 +56,7 @@ void ShowError(Error error, const std::string& argument) {
 
 std::string ScriptExtension() {
   const std::string extension = LoadLangString(IDS_YCL_EXTENSION);
-  return "." + (extension.empty() ? std::string{"ycl"} : extension.substr(0, 3));
+  return "." + (extension.empty() ? std::string{"ycl"} : extension.substr(0, 4));
 }
 
 // The places where a script is looked for, in the order in which they are tried.
@@ -81,14 +84,39 @@ std::vector<std::string> ScriptCandidates(const std::string& name, const std::st
   return candidates;
 }
 
+// A drive without its medium answers "not ready"; a name on it is not looked for anywhere else.
+bool DriveIsReady(const std::string& name) {
+  if (name.size() < 2 || name[1] != ':' || !base::IsLetter(name[0])) return true;
+  const std::string root = name.substr(0, 2) + "\\";
+  const UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  const bool ready = GetVolumeInformationA(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0) ||
+                     GetLastError() != ERROR_NOT_READY;
+  SetErrorMode(previousMode);
+  return ready;
+}
+
 std::optional<ScriptFile> ReadScriptFile(Statement& s, const std::string& name, const std::string& callerFolder,
                                          bool search) {
+  if (!DriveIsReady(name)) {
+    KeepFileError(s.showMessages, name, filk::FileError::NotReady);
+    Ycl().errorReported = true;
+    return std::nullopt;
+  }
   for (const std::string& path : ScriptCandidates(name, callerFolder)) {
     if (!win::FileExists(path)) continue;
-    auto bytes = win::ReadWholeFile(path, kLargestScript + 1);
-    if (!bytes) {
+    WIN32_FILE_ATTRIBUTE_DATA attributes{};
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &attributes) &&
+        (attributes.nFileSizeHigh != 0 || attributes.nFileSizeLow > kLargestScript)) {
       App().commandErrorStatus = CommandStatus::Failed;
       s.Fail(Error::ScriptTooLarge);
+      return std::nullopt;
+    }
+    auto bytes = win::ReadWholeFile(path, kLargestScript);
+    if (!bytes) {
+      // A script that is there but cannot be read (locked, no access) is reported with its file error.
+      filk::Checked(false);
+      KeepFileError(s.showMessages, name);
+      Ycl().errorReported = true;
       return std::nullopt;
     }
     return ScriptFile{win::FullPath(path), std::string(bytes->begin(), bytes->end())};
@@ -104,6 +132,11 @@ std::optional<ScriptFile> ReadScriptFile(Statement& s, const std::string& name, 
 }
 
 std::vector<std::string> MatchingFiles(const std::string& pattern) {
+  // The status line tells what is searched for while the search lasts.
+  const std::string searching =
+      LoadLangString(IDS_YCL_SEARCHING) + " " + LoadLangString(IDS_YCL_SEARCHING_FOR, {pattern});
+  const StatusMode earlier = Shell().SetStatusLineMode(StatusMode::Message, searching);
+  const base::ScopeExit restore{[earlier] { Shell().SetStatusLineMode(earlier, {}); }};
   const std::string folder{base::FolderOf(pattern)};
   std::vector<std::string> names;
   for (const WIN32_FIND_DATAA& found : win::FindFiles(pattern)) {
@@ -140,7 +173,7 @@ std::optional<std::string> StringFunction(const std::string& name, Statement& s)
     return path.substr(0, path.find_last_of("/:\\") + 1);
   }
   if (name == "$LANGUAGE") return Language();
-  if (name == "$CONNECTION") return CurrentConnection().Text(vcom::Property::Type);
+  if (name == "$CONNECTION") return CurrentConnection().Text(vcom::Property::Type).substr(0, kLongestConnectionName);
   if (name == "$CONNECTION-HANDLE") return std::to_string(HostPort());
   return ScreenFunction(name, s);
 }
@@ -202,22 +235,13 @@ std::string HostToLocal(std::string_view host) {
   return local;
 }
 
-bool PumpWhileBusy(bool block) {
-  YclState& ycl = Ycl();
-  if (ycl.stop) return true;
-  if (App().state.HasAny(AppState::Abandoning | AppState::Closing) || App().closePending) return true;
-  ycl.interrupt = false;
-  if (block) {
-    Shell().IdlePoll(IdleMode::Block);
-  } else if (Shell().ShouldYield()) {
-    Shell().IdlePoll(IdleMode::Message);
-  }
-  return ycl.stop || App().state.HasAny(AppState::Abandoning | AppState::Closing) || App().closePending;
-}
-
 void DisplayThroughEmulator(std::string_view text) {
   if (IsSettingOn(SettingId::QuietDisplay)) return;
   const ScopedSetting eightBit{SettingId::DisplayEightBit, true};
+  // What is shown as if the host had sent it goes to the traffic log as received data.
+  if (IsSettingOn(SettingId::Trace)) {
+    for (const char c : text) Scripts().LogTrafficByte(TraceType::Received, static_cast<uint8_t>(c));
+  }
   DisplayLocalText(text);
 }
 
@@ -242,6 +266,7 @@ void InstallCommandLanguage() {
     currentFile.name = base::FileNameOf(currentFile.fullName);
   };
 
+  platform.ClearXonInject = ClearXonInject;
   platform.TraceEndOfScript = [] {
     for (const char c : LoadLangString(IDS_YCL_END_OF_SCRIPT)) TraceEvent(TraceType::Note, static_cast<uint8_t>(c));
   };

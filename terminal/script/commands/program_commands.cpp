@@ -14,8 +14,10 @@
 #include "terminal/common/app_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/script_services.h"
+#include "terminal/engine/window/display_window.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/input/executor.h"
+#include "terminal/input/input_hooks.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/model/key_action.h"
 #include "terminal/input/paste.h"
@@ -61,7 +63,7 @@ void Alert(Statement& s) {
   if (!s.End() || !IsSettingOn(SettingId::YclAlert)) return;
   Shell().TerminalBeep();
   const HWND active = GetActiveWindow();
-  ShowMessage(IDS_YCL_ALERT, kWarning, {text});
+  ShowMessage(IDS_YCL_ALERT, {.icon = usek::Icon::Warning, .topmost = true}, {text});
   if (IsWindow(active)) SetActiveWindow(active);
 }
 
@@ -264,9 +266,11 @@ class AcceptLine {
         if (position_ == 0) return false;
         text_.erase(--position_, 1);
         return true;
+      // The clipboard and clear-display commands pass; number 76 names no command in this program.
       case CommandId::EditCopy:
       case CommandId::EditClearDisplay:
       case CommandId::EditPaste:
+      case CommandId::CopyAndPaste:
         return true;
       default:
         return false;
@@ -286,6 +290,8 @@ class AcceptLine {
 // connection, and are echoed on the screen unless NOECHO asks otherwise.
 void Accept(Statement& s) {
   if (Ycl().waitNesting > 0) return s.Fail(Error::AlreadyWaiting);
+  // What is typed is echoed at the cursor, so the user must see it.
+  ScrollCursorIntoView();
   Ycl().found = false;
   std::optional<int64_t> deadline;
   if (const auto time = s.TryTime()) deadline = TickDeadline(*time);
@@ -317,9 +323,11 @@ void Accept(Statement& s) {
   const bool full = until && until->empty();
   for (;;) {
     if (deadline && TickDeadlinePassed(*deadline)) break;
-    if (Ycl().found || PumpWhileBusy(false)) break;
+    // The pump waits for a message, host data or the next tick, and shows the host's data meanwhile.
+    if (Ycl().found || PumpWhileBusy(true)) break;
     if (!PendingKey()) continue;
     Keystroke key = *std::exchange(PendingKey(), std::nullopt);
+    if (IsSettingOn(SettingId::EventTrace)) InputUp().TraceKey(key);
     if (key.IsCommand()) {
       if (const auto c = CharacterOfCommand(key.command)) key = Keystroke::OfCharacter(*c, Keystroke::Code::Plain);
     }
@@ -489,8 +497,8 @@ bool ReadShellWord(Statement& s, ShellTerms& terms) {
   } else if (s.AcceptAlone("FULLSCREEN")) {
     terms.start.startFlags |= STARTF_RUNFULLSCREEN;
   } else if (!terms.program) {
-    terms.askForProgram = s.Rest().starts_with("{}");
     terms.program = s.FileName({.expression = true, .slash = false});
+    terms.askForProgram = s.Braced() && terms.program->empty();
   } else {
     // An argument that no longer fits the command line fails rather than being left out.
     const std::string word = ArgumentWord(s);

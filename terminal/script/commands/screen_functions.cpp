@@ -11,6 +11,8 @@
 namespace terminal::ycl {
 namespace {
 
+constexpr unsigned char kDelete = 127;
+
 constexpr size_t kLongestScreenText = 32764;
 
 // Rows and columns count from 1; rows from the top of the visible display.
@@ -99,7 +101,15 @@ std::optional<std::string> ScreenFunction(const std::string& name, Statement& s)
     s.Expect(')');
     const SettingKeyword* found = FindSettingKeyword(keyword);
     if (!s.Require(found && found->flags.Has(KeywordFlag::Readable))) return std::string{};
-    return GetSettingString(found->id);
+    // A control character of a text or a character stands behind the literal-escape character.
+    const char escape = static_cast<char>(GetSetting(SettingId::LiteralEscape));
+    std::string value;
+    for (const char c : GetSettingString(found->id)) {
+      const auto code = static_cast<unsigned char>(c);
+      if (escape != '\0' && (code < ' ' || code == kDelete)) value += escape;
+      value += c;
+    }
+    return value;
   }
   return std::nullopt;
 }

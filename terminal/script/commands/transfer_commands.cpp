@@ -112,12 +112,6 @@ struct TransferTerms {
 
 constexpr int kLongestRecord = 9999;
 
-// The qualifiers of the transfer commands, which may be shortened as long as one alone begins so.
-constexpr std::string_view kTransferQualifiers[] = {
-    "APPEND",  "ASCII", "ATTRIBUTES-ONLY", "BEFORE", "BINARY",    "CCTL",  "COUNTED",         "DATED",   "DELETE",
-    "EXCLUDE", "FROM",  "IMAGE",           "KEEP",   "OVERWRITE", "PRINT", "PURGE",           "REC",     "RENAME",
-    "SINCE",   "SKIP",  "SUBMIT",          "TO",     "UPDATE",    "USING", "WITH-ATTRIBUTES", "ASK-USER"};
-
 // The word at the cursor as the qualifier that it names, exactly or as the one qualifier that it begins; the
 // cursor moves past it only then.
 std::optional<std::string_view> TakeTransferQualifier(Statement& s) {
@@ -127,18 +121,10 @@ std::optional<std::string_view> TakeTransferQualifier(Statement& s) {
     return std::nullopt;
   // "REC=80" is a qualifier and its value.
   const std::string_view word = rest.substr(start, rest.find_first_of(" \t=", start) - start);
-  const std::string upper = base::ToUpper(word);
-  std::optional<std::string_view> found;
-  for (const std::string_view qualifier : kTransferQualifiers) {
-    if (qualifier == upper) {
-      found = qualifier;
-      break;
-    }
-    if (!qualifier.starts_with(upper)) continue;
-    if (found) return std::nullopt;
-    found = qualifier;
-  }
-  if (found) s.Seek(s.Position() + start + word.size());
+  // A qualifier may be shortened as long as one alone begins so.
+  const std::string_view found = FindTransferQualifier(base::ToUpper(word));
+  if (found.empty()) return std::nullopt;
+  s.Seek(s.Position() + start + word.size());
   return found;
 }
 
@@ -275,11 +261,8 @@ std::optional<TransferTerms> ReadTransferTerms(Statement& s, TransferProtocol pr
   std::optional<std::string> name;
   std::string_view previous;
   const auto readName = [&](std::optional<std::string>& slot) {
-    const std::string_view rest = s.Rest();
-    const size_t start = rest.find_first_not_of(kBlanks);
-    const bool braced = start != std::string_view::npos && rest.substr(start).starts_with("{}");
     s.Once(slot, s.FileName({.expression = true, .slash = true}));
-    if (braced && slot && slot->empty()) terms.asks = true;
+    if (s.Braced() && slot && slot->empty()) terms.asks = true;
   };
   // SEND and RECEIVE begin with the name, so that a file may be called like a qualifier.
   if (protocol == TransferProtocol::Zyv && s.More()) readName(name);

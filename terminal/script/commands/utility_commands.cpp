@@ -136,12 +136,14 @@ void Print(Statement& s) {
     if (!Periphery().PrintText(*text)) s.FailAtRuntime();
     return;
   }
-  const std::string name = s.FileName({.expression = false, .slash = true});
+  std::string name = s.FileName({.expression = false, .slash = true});
   if (!s.End()) return;
-  if (name.find_first_of("*?[") == std::string::npos) {
+  if (!name.empty() && name.find_first_of("*?[") == std::string::npos) {
     if (!Periphery().PrintTextFile(name)) s.FailAtRuntime();
     return;
   }
+  // An empty name that is not chosen in the dialog prints nothing.
+  if (!AskForEmptyName(name, IDS_YCL_PRINT_TITLE, PromptKind::PrintFiles)) return;
   const std::string folder{base::FolderOf(name)};
   bool matched = false;
   for (const WIN32_FIND_DATAA& found : win::FindFiles(name)) {

@@ -70,7 +70,8 @@ void Goto(Statement& s) {
   Frame& frame = CurrentFrame();
   const auto label = LabelWord(s);
   if (frame.Count() < 2) return;
-  const auto target = s.AtEnd() ? FindLabel(*frame.script, *label) : std::nullopt;
+  const bool onlyBlanksFollow = base::TrimLeft(s.Rest(), kBlanks).empty();
+  const auto target = onlyBlanksFollow ? FindLabel(*frame.script, *label) : std::nullopt;
   if (!target) return s.FailAtRuntime();
   frame.next = *target;
   frame.ifDepth = frame.skipDepth = 0;
@@ -239,6 +240,11 @@ bool OpenScript(Statement& statement, const std::string& name, const std::string
   const std::string callerFolder = IsRunning() ? CurrentFrame().script->folder : std::string{};
   auto file = Platform().ReadScriptFile(statement, name, callerFolder, search);
   if (!file) return false;
+  // An empty file holds no script.
+  if (file->contents.empty()) {
+    statement.FailAtRuntime();
+    return false;
+  }
   DecodedScript decoded = DecodeScriptFile(std::move(file->contents), base::ToUpper(options));
   if (decoded.error != Error::None) {
     if (decoded.error == Error::NotText) statement.errorArgument = file->path;
@@ -264,8 +270,9 @@ std::string RunHostCommand(std::string_view text, int kind, bool fedLocally) {
   const bool hostCommandsOn = IsSettingOn(SettingId::HostInitiatedCommands);
   const bool replyWanted = hostCommandsOn && kind != kHostCommandNoReply && !fedLocally;
   if (ycl.hostNesting == 0) ycl.hostMayEnable = false;
+  const std::vector<std::string> words = FirstWords(text);
   // Every statement of the text passes the gate, not only the first.
-  for (const std::string& word : FirstWords(text)) {
+  for (const std::string& word : words) {
     if (hostCommandsOn) {
       ycl.pendingDisable = word == "disable";
     } else if (word == "enable" || (word == "save" && ycl.pendingDisable)) {
@@ -275,6 +282,10 @@ std::string RunHostCommand(std::string_view text, int kind, bool fedLocally) {
       return {};
     }
   }
+  // A command that answers, or that starts a transfer, deals with the host's flow control itself.
+  const bool transfers =
+      !words.empty() && (words[0] == "send" || words[0] == "s" || words[0] == "receive" || words[0] == "r");
+  if ((replyWanted || transfers) && Platform().ClearXonInject) Platform().ClearXonInject();
   ++ycl.hostNesting;
   const bool strict = fedLocally || IsSettingOn(SettingId::ContinueReport);
   bool succeeded = false;

@@ -174,7 +174,8 @@ void FinishFrame(Frame& frame) {
     frame.next = 0;
     return;
   }
-  if (frame.kind != FrameKind::FileLoop && IsTraced(frame)) Platform().TraceEndOfScript();
+  // The end of a script is traced even for a protected one, whose statements are not.
+  if (frame.kind != FrameKind::FileLoop && IsSettingOn(SettingId::EventTrace)) Platform().TraceEndOfScript();
   PopFrame();
 }
 

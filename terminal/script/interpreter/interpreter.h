@@ -67,8 +67,9 @@ struct YclState {
   Command command = Command::NotLexed;
   std::string statusText;
   std::string exitStatement;
-  bool interrupt = false;  // a key or command came while a script ran
-  bool tolerated = false;  // the last failure was forgiven
+  bool interrupt = false;          // a key or command came while a script ran
+  bool keyDuringTransmit = false;  // a key was sent to the host while TRANSMIT ran
+  bool tolerated = false;          // the last failure was forgiven
   bool errorReported = false;
   bool failureGoesOn = false;  // the statement's failure leaves its status and does not stop the script
   int hostNesting = 0;
@@ -90,6 +91,8 @@ struct PlatformHooks {
   Hook<void(Error, const std::string& argument)> ShowError;
   Hook<std::string(std::string_view localText)> ToHost;
   Hook<void()> TraceEndOfScript;
+  // Forgets the XON that the next read of the host's data would have put first.
+  Hook<void()> ClearXonInject;
 
   // These give nothing for a name that is no function of their kind.
   Hook<std::optional<std::string>(const std::string& name, Statement&)> StringFunction;

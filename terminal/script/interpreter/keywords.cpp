@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace terminal::ycl {
 namespace {
@@ -325,15 +326,16 @@ constexpr std::string_view kQualifiers[] = {
 };
 
 // In alphabetical order, which the prefix search relies on.
+// The qualifiers of the transfer commands in their stored order: alphabetical, with ASK-USER, which came later, at
+// the end. A prefix search relies on that order.
 constexpr std::string_view kTransferQualifiers[] = {
-    "APPEND", "ASCII",   "ASK-USER", "ATTRIBUTES-ONLY", "BEFORE", "BINARY",    "CCTL",  "COUNTED",         "DATED",
-    "DELETE", "EXCLUDE", "FROM",     "IMAGE",           "KEEP",   "OVERWRITE", "PRINT", "PURGE",           "REC",
-    "RENAME", "SINCE",   "SKIP",     "SUBMIT",          "TO",     "UPDATE",    "USING", "WITH-ATTRIBUTES",
-};
+    "APPEND",  "ASCII", "ATTRIBUTES-ONLY", "BEFORE", "BINARY",    "CCTL",  "COUNTED",         "DATED",   "DELETE",
+    "EXCLUDE", "FROM",  "IMAGE",           "KEEP",   "OVERWRITE", "PRINT", "PURGE",           "REC",     "RENAME",
+    "SINCE",   "SKIP",  "SUBMIT",          "TO",     "UPDATE",    "USING", "WITH-ATTRIBUTES", "ASK-USER"};
 
 static_assert(std::ranges::is_sorted(kCommandWords, {}, &CommandWord::name));
 static_assert(std::ranges::is_sorted(kQualifiers));
-static_assert(std::ranges::is_sorted(kTransferQualifiers));
+static_assert(std::ranges::is_sorted(std::span(kTransferQualifiers).first(std::size(kTransferQualifiers) - 1)));
 
 }  // namespace
 
@@ -353,7 +355,11 @@ std::string_view FindTransferQualifier(std::string_view prefix) {
   std::string_view found;
   for (const std::string_view name : kTransferQualifiers) {
     if (name == prefix) return name;
-    if (!name.starts_with(prefix)) continue;
+    if (!name.starts_with(prefix)) {
+      // Past the entries that begin so, none further on does.
+      if (!found.empty()) break;
+      continue;
+    }
     if (!found.empty()) return {};
     found = name;
   }

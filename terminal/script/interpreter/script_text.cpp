@@ -51,12 +51,20 @@ Script SplitScript(std::string_view text) {
     }
     line.clear();
   };
+  // From a quote, the literal-escape character or a brace on, the rest of the line is taken as it stands.
+  const char escape = static_cast<char>(GetSetting(SettingId::LiteralEscape));
+  bool verbatim = false;
   for (const char c : text) {
-    if (c == kEndOfText) break;
     if (c == '\r') {
       finish();
+      verbatim = false;
+    } else if (verbatim) {
+      line += c;
+    } else if (c == kEndOfText) {
+      break;
     } else if (c != '\n' && !(line.empty() && IsBlank(c))) {
       line += c;
+      verbatim = c == '"' || c == '\'' || c == '{' || (c == escape && escape != '\0');
     }
   }
   finish();

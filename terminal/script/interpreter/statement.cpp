@@ -203,6 +203,7 @@ bool Statement::AcceptAlone(std::string_view qualifier) {
 }
 
 std::string Statement::FileName(NameForm form) {
+  braced_ = false;
   if (!*this) return {};
   SkipBlanks();
   if (form.expression && !AtEnd()) {
@@ -219,6 +220,7 @@ std::string Statement::FileName(NameForm form) {
   std::string name;
   if (!AtEnd() && Peek() == '{') {
     ++at_;
+    braced_ = true;
     for (;;) {
       if (AtEnd()) {
         Fail();

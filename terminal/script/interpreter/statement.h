@@ -88,6 +88,8 @@ class Statement {
   };
   std::string FileName(NameForm form);
   std::string FileName() { return FileName({}); }
+  // Whether the last file name was written in braces; "{}" leaves the name to be asked for.
+  bool Braced() const { return braced_; }
   // A file name among the arguments of a function: a string expression, or up to ",", ")" or a blank.
   std::string FunctionFileName();
   std::string WordValue();
@@ -152,6 +154,7 @@ class Statement {
   Error error_ = Error::None;
   int depth_ = 0;
   bool literalBackslash_ = false;
+  bool braced_ = false;
 };
 
 }  // namespace terminal::ycl

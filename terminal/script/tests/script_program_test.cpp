@@ -1156,6 +1156,72 @@ TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
   EXPECT_EQ(UserFolder().Read("codes.txt"), "10 160 161");
 }
 
+TEST_F(ScriptTest, ChannelsRefuseWhatTheirWordsCannotMean) {
+  UserFolder().Write("kept.txt", "old");
+  RunToTheEnd(
+      "CONTINUE\r\n"
+      "OPEN x.txt AS 1 INPUT APPEND\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "OPEN w.txt AS 2 OUTPUT\r\n"
+      "CONTINUE\r\n"
+      "READ 2 V9\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "CLOSE 2\r\n"
+      "CLOSE 3\r\n"
+      "LET V3 = ERROR-CODE\r\n"
+      // Without messages to ask with, a file that is there is not replaced.
+      "CONTINUE\r\n"
+      "MSAVE kept.txt\r\n"
+      "LET V4 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  const std::string codes = UserFolder().Read("codes.txt").value_or("");
+  EXPECT_TRUE(codes.starts_with("161 162 0 ")) << codes;
+  EXPECT_FALSE(codes.ends_with(" 0")) << codes;
+  EXPECT_EQ(UserFolder().Read("kept.txt"), "old");
+}
+
+TEST_F(ScriptTest, TheBreakKeyEndsAWaitingScript) {
+  UserFolder().Write("t.ycl",
+                     "OPEN ready.txt AS 1 OUTPUT\r\n"
+                     "CLOSE 1\r\n"
+                     "WAIT 0:2:0 FOR \"never\"\r\n"
+                     "OPEN after.txt AS 1 OUTPUT\r\n"
+                     "CLOSE 1\r\n");
+  const TerminalProgram terminal = Start("/YCLS t.ycl");
+  WaitFor([&] { return UserFolder().Has("ready.txt"); }, "the script to wait");
+  terminal.Main().Activate();
+  Desktop::Press({Key::Control, Key{'Y'}});
+  WaitFor([&] { return !Contains(terminal.Status(), "|Script|"); }, "Ctrl+Y to end the script");
+  EXPECT_FALSE(UserFolder().Has("after.txt"));
+}
+
+// HOLD lets the user work at the terminal: what is typed meanwhile goes to the host.
+TEST_F(ScriptTest, WhatIsTypedDuringHoldGoesToTheHost) {
+  const TelnetServer server;
+  const testing::Program program = StartScript("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+                                               "\r\n"
+                                               "WAIT 0:0:10 FOR \"$ \"\r\n"
+                                               "OPEN ready.txt AS 1 OUTPUT\r\n"
+                                               "CLOSE 1\r\n"
+                                               "HOLD 0:0:30 FOR \"A42B\"\r\n"
+                                               "OPEN r.txt AS 1 OUTPUT\r\n"
+                                               "IF FOUND\r\n"
+                                               "  WRITE 1 \"found\"\r\n"
+                                               "ENDIF\r\n"
+                                               "CLOSE 1\r\n"
+                                               "SHUTDOWN\r\n");
+  const Window main = Desktop::WaitForWindow({.className = "ksWindow"});
+  WaitFor([&] { return UserFolder().Has("ready.txt"); }, "the script to hold");
+  main.Activate();
+  Desktop::Type("echo A$((6*7))B");
+  Desktop::Press(Key::Enter);
+  program.WaitForExit();
+  EXPECT_EQ(UserFolder().Read("r.txt"), "found");
+}
+
 TEST_F(ScriptTest, AScriptThatCannotBeFoundIsReportedAsAFileError) {
   const testing::Program program = StartScript("INVOKE nothere\r\nSHUTDOWN\r\n");
   EXPECT_EQ(Desktop::AnswerMessageBox(), "The file nothere was not found.");
@@ -1182,12 +1248,15 @@ TEST_F(ScriptTest, ReadsTheScreenAndTheSettings) {
       "LET V3 = SCREEN(1, 1, 5)\r\n"
       "LET V4 = VALUE(VARIABLE-LENGTH)\r\n"
       "LET V5 = LENGTH(SCREEN(1, 1, 2, 80))\r\n"
+      "SET ANSWERBACK \"a^Mb\"\r\n"
+      "LET V6 = VALUE(ANSWERBACK)\r\n"
       "OPEN r.txt AS 1 OUTPUT\r\n"
-      "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3 & \"|\" & V4 & \"|\" & V5\r\n"
+      "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3 & \"|\" & V4 & \"|\" & V5 & \"|\" & V6\r\n"
       "CLOSE 1\r\n"
       "SHUTDOWN\r\n");
-  // Two rows of text, each ended by CR, without the blanks after them.
-  EXPECT_EQ(UserFolder().Read("r.txt"), "2|42|alpha\r|80|20");
+  // Two rows of text, each ended by CR, without the blanks after them; a control character of a text stands
+  // behind the literal-escape character.
+  EXPECT_EQ(UserFolder().Read("r.txt"), "2|42|alpha\r|80|20|a\\\rb");
 }
 
 TEST_F(ScriptTest, ChangesAndListsTheKeyMap) {
@@ -1266,17 +1335,23 @@ TEST_F(ScriptTest, SwitchesCommandsByNameAndByGroup) {
       WaitFor([&] { return Desktop::Focused() == *line; }, "the command line to have the keyboard");
       Desktop::Press(testing::Key::Enter);
       WaitFor([&] { return !line->Visible(); }, "the command line to take its command");
+      WaitFor([&] { return !Contains(terminal.Status(), "|Script|"); }, "the command line to have run");
     }
     return !sheets.empty();
   };
+  // A command chosen while a statement still runs would be refused with a beep, so each waits for the one before.
+  const auto run = [&](const std::string& statement) {
+    terminal.RunCommandLine(statement);
+    WaitFor([&] { return !Contains(terminal.Status(), "|Script|"); }, "the statement to have run");
+  };
   EXPECT_TRUE(opensTheSetup());
-  terminal.RunCommandLine("DISABLE FUNCTION ColorSetup");
+  run("DISABLE FUNCTION ColorSetup");
   EXPECT_FALSE(opensTheSetup());
-  terminal.RunCommandLine("ENABLE SETUP-COLOR");
+  run("ENABLE SETUP-COLOR");
   EXPECT_TRUE(opensTheSetup());
-  terminal.RunCommandLine("DISABLE SETUP");
+  run("DISABLE SETUP");
   EXPECT_FALSE(opensTheSetup());
-  terminal.RunCommandLine("ENABLE SETUP");
+  run("ENABLE SETUP");
   EXPECT_TRUE(opensTheSetup());
   terminal.Process().Kill();
 
@@ -1377,6 +1452,8 @@ TEST_F(ScriptTest, AskedFilesAreAskedForByWhatTheStatementDoes) {
       {"OPEN {} APPEND", "Open File for Writing"},
       {"TRANSMIT {}", "Transmit File"},
       {"MSAVE {} DELETE", "Save Display Memory"},
+      {"ERASE {}", "Delete File"},
+      {"PRINT {}", "Print File"},
   };
   std::string script;
   for (const auto& [statement, title] : asked) script += std::string{"CONTINUE\r\n"} + statement + "\r\n";

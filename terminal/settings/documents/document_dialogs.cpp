@@ -24,6 +24,7 @@
 #include "terminal/services/file_dialog.h"
 #include "terminal/services/messages.h"
 #include "terminal/services/product_folders.h"
+#include "terminal/services/product_text.h"
 #include "terminal/services/setting_controls.h"
 #include "terminal/settings/documents/documents.h"
 #include "terminal/settings/documents/shortcuts.h"
@@ -39,6 +40,8 @@ constexpr DWORD kOpenHelp = 303;
 constexpr size_t kLongestSummaryTitle = 31;
 constexpr std::string_view kWidestShortName = "wwwwwwww.www ";
 constexpr size_t kShortestJudgedExtension = 3;
+// Room for the patterns of the session documents that the product locator gives.
+constexpr size_t kLongestDocumentPatterns = MAX_PATH;
 // How many types the type lists show at once.
 constexpr int kOlderTypeListItems = 6;
 constexpr int kSaveTypeListItems = 7;
@@ -113,7 +116,7 @@ class OpenDialog : public DocumentDialog {
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || name.size() - dot - 1 < kShortestJudgedExtension) return false;
     const std::string extension = base::ToLower(name.substr(dot + 1));
-    return base::ToLower(std::string(DocumentExtension(DocumentKind::Session))).find(extension) == std::string::npos;
+    return base::ToLower(GetAppObjectText(kLongestDocumentPatterns)).find(extension) == std::string::npos;
   }
 
   // The older style appends a session's extension only while the first type is chosen and the session has a

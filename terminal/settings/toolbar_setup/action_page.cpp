@@ -1,155 +1,195 @@
 #include "terminal/settings/toolbar_setup/action_page.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "base/scope_guard.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/automation_hooks.h"
 #include "terminal/common/text.h"
-#include "terminal/input/command_texts.h"
+#include "terminal/companions/usek6x/page_layout.h"
+#include "terminal/input/hotspots/action_chooser.h"
 #include "terminal/input/model/key_action.h"
 #include "terminal/resources/hotspots_ids.h"
 #include "terminal/resources/toolbar_setup_ids.h"
 #include "terminal/services/app_windows.h"
-#include "terminal/services/messages.h"
-#include "terminal/settings/toolbar_setup/toolbar_filters.h"
 
 namespace terminal {
 namespace {
 
-constexpr int kChooserControls[] = {IDC_CHOOSER_TEXT_KIND,   IDC_CHOOSER_COMMANDS_KIND,
-                                    IDC_CHOOSER_SCRIPT_KIND, IDC_CHOOSER_KIND_LIST,
-                                    IDC_CHOOSER_SCRIPT_LIST, IDC_CHOOSER_FIELD,
-                                    IDC_CHOOSER_SECOND,      IDC_CHOOSER_SECOND_LABEL,
-                                    IDC_CHOOSER_BROWSE,      IDC_CHOOSER_LITERAL,
-                                    IDC_ACTION_FRAME,        IDC_ACTION_CATEGORY,
-                                    IDC_ACTION_COMMANDS,     IDC_ACTION_ADD};
-constexpr size_t kFilterTextLength = 100;
+// Enabled while there is a current button, disabled while there is none.
+constexpr int kButtonActionControls[] = {IDC_CHOOSER_TEXT_KIND, IDC_CHOOSER_SCRIPT_KIND, IDC_CHOOSER_COMMANDS_KIND,
+                                         IDC_ACTION_CATEGORY,   IDC_CHOOSER_FIELD,       IDC_CHOOSER_LITERAL,
+                                         IDC_ACTION_ADD};
+constexpr int kChooserKinds[] = {IDC_CHOOSER_TEXT_KIND, IDC_CHOOSER_SCRIPT_KIND, IDC_CHOOSER_COMMANDS_KIND};
+constexpr int kLabels[] = {IDC_ACTION_FIRST_LABEL, IDC_ACTION_BUTTON_LABEL, IDC_ACTION_LAST_LABEL};
 
-}  // namespace
+// The page exists once at a time, as the chooser does.
+struct ActionPageState {
+  const CustomizationState* customization = nullptr;
+  bool active = false;
+  bool painted = false;
+  bool refreshPending = false;
+  bool showing = false;  // while the page shows an action, which changes nothing
+  // The page's own layout and the empty one, which it shows while it goes.
+  std::unique_ptr<usek::Layout> layouts[2];
+  // Holds the chooser's fonts, which go with it.
+  std::optional<ActionChooser> chooser;
+};
 
-ButtonActionPage::ButtonActionPage(int number, ToolbarEdits& edits)
-    : Page(number, IDD_BUTTON_ACTION_PAGE, IDS_ACTION_PAGE), edits_(edits) {
-  contextHelpTable = IDD_BUTTON_ACTION_PAGE;
+ActionPageState& State() {
+  static ActionPageState state;
+  return state;
 }
 
-void ButtonActionPage::SheetActivated(bool active) const {
-  if (!active || !Hwnd() || !App().mode.Has(AppMode::Embedded)) return;
-  if (const auto container = static_cast<HWND>(Automation().DocContainerTopWindow()))
-    SetWindowPos(container, MainWindow(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+ToolbarButton* CurrentButton() { return State().customization ? State().customization->button : nullptr; }
+
+// On the page itself, or in its layout.
+HWND Control(HWND page, int id) {
+  if (const HWND own = GetDlgItem(page, id)) return own;
+  const auto& layout = State().layouts[0];
+  return layout && layout->Hwnd() ? GetDlgItem(layout->Hwnd(), id) : nullptr;
 }
 
-void ButtonActionPage::OnStart() {
-  const base::ScopedValue showing{showing_, true};
-  // Where the older system's 3-D controls library is loaded, the page's controls take its look, once a page.
-  const usek::DialogLookHook look = usek::OlderSystemLook();
-  if (look && !chooser_) look(Hwnd(), usek::kLookAllControls);
-  chooser_.emplace(*this, true);
+// The group box stays behind the controls that it frames.
+void FrameToBottom(HWND page) {
+  SetWindowPos(Control(page, IDC_ACTION_FRAME), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void RefreshButtonActionPage(HWND page) {
+  ActionPageState& state = State();
+  if (!state.active) return;
+  const ToolbarButton* const button = CurrentButton();
+  for (const int id : kButtonActionControls) EnableWindow(Control(page, id), button != nullptr);
+  if (button) {
+    const base::ScopedValue showing{state.showing, true};
+    const auto action = button->action.empty() ? std::nullopt : ActionFromBinary(button->action);
+    state.chooser->ShowActionInChooser(action.value_or(KeyAction{}));
+  }
+  FrameToBottom(page);
+}
+
+LRESULT StartPage(HWND page) {
+  ActionPageState& state = State();
+  const base::ScopedValue showing{state.showing, true};
+  // Where the older system's 3-D controls library is loaded, the layout's controls take its look.
+  state.layouts[0] = usek::PrepareLayout(IDD_BUTTON_ACTION_LAYOUT, usek::OlderSystemLook());
+  state.layouts[1] = usek::PrepareLayout(IDD_EMPTY_LAYOUT, nullptr);
+  usek::SwitchLayout(page, nullptr, state.layouts[0].get());
+  state.chooser.emplace(*state.layouts[0], true);
+  state.chooser->SetActionChooserKind(ActionChooser::Kind::Text);
   // The Windows 95 family shows the labels without their marks.
   if (App().mode.Has(AppMode::Windows95)) {
-    for (int label = IDC_ACTION_FIRST_LABEL; label <= IDC_ACTION_LAST_LABEL; ++label) {
-      if (const win::Control control = Item(label); control != nullptr)
-        control.SetText(StripAmpersands(control.Text()));
+    for (const int label : kLabels) {
+      const win::Control control{Control(page, label)};
+      if (control != nullptr) control.SetText(StripAmpersands(control.Text()));
     }
   }
-  const win::ListControl categories = List(IDC_ACTION_CATEGORY);
-  categories.Clear();
-  std::vector<std::uint16_t> masks(QueryTableCount());
-  QueryTableIds(masks);
-  for (size_t index = 0; index < masks.size(); ++index) {
-    char text[kFilterTextLength] = {};
-    if (QueryTableText(index, text, sizeof text)) categories.Add(text, masks[index]);
+  const auto checked = [&](int id) { return IsDlgButtonChecked(GetParent(Control(page, id)), id) == BST_CHECKED; };
+  if (std::ranges::none_of(kChooserKinds, checked)) {
+    const HWND first = Control(page, IDC_CHOOSER_TEXT_KIND);
+    SendMessageA(first, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(first, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageA(first, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(first, nullptr, TRUE);
   }
-  categories.Select(categories.Count() - 1);
-  ShowCommands();
-  // The button's action is shown once the page has first been painted.
-  RequestRefresh();
+  state.active = true;
+  state.painted = false;
+  state.refreshPending = true;
+  return 1;
 }
 
-void ButtonActionPage::RequestRefresh() {
-  refreshPending_ = !painted_;
-  if (painted_) RefreshButtonActionPage();
-}
-
-// The commands of the chosen category, which Add puts at the end of the action.
-void ButtonActionPage::ShowCommands() {
-  const win::ListControl list = List(IDC_ACTION_COMMANDS);
-  list.Clear();
-  const auto mask = List(IDC_ACTION_CATEGORY).SelectedData();
-  if (!mask) return;
-  for (const CommandId id : CommandsInCategory(static_cast<CommandCategory>(*mask)))
-    list.Add(GetCommandDisplayName(id), static_cast<LPARAM>(id));
-  list.Select(0);
-}
-
-void ButtonActionPage::AddCommand() {
-  const auto id = List(IDC_ACTION_COMMANDS).SelectedData();
-  if (!id) return;
-  if (!Item(IDC_CHOOSER_COMMANDS_KIND).Checked()) {
-    Item(IDC_CHOOSER_TEXT_KIND).SetChecked(false);
-    Item(IDC_CHOOSER_COMMANDS_KIND).SetChecked(true);
-    chooser_->OnCommand(IDC_CHOOSER_COMMANDS_KIND, BN_CLICKED);
-  }
-  std::string text = Item(IDC_CHOOSER_FIELD).Text();
-  if (!text.empty() && text.back() != ' ') text += ' ';
-  Item(IDC_CHOOSER_FIELD).SetText(text + std::string(GetCommandName(static_cast<CommandId>(*id))));
-  touched_ = true;
-  Sheet().MarkChanged();
-}
-
-void ButtonActionPage::OnEnd() {
-  chooser_.reset();
-  painted_ = false;
-  refreshPending_ = false;
-}
-
-// The chooser shows the current button's action; without a button there is nothing to choose.
-void ButtonActionPage::RefreshButtonActionPage() {
-  const ToolbarButton* const button = edits_.CurrentButton();
-  for (const int id : kChooserControls) Item(id).Enable(button != nullptr);
-  Item(IDC_ACTION_BUTTON_NAME).SetText(button ? (button->text.empty() ? button->tooltip : button->text) : "");
-  const auto action = button && !button->action.empty() ? ActionFromBinary(button->action) : std::nullopt;
-  {
-    const base::ScopedValue showing{showing_, true};
-    chooser_->ShowActionInChooser(action.value_or(KeyAction{}));
-  }
-  touched_ = false;
-  // The group box stays behind the controls it frames.
-  SetWindowPos(Item(IDC_ACTION_FRAME), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+LRESULT EndPage(HWND page) {
+  ActionPageState& state = State();
+  if (state.chooser) state.chooser->SetActionChooserKind(ActionChooser::Kind::None);
+  state.chooser.reset();
+  usek::SwitchLayout(page, state.layouts[0].get(), state.layouts[1].get());
+  state.active = false;
+  return 0;
 }
 
 // StoreButtonAction: only with a current button, and only what the chooser can read.
-bool ButtonActionPage::OnStore() {
-  ToolbarButton* const button = edits_.CurrentButton();
-  if (!button || !chooser_ || !(touched_ || chooser_->ChooserTextChanged())) return true;
-  const std::optional<KeyAction> action = chooser_->ReadActionChooser();
-  if (!action) {
-    Item(IDC_CHOOSER_FIELD).Focus();
-    return false;
-  }
-  button->action = *action ? ActionToBinary(*action) : base::ByteVector{};
-  return true;
+void StoreButtonAction() {
+  ToolbarButton* const button = CurrentButton();
+  if (!button || !State().chooser) return;
+  const std::optional<KeyAction> action = State().chooser->ReadActionChooser();
+  if (!action) return;
+  base::ByteVector stored = *action ? ActionToBinary(*action) : base::ByteVector{};
+  // The stored form of an action that was only looked at stays as it was.
+  const auto before = button->action.empty() ? std::nullopt : ActionFromBinary(button->action);
+  if (before.value_or(KeyAction{}) != *action) button->action = std::move(stored);
 }
 
-std::optional<LRESULT> ButtonActionPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  // The page paints as usual; its first painting runs a refresh that was waiting for it.
-  if (message == WM_PAINT && !painted_ && chooser_ && GetUpdateRect(Hwnd(), nullptr, FALSE)) {
-    painted_ = true;
-    if (std::exchange(refreshPending_, false)) RefreshButtonActionPage();
-  }
-  if (const auto handled = chooser_ ? chooser_->OnMessage(message, wParam, lParam) : std::nullopt) return handled;
-  return Page::OnMessage(message, wParam, lParam);
+LRESULT OnPaint(HWND page) {
+  ActionPageState& state = State();
+  if (usek::VisiblePage(page) != kActionPageNumber || !GetUpdateRect(page, nullptr, FALSE)) return 0;
+  PAINTSTRUCT paint;
+  BeginPaint(page, &paint);
+  EndPaint(page, &paint);
+  state.painted = true;
+  if (std::exchange(state.refreshPending, false)) RefreshButtonActionPage(page);
+  return 0;
 }
 
-void ButtonActionPage::OnCommand(int id, int code) {
-  if (id == IDC_ACTION_CATEGORY && code == CBN_SELCHANGE) return ShowCommands();
-  if ((id == IDC_ACTION_ADD && code == BN_CLICKED) || (id == IDC_ACTION_COMMANDS && code == LBN_DBLCLK))
-    return AddCommand();
-  if (!chooser_ || !chooser_->OnCommand(id, code)) return;
-  SetWindowPos(Item(IDC_ACTION_FRAME), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  if (showing_ || (code != EN_CHANGE && code != BN_CLICKED && code != CBN_SELCHANGE)) return;
-  touched_ = true;
-  Sheet().MarkChanged();
+LRESULT OnCommand(HWND page, WPARAM wParam) {
+  ActionPageState& state = State();
+  if (!state.chooser) return 0;
+  const int code = HIWORD(wParam);
+  const bool handled = state.chooser->OnCommand(LOWORD(wParam), code);
+  FrameToBottom(page);
+  const bool edit = code == EN_CHANGE || code == BN_CLICKED || code == CBN_SELCHANGE;
+  if (handled && edit && !state.showing && state.customization)
+    SendMessageA(state.customization->dialog, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+  return handled;
+}
+
+// While the session is embedded in a container, the container's window stays right behind the main window.
+LRESULT OnActivate(WPARAM wParam) {
+  if (App().mode.Has(AppMode::Embedded) && LOWORD(wParam) != WA_INACTIVE) {
+    if (const auto container = static_cast<HWND>(Automation().DocContainerTopWindow()))
+      SetWindowPos(container, MainWindow(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  return 1;
+}
+
+}  // namespace
+
+LRESULT CALLBACK QueryPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  ActionPageState& state = State();
+  switch (message) {
+    case kTakeCustomizationState:
+      state.customization = reinterpret_cast<const CustomizationState*>(lParam);
+      return 0;
+    case usek::kPageStart:
+      return StartPage(page);
+    case usek::kPageStore:
+    case usek::kPageEnd:
+      return EndPage(page);
+    case kCurrentButtonChanged:
+      if (state.painted)
+        RefreshButtonActionPage(page);
+      else
+        state.refreshPending = true;
+      return 0;
+    case kStoreButtonAction:
+      StoreButtonAction();
+      return 0;
+    case WM_PAINT:
+      return OnPaint(page);
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      return state.chooser ? state.chooser->OnMessage(message, wParam, lParam).value_or(0) : 0;
+    case WM_COMMAND:
+      return OnCommand(page, wParam);
+    case WM_ACTIVATE:
+      return OnActivate(wParam);
+    default:
+      return 0;
+  }
 }
 
 }  // namespace terminal

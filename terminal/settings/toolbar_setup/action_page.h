@@ -1,41 +1,30 @@
-// The page on which the action of the current toolbar button is chosen with the action chooser.
+// The page of the toolbar customisation on which the action of the current button is chosen with the action chooser.
+// The customisation dialog gets its window procedure from ToolbarHostCallback and works it through page messages.
 #pragma once
 
-#include <optional>
+#include <windows.h>
 
-#include "terminal/companions/usek6x/property_sheet.h"
-#include "terminal/input/hotspots/action_chooser.h"
-#include "terminal/settings/toolbar_setup/toolbar_edits.h"
+#include "terminal/companions/tbrk6x/toolbar_data.h"
 
 namespace terminal {
 
-class ButtonActionPage : public usek::Page {
- public:
-  ButtonActionPage(int number, ToolbarEdits& edits);
-
-  // While the session is embedded in a container, the container's window stays right behind the main window when
-  // the sheet is activated on this page.
-  void SheetActivated(bool active) const;
-
- private:
-  void OnStart() override;
-  bool OnStore() override;
-  void OnEnd() override;
-  void OnCommand(int id, int code) override;
-  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-  // Refreshes now when the page has been painted, else when it first is.
-  void RequestRefresh();
-  void RefreshButtonActionPage();
-  void ShowCommands();
-  void AddCommand();
-
-  ToolbarEdits& edits_;
-  std::optional<ActionChooser> chooser_;
-  bool touched_ = false;  // the action shown has been changed
-  bool showing_ = false;  // while the page shows an action, which changes nothing
-  bool painted_ = false;
-  bool refreshPending_ = false;
+enum ActionPageMessage : UINT {
+  kCurrentButtonChanged = 3891,
+  kStoreButtonAction = 3892,
+  kTakeCustomizationState = 3893,  // lParam: the CustomizationState, which lasts while the page does
 };
+
+// The number under which the customisation dialog shows the action page.
+inline constexpr int kActionPageNumber = 3;
+
+// What the customisation dialog hands its action page.
+struct CustomizationState {
+  HWND dialog = nullptr;
+  ToolbarButton* button = nullptr;  // none when no button is selected
+};
+
+// The page's own messages, the sheet's page start (3419) and end (3420, 3421), and WM_PAINT, WM_HELP,
+// WM_CONTEXTMENU, WM_COMMAND and WM_ACTIVATE; 0 for any other.
+LRESULT CALLBACK QueryPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace terminal

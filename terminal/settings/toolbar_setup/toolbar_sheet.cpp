@@ -6,7 +6,7 @@
 #include "terminal/services/app_windows.h"
 #include "terminal/services/help.h"
 #include "terminal/services/messages.h"
-#include "terminal/settings/toolbar_setup/action_page.h"
+#include "terminal/settings/toolbar_setup/action_page_host.h"
 #include "terminal/settings/toolbar_setup/buttons_page.h"
 #include "terminal/settings/toolbar_setup/toolbars_page.h"
 #include "terminal/shell/frame/default_toolbars.h"
@@ -40,16 +40,10 @@ class ToolbarSheet : public SetupSheet {
     edits_.toolbar = edits_.button = 0;
   }
 
-  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_ACTIVATE && CurrentPage() == action_.Number())
-      action_.SheetActivated(LOWORD(wParam) != WA_INACTIVE);
-    return SetupSheet::OnMessage(message, wParam, lParam);
-  }
-
   ToolbarEdits edits_;
   ToolbarsPage toolbars_{1, edits_};
   ButtonsPage buttons_{2, edits_};
-  ButtonActionPage action_{3, edits_};
+  ActionPageHost action_{kActionPageNumber, edits_};
 };
 
 }  // namespace

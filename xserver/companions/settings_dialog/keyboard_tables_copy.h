@@ -1,6 +1,7 @@
 // What the keyboard page of the settings dialog is given of the server's keyboard tables (message 1152): a row of
-// words of the natural size, in which each table is the address of a run of 32-bit words. Shared with the settings
-// dialog, which runs in the server's process; the tables stay as they are until the keyboard page is left.
+// words of the natural size, in which each table is the address of the table in the form of its record in the
+// keyboard map file (the symbol tables runs of 32-bit words, the others bytes). Shared with the settings dialog, which
+// runs in the server's process; the tables stay as they are until the keyboard page is left.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,7 @@ enum KeyboardTableSlot : size_t {
   kMacroSequencesSlot = 260,
   kKindOverridesSlot = 261,  // key number and `width` symbols each
   kDeadKeysSlot = 262,
-  kScanCodesSlot = 263,
+  kScanCodesSlot = 263,   // ended by an entry of code 0
   kFirstLayerSlot = 264,  // layers 1 to 5: key number, `width` symbols of the layer, `width` saved symbols each
   kKeyboardTableSlots = 269,
 };

@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include <cstdio>
+
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/files.h"
@@ -126,6 +128,19 @@ bool SetNumeric(Setting id, int32_t value) {
 bool SetString(StringSetting id, const std::string& value) {
   return FindSetting(id) && value.size() <= xserver::kMaxSettingLength &&
          KeyForWriting().WriteText(ValueName(id), value);
+}
+
+RECT GetWindowRectangle(StringSetting id, const RECT& otherwise) {
+  RECT rectangle{};
+  if (std::sscanf(GetString(id).c_str(), "%ld %ld %ld %ld", &rectangle.left, &rectangle.top, &rectangle.right,
+                  &rectangle.bottom) != 4)
+    return otherwise;
+  return rectangle;
+}
+
+bool SetWindowRectangle(StringSetting id, const RECT& rectangle) {
+  return SetString(id, std::to_string(rectangle.left) + " " + std::to_string(rectangle.top) + " " +
+                           std::to_string(rectangle.right) + " " + std::to_string(rectangle.bottom));
 }
 
 int32_t NumericDefault(Setting id) {

@@ -40,6 +40,11 @@ bool SetNumeric(Setting id, int32_t value);
 // Refuses a text of more than kMaxSettingLength characters.
 bool SetString(StringSetting id, const std::string& value);
 
+// A window's rectangle, in screen coordinates, kept under a string setting as "left top right bottom"; `otherwise`
+// where none is kept.
+RECT GetWindowRectangle(StringSetting id, const RECT& otherwise);
+bool SetWindowRectangle(StringSetting id, const RECT& rectangle);
+
 int32_t NumericDefault(Setting id);
 std::string StringDefault(StringSetting id);
 

@@ -97,7 +97,7 @@ int UserInterfaceLanguageCode() {
 }
 
 INT_PTR PreProcessDialogMessage(HWND dialog, UINT message, WPARAM, LPARAM, DialogKind kind) {
-  const bool modeless = kind == DialogKind::Window || kind == DialogKind::Notice;
+  const bool modeless = kind == DialogKind::Window || kind == DialogKind::Notice || kind == DialogKind::Viewer;
   if (message == WM_INITDIALOG && modeless) RegisterModelessDialog(dialog);
   return FALSE;
 }

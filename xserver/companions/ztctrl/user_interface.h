@@ -28,6 +28,7 @@ int UserInterfaceLanguageCode();
 enum class DialogKind {
   FilterOrFile = 2,    // a modal choice of a filter or a file
   Window = 3,          // a modeless dialog that stays beside the server's windows: progress, the About box, a chooser
+  Viewer = 7,          // a modeless window that shows a text: the resource viewer
   Question = 8,        // a modal question at start-up
   Notice = 9,          // a modeless status notice
   MessageDialog = 44,  // the server's own message box

@@ -37,13 +37,14 @@ Status ProcGetSelectionOwner(ClientRec& client, const GetSelectionOwnerReq& requ
 }
 
 bool Convert(ClientRec& client, const ConvertSelectionReq& request) {
+  // The desktop answers first: for the selections it bridges, and for any while it has a string to paste.
+  if (windowHooks.ConvertBridgedSelection(client, request)) return true;
   const SelectionRec* selection = FindSelection(request.selection);
   if (!selection) return false;
   WindowRec* owner = selection->window;
   if (owner && client.CheckAccess && !client.CheckAccess(client, owner->id, kWindowResource, Access::Read, owner))
     return false;
-  return windowHooks.ConvertBridgedSelection(client, request) ||
-         SendSelectionRequest(*selection, request.requestor, request.target, request.property, request.time);
+  return SendSelectionRequest(*selection, request.requestor, request.target, request.property, request.time);
 }
 
 Status ProcConvertSelection(ClientRec& client, const ConvertSelectionReq& request) {

@@ -58,6 +58,9 @@ class MouseTracking : win::Guard {
     UnregisterClassA(kRubberBandClass, win::ThisModule());
   }
 
+  // Whether the see-through window could be made; without it nothing is tracked.
+  bool Ready() const { return window_ != nullptr; }
+
   // The position at which that message arrives; none when the user cancels.
   template <class OnMotion>
   std::optional<Offset> RunUntil(UINT awaited, OnMotion onMotion) const {
@@ -88,8 +91,10 @@ BoxRec BoxBetween(Offset a, Offset b) {
   return MakeBox(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
 }
 
-BoxRec DragArea(HWND screenWindow, Offset start) {
+// None when the drag cannot begin.
+std::optional<BoxRec> DragArea(HWND screenWindow, Offset start) {
   const MouseTracking tracking{screenWindow};
+  if (!tracking.Ready()) return std::nullopt;
   DragFrame frame{nullptr, {1, 1}};
   const auto follow = [&](Offset position) {
     frame.MoveTo({std::min(start.x, position.x), std::min(start.y, position.y), std::max(start.x, position.x) + 1,
@@ -113,10 +118,11 @@ std::optional<Offset> TrackSelectionRect(HWND screenWindow) {
 
 void CopyGraphicsTrack(HWND screenWindow, Offset start) {
   frontendLink.CloseCaptureDialogs();
-  const BoxRec area = DragArea(screenWindow, start);
-  if (!area.HasArea()) return ReportWarningMessage(nullptr, Message::CopyGraphicsCancelled);
+  const std::optional<BoxRec> area = DragArea(screenWindow, start);
+  if (!area) return;
+  if (!area->HasArea()) return ReportWarningMessage(nullptr, Message::CopyGraphicsCancelled);
   // In desktop mode the picture is made of many windows, and the screen window shows none of them.
-  CopyToOutputDialog(CaptureKind::Area, ScreenWindowMode() ? screenWindow : nullptr, area);
+  CopyToOutputDialog(CaptureKind::Area, ScreenWindowMode() ? screenWindow : nullptr, *area);
 }
 
 void CopyWindowClientArea(HWND window) {

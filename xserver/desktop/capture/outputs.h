@@ -21,7 +21,8 @@ struct CaptureOptions {
   bool toPrinter = false;
   std::string bitmapFileName;  // as proposed, and then as chosen
   std::string textFileName;
-  base::ByteVector printerMode;  // a DEVMODE, or empty
+  base::ByteVector printerMode;   // a DEVMODE, or empty
+  base::ByteVector printerNames;  // the DEVNAMES of the same set-up, or empty
 };
 
 inline CaptureOptions captureOptions;

@@ -60,8 +60,11 @@ std::optional<Conversion> Convert(const PropertyRec& stored, size_t characterCou
     case XA_TARGETS:
       return IsTextType(stored.type) && stored.type != XA_STRING ? Words(XA_ATOM, {stored.type, XA_STRING, XA_IBM_932})
                                                                  : Words(XA_ATOM, {stored.type});
-    case XA_TIMESTAMP:
-      return Words(XA_INTEGER, {FindSelection(request.selection)->lastTimeChanged.milliseconds});
+    case XA_TIMESTAMP: {
+      // While a paste waits, any selection is answered from it, owned or not; one without an owner was never set.
+      const auto* selection = FindSelection(request.selection);
+      return Words(XA_INTEGER, {selection ? selection->lastTimeChanged.milliseconds : 0u});
+    }
     case XA_SUN_SELN_FIRST:
       return Words(request.target, {1});
     case XA_SUN_SELN_LAST:
@@ -98,8 +101,15 @@ Atom ConvertServerSelection(ClientRec& client, const ConvertSelectionReq& reques
 }  // namespace
 
 bool ConvertSelectionHook(ClientRec& client, const ConvertSelectionReq& request) {
-  if (!IsBridgeSelection(request.selection)) return false;
-  if (!ImePastePending() && FindSelection(request.selection)->window != RootWindow()) return false;
+  // The string of the input method is the answer to every request until a client has fetched it.
+  if (!ImePastePending()) {
+    const SelectionRec* selection = FindSelection(request.selection);
+    if (!selection || !selection->window) return false;
+    WindowRec* owner = selection->window;
+    if (client.CheckAccess && !client.CheckAccess(client, owner->id, kWindowResource, Access::Read, owner))
+      return false;
+    if (owner != RootWindow() || !IsBridgeSelection(request.selection)) return false;
+  }
   SendSelectionNotify(client, request, ConvertServerSelection(client, request));
   return true;
 }

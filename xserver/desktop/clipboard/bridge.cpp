@@ -1,12 +1,14 @@
 #include "xserver/desktop/clipboard/bridge.h"
 
 #include <algorithm>
+#include <new>
 
 #include "base/text.h"
 #include "base/win/clipboard.h"
 #include "xserver/core/properties/properties.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/resources/atoms.h"
+#include "xserver/core/resources/lookups.h"
 #include "xserver/core/resources/resources.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/clipboard/bitmaps.h"
@@ -40,10 +42,18 @@ std::vector<Atom> BridgedSelections() {
   return selections;
 }
 
-// `owner` is the root, or null.
-void OwnSelection(WindowRec* owner, Atom selection) {
+// The server's own SetSelectionOwner, with `owner` a window id or None.
+Status OwnSelection(XID owner, Atom selection) {
   UpdateCurrentTime();
-  SetSelectionOwner(selection, owner, ServerClient(), currentTime);
+  WindowRec* window = owner == kNone ? nullptr : LookupWindow(owner, ServerClient());
+  if (owner != kNone && !window) return BadWindow;
+  if (!ValidAtom(selection)) return BadAtom;
+  try {
+    SetSelectionOwner(selection, window, ServerClient(), currentTime);
+  } catch (const std::bad_alloc&) {
+    return BadAlloc;
+  }
+  return Success;
 }
 
 void FreeClipboardPixmap() {
@@ -81,7 +91,7 @@ std::optional<SelectionData> Read(const win::Clipboard& clipboard) {
 void DisownBridgeSelections() {
   for (const Atom atom : BridgedSelections()) {
     const SelectionRec* selection = FindSelection(atom);
-    if (selection && selection->window) OwnSelection(nullptr, atom);
+    if (selection && selection->window) OwnSelection(kNone, atom);
   }
   FreeClipboardPixmap();
 }
@@ -102,7 +112,7 @@ void InitSelectionAtoms() {
   RegisterClipboardFormatsFromSettings();
   if (!SettingOn(Setting::ImportClipboard)) return;
   clipboardBridge.selections.push_back(XA_CLIPBOARD_MANAGER);
-  OwnSelection(RootWindow(), XA_CLIPBOARD_MANAGER);
+  OwnSelection(RootWindow()->id, XA_CLIPBOARD_MANAGER);
   GetClipboardIntoSelections();
 }
 
@@ -131,12 +141,12 @@ void GetClipboardIntoSelections() {
     ChangeWindowProperty(
         *RootWindow(),
         {.name = selection, .type = data->type, .format = data->format, .data = data->bytes, .fromClipboard = true});
-    OwnSelection(RootWindow(), selection);
+    OwnSelection(RootWindow()->id, selection);
   }
 }
 
 void OwnBridgeSelections() {
-  for (const Atom selection : BridgedSelections()) OwnSelection(RootWindow(), selection);
+  for (const Atom selection : BridgedSelections()) OwnSelection(RootWindow()->id, selection);
 }
 
 std::vector<SelectionChoice> SelectionChoices() {

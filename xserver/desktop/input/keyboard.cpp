@@ -41,8 +41,10 @@ class WindowsKeyboard final : public KeyboardHost {
   const KeybdCtrl& Control() override { return device->kbdFeedbacks.front().control; }
 
   void Deliver(uint8_t keyCode, bool press) override {
-    DeliverInputEvent(*device,
-                      {.type = press ? EventType::KeyPress : EventType::KeyRelease, .detail = keyCode, .time = time});
+    using enum InputEventRecord::Kind;
+    EnqueueInputEvent({.kind = press ? Keyboard | Press : Keyboard,
+                       .code = static_cast<uint32_t>(keyCode - keyboardState.tables.keyCodeOffset),
+                       .time = time});
   }
 
   DeviceIntRec* device = nullptr;
@@ -114,6 +116,13 @@ KeyboardVariant ReadKeyboardVariant() {
   return variant == KeyboardVariant::First || variant == KeyboardVariant::Second ? variant : KeyboardVariant::None;
 }
 
+// The child of the root that holds the window; the root stands for itself.
+WindowRec& TopLevelOf(WindowRec& window) {
+  WindowRec* top = &window;
+  while (top->parent && top->parent->parent) top = top->parent;
+  return *top;
+}
+
 void TypeKeyString(std::string_view keys) {
   for (const uint8_t key : keys) {
     TranslateKey({.press = true, .virtualKey = key});
@@ -140,9 +149,15 @@ void FreeKeyboardTables() {
   keyboardState.file = {};
 }
 
+// The device is made again as at start, from its procedure; it keeps its focus.
 void ReloadKeyboardMap() {
   if (!InputRunning()) return;
-  InitKeyboard(*inputInfo.keyboard);
+  DeviceIntRec& keyboard = *inputInfo.keyboard;
+  KeyboardProc(keyboard, DeviceRequest::Close);
+  keyboard.key.reset();
+  keyboard.kbdFeedbacks.clear();
+  KeyboardProc(keyboard, DeviceRequest::Init);
+  KeyboardProc(keyboard, DeviceRequest::On);
   ReleaseStaleKeys();
   const KeySymsRec& symbols = host.Keys().curKeySyms;
   SendMappingNotify(MappingKind::Keyboard, symbols.minKeyCode, symbols.KeyCount());
@@ -209,6 +224,7 @@ void SetLanguageToggle(int mode) {
   const std::string keys = focus ? frontendLink.LanguageToggleKeys(*focus) : "";
   if (keys.empty()) return;
   const PropertyRec* property = FindToplevelProperty(XA_LANGUAGE_TOGGLE, *focus);
+  if (!property) property = FindToplevelProperty(XA_LANGUAGE_TOGGLE, TopLevelOf(*focus));
   if ((property && !property->data.empty() ? property->data.front() : kInitialMode) == (mode & kModeBits)) return;
 
   const auto value = static_cast<uint16_t>(mode);

@@ -36,8 +36,6 @@ ThreeButtonEmulation emulation;
 Offset lastMotion{-1, -1};
 bool cursorConfined = false;
 
-const Button& Describe(MouseButton button) { return *std::ranges::find(kButtons, button, &Button::button); }
-
 std::optional<ButtonChange> ChangeOf(UINT message) {
   for (const Button& button : kButtons) {
     if (message == button.down || message == button.doubleClick) return ButtonChange{button.button, true};
@@ -124,29 +122,29 @@ void HandleMouseMotion(Offset position) {
   FlushBatchedDrawing();
   // The echo of a move that the server made itself says nothing new.
   if (std::exchange(desktopState.pointerWarped, false) && position == sprite.physicalHot) return;
-  DeliverInputEvent(*inputInfo.pointer, {.type = EventType::MotionNotify,
-                                         .time = NextEventTime(),
-                                         .rootX = static_cast<int16_t>(position.x),
-                                         .rootY = static_cast<int16_t>(position.y)});
+  EnqueueInputEvent({.kind = InputEventRecord::Pointer,
+                     .code = InputEventRecord::kMotion,
+                     .time = NextEventTime(),
+                     .x = position.x,
+                     .y = position.y});
   ReleaseStaleButtons();
 }
 
 void HandleMouseButton(ButtonChange change) {
   if (!InputRunning()) return;
   FlushBatchedDrawing();
-  DeviceIntRec& pointer = *inputInfo.pointer;
   if (change.press) Translator().ClearLatches();
-  // While the pointer is frozen, the press may still be in its queue.
-  if (!change.press && pointer.button->buttonsDown == 0 && !pointer.sync.frozen) return;
-  DeliverInputEvent(pointer, {.type = change.press ? EventType::ButtonPress : EventType::ButtonRelease,
-                              .detail = Describe(change.button).physical,
-                              .time = NextEventTime()});
+  using enum InputEventRecord::Kind;
+  EnqueueInputEvent({.kind = change.press ? Pointer | Press : Pointer,
+                     .code = static_cast<uint32_t>(change.button),
+                     .time = NextEventTime()});
 }
 
 void ForwardMouseMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto flags = static_cast<uint32_t>(wParam);
   std::optional<ButtonChange> change = ChangeOf(message);
   if (!change) {
+    if (SettingOn(Setting::Emulate3Buttons)) emulation.CorrectFlags(flags);
     ForwardMotion(hwnd, flags, lParam);
     DefWindowProcA(hwnd, message, wParam, lParam);
     return;

@@ -38,7 +38,6 @@ class TableReader {
     ReadMacros();
     ReadKeyBits();
     ReadCombinations();
-    if (damaged_) return std::nullopt;
     return std::move(map_);
   }
 
@@ -89,24 +88,25 @@ class TableReader {
     return static_cast<bool>(in);
   }
 
+  // An entry that runs past the end of its record ends the table, as its terminator would.
   void ReadDeadKeys() {
     ByteReader in{Data(KeyMapTag::DeadKeys)};
     while (const KeyNumber key = in.Remaining() ? in.U8() : 0) {
       DeadKey dead{key, in.U8(), {}};
       dead.pairs.resize(in.U8());
       for (DeadKey::Pair& pair : dead.pairs) pair = {in.U8(), in.U8()};
+      if (!in) break;
       map_.tables.deadKeys.push_back(std::move(dead));
     }
-    damaged_ |= !in;
   }
 
   void ReadKindOverrides() {
     ByteReader in{Data(KeyMapTag::KindOverrides)};
     while (const uint32_t key = NextKey(in)) {
       KeyOverride entry{static_cast<KeyNumber>(key), ReadSymbols(in, map_.keySyms.mapWidth)};
+      if (!in) break;
       if (InMap(key)) map_.tables.kindOverrides.push_back(std::move(entry));
     }
-    damaged_ |= !in;
   }
 
   std::shared_ptr<KeyLayer> ReadLayer(KeyMapTag tag) {
@@ -116,9 +116,9 @@ class TableReader {
     const size_t width = map_.keySyms.mapWidth;
     while (const uint32_t key = NextKey(in)) {
       LayerKey entry{static_cast<KeyNumber>(key), ReadSymbols(in, width), ReadSymbols(in, width)};
+      if (!in) break;
       if (InMap(key)) layer->push_back(std::move(entry));
     }
-    damaged_ |= !in;
     return layer;
   }
 
@@ -151,13 +151,15 @@ class TableReader {
   void ReadMacros() {
     const Bytes sequences = Data(KeyMapTag::MacroSequences);
     ByteReader index{Data(KeyMapTag::MacroIndex)};
-    while (const KeyNumber key = index.Remaining() && !damaged_ ? index.U8() : 0) {
+    while (const KeyNumber key = index.Remaining() ? index.U8() : 0) {
       KeyMacro macro{key, index.U8(), {}};
       const auto offset = index.I16();
+      if (!index) break;
+      // A sequence that lies outside its record is left out; the other macros stay.
       ByteReader in{sequences};
-      in.Skip(static_cast<size_t>(offset));
+      in.Skip(offset < 0 ? sequences.size() + 1 : static_cast<size_t>(offset));
       while (const KeyNumber stroke = in.U8()) macro.strokes.push_back({stroke, in.U8()});
-      damaged_ |= !index || !in;
+      if (!in) continue;
       // Only the first macro of a key and state can ever run, which also bounds the table.
       const auto same = [&](const KeyMacro& other) { return other.key == key && other.state == macro.state; };
       if (std::ranges::none_of(map_.tables.macros, same)) map_.tables.macros.push_back(std::move(macro));
@@ -191,7 +193,6 @@ class TableReader {
   const KeyMapFile& file_;
   const KeyMapOptions& options_;
   KeyMap map_;
-  bool damaged_ = false;
 };
 
 }  // namespace

@@ -16,9 +16,13 @@ std::optional<ButtonChange> ThreeButtonEmulation::Filter(ButtonChange change, ui
     result = change;
   }
   if (result && result->button == MouseButton::Middle) middleDown_ = result->press;
+  CorrectFlags(flags);
+  return result;
+}
+
+void ThreeButtonEmulation::CorrectFlags(uint32_t& flags) const {
   flags &= ~(heldHalves_ | Flag(MouseButton::Middle));
   if (middleDown_) flags |= Flag(MouseButton::Middle);
-  return result;
 }
 
 std::optional<ButtonChange> ThreeButtonEmulation::FilterSideButton(ButtonChange change, uint32_t flags,

@@ -24,6 +24,8 @@ class ThreeButtonEmulation {
 
   // The change to report, or none. `flags` holds the buttons that are down, and is corrected to match.
   std::optional<ButtonChange> Filter(ButtonChange change, uint32_t& flags, const WaitForOtherButton& wait);
+  // For the other mouse messages: an emulated press shows as the middle button, not as its two halves.
+  void CorrectFlags(uint32_t& flags) const;
 
  private:
   std::optional<ButtonChange> FilterSideButton(ButtonChange change, uint32_t flags, const WaitForOtherButton& wait);

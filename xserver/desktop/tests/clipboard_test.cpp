@@ -138,6 +138,29 @@ TEST(Clipboard, AnAixtermIsRefusedCompoundText) {
   EXPECT_EQ(x.Convert(x.client.Atom("TEXT")), std::nullopt);
 }
 
+// The built-in translation table is for Windows text; converted text keeps its single shifts.
+TEST(Clipboard, ConvertedTextKeepsItsSingleShifts) {
+  const Bridge x{{.numbers = {{Setting::ClipboardCodeSet, 0x8E80}}}};
+  x.CopyInWindows("\xB1");
+  const std::optional<std::string> text = x.Convert(x.client.Atom("TEXT"));
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("\x8E\xB1"), std::string::npos);
+}
+
+// The own format is stored under its own type, and a client asks for it by that type.
+TEST(Clipboard, TheOwnFormatIsGivenUnderItsTypeAndTargetNoneIsRefused) {
+  const Bridge x{
+      {.strings = {{StringSetting::OwnClipboardFormat, "TEXT"}, {StringSetting::OwnClipboardType, "ZT_OWN"}}}};
+  x.CopyInWindows("own");
+  const std::optional<std::string> data = x.Convert(x.client.Atom("ZT_OWN"));
+  ASSERT_TRUE(data);
+  EXPECT_TRUE(data->starts_with("own")) << *data;
+  EXPECT_EQ(x.TypeOf(XCB_ATOM_CUT_BUFFER1), x.client.Atom("ZT_OWN"));
+  EXPECT_EQ(x.client.ErrorOf(xcb_convert_selection_checked(x.client, x.window.id, XCB_ATOM_PRIMARY, XCB_NONE,
+                                                           XCB_ATOM_CUT_BUFFER1, XCB_CURRENT_TIME)),
+            XCB_ATOM);
+}
+
 TEST(Clipboard, AnOwnerThatRefusesEverythingIsAskedInTheOrderOfTheChain) {
   const Bridge x;
   x.client.Check(xcb_set_selection_owner_checked(x.client, x.window.id, XCB_ATOM_PRIMARY, XCB_CURRENT_TIME));

@@ -148,6 +148,31 @@ TEST(Keyboard, ADamagedMapGivesTheBuiltInOneAndAWarning) {
   EXPECT_EQ(KeySymOf(server.Connect(), kKeyCodeA), 'a');
 }
 
+// The mode of a client is kept on its top-level window; a child of it may have the focus. The toggle works once a
+// resource line has given some client its toggle keys.
+TEST(Keyboard, AFocusedChildIsToggledByTheModeOfItsTopLevelWindow) {
+  const TempFolder site;
+  site.Write("site.xrdb", "ZTServer.*.Other.languagetoggle: C\n");
+  XServerOptions options{.numbers = {{Setting::LoadResourceDatabase, 1}}};
+  options.strings[StringSetting::LanguageToggle] = "B";
+  options.strings[StringSetting::ResourceDatabaseFile] = site.WindowsPath("site.xrdb");
+  const OnTheDesktop x{options};
+  const TopLevel window = x.ShowForInput();
+  const xcb_window_t child = x.client.CreateWindow(window.id, {10, 10, 50, 50}, {{XCB_CW_EVENT_MASK, kInputEvents}});
+  x.client.MapAndWait(child);
+  const uint16_t otherMode = 0;
+  x.client.Check(xcb_change_property_checked(x.client, XCB_PROP_MODE_REPLACE, window.id,
+                                             x.client.Atom("LANGUAGE_TOGGLE"), XCB_ATOM_INTEGER, 16, 1, &otherMode));
+  x.client.Check(xcb_set_input_focus_checked(x.client, XCB_INPUT_FOCUS_PARENT, child, XCB_CURRENT_TIME));
+  x.client.TakeEvents();
+  Desktop::Type("a");
+  const auto toggle = x.client.WaitForEvent<xcb_key_press_event_t>(XCB_KEY_PRESS);
+  EXPECT_EQ(toggle.event, child);
+  EXPECT_EQ(KeySymOf(x.client, toggle.detail), 'b');
+  EXPECT_EQ(KeySymOf(x.client, x.client.WaitForEvent<xcb_key_press_event_t>(XCB_KEY_PRESS).detail), 'a');
+  EXPECT_EQ(x.client.Property(child, x.client.Atom("LANGUAGE_TOGGLE")), std::string("\1\0", 2));
+}
+
 TEST(Mouse, ButtonsArriveWithTheirPlaceAndADragLeavesTheWindow) {
   const OnTheDesktop x;
   const TopLevel window = x.ShowForInput();

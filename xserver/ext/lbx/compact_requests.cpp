@@ -21,7 +21,6 @@ namespace {
 
 constexpr uint8_t kExplicitId = 0x0F;
 constexpr uint8_t kRelativeCoordinates = 1;
-constexpr size_t kCoreHeader = 12;  // opcode, data, length, drawable, GC
 constexpr uint8_t kZPixmap = 2;
 constexpr uint8_t kXYPixmap = 1;
 
@@ -101,6 +100,20 @@ size_t ZPixmapBytesPerLine(uint32_t width, uint8_t depth) {
   const size_t bits = format == screenInfo.formats.end() ? depth : format->bitsPerPixel;
   const size_t pad = format == screenInfo.formats.end() ? 32 : format->scanlinePad;
   return (width * bits + pad - 1) / pad * (pad / 8);
+}
+
+// The bytes of the text items that lie whole in the list: an item is a font switch (255 and a 4-byte font) or a count,
+// a delta and count characters.
+size_t TextItemsSize(base::ByteSpan items, bool wide) {
+  constexpr uint8_t kFontSwitch = 255;
+  size_t at = 0;
+  while (items.size() - at >= 2) {
+    const size_t count = items[at];
+    const size_t item = count == kFontSwitch ? 5 : 2 + count * (wide ? 2 : 1);
+    if (items.size() - at < item) break;
+    at += item;
+  }
+  return at;
 }
 
 bool ReverseBitOrder() { return screenInfo.bitmapBitOrder == BitOrder::LsbFirst; }
@@ -188,11 +201,16 @@ Status ProcLbxText(ClientRec& client) {
   if (!in) return BadLength;
   base::ByteWriter header = CoreHeader(opcode, length, ids);
   header.I16(x).I16(y);
+  const bool wide = minor == Minor::PolyText16 || minor == Minor::ImageText16;
   const base::ByteSpan rest = in.Rest();
-  // Whole units only: what is left over is padding.
-  const base::ByteSpan text = rest.first(rest.size() - (kCoreHeader + 4 + rest.size()) % kUnitSize);
+  // The string, or the whole text items; what follows them is padding. The core wants them padded to whole units,
+  // which the compact request's own padding need not give.
+  size_t textSize = image ? size_t{length} * (wide ? 2 : 1) : TextItemsSize(rest, wide);
+  if (!image && rest.size() - textSize >= kUnitSize) textSize = rest.size();  // not padding: the core refuses it
+  if (textSize > rest.size()) return BadLength;
+  const base::ByteSpan text = rest.first(textSize);
   // The text request is rebuilt in the client's own buffer, which grows to the largest one it has sent.
-  const size_t size = header.Size() + text.size();
+  const size_t size = header.Size() + PadToUnit(text.size());
   if (size / kUnitSize > kMaxBigRequestLength) return BadAlloc;
   if (lbxClient->textBufferSize < size) {
     lbxClient->textBuffer.resize(size);
@@ -200,7 +218,8 @@ Status ProcLbxText(ClientRec& client) {
   }
   const std::span<uint8_t> request = std::span(lbxClient->textBuffer).first(size);
   std::ranges::copy(header.View(), request.begin());
-  std::ranges::copy(text, request.begin() + static_cast<ptrdiff_t>(header.Size()));
+  const auto textAt = request.begin() + static_cast<ptrdiff_t>(header.Size());
+  std::fill(std::ranges::copy(text, textAt).out, request.end(), uint8_t{0});
   base::ByteWriter units;
   units.U16(static_cast<uint16_t>(std::min<size_t>(size / kUnitSize, 0xFFFF)));
   std::ranges::copy(units.View(), request.begin() + 2);
@@ -253,17 +272,17 @@ Status ProcLbxPutImage(ClientRec& client) {
     if (data.size() < image.size()) return BadLength;
     std::copy_n(data.begin(), image.size(), image.begin());
   } else if (bitmap) {
-    const std::vector<uint8_t>& methods = lbxClient->proxy->Options().bitmapMethods;
-    if (std::ranges::count(methods, method) == 0) return client.Fail(BadValue, method);
+    LbxBitmapMethod* bitmapMethod = LbxFindBitmapMethod(lbxClient->proxy->Options(), method);
+    if (!bitmapMethod) return client.Fail(BadValue, method);
     const BitmapLayout layout{.width = uint32_t{width} + leftPad,
                               .bytesPerLine = static_cast<uint32_t>(bytesPerLine),
                               .reverse = ReverseBitOrder()};
     // A stream that does not decode leaves the rest of the image clear.
-    LbxImageDecodeFaxG42D(data, image, layout);
+    LbxReadyMethod(*bitmapMethod).decode(data, image, layout);
   } else {
-    const PixmapMethod* pixmapMethod = LbxFindPixmapMethod(lbxClient->proxy->Options(), method);
+    PixmapMethod* pixmapMethod = LbxFindPixmapMethod(lbxClient->proxy->Options(), method);
     if (!pixmapMethod) return client.Fail(BadValue, method);
-    pixmapMethod->decode(data, image, depth, static_cast<uint32_t>(bytesPerLine));
+    LbxReadyMethod(*pixmapMethod).decode(data, image, depth, static_cast<uint32_t>(bytesPerLine));
   }
   base::ByteWriter rebuilt;
   rebuilt.Bytes(bytes);
@@ -289,17 +308,18 @@ Status ProcLbxGetImage(ClientRec& client) {
   const uint8_t depth = captured.reply.depth;
   const size_t plainWords = PadToUnit(captured.data.size()) / kUnitSize;
   std::optional<base::ByteVector> compressed;
-  const std::vector<uint8_t>& methods = lbxClient->proxy->Options().bitmapMethods;
   uint8_t method = 0;
   if (IsBitmapCase(static_cast<uint8_t>(request.format), depth)) {
     const BitmapLayout layout{
         .width = request.width, .bytesPerLine = (uint32_t{request.width} + 31) / 32 * 4, .reverse = ReverseBitOrder()};
-    if (!methods.empty()) compressed = LbxImageEncodeFaxG42D(captured.data, layout, captured.data.size());
-    if (compressed) method = methods.front();
-  } else if (const PixmapMethod* pixmapMethod = LbxFindPixmapMethodForDepth(
-                 lbxClient->proxy->Options(), static_cast<uint8_t>(request.format), depth)) {
+    if (LbxBitmapMethod* bitmapMethod = LbxFirstBitmapMethod(lbxClient->proxy->Options())) {
+      compressed = LbxReadyMethod(*bitmapMethod).encode(captured.data, layout, captured.data.size());
+      if (compressed) method = static_cast<uint8_t>(bitmapMethod->opcode);
+    }
+  } else if (PixmapMethod* pixmapMethod = LbxFindPixmapMethodForDepth(lbxClient->proxy->Options(),
+                                                                      static_cast<uint8_t>(request.format), depth)) {
     const auto bytesPerLine = static_cast<uint32_t>(ZPixmapBytesPerLine(request.width, depth));
-    compressed = pixmapMethod->encode(captured.data, depth, bytesPerLine, captured.data.size());
+    compressed = LbxReadyMethod(*pixmapMethod).encode(captured.data, depth, bytesPerLine, captured.data.size());
     if (compressed) method = pixmapMethod->opcode;
   }
   const base::ByteVector& sent = compressed ? *compressed : captured.data;

@@ -23,12 +23,6 @@ enum class OptionCode : uint8_t {
 constexpr std::string_view kStreamCompressor = "XC-ZLIB";
 constexpr std::string_view kColormapMethod = "XC-CMAP";
 
-struct BitmapMethodName {
-  std::string_view name;
-  BitmapMethod opcode;
-};
-constexpr BitmapMethodName kBitmapMethods[] = {{"XC-FaxG42D", BitmapMethod::FaxG42D}};
-
 constexpr int kMinZlibLevel = 1;
 constexpr int kMaxZlibLevel = 9;
 constexpr uint8_t kZlibDataForm = 1;
@@ -89,15 +83,15 @@ Verdict ParseBitmapMethods(base::ByteReader& body, NegotiatedOptions& options, b
   std::vector<std::pair<size_t, uint8_t>> taken;  // the server's index, the proxy's
   for (uint8_t index = 0; index < count && body; ++index) {
     const std::string_view name = body.Text(body.U8());
-    const auto found = std::ranges::find(kBitmapMethods, name, &BitmapMethodName::name);
-    if (body && found != std::end(kBitmapMethods)) taken.emplace_back(found - std::begin(kBitmapMethods), index);
+    const auto found = std::ranges::find(kBitmapMethods, name, &LbxBitmapMethod::name);
+    if (body && found != kBitmapMethods.end()) taken.emplace_back(found - kBitmapMethods.begin(), index);
   }
   if (!body) return Verdict::Malformed;
   std::ranges::sort(taken);
   reply.U8(static_cast<uint8_t>(taken.size()));
   for (const auto& [server, proxy] : taken) {
     const auto opcode = static_cast<uint8_t>(kBitmapMethods[server].opcode);
-    options.bitmapMethods.push_back(opcode);
+    options.bitmapMethods.push_back(static_cast<uint8_t>(server));
     reply.U8(proxy).U8(opcode);
   }
   return Verdict::Accepted;
@@ -146,12 +140,12 @@ Verdict ParseFlag(base::ByteReader& body, bool& flag, base::ByteWriter& reply) {
 
 Verdict ParseColormapMethods(base::ByteReader& body, base::ByteWriter& reply) {
   const uint8_t count = body.U8();
-  uint8_t chosen = 0;
+  std::optional<uint8_t> chosen;  // the first place where it is listed
   for (uint8_t index = 0; index < count && body; ++index) {
-    if (body.Text(body.U8()) == kColormapMethod && body && chosen == 0) chosen = index;
+    if (body.Text(body.U8()) == kColormapMethod && body && !chosen) chosen = index;
   }
   if (!body) return Verdict::Malformed;
-  reply.U8(chosen);
+  reply.U8(chosen.value_or(0));
   return Verdict::Accepted;
 }
 
@@ -203,14 +197,25 @@ std::optional<Negotiation> LbxOptionParse(base::ByteSpan list) {
   return negotiation;
 }
 
-const PixmapMethod* LbxFindPixmapMethod(const NegotiatedOptions& options, uint8_t opcode) {
+LbxBitmapMethod* LbxFindBitmapMethod(const NegotiatedOptions& options, uint8_t opcode) {
+  for (const uint8_t index : options.bitmapMethods) {
+    if (static_cast<uint8_t>(kBitmapMethods[index].opcode) == opcode) return &kBitmapMethods[index];
+  }
+  return nullptr;
+}
+
+LbxBitmapMethod* LbxFirstBitmapMethod(const NegotiatedOptions& options) {
+  return options.bitmapMethods.empty() ? nullptr : &kBitmapMethods[options.bitmapMethods.front()];
+}
+
+PixmapMethod* LbxFindPixmapMethod(const NegotiatedOptions& options, uint8_t opcode) {
   for (const uint8_t index : options.pixmapMethods) {
     if (kPixmapMethods[index].opcode == opcode) return &kPixmapMethods[index];
   }
   return nullptr;
 }
 
-const PixmapMethod* LbxFindPixmapMethodForDepth(const NegotiatedOptions& options, uint8_t format, uint8_t depth) {
+PixmapMethod* LbxFindPixmapMethodForDepth(const NegotiatedOptions& options, uint8_t format, uint8_t depth) {
   for (size_t method = 0; method < options.pixmapMethods.size(); ++method) {
     const PixmapMethodDepths& allowed = options.pixmapMethodDepths[method];
     if ((allowed.formats >> format & 1) != 0 && std::ranges::count(allowed.depths, depth) > 0)

@@ -372,20 +372,38 @@ std::vector<uint8_t> LbxProxy::SwitchEvent(ClientRec& client) {
   return event.Take();
 }
 
-// The stream's compressor takes the whole block; it goes out as the compressor flushes.
+// The stream's compressor takes the block when it next flushes, as far as the socket lets it.
 std::vector<uint8_t> LbxProxy::Pack(std::vector<uint8_t> block, bool compress) {
   if (!compressor_) return block;
-  if (!compress) streamOps_.compressionOff(Socket());
-  const base::ByteSpan buffers[] = {block};
-  streamOps_.writeVector(Socket(), std::span<const base::ByteSpan>(buffers));
-  if (!compress) streamOps_.compressionOn(Socket());
+  heldOutput_.push_back({.bytes = std::move(block), .compress = compress});
   return {};
 }
 
-int LbxProxy::FlushStream() { return compressor_ ? streamOps_.flush(Socket()) : 0; }
+int LbxProxy::FlushStream() {
+  if (!compressor_) return 0;
+  streamOpen_ = true;
+  const int socket = Socket();
+  while (!heldOutput_.empty()) {
+    HeldOutput& front = heldOutput_.front();
+    if (!front.compress) streamOps_.compressionOff(socket);
+    const base::ByteSpan buffers[] = {std::span(front.bytes).subspan(front.taken)};
+    const int taken = streamOps_.writeVector(socket, std::span<const base::ByteSpan>(buffers));
+    if (!front.compress) streamOps_.compressionOn(socket);
+    if (taken < 0) return IsWouldBlock(TransLastError()) ? 1 : -1;
+    front.taken += static_cast<size_t>(taken);
+    if (front.taken < front.bytes.size()) return 1;  // the socket is full
+    heldOutput_.pop_front();
+  }
+  return streamOps_.flush(socket);
+}
 
 std::vector<uint8_t> LbxProxy::TakeStreamOutput() {
-  return compressor_ ? ZlibTakeOutput(Socket()) : base::ByteVector{};
+  if (!compressor_) return {};
+  base::ByteVector unsent;
+  ZlibDivertOutput(Socket(), &unsent);
+  FlushStream();
+  ZlibDivertOutput(Socket(), nullptr);
+  return unsent;
 }
 
 int LbxReadRequestFromClient(ClientRec& client) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <list>
 #include <memory>
 
@@ -129,6 +130,15 @@ class LbxProxy final : public ProxyLink {
   NegotiatedOptions options_;
   LbxStreamOps streamOps_;
   void* compressor_;  // the stream's handle; null when the stream is not compressed
+  // Output that the compressor has not taken yet, in order: the socket was full. It goes once what was queued before
+  // the compressor started has gone.
+  struct HeldOutput {
+    std::vector<uint8_t> bytes;
+    size_t taken = 0;
+    bool compress = true;
+  };
+  std::deque<HeldOutput> heldOutput_;
+  bool streamOpen_ = false;
   std::array<std::unique_ptr<LbxClient>, kMaxProxyClients> clients_;
   int clientCount_ = 0;  // occupied slots
   int highestSlot_ = 0;  // the highest occupied slot; searches go no further

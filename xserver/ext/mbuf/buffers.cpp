@@ -1,7 +1,9 @@
 #include "xserver/ext/mbuf/buffers.h"
 
 #include <algorithm>
+#include <new>
 
+#include "xserver/core/dispatch/privates.h"
 #include "xserver/core/events/delivery.h"
 #include "xserver/core/gc/scratch_gc.h"
 #include "xserver/core/records/screen.h"
@@ -10,7 +12,18 @@
 namespace xserver::mbuf {
 namespace {
 
-Hook<bool(WindowRec&, int x, int y)> wrappedPositionWindow;
+// A screen's PositionWindow before the buffers followed its windows, kept in the screen's private word.
+struct ScreenRecord {
+  Hook<bool(WindowRec&, int x, int y)> positionWindow;
+};
+
+// The words given out in this generation: the window's holds its buffer set, null when it has none.
+int screenIndex = -1;
+int windowIndex = -1;
+
+void SetBuffersOf(WindowRec& window, BufferSet* set) {
+  if (windowIndex >= 0 && windowIndex < LenOf(window)) WordsOf(window)[windowIndex].ptr = set;
+}
 
 DrawableRec* AsDrawable(WindowRec& window) { return &window; }
 
@@ -174,11 +187,11 @@ bool ResizeBuffers(BufferSet& set) {
 }
 
 bool PositionWindow(WindowRec& window, int x, int y) {
-  const bool placed = wrappedPositionWindow(window, x, y);
+  PrivateOf<ScreenRecord>(*window.screen, screenIndex)->positionWindow(window, x, y);
   BufferSet* set = BuffersOf(window);
-  if (!set || (set->width == window.width && set->height == window.height)) return placed;
+  if (!set || (set->width == window.width && set->height == window.height)) return true;
   if (!ResizeBuffers(*set)) DestroyImageBuffers(window);
-  return placed;
+  return true;
 }
 
 // The shown buffer's value is the window, whose set keeps the pixmap; the buffer frees it.
@@ -191,6 +204,7 @@ void DeleteBuffer(Buffer& buffer, XID) {
   buffer.pixmap = {};
   if (--set.refcnt > 0) return;
   FreeResourceByType(set.window->id, registration.window, true);
+  SetBuffersOf(*set.window, nullptr);
   delete &set;
 }
 
@@ -220,18 +234,32 @@ bool CreateResourceTypes() {
   return registration.drawable && registration.buffer && registration.window && registration.otherClient;
 }
 
-void FollowWindowSizes() {
+bool FollowWindowSizes() {
+  screenIndex = AllocateScreenPrivateIndex();
+  if (screenIndex < 0) return false;
+  windowIndex = AllocateWindowPrivateIndex();
   ScreenRec& screen = TheScreen();
-  wrappedPositionWindow = screen.PositionWindow;
+  try {
+    if (!AllocateWindowPrivate(screen, windowIndex, 0)) return false;
+    EmplacePrivateOf<ScreenRecord>(PrivateKind::Screen, screen, screenIndex).positionWindow = screen.PositionWindow;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   screen.PositionWindow = &PositionWindow;
+  return true;
 }
 
 void StopFollowingWindowSizes() {
-  if (screenInfo.screen && screenInfo.screen->PositionWindow == &PositionWindow)
-    screenInfo.screen->PositionWindow = wrappedPositionWindow;
+  ScreenRec* screen = screenInfo.screen;
+  const ScreenRecord* saved = screen ? PrivateOf<ScreenRecord>(*screen, screenIndex) : nullptr;
+  if (saved) {
+    screen->PositionWindow = saved->positionWindow;
+    ErasePrivateOf(PrivateKind::Screen, *screen, screenIndex);
+  }
+  screenIndex = windowIndex = -1;
 }
 
-BufferSet* BuffersOf(const WindowRec& window) { return LookupIDByType(window.id, registration.window); }
+BufferSet* BuffersOf(const WindowRec& window) { return PrivateOf<BufferSet>(window, windowIndex); }
 
 Status CreateImageBuffers(WindowRec& window, std::span<const XID> ids, UpdateAction action, UpdateHint hint) {
   DestroyImageBuffers(window);
@@ -242,7 +270,12 @@ Status CreateImageBuffers(WindowRec& window, std::span<const XID> ids, UpdateAct
                             .height = window.height,
                             .x = window.x,
                             .y = window.y};
+  if (windowIndex < 0 || windowIndex >= LenOf(window)) {
+    delete set;
+    return BadAlloc;
+  }
   if (!AddResource(window.id, registration.window, set)) return BadAlloc;
+  SetBuffersOf(window, set);
   ScreenRec& screen = *window.screen;
   for (const XID id : ids) {
     auto buffer =
@@ -268,6 +301,7 @@ Status CreateImageBuffers(WindowRec& window, std::span<const XID> ids, UpdateAct
 
 void DestroyImageBuffers(WindowRec& window) {
   if (BuffersOf(window)) FreeResourceByType(window.id, registration.window);
+  SetBuffersOf(window, nullptr);
 }
 
 void DisplayBuffers(std::span<Buffer* const> buffers) {

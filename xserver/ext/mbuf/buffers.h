@@ -58,8 +58,9 @@ struct Registration {
 extern Registration registration;
 
 bool CreateResourceTypes();
-// Wraps the screen's PositionWindow, so that the buffers follow a window's size.
-void FollowWindowSizes();
+// Takes the screen's and windows' private words and wraps the screen's PositionWindow, so that the buffers follow a
+// window's size. False when the words cannot be had.
+bool FollowWindowSizes();
 void StopFollowingWindowSizes();
 
 BufferSet* BuffersOf(const WindowRec& window);

@@ -1,6 +1,7 @@
 #include "xserver/ext/mbuf/mbuf.h"
 
 #include <bit>
+#include <new>
 
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/dispatch/extensions.h"
@@ -53,6 +54,11 @@ Status ProcDestroyImageBuffers(ClientRec& client, const IdRequest<Minor::Destroy
 
 Status ProcDisplayImageBuffers(ClientRec& client, const DisplayImageBuffersReq& request, std::span<XID> ids) {
   std::vector<Buffer*> buffers;
+  try {
+    buffers.reserve(ids.size());
+  } catch (const std::bad_alloc&) {
+    return client.Fail(BadAlloc, 0);
+  }
   TimeStamp activation{};
   for (const XID id : ids) {
     Buffer* buffer = LookupIDByType(id, registration.buffer);
@@ -63,9 +69,8 @@ Status ProcDisplayImageBuffers(ClientRec& client, const DisplayImageBuffersReq& 
     buffers.push_back(buffer);
   }
   UpdateCurrentTime();
-  if (activation > currentTime) {
-    // The request runs again once it is due, and then displays at once.
-    if (!ClientSleepUntil(client, activation)) return BadAlloc;
+  // The request runs again once it is due, and then displays at once; one that cannot wait displays now.
+  if (activation > currentTime && ClientSleepUntil(client, activation)) {
     ResetCurrentRequest(client);
     return Success;
   }
@@ -80,11 +85,12 @@ Status ProcSetMBufferAttributes(ClientRec& client, const SetAttributesReq<Minor:
   BufferSet* set = BuffersOf(*window);
   if (!set) return BadMatch;
   if (values.size() != static_cast<size_t>(std::popcount(request.valueMask))) return BadLength;
-  if (request.valueMask & ~kUpdateHintBit) return client.Fail(BadValue, request.valueMask);
+  // Bit by bit from the lowest: the hint is taken before another bit is refused.
   if (request.valueMask & kUpdateHintBit) {
     if (values[0] > static_cast<uint32_t>(UpdateHint::Static)) return client.Fail(BadValue, values[0]);
     set->updateHint = static_cast<UpdateHint>(values[0]);
   }
+  if (request.valueMask & ~kUpdateHintBit) return client.Fail(BadValue, request.valueMask);
   return Success;
 }
 
@@ -145,19 +151,19 @@ void MultibufferReset(ExtensionEntry&) {
 
 void MultibufferExtensionInit() {
   using namespace mbuf;
-  if (!CreateResourceTypes()) return;
+  if (!FollowWindowSizes()) return;
+  if (!CreateResourceTypes()) return StopFollowingWindowSizes();
   const ExtensionEntry* entry = AddExtension({.name = "Multi-Buffering",
                                               .eventCount = kEventCount,
                                               .errorCount = kErrorCount,
                                               .requests = kRequests,
                                               .closeDown = MultibufferReset,
                                               .minorOpcode = StandardMinorOpcode});
-  if (!entry) return;
+  if (!entry) return StopFollowingWindowSizes();
   registration.eventBase = entry->eventBase;
   registration.errorBase = entry->errorBase;
   eventSwapVector[entry->eventBase + kClobberNotify] = SwapBytesAs<ClobberNotifyEvent>;
   eventSwapVector[entry->eventBase + kUpdateNotify] = SwapBytesAs<UpdateNotifyEvent>;
-  FollowWindowSizes();
 }
 
 }  // namespace xserver

@@ -7,6 +7,7 @@
 #include "xserver/core/connection/client_io.h"
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/resources/resources.h"
+#include "xserver/core/scheduler/server_time.h"
 #include "xserver/core/scheduler/wait_handlers.h"
 
 namespace xserver {
@@ -40,27 +41,22 @@ void SleepUntilDelete(SleepUntilRec& record, XID) {
   delete &record;
 }
 
-// The clock as a time stamp. The server time only moves forward, so a clock below it has wrapped since.
-TimeStamp Now() {
-  const Time millis = GetTimeInMillis();
-  return {currentTime.months + (millis < currentTime.milliseconds ? 1u : 0u), millis};
-}
-
-void WakeThoseDue(TimeStamp now) {
-  while (!sleepers.records.empty() && sleepers.records.front()->revive <= now)
+// The server time moves to the clock first: input never waits for the dispatcher, so none is pending here.
+void WakeThoseDue() {
+  UpdateCurrentTime();
+  while (!sleepers.records.empty() && sleepers.records.front()->revive <= currentTime)
     FreeResource(sleepers.records.front()->id);
 }
 
 void SleepUntilBlockHandler(WaitRequest& wait) {
   if (sleepers.records.empty()) return;
-  const TimeStamp now = Now();
-  WakeThoseDue(now);
+  WakeThoseDue();
   if (!sleepers.records.empty())
-    wait.AdjustWaitForDelay(sleepers.records.front()->revive.milliseconds - now.milliseconds);
+    wait.AdjustWaitForDelay(sleepers.records.front()->revive.milliseconds - currentTime.milliseconds);
 }
 
 void SleepUntilWakeupHandler(int, SocketSet&) {
-  WakeThoseDue(Now());
+  if (!sleepers.records.empty()) WakeThoseDue();
   if (!sleepers.records.empty()) return;
   RemoveBlockAndWakeupHandlers(std::exchange(sleepers.handlers, WaitHandlerId::None));
 }

@@ -8,6 +8,8 @@ namespace {
 constexpr uint8_t kGetModifierMapping = 10;
 constexpr uint8_t kPolyFillRectangle = 19;
 constexpr uint8_t kQueryFont = 22;
+constexpr uint8_t kPolyText8 = 28;
+constexpr uint8_t kImageText8 = 30;
 
 // No delta caches and events at full size, so that every message can be read as it is; "XC-ZLIB" at level 6.
 base::ByteVector CompressedOptions() {
@@ -108,6 +110,32 @@ TEST(Lbx, AProxyCarriesTwoClientsOverACompressedStream) {
   EXPECT_EQ(info.bytes.size(), 32 + 4 * info.U32(4));
   const ProxyMessage known = proxy.AnswerTo(9, proxy.Send(9, proxy.Major(), kQueryFont, base::ByteWriter{}.U32(font)));
   EXPECT_EQ(std::tuple(known.U32(4), known.U32(8)), std::tuple(0u, info.U32(8)));
+
+  // Text in the compact form. The rebuilt core request holds the string, or the whole items, padded to whole units,
+  // whatever padding the compact form had; positions of -1 take two bytes each.
+  const uint32_t gc = clients[0].idBase + 2;
+  proxy.Send(7, XCB_CHANGE_GC, 0, base::ByteWriter{}.U32(gc).U32(XCB_GC_FONT).U32(font));
+  const auto text = [&](uint8_t minor, std::initializer_list<uint8_t> prefix, std::initializer_list<uint8_t> bytes) {
+    base::ByteWriter body;
+    for (const uint8_t byte : prefix) body.U8(byte);
+    body.U32(red).U32(gc).U8(0xFF).U8(0xFF).U8(0xFF).U8(0xFF);
+    for (const uint8_t byte : bytes) body.U8(byte);
+    const uint16_t sequence = proxy.Send(7, proxy.Major(), minor, body);
+    const uint16_t sync = proxy.Send(7, XCB_GET_INPUT_FOCUS, 0);
+    int error = 0;
+    for (;;) {
+      const ProxyMessage message = proxy.Next(7);
+      if (message.bytes.empty()) return -1;
+      if (message.U8(0) == 0 && message.U16(2) == sequence) error = message.U8(1);
+      if (message.U8(0) == 1 && message.U16(2) == sync) return error;
+    }
+  };
+  // 19 bytes after the header leave one byte of padding, where a string of 5 needs 3.
+  EXPECT_EQ(text(kImageText8, {0xFF, 5}, {'h', 'e', 'l', 'l', 'o'}), 0);
+  EXPECT_EQ(text(kImageText8, {0xFF, 7}, {'h', 'e', 'l', 'l', 'o'}), XCB_LENGTH);
+  // One item of 5 characters in 7 bytes, with no padding at all.
+  EXPECT_EQ(text(kPolyText8, {0xFF}, {5, 0, 'h', 'e', 'l', 'l', 'o'}), 0);
+  EXPECT_EQ(text(kPolyText8, {0xFF}, {5, 0, 'h', 'e', 'l', 'l', 'o', 9, 0, 'x', 'y', 'z'}), XCB_LENGTH);
 
   wire.Connection().Close();
   const auto exists = [&](uint32_t window) {

@@ -86,6 +86,10 @@ TEST_P(Multibuffer, ShowsTheBufferThatWasDrawnOffScreen) {
   EXPECT_EQ(Pixel(window), kRed);
   EXPECT_EQ(Pixel(ids[1]), kRed);
   EXPECT_EQ(Pixel(ids[0]), kRed);  // copied there when buffer 1 was shown
+  // Shown again, the buffer keeps what was drawn through its id meanwhile.
+  Fill(ids[1], kBlue);
+  EXPECT_EQ(Display({ids[1]}).ErrorCode(), 0);
+  EXPECT_EQ(Pixel(window), kBlue);
 
   const XPacket buffer = client_.AskMinor(kGetAttributes, client_.Body().U32(ids[2]));
   EXPECT_EQ(std::tuple(buffer.U32(8), buffer.U16(16)), std::tuple(window, 2));
@@ -141,7 +145,13 @@ TEST_P(Multibuffer, ChecksItsRequests) {
   EXPECT_EQ(client_.CheckMinor(kSetAttributes, client_.Body().U32(ids[0]).U32(1).U32(1)).ErrorCode(), XCB_VALUE);
   EXPECT_EQ(client_.CheckMinor(kSetAttributes, client_.Body().U32(ids[0]).U32(1)).ErrorCode(), XCB_LENGTH);
   EXPECT_EQ(client_.CheckMinor(kSetMAttributes, client_.Body().U32(window).U32(1).U32(3)).ErrorValue(), 3);
+  // Bit by bit from the lowest: the hint is taken before the unknown bit is refused with the whole mask.
+  const XPacket mixed = client_.CheckMinor(kSetMAttributes, client_.Body().U32(window).U32(3).U32(2).U32(0));
+  EXPECT_EQ(std::tuple(mixed.ErrorCode(), mixed.ErrorValue()), std::tuple(XCB_VALUE, 3));
+  EXPECT_EQ(client_.AskMinor(kGetMAttributes, client_.Body().U32(window)).U8(11), 2);
+  EXPECT_EQ(client_.CheckMinor(kSetMAttributes, client_.Body().U32(window).U32(3).U32(7).U32(0)).ErrorValue(), 7);
   EXPECT_EQ(client_.CheckMinor(kInfo, client_.Body().U32(window).U32(0)).ErrorCode(), XCB_LENGTH);
+  EXPECT_EQ(client_.CheckMinor(kInfo, client_.Body()).ErrorCode(), XCB_LENGTH);  // no drawable to read
   const XPacket info = client_.AskMinor(kInfo, client_.Body().U32(window));
   EXPECT_GE(info.U16(8), 1);
   EXPECT_EQ(std::tuple(info.U16(10), info.U32(4)), std::tuple(0, 2 * info.U16(8)));

@@ -172,6 +172,14 @@ TEST_P(XTrap, TrappedInputIsMailedAndStillReachesTheServer) {
   const XPacket released = trapper_.ReadPacket().first;
   EXPECT_EQ(released.U8(16), XCB_KEY_RELEASE);
   EXPECT_EQ(client.AskMinor(kLastInput, client.Body().U32(0)).U32(8), released.U32(20));
+
+  // Releases no longer trapped, presses still are.
+  trapper_.Configure({.valid = {kEvent}, .events = {XCB_KEY_RELEASE}});
+  typist.SendMinor(2, typist.Body().U8(XCB_KEY_PRESS).U8(38).U16(0).U32(0).Zeros(24));
+  EXPECT_EQ(trapper_.ReadPacket().first.U8(16), XCB_KEY_PRESS);
+  typist.SendMinor(2, typist.Body().U8(XCB_KEY_RELEASE).U8(38).U16(0).U32(0).Zeros(24));
+  EXPECT_TRUE(typist.RoundTrip());
+  EXPECT_TRUE(trapper_.NothingSent());
 }
 
 // Non-modifier mode: a press and release of the command key close the gate; keys typed then are

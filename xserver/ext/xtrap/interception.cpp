@@ -2,6 +2,8 @@
 // clients that trap them, the counters of those that count, and the command-key gate.
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <optional>
 
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
@@ -19,7 +21,18 @@ void Put(std::vector<uint8_t>& packet, size_t offset, T value) {
   std::memcpy(packet.data() + offset, &value, sizeof value);
 }
 
-std::vector<uint8_t> Packet(size_t bytes) { return std::vector<uint8_t>(std::max<size_t>(bytes, kSmallestPacket)); }
+// A zeroed packet buffer; nothing when there is no memory.
+std::optional<std::vector<uint8_t>> Packet(size_t bytes) try {
+  return std::vector<uint8_t>(std::max<size_t>(bytes, kSmallestPacket));
+} catch (const std::bad_alloc&) {
+  return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> CopyOf(const std::vector<uint8_t>& packet) try {
+  return packet;
+} catch (const std::bad_alloc&) {
+  return std::nullopt;
+}
 
 // Cuts the packet into events of 24 bytes each.
 void WritePacket(const Environment& environment, std::span<const uint8_t> packet) {
@@ -89,18 +102,27 @@ void MailRequest(ClientRec& requester) {
   const uint8_t major = requester.MajorOpcode();
   const std::span<const uint8_t> request = requester.Request();
   const size_t bytes = kPacketHeaderSize + request.size();
-  std::vector<uint8_t> packet = Packet(bytes);
-  std::copy(request.begin(), request.end(), packet.begin() + kPacketHeaderSize);
+  std::optional<std::vector<uint8_t>> made = Packet(bytes);
+  // Without a packet nothing is mailed; the first trapping client hears why, and the request still runs.
+  if (!made && !trapState.trapping.empty())
+    SendErrorToClient(*trapState.trapping.front(), trapState.majorOpcode, major, kNone, BadAlloc);
+  std::vector<uint8_t> packet = made ? std::move(*made) : std::vector<uint8_t>{};
+  if (made) std::copy(request.begin(), request.end(), packet.begin() + kPacketHeaderSize);
   std::optional<std::vector<uint8_t>> swapped;
 
-  for (ClientRec* trapper : std::vector(trapState.trapping)) {
+  for (ClientRec* trapper : made ? std::vector(trapState.trapping) : std::vector<ClientRec*>{}) {
     const Environment* environment = trapState.Of(*trapper);
     if (!environment || !environment->TrapsRequest(major)) continue;
     const PacketHeader header = RequestHeaderFor(*environment, requester, bytes);
     std::vector<uint8_t>* sent = &packet;
     if (trapper->swapped) {
       if (!swapped) {
-        swapped = packet;
+        swapped = CopyOf(packet);
+        if (!swapped) {
+          // The converted copy is shared: without it no byte-swapped client can be mailed.
+          SendErrorToClient(*trapper, trapState.majorOpcode, major, kNone, BadAlloc);
+          break;
+        }
         if (major < kFirstExtensionOpcode) ConvertRequest(requester, *swapped, request.size());
       }
       if (major >= kFirstExtensionOpcode) {
@@ -137,7 +159,7 @@ void MailEvent(const DeviceEvent& event) {
   for (ClientRec* trapper : std::vector(trapState.trapping)) {
     Environment* environment = trapState.Of(*trapper);
     if (!environment || !environment->TrapsEvent(type)) continue;
-    std::vector<uint8_t> packet = Packet(kSmallestPacket);
+    std::vector<uint8_t> packet(kSmallestPacket);
     const PacketHeader header{.count = kSmallestPacket,
                               .timestamp = environment->Wants(Flag::Timestamp) ? GetTimeInMillis() : 0,
                               .type = PacketType::Event,

@@ -108,16 +108,22 @@ constexpr RequestEntry kRequests[] = {
 
 constexpr size_t kShortestRequest = 8;
 
-// The first request of a client, whatever it is, gives it its environment.
-Status XETrapDispatch(ClientRec& client) {
+// The first request of a client, whatever it is, gives it its environment: one too short for any request does not.
+Status EnsureEnvironment(ClientRec& client) {
   if (client.Request().size() < kShortestRequest) return BadLength;
-  if (!trapState.Of(client)) {
-    if (const Status status = CreateEnvironment(client); status != Success) return status;
-  }
+  return trapState.Of(client) ? Success : CreateEnvironment(client);
+}
+
+Status XETrapDispatch(ClientRec& client) {
+  if (const Status status = EnsureEnvironment(client); status != Success) return status;
   return RunMinorRequest(kRequests, client);
 }
 
-Status SwapXETrapRequest(ClientRec& client) { return SwapMinorRequest(kRequests, client); }
+// In the other byte order too, the environment comes before the minor opcode and the length are looked at.
+Status SwapXETrapRequest(ClientRec& client) {
+  if (const Status status = EnsureEnvironment(client); status != Success) return status;
+  return SwapMinorRequest(kRequests, client);
+}
 
 void XETrapReset(ExtensionEntry&) {
   for (auto& environment : trapState.environments) {

@@ -1,8 +1,5 @@
 #include "xserver/frontend/about/help.h"
 
-#include "base/win/files.h"
-#include "xserver/core/report/report.h"
-
 namespace xserver {
 namespace {
 
@@ -11,22 +8,17 @@ HWND TopOwner(HWND window) {
   return window;
 }
 
+// The top window that asked for help last: WinHelp closes the help of the window that opened it.
+HWND helpOwner = nullptr;
+
 }  // namespace
 
 bool ShowHelp(HWND window, const std::string& helpFile, UINT command, ULONG_PTR data) {
-  static HWND helpOwner = nullptr;
   if (command == HELP_CONTENTS) command = HELP_FINDER;
-  if (command == HELP_QUIT) {
-    if (!IsWindow(helpOwner)) return true;
-    return WinHelpA(helpOwner, helpFile.c_str(), command, data);
-  }
-  if (!win::FileExists(helpFile)) {
-    ReportNoticeMessage(window, Message::HelpFileMissing, helpFile);
-    return false;
-  }
-  if (command != HELP_WM_HELP && command != HELP_CONTEXTMENU && window) helpOwner = TopOwner(window);
-  return WinHelpA(command == HELP_WM_HELP || command == HELP_CONTEXTMENU ? window : helpOwner, helpFile.c_str(),
-                  command, data);
+  if (command == HELP_WM_HELP || command == HELP_CONTEXTMENU) return WinHelpA(window, helpFile.c_str(), command, data);
+  if (window) helpOwner = TopOwner(window);
+  if (command == HELP_QUIT && !IsWindow(helpOwner)) helpOwner = nullptr;
+  return WinHelpA(helpOwner, helpFile.c_str(), command, data);
 }
 
 }  // namespace xserver

@@ -1,4 +1,4 @@
-// The help of every window of the front end. No help file ships with the server, so a missing one is said plainly.
+// The help of every window of the front end, through WinHelp, which reports a missing help file itself.
 #pragma once
 
 #include <windows.h>
@@ -7,7 +7,7 @@
 
 namespace xserver {
 
-// HELP_CONTENTS becomes HELP_FINDER. False when the file is missing or WinHelp failed.
+// HELP_CONTENTS becomes HELP_FINDER. WinHelp's answer.
 bool ShowHelp(HWND window, const std::string& helpFile, UINT command, ULONG_PTR data);
 
 }  // namespace xserver

@@ -126,23 +126,31 @@ std::optional<std::string> LocalTime::FormatTime(TimeStyle style) const {
   return text;
 }
 
-std::string FormatBuildDateTime(int day, int month, int year, int hour, int minute, int second) {
+BuildDateText FormatBuildDateTime(int day, int month, int year, int hour, int minute, int second) {
   std::optional<std::string> date;
   std::optional<std::string> time;
+  bool formatted = true;
   if (ztctrl::UserInterfaceLanguageCode() == kJapaneseCode) {
     date = EraDate(day, month, year);
-    if (!date) date = base::Format("%2d-%s-%d", day, MonthName(month).c_str(), year);
+    if (!date) {
+      date = base::Format("%2d-%s-%d", day, MonthName(month).c_str(), year);
+      formatted = false;
+    }
     const Message timeFormat = second != 0 ? Message::TimeWithSeconds : Message::TimeWithoutSeconds;
     time = FormatMessageString(timeFormat, hour, minute, second);
-    if (time->empty()) time = base::Format("%2d:%2.2d:%2.2d", hour, minute, second);
+    if (time->empty()) {
+      time = base::Format("%2d:%2.2d:%2.2d", hour, minute, second);
+      formatted = false;
+    }
   } else {
     LocalTime built;
     built.SetDate(day, month, year);
     built.SetTime(hour, minute, second);
     date = built.FormatDate(TimeStyle::Build);
     time = built.FormatTime(TimeStyle::Build);
+    formatted = date && time;
   }
-  return (time.value_or("") + " " + date.value_or("")).substr(0, kLongestText - 1);
+  return {(time.value_or("") + " " + date.value_or("")).substr(0, kLongestText - 1), formatted};
 }
 
 }  // namespace xserver

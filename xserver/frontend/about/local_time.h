@@ -38,7 +38,11 @@ class LocalTime {
 LCID LocaleOfLanguageCode(int code);
 
 // The program's build time and date, "hh:mm:ss Mmm dd yyyy" in the user-interface language; in Japanese the date
-// is counted in eras.
-std::string FormatBuildDateTime(int day, int month, int year, int hour, int minute, int second);
+// is counted in eras. `formatted` is false where a fixed form stood in for the locale's or the era calendar's.
+struct BuildDateText {
+  std::string text;
+  bool formatted = false;
+};
+BuildDateText FormatBuildDateTime(int day, int month, int year, int hour, int minute, int second);
 
 }  // namespace xserver

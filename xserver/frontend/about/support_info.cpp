@@ -3,7 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "base/enums.h"
 #include "base/path.h"
@@ -27,6 +30,7 @@ namespace xserver {
 namespace {
 
 constexpr int kKilobyte = 1024;
+constexpr size_t kLongestFact = 261;                      // the room of a fact, its end included
 constexpr Message kNoneShown = Message::NoSocketLibrary;  // "None"
 
 struct TransportName {
@@ -53,23 +57,72 @@ std::string BuildDateTime() {
   };
   return FormatBuildDateTime(number(date.substr(4, 2), 1), static_cast<int>(month - std::begin(kMonths)) % 12 + 1,
                              number(date.substr(7, 4), 2000), number(time.substr(0, 2), 0),
-                             number(time.substr(3, 2), 0), number(time.substr(6, 2), 0));
+                             number(time.substr(3, 2), 0), number(time.substr(6, 2), 0))
+      .text;
 }
+
+// Windows 98 reports itself as version 4.10 and later; Windows 95 as 4.0.
+constexpr DWORD kFirstWindows98Minor = 10;
+constexpr DWORD kLowBuildBits = 0xFFFF;  // Windows 95 and 98 keep their version in the high word
+
+bool IsWindows98(const OSVERSIONINFOA& version) { return version.dwMinorVersion >= kFirstWindows98Minor; }
 
 std::string SystemVersion() {
   OSVERSIONINFOA version{sizeof version};
   if (!GetVersionExA(&version)) return "";
-  std::string text = FormatMessageString(Message::WindowsNtBuild) + std::to_string(version.dwBuildNumber);
-  if (version.szCSDVersion[0]) text += std::string(": ") + version.szCSDVersion;
+  std::string build;
+  Message name = Message::OtherWindowsBuild;
+  switch (version.dwPlatformId) {
+    case VER_PLATFORM_WIN32_NT:
+      name = Message::WindowsNtBuild;
+      build = std::to_string(version.dwBuildNumber);
+      break;
+    case VER_PLATFORM_WIN32_WINDOWS:
+      name = IsWindows98(version) ? Message::Windows98Build : Message::Windows95Build;
+      build = std::to_string(version.dwBuildNumber & kLowBuildBits);
+      break;
+    default:
+      build = std::to_string(version.dwBuildNumber & kLowBuildBits);
+      break;
+  }
+  std::string text = FormatMessageString(name) + build;
+  if (version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.szCSDVersion[0])
+    text += std::string(": ") + version.szCSDVersion;
   return text + FormatMessageString(Message::WindowsVersionNumbers, static_cast<int>(version.dwMajorVersion),
-                                    static_cast<int>(version.dwMinorVersion));
+                                    static_cast<int>(version.dwMinorVersion), build);
 }
+
+std::string ProductPlatform() {
+  OSVERSIONINFOA version{sizeof version};
+  if (GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS)
+    return FormatMessageString(IsWindows98(version) ? Message::ProductPlatform98 : Message::ProductPlatform95);
+  return FormatMessageString(Message::ProductPlatform);
+}
+
+constexpr DWORD kIntel386 = 386;
+constexpr DWORD kIntel486 = 486;
+constexpr DWORD kIntelPentium = 586;
 
 std::string Processor() {
   SYSTEM_INFO system{};
-  GetNativeSystemInfo(&system);
-  const bool intel = GetProcessorKind() == ProcessorKind::Intel;
-  std::string text = FormatMessageString(intel ? Message::ProcessorIntel : Message::ProcessorOther);
+  GetSystemInfo(&system);
+  std::string text;
+  switch (GetProcessorKind()) {
+    case ProcessorKind::Intel:
+      text = FormatMessageString(system.dwProcessorType == kIntel386       ? Message::Processor386
+                                 : system.dwProcessorType == kIntel486     ? Message::Processor486
+                                 : system.dwProcessorType == kIntelPentium ? Message::ProcessorPentium
+                                                                           : Message::ProcessorIntel);
+      break;
+    case ProcessorKind::Alpha:
+      text = FormatMessageString(Message::ProcessorAlpha);
+      if (system.wProcessorLevel != 0) text += base::Format(" %d", static_cast<int>(system.wProcessorLevel));
+      text += FormatMessageString(Message::ProcessorAlphaEnd);
+      break;
+    default:
+      text = FormatMessageString(Message::ProcessorOther);
+      break;
+  }
   if (system.dwNumberOfProcessors > 1)
     text += FormatMessageString(Message::ProcessorCount, static_cast<int>(system.dwNumberOfProcessors));
   return text;
@@ -79,7 +132,7 @@ std::string Transports() {
   std::string names;
   for (const auto& [transport, name] : kTransportNames)
     if (transportStatus.Enabled(transport)) names += FormatMessageString(name) + "    ";
-  return names.empty() ? FormatMessageString(Message::TransportNoneName) : std::string(base::TrimRight(names));
+  return names.empty() ? FormatMessageString(Message::TransportNoneName) : names;
 }
 
 // The host's own address is a setting too: the administration extension counts a client from it as local.
@@ -145,23 +198,72 @@ std::string MaxSockets() {
   return std::to_string(std::min(transportStatus.maxSockets, kMostSocketsShown));
 }
 
+// The class names are messages in the order of the class numbers.
 std::string DefaultVisual() {
   const int visualClass = static_cast<int>(gdiDefaultVisualClass().value_or(VisualClass::StaticGray));
   if (gdiGetScreenDepth() > kDeepestPaletteDisplay && visualClass == kPseudoColor)
-    return FormatMessageString(Message::PseudoColorOnTrueColor);
-  return FormatMessageString(Message::VisualClassName, visualClass);
+    return FormatMessageString(Message::VisualDirectColor);
+  return FormatMessageString(static_cast<Message>(base::ToNumber(Message::VisualStaticGray) + visualClass));
+}
+
+constexpr char kVideoMapKey[] = "HARDWARE\\DEVICEMAP\\VIDEO";
+constexpr char kFirstVideoDevice[] = "\\Device\\Video0";
+constexpr char kServicesPart[] = "\\Services";
+constexpr size_t kPastServices = 10;  // past "\Services\", where the driver's key follows
+constexpr char kServicesKey[] = "SYSTEM\\CurrentControlSet\\Services";
+
+std::optional<std::string> RegistryText(HKEY root, const std::string& key, const char* value) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return std::nullopt;
+  char text[kLongestFact] = "";
+  DWORD size = sizeof text - 1;
+  DWORD type = 0;
+  const LONG result = RegQueryValueExA(opened, value, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(opened);
+  if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_MULTI_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
+  text[std::min<size_t>(size, sizeof text - 1)] = '\0';
+  return std::string(text);  // of a list, the first name
+}
+
+// The first video device names the registry key of its driver; the driver's key says which display drivers it
+// installed.
+std::string GetDisplayDriverName() {
+  const auto device = RegistryText(HKEY_LOCAL_MACHINE, kVideoMapKey, kFirstVideoDevice);
+  const size_t services = device ? device->find(kServicesPart) : std::string::npos;
+  if (services != std::string::npos && services + kPastServices <= device->size()) {
+    const std::string driverKey = std::string(kServicesKey) + "\\" + device->substr(services + kPastServices);
+    if (const auto name = RegistryText(HKEY_LOCAL_MACHINE, driverKey, "InstalledDisplayDrivers")) return *name;
+  }
+  return FormatMessageString(Message::DisplayDriverUnknown);
 }
 
 std::string DisplayDriver() {
-  DISPLAY_DEVICEA device{.cb = sizeof device};
-  std::string name = EnumDisplayDevicesA(nullptr, 0, &device, 0) ? device.DeviceString : "";
+  const bool nt = GetWindowsPlatform() == WindowsPlatform::NT;
+  std::string name;
+  if (nt) {
+    name = GetDisplayDriverName();
+  } else {
+    char driver[kLongestFact] = "";
+    GetPrivateProfileStringA("boot.description", "display.drv", "", driver, sizeof driver, "system.ini");
+    name = driver;
+  }
   const HDC screen = GetDC(nullptr);
   const int version = GetDeviceCaps(screen, DRIVERVERSION);
   ReleaseDC(nullptr, screen);
-  const std::string versionText =
-      version / 4096 != 0 ? base::Format("%x.%x.%-2d", version / 4096, (version / 256) & 0xF, version & 0xFF)
-                          : base::Format("%x.%-2d", version / 256, version & 0xFF);
-  return name + FormatMessageString(Message::DriverVersionSeparator) + versionText;
+  std::string versionText;
+  if (!nt)
+    versionText = base::Format("%x.%-2x", version / 256, version & 0xFF);
+  else if (version / 4096 != 0)
+    versionText = base::Format("%x.%x.%-2d", version / 4096, (version / 256) & 0xF, version & 0xFF);
+  else
+    versionText = base::Format("%x.%-2d", version / 256, version & 0xFF);
+  // Within the fact's room: the separator only where the version fits after it.
+  const std::string separator = FormatMessageString(Message::DriverVersionSeparator);
+  if (name.size() + versionText.size() < kLongestFact) {
+    if (name.size() + separator.size() + versionText.size() < kLongestFact) name += separator;
+    name += versionText;
+  }
+  return name;
 }
 
 std::string ScreenSize() {
@@ -176,7 +278,7 @@ std::string GetSupportInfo(SupportFact fact) {
     case SupportFact::ProductVersion:
       return FormatMessageString(Message::VersionFormat, "7", "00");
     case SupportFact::ProductTitle:
-      return FormatMessageString(Message::Caption) + FormatMessageString(Message::ProductPlatform);
+      return FormatMessageString(Message::Caption) + ProductPlatform();
     case SupportFact::BuildDate:
       return BuildDateTime();
     case SupportFact::Processor:
@@ -321,6 +423,9 @@ void AddIdentityLines(ReportText& report) {
   report.Line(Message::LabelProfile, profile.substr(0, base::ToLower(profile).find(".ini")));
 }
 
+constexpr size_t kMemoryFactRoom = 25;
+std::vector<std::string> shownMemoryFacts;  // those of the last system report
+
 }  // namespace
 
 std::string BuildNetworkReport() {
@@ -348,7 +453,22 @@ std::string BuildNetworkReport() {
   return report.Take();
 }
 
+std::vector<std::string> ReadMemoryFacts() {
+  static constexpr SupportFact kNtFacts[] = {SupportFact::TotalMemory, SupportFact::AvailableMemory};
+  static constexpr SupportFact kWindows95Facts[] = {SupportFact::FreeMemory, SupportFact::FreeGdiResources,
+                                                    SupportFact::FreeUserResources};
+  const bool nt = GetWindowsPlatform() == WindowsPlatform::NT;
+  std::vector<std::string> facts;
+  for (const SupportFact fact :
+       nt ? std::span<const SupportFact>(kNtFacts) : std::span<const SupportFact>(kWindows95Facts))
+    facts.push_back(GetSupportInfo(fact).substr(0, kMemoryFactRoom - 1));
+  return facts;
+}
+
+const std::vector<std::string>& ShownMemoryFacts() { return shownMemoryFacts; }
+
 std::string BuildSystemReport() {
+  std::vector<std::string> memory = ReadMemoryFacts();
   ReportText report;
   report.Line(Message::LabelUserDirectory, SupportFact::UserDirectory);
   const std::optional<std::string> area = ztctrl::SettingsAreaForSupport();
@@ -365,14 +485,14 @@ std::string BuildSystemReport() {
   report.Line(Message::LabelWindowManager, FormatMessageString(static_cast<Message>(desktop.wmKind)));
   report.Line(Message::LabelProcessor, SupportFact::Processor);
   if (GetWindowsPlatform() == WindowsPlatform::NT) {
-    report.Line(Message::LabelTotalMemory, SupportFact::TotalMemory);
-    report.Line(Message::LabelAvailableMemory, SupportFact::AvailableMemory);
+    report.Line(Message::LabelTotalMemory, memory[0]);
+    report.Line(Message::LabelAvailableMemory, memory[1]);
   } else {
-    report.Line(Message::LabelFreeGdiResources, SupportFact::FreeGdiResources);
-    report.Line(Message::LabelFreeUserResources, SupportFact::FreeUserResources);
-    report.Line(Message::LabelFreeMemory,
-                GetSupportInfo(SupportFact::FreeMemory) + FormatMessageString(Message::FreeMemoryNote));
+    report.Line(Message::LabelFreeGdiResources, memory[1]);
+    report.Line(Message::LabelFreeUserResources, memory[2]);
+    report.Line(Message::LabelFreeMemory, memory[0] + FormatMessageString(Message::FreeMemoryNote));
   }
+  shownMemoryFacts = std::move(memory);
   report.Line(Message::LabelSystem, SupportFact::SystemVersion);
   return report.Take();
 }

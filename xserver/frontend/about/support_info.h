@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace xserver {
 
@@ -46,6 +47,10 @@ void LogRunningFacts();
 // Lines of a label and a value, separated by a tab; the lines are separated by "|".
 std::string BuildNetworkReport();
 std::string BuildSystemReport();
+// The memory facts of the system report as they are now (Windows NT: total and available memory; Windows 95 and 98:
+// free memory, GDI and USER resources), and as the last report showed them.
+std::vector<std::string> ReadMemoryFacts();
+const std::vector<std::string>& ShownMemoryFacts();
 // A line of two blanks, then the open sockets, the open connections and the connections accepted, each line a label
 // and a tab before the count of each transport that is up.
 std::string BuildNetworkCounterLines();

@@ -21,7 +21,32 @@ std::string QueryText(const std::vector<char>& block, const Translation& transla
   return std::string(text, strnlen(text, length));
 }
 
+struct VersionText {
+  const char* key;
+  std::string VersionInfo::*text;
+};
+
+constexpr VersionText kVersionTexts[] = {
+    {"Comments", &VersionInfo::comments},
+    {"CompanyName", &VersionInfo::companyName},
+    {"FileDescription", &VersionInfo::fileDescription},
+    {"FileVersion", &VersionInfo::fileVersion},
+    {"InternalName", &VersionInfo::internalName},
+    {"LegalCopyright", &VersionInfo::legalCopyright},
+    {"LegalTrademarks", &VersionInfo::legalTrademarks},
+    {"OriginalFilename", &VersionInfo::originalFilename},
+    {"PrivateBuild", &VersionInfo::privateBuild},
+    {"ProductName", &VersionInfo::productName},
+    {"ProductVersion", &VersionInfo::productVersion},
+    {"SpecialBuild", &VersionInfo::specialBuild},
+};
+
 }  // namespace
+
+bool HasVersionResource(const std::string& path) {
+  DWORD ignored = 0;
+  return GetFileVersionInfoSizeA(path.c_str(), &ignored) != 0;
+}
 
 std::optional<VersionInfo> ReadFileVersion(const std::string& path) {
   DWORD ignored = 0;
@@ -40,12 +65,9 @@ std::optional<VersionInfo> ReadFileVersion(const std::string& path) {
     return info;
   Translation translation;
   memcpy(&translation, translations, sizeof translation);
-  info.fileDescription = QueryText(block, translation, "FileDescription");
-  info.fileVersion = QueryText(block, translation, "FileVersion");
-  info.productName = QueryText(block, translation, "ProductName");
-  info.productVersion = QueryText(block, translation, "ProductVersion");
-  info.legalCopyright = QueryText(block, translation, "LegalCopyright");
-  info.specialBuild = QueryText(block, translation, "SpecialBuild");
+  info.language = translation.language;
+  info.codePage = translation.codePage;
+  for (const auto& [key, text] : kVersionTexts) info.*text = QueryText(block, translation, key);
   return info;
 }
 

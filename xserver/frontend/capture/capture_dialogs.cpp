@@ -176,14 +176,15 @@ void InitExportDialog(HWND dialog) {
   SendMessageA(dialog, kSelectionChosenMessage, 0, 0);
 }
 
-INT_PTR CALLBACK ExportProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK ExportProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const INT_PTR filtered = ztctrl::PreProcessDialogMessage(dialog, message, wParam, lParam, ztctrl::DialogKind::Window);
   switch (message) {
     case WM_INITDIALOG:
       InitExportDialog(dialog);
       return TRUE;
     case WM_ACTIVATE:
       CloseWhenDeactivated(dialog, wParam, dialogs.exportOk);
-      return FALSE;
+      return filtered;
     case kSelectionChosenMessage:
       RequestChosenSelection(dialog);
       return TRUE;
@@ -202,7 +203,7 @@ INT_PTR CALLBACK ExportProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
           PostMessageA(dialog, WM_CLOSE, 0, 0);
           return TRUE;
         default:
-          return FALSE;
+          return filtered;
       }
     case WM_CLOSE:
       DestroyWindow(dialog);
@@ -210,7 +211,7 @@ INT_PTR CALLBACK ExportProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
       dialogs.exportOk = false;
       return TRUE;
     default:
-      return FALSE;
+      return filtered;
   }
 }
 
@@ -244,14 +245,15 @@ void InitOutputDialog(HWND dialog) {
   dialogs.output.window = dialog;
 }
 
-INT_PTR CALLBACK OutputProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK OutputProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const INT_PTR filtered = ztctrl::PreProcessDialogMessage(dialog, message, wParam, lParam, ztctrl::DialogKind::Window);
   switch (message) {
     case WM_INITDIALOG:
       InitOutputDialog(dialog);
       return TRUE;
     case WM_ACTIVATE:
       CloseWhenDeactivated(dialog, wParam, dialogs.output.ok);
-      return FALSE;
+      return filtered;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK:
@@ -261,18 +263,20 @@ INT_PTR CALLBACK OutputProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
           PostMessageA(dialog, WM_CLOSE, 0, 0);
           return TRUE;
         default:
-          return FALSE;
+          return filtered;
       }
     case WM_CLOSE:
       DestroyWindow(dialog);
       dialogs.output = {};
       return TRUE;
     default:
-      return FALSE;
+      return filtered;
   }
 }
 
-INT_PTR CALLBACK ChooserProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK ChooserProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const INT_PTR filtered =
+      ztctrl::PreProcessDialogMessage(dialog, message, wParam, lParam, ztctrl::DialogKind::FilterOrFile);
   switch (message) {
     case WM_INITDIALOG:
       win::CentreWindow(dialog);
@@ -281,7 +285,7 @@ INT_PTR CALLBACK ChooserProcedure(HWND dialog, UINT message, WPARAM wParam, LPAR
       return TRUE;
     case WM_ACTIVATE:
       CloseWhenDeactivated(dialog, wParam, dialogs.chooserOk);
-      return FALSE;
+      return filtered;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK: {
@@ -295,7 +299,7 @@ INT_PTR CALLBACK ChooserProcedure(HWND dialog, UINT message, WPARAM wParam, LPAR
           PostMessageA(dialog, WM_CLOSE, 0, 0);
           return TRUE;
         default:
-          return FALSE;
+          return filtered;
       }
     case WM_CLOSE:
       DestroyWindow(dialog);
@@ -303,7 +307,7 @@ INT_PTR CALLBACK ChooserProcedure(HWND dialog, UINT message, WPARAM wParam, LPAR
       dialogs.chooserOk = false;
       return TRUE;
     default:
-      return FALSE;
+      return filtered;
   }
 }
 
@@ -311,7 +315,9 @@ HWND OpenModeless(int templateId, HWND owner, DLGPROC procedure) {
   const HWND dialog = CreateDialogParamA(ztctrl::LanguageLibrary(), MAKEINTRESOURCEA(templateId),
                                          IsWindow(owner) ? owner : nullptr, procedure, 0);
   if (!dialog) return nullptr;
-  ztctrl::RegisterModelessDialog(dialog);
+  // The pre-processing knows the chooser as a choice, not as a modeless window, but its keys still move between its
+  // controls.
+  if (procedure == &ChooserProcedure) ztctrl::RegisterModelessDialog(dialog);
   ShowWindow(dialog, SW_SHOW);
   return dialog;
 }

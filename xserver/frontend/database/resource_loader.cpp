@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -41,6 +42,7 @@ constexpr CodeSetName kCodeSetNames[] = {
 };
 
 std::vector<ClientOption> clientOptions;
+bool languageToggleActive = false;  // since a client was first given toggle keys; a later scan keeps it
 
 DisplaySymbols SymbolsOf(const ScreenRec& screen) {
   const VisualRec* visual = screen.FindVisual(screen.rootVisual);
@@ -78,6 +80,9 @@ void ScanClientOptions(const std::string& text) {
   if (!scan.options.empty() && scan.refusedBeforeFirstOption == scan.refused.size())
     LogInformationMessage(Message::ClientOptionsFound);
   clientOptions = std::move(scan.options);
+  if (std::ranges::any_of(clientOptions,
+                          [](const ClientOption& option) { return option.setting == kLanguageToggleSetting; }))
+    languageToggleActive = true;
 }
 
 void ReportPreprocessing(const PreprocessResult& result) {
@@ -196,6 +201,8 @@ bool LoadResourceDatabase(const std::string& path, ResourceCommand command) {
 }
 
 void FreeClientResourceOptions() { clientOptions.clear(); }
+
+bool LanguageToggleActive() { return languageToggleActive; }
 
 void InstallClientResourceOptions() {
   frontendLink.GetClientResourceInt = &ClientResourceInt;

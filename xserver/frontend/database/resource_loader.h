@@ -14,6 +14,8 @@ bool LoadResourceDatabase(const std::string& path, ResourceCommand command);
 // The RESOURCE_MANAGER text of the root window; none without the property.
 std::optional<std::string> ResourceText();
 void FreeClientResourceOptions();
+// Whether a resource line has given a client keys that toggle its keyboard language.
+bool LanguageToggleActive();
 // Fills the desktop's hooks that ask for a client's options.
 void InstallClientResourceOptions();
 

@@ -1,12 +1,12 @@
 #include "xserver/frontend/database/resource_viewer.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/bytes.h"
 #include "base/text.h"
 #include "base/win/controls.h"
 #include "base/win/window.h"
+#include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/properties/properties.h"
 #include "xserver/core/protocol/predefined_atoms.h"
@@ -47,12 +47,9 @@ std::string ExpandTabs(std::string_view line) {
   return expanded.substr(0, line.size() + kExpansionAllowance);
 }
 
-// "left top right bottom" in screen coordinates.
+// In screen coordinates; none while no rectangle is kept.
 std::optional<RECT> StoredPlace() {
-  RECT place{};
-  const std::string text = StoredSetting(StringSetting::ResourceViewerPlacement);
-  if (std::sscanf(text.c_str(), "%ld %ld %ld %ld", &place.left, &place.top, &place.right, &place.bottom) != 4)
-    return std::nullopt;
+  const RECT place = ztctrl::GetWindowRectangle(StringSetting::ResourceViewerPlacement, RECT{});
   if (place.right <= place.left || place.bottom <= place.top) return std::nullopt;
   return place;
 }
@@ -64,8 +61,7 @@ void StorePlace(HWND dialog) {
     if (!GetWindowPlacement(dialog, &placement)) return;
     place = placement.rcNormalPosition;
   }
-  StoreSetting(StringSetting::ResourceViewerPlacement,
-               base::Format("%ld %ld %ld %ld", place.left, place.top, place.right, place.bottom));
+  ztctrl::SetWindowRectangle(StringSetting::ResourceViewerPlacement, place);
 }
 
 // Inside the work area, no larger than it.
@@ -117,10 +113,10 @@ void InitViewer(HWND dialog) {
   } else {
     win::CentreWindow(dialog);
   }
-  ztctrl::RegisterModelessDialog(dialog);
 }
 
 INT_PTR CALLBACK ViewerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const INT_PTR filtered = ztctrl::PreProcessDialogMessage(dialog, message, wParam, lParam, ztctrl::DialogKind::Viewer);
   switch (message) {
     case WM_INITDIALOG:
       InitViewer(dialog);
@@ -145,7 +141,7 @@ INT_PTR CALLBACK ViewerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
           SaveResourcesWithDialog(dialog, false);
           return TRUE;
       }
-      return FALSE;
+      return filtered;
     case WM_CLOSE:
       StorePlace(dialog);
       DestroyWindow(dialog);
@@ -154,7 +150,7 @@ INT_PTR CALLBACK ViewerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
       viewer = {};
       return TRUE;
     default:
-      return FALSE;
+      return filtered;
   }
 }
 
@@ -164,7 +160,10 @@ void FillResourceList(HWND list) {
   const win::ListControl lines{list};
   lines.Clear();
   int number = 0;
-  const std::string text = ResourceText().value_or("");
+  const std::string resources = ResourceText().value_or("");
+  std::string_view text = resources;
+  // A backslash that ends the text, continuing a line into nothing, ends the scan.
+  if (text.ends_with('\\')) text.remove_suffix(1);
   for (const std::string_view line : base::Split(text, '\n'))
     if (!line.empty()) lines.Add(ExpandTabs(line), ++number);
 }

@@ -1,12 +1,11 @@
 #include "xserver/frontend/dialogs/file_dialog.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
 
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/handles.h"
+#include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/report/report.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/frontend_link.h"
@@ -15,6 +14,13 @@ namespace xserver {
 namespace {
 
 constexpr char kAnyFile[] = "*.*";
+constexpr size_t kLongestFileName = 261;
+
+// Every message of the file and print dialogs goes to the settings store's dialog pre-processing first.
+UINT_PTR CALLBACK DialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return static_cast<UINT_PTR>(
+      ztctrl::PreProcessDialogMessage(dialog, message, wParam, lParam, ztctrl::DialogKind::FilterOrFile));
+}
 
 // A folder as the dialog wants it: without its final '\', unless it is a drive's root.
 std::string WithoutFinalSlash(std::string folder) {
@@ -58,7 +64,7 @@ bool BrowseForFileName(HWND owner, Message title, Message filter, const char* ex
   if (!name.empty() && !CanWriteFile(base::JoinPath(folder, name))) name.clear();
   if (name.empty()) name = FirstPattern(filters);
 
-  char chosen[MAX_PATH] = "";
+  char chosen[kLongestFileName] = "";
   base::CopyText(chosen, name);
   OPENFILENAMEA dialog{sizeof dialog};
   dialog.hwndOwner = IsWindow(owner) ? owner : nullptr;
@@ -68,10 +74,18 @@ bool BrowseForFileName(HWND owner, Message title, Message filter, const char* ex
   dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   dialog.lpstrTitle = caption.empty() ? nullptr : caption.c_str();
   dialog.lpstrDefExt = extension;
-  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  dialog.lpfnHook = &DialogHook;
+  // An existing file is replaced only when the user agrees.
+  dialog.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
   if (!GetSaveFileNameA(&dialog)) return false;
   path = chosen;
   return true;
+}
+
+BOOL PrintDialogWithHook(PRINTDLGA& dialog) {
+  dialog.Flags |= PD_ENABLEPRINTHOOK;
+  dialog.lpfnPrintHook = &DialogHook;
+  return PrintDlgA(&dialog);
 }
 
 void InstallFileDialogs() { frontendLink.BrowseForFileName = &BrowseForFileName; }

@@ -1,7 +1,10 @@
-// The dialog in which the user names a file to save pictures or text into.
+// The dialog in which the user names a file to save pictures or text into, and the print dialog; both hand their
+// messages to the settings store's dialog pre-processing.
 #pragma once
 
 #include <windows.h>
+
+#include <commdlg.h>
 
 #include <string>
 
@@ -16,5 +19,8 @@ bool CanWriteFile(const std::string& path);
 // that cannot be written offers the filter's first pattern. An existing file is replaced only when the user agrees.
 bool BrowseForFileName(HWND owner, Message title, Message filter, const char* extension, std::string& path);
 void InstallFileDialogs();
+
+// The Windows print dialog, run with the hook of the server's dialogs.
+BOOL PrintDialogWithHook(PRINTDLGA& dialog);
 
 }  // namespace xserver

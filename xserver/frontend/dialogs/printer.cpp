@@ -13,6 +13,7 @@
 #include "base/win/clipboard.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/capture/outputs.h"
+#include "xserver/frontend/dialogs/file_dialog.h"
 
 namespace xserver {
 namespace {
@@ -22,6 +23,7 @@ struct DefaultPrinter {
   std::string device;
   std::string port;
   base::ByteVector mode;
+  base::ByteVector names;
 };
 
 std::string NameAt(const base::ByteVector& names, WORD offset) {
@@ -35,7 +37,7 @@ std::optional<DefaultPrinter> FindDefaultPrinter() {
   PRINTDLGA dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.Flags = PD_RETURNDEFAULT | PD_NOWARNING;
-  if (!PrintDlgA(&dialog)) return std::nullopt;
+  if (!PrintDialogWithHook(dialog)) return std::nullopt;
   const win::GlobalMemory namesBlock{dialog.hDevNames};
   const win::GlobalMemory modeBlock{dialog.hDevMode};
   const base::ByteVector names = win::CopyFromGlobal(namesBlock);
@@ -43,10 +45,10 @@ std::optional<DefaultPrinter> FindDefaultPrinter() {
   const auto& offsets = *reinterpret_cast<const DEVNAMES*>(names.data());
   return DefaultPrinter{NameAt(names, offsets.wDriverOffset), NameAt(names, offsets.wDeviceOffset),
                         NameAt(names, offsets.wOutputOffset),
-                        modeBlock ? win::CopyFromGlobal(modeBlock) : base::ByteVector{}};
+                        modeBlock ? win::CopyFromGlobal(modeBlock) : base::ByteVector{}, names};
 }
 
-// The name of the printer's own driver, which printing opens; the device name when no installed printer is found.
+// The driver of the installed printer on the port of the device's name; else the device's name, which printing opens.
 std::string SpoolerDriverOf(const std::string& device) {
   DWORD needed = 0;
   DWORD count = 0;
@@ -57,9 +59,7 @@ std::string SpoolerDriverOf(const std::string& device) {
   const auto* printers = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
   for (DWORD index = count; index-- > 0;) {
     const PRINTER_INFO_2A& printer = printers[index];
-    const bool named =
-        (printer.pPrinterName && device == printer.pPrinterName) || (printer.pPortName && device == printer.pPortName);
-    if (named && printer.pDriverName) return printer.pDriverName;
+    if (printer.pPortName && device == printer.pPortName && printer.pDriverName) return printer.pDriverName;
   }
   return device;
 }
@@ -87,6 +87,7 @@ bool CheckConfiguredPrinter(bool useDefault) {
   Store(StringSetting::PrinterDevice, printer->device);
   Store(StringSetting::PrinterPort, printer->port);
   captureOptions.printerMode = printer->mode;
+  captureOptions.printerNames = printer->names;
   return true;
 }
 

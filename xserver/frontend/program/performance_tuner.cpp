@@ -8,6 +8,7 @@
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "base/win/process.h"
+#include "base/win/window.h"
 #include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/connection/listeners.h"
 #include "xserver/core/settings/settings.h"
@@ -24,13 +25,17 @@ constexpr char kTunerProgram[] = "ztprf.exe";
 constexpr DWORD kTuneHelpContext = 1018;
 constexpr int kHelpButton = 1501;
 
-INT_PTR CALLBACK TuneNowProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+// Without an owner, the question stands in the middle of the screen.
+INT_PTR CALLBACK TuneNowProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const INT_PTR filtered =
+      ztctrl::PreProcessDialogMessage(dialog, message, wParam, lParam, ztctrl::DialogKind::Question);
   if (message == WM_INITDIALOG) {
+    win::CentreWindow(dialog);
     SendDlgItemMessageA(dialog, IDC_TUNE_NOW_ICON, STM_SETICON,
                         reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_QUESTION)), 0);
     return TRUE;
   }
-  if (message != WM_COMMAND) return FALSE;
+  if (message != WM_COMMAND) return filtered;
   switch (LOWORD(wParam)) {
     case IDOK:
     case IDCANCEL:
@@ -40,7 +45,7 @@ INT_PTR CALLBACK TuneNowProcedure(HWND dialog, UINT message, WPARAM wParam, LPAR
       ShowHelp(dialog, StoredSetting(StringSetting::HelpFile), HELP_CONTEXT, kTuneHelpContext);
       return TRUE;
     default:
-      return FALSE;
+      return filtered;
   }
 }
 

@@ -109,7 +109,7 @@ void InstallFrontend() {
   frontendLink.EnableAboutBoxRefresh = &EnableAboutBoxRefresh;
   frontendLink.DeferCommandWindowMessages = [](bool on) { DeferCommandWindowMessages(on); };
   frontendLink.StartXdmcpBroadcast = &StartStartupBroadcast;
-  frontendLink.KeyboardLanguageMode = &GetKeyboardLanguageMode;
+  frontendLink.KeyboardLanguageMode = [] { return LanguageToggleActive() ? GetKeyboardLanguageMode() : -1; };
   frontendLink.UserInterfaceLanguage = &ztctrl::UserInterfaceLanguageCode;
   // The own box cannot show the texts of the other keyboard-language modes.
   messageBoxHooks.UseOwnBox = [] { return GetKeyboardLanguageMode() == 1; };
@@ -117,7 +117,10 @@ void InstallFrontend() {
   OpenFontSettingsPage = [] { OpenSettingsDialog(SettingsPage::Fonts, /*wait=*/true); };
   frontendHooks.GenerationEnded = [] { DeferCommandWindowMessages(true); };
   frontendHooks.ServerTerminating = &LogSettingsIfAsked;
-  frontendHooks.ServerResetting = [] { PostToClientStarterProgram(WM_COMMAND, kServerResetCommand); };
+  frontendHooks.ServerResetting = [] {
+    ForgetSettingsChanges();
+    PostToClientStarterProgram(WM_COMMAND, kServerResetCommand);
+  };
   // A settings load outside a reset, as the administration extension makes one, may change whether the screen window
   // fills the display, and with it the client offsets of the desktop metrics; the printer may have changed too.
   frontendHooks.SettingsLoaded = [] {

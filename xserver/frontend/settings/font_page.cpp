@@ -110,8 +110,9 @@ LRESULT FontPageQuery(int item, LPARAM data) {
   return 1;
 }
 
+// The default font is opened at the next generation; the record does not carry it. The check at start-up asks
+// again until the font opens, and reads the active copy: without this, a font mended on the page would never be tried.
 bool ApplyFontSetting(int setting) {
-  // The default font is opened at the next generation; the record does not carry it.
   if (setting == static_cast<int>(StringSetting::DefaultFont)) {
     ActiveSetting(StringSetting::DefaultFont) = StoredSetting(StringSetting::DefaultFont);
     return true;

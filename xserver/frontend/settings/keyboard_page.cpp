@@ -1,5 +1,7 @@
 #include "xserver/frontend/settings/keyboard_page.h"
 
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,12 +32,27 @@ constexpr char kSavedMapFile[] = "keymap.tmp";  // the map as it was when the pa
 constexpr int kDecwindowsLayer = 1;
 constexpr size_t kLongestMapName = 261;
 constexpr int kUnnotifiedLayer = 3;  // it shares its keys with layer 2
+constexpr size_t kEntryBytes = 4;    // of the combinations, the scan codes and the macro index
 
-// The tables as the dialog reads them: runs of 32-bit words.
+// The server keeps its keyboard tables in containers; the dialog reads and writes them in the forms of the map file's
+// records: the symbol tables as runs of 32-bit words, the others as bytes.
 struct TableCopies {
+  bool made = false;
   KeyboardShape shape{};
+  std::vector<uint8_t> combinations;
+  std::vector<uint8_t> modeSwitchKeys;
+  std::vector<uint8_t> macroIndex;
+  std::vector<uint8_t> macroSequences;
   std::vector<int32_t> kindOverrides;
+  std::vector<uint8_t> deadKeys;
+  std::vector<uint8_t> scanCodes;
   std::array<std::vector<int32_t>, kKeyLayerCount> layers;
+};
+
+// The macro tables that the dialog put in place last; the server's own, as it was given them, for the other.
+struct MacroTables {
+  const uint8_t* index = nullptr;
+  const uint8_t* sequences = nullptr;
 };
 
 struct KeyboardPage {
@@ -44,6 +61,7 @@ struct KeyboardPage {
   int32_t layerAtSelection = 0;
   HWND toolWindow = nullptr;
   TableCopies copies;  // what the dialog was given last
+  MacroTables macrosSet;
 };
 
 KeyboardPage page;
@@ -59,10 +77,47 @@ void AppendSymbols(std::vector<int32_t>& table, const std::vector<KeySym>& symbo
     table.push_back(static_cast<int32_t>(column < symbols.size() ? symbols[column] : kNoSymbol));
 }
 
+void AppendU16(std::vector<uint8_t>& bytes, uint16_t value) {
+  uint8_t both[sizeof value];
+  std::memcpy(both, &value, sizeof value);
+  bytes.insert(bytes.end(), std::begin(both), std::end(both));
+}
+
+void CopyByteTables(const KeyboardTables& tables, TableCopies& copies) {
+  for (const ModifierCombination& combination : tables.combinations) {
+    AppendU16(copies.combinations, combination.modifiers);
+    copies.combinations.insert(copies.combinations.end(), {combination.key, combination.result});
+  }
+  AppendU16(copies.combinations, 0);
+  copies.combinations.insert(copies.combinations.end(), {0, 0});
+  copies.modeSwitchKeys = tables.modeSwitchKeys;
+  for (const KeyMacro& macro : tables.macros) {
+    copies.macroIndex.insert(copies.macroIndex.end(), {macro.key, macro.state});
+    AppendU16(copies.macroIndex, static_cast<uint16_t>(copies.macroSequences.size()));
+    for (const KeyMacro::Stroke& stroke : macro.strokes)
+      copies.macroSequences.insert(copies.macroSequences.end(), {stroke.key, stroke.modifiers});
+    copies.macroSequences.insert(copies.macroSequences.end(), {0, 0});
+  }
+  copies.macroIndex.insert(copies.macroIndex.end(), kEntryBytes, 0);  // a key number of 0 ends the index
+  for (const DeadKey& dead : tables.deadKeys) {
+    copies.deadKeys.insert(copies.deadKeys.end(), {dead.key, dead.state, static_cast<uint8_t>(dead.pairs.size())});
+    for (const DeadKey::Pair& pair : dead.pairs) copies.deadKeys.insert(copies.deadKeys.end(), {pair.key, pair.result});
+  }
+  copies.deadKeys.push_back(0);
+  for (const ScanCodeEntry& entry : tables.scanCodes) {
+    AppendU16(copies.scanCodes, entry.code);
+    AppendU16(copies.scanCodes, entry.key);
+  }
+  AppendU16(copies.scanCodes, 0);  // no code is 0: it ends the table
+  AppendU16(copies.scanCodes, 0);
+}
+
 void CopyTables(const KeySymsRec& symbols, TableCopies& copies) {
   const KeyboardTables& tables = keyboardState.tables;
   copies = {
+      .made = true,
       .shape = {symbols.minKeyCode, symbols.maxKeyCode, static_cast<int32_t>(symbols.mapWidth), tables.keyCodeOffset}};
+  CopyByteTables(tables, copies);
   for (const KeyOverride& entry : tables.kindOverrides) {
     copies.kindOverrides.push_back(entry.key);
     AppendSymbols(copies.kindOverrides, entry.symbols, symbols.mapWidth);
@@ -193,10 +248,17 @@ void CloseKeyboardPage(int) {
   DeleteFileA((ActiveSetting(StringSetting::UserDirectory) + kSavedMapFile).c_str());
   keyboardState.overrideName.reset();
   page.copies = {};
+  page.macrosSet = {};
 }
 
-// The tables that are the server's own structures stay its own; the dialog is given the key symbols' shape, the key
-// flags, the kind overrides and the layers.
+template <class T>
+intptr_t AddressOf(const std::vector<T>& table) {
+  return table.empty() ? 0 : reinterpret_cast<intptr_t>(table.data());
+}
+
+// The key symbols' shape, the key flags and the tables in the forms of the map file; the tables stay where they are
+// until the page is left or the dialog asks again. The dialog is given the shape in the place of the keyboard device,
+// whose record it could not read: it holds library types, which do not cross into the dialog's library.
 LRESULT CopyKeyboardTables(LPARAM row) {
   auto* slots = reinterpret_cast<intptr_t*>(row);
   const KeySymsRec* symbols = KeySymbols();
@@ -204,13 +266,17 @@ LRESULT CopyKeyboardTables(LPARAM row) {
   std::fill_n(slots, kKeyboardTableSlots, 0);
   if (!symbols) return 1;
   CopyTables(*symbols, page.copies);
-  slots[kKeyboardShapeSlot] = reinterpret_cast<intptr_t>(&page.copies.shape);
+  const TableCopies& copies = page.copies;
+  slots[kKeyboardShapeSlot] = reinterpret_cast<intptr_t>(&copies.shape);
+  slots[kModifierCombinationsSlot] = AddressOf(copies.combinations);
+  slots[kModeSwitchSlot] = AddressOf(copies.modeSwitchKeys);
   for (int key = 0; key < kKeyFlagCount; ++key) slots[kFirstKeyFlagSlot + key] = KeyFlags(key);
-  slots[kKindOverridesSlot] = reinterpret_cast<intptr_t>(page.copies.kindOverrides.data());
-  for (int layer = 0; layer < kKeyLayerCount; ++layer) {
-    if (!page.copies.layers[layer].empty())
-      slots[kFirstLayerSlot + layer] = reinterpret_cast<intptr_t>(page.copies.layers[layer].data());
-  }
+  slots[kMacroIndexSlot] = AddressOf(copies.macroIndex);
+  slots[kMacroSequencesSlot] = AddressOf(copies.macroSequences);
+  slots[kKindOverridesSlot] = AddressOf(copies.kindOverrides);
+  slots[kDeadKeysSlot] = AddressOf(copies.deadKeys);
+  slots[kScanCodesSlot] = AddressOf(copies.scanCodes);
+  for (int layer = 0; layer < kKeyLayerCount; ++layer) slots[kFirstLayerSlot + layer] = AddressOf(copies.layers[layer]);
   return 1;
 }
 
@@ -259,11 +325,149 @@ LRESULT KeyboardPageCommand(int id, LPARAM data) {
   return 1;
 }
 
-// The Alt keys count as plain only while the map gives them nothing but Alt.
-LRESULT KeyboardPageQuery(int item, LPARAM) {
+// The Alt keys count as plain only while the map gives them nothing but Alt. The items of layers 1 to 5 ask for the
+// layer's table, in the words of the table row (null for a layer without one).
+LRESULT KeyboardPageQuery(int item, LPARAM out) {
   if (item == kKeyboardRightAltCheck) return IsPlainAltKey(key::kRightAlt) ? 1 : 0;
   if (item == kKeyboardLeftAltCheck) return IsPlainAltKey(key::kLeftAlt) ? 1 : 0;
+  if (item > kKeyboardLayerNone && item <= kKeyboardLayerLast) {
+    auto* table = reinterpret_cast<const int32_t**>(out);
+    const KeySymsRec* symbols = KeySymbols();
+    if (!table) return 1;
+    *table = nullptr;
+    if (!symbols) return 1;
+    // The tables that the dialog was given stay where they are while it holds them.
+    if (!page.copies.made) CopyTables(*symbols, page.copies);
+    const std::vector<int32_t>& layer = page.copies.layers[item - kKeyboardLayerNone - 1];
+    if (!layer.empty()) *table = layer.data();
+    return 1;
+  }
   return 0;
+}
+
+namespace {
+
+// The tables that the dialog may put in the server's place.
+constexpr int kSetKindOverrides = 6022;
+constexpr int kSetDeadKeys = 22006;
+constexpr int kSetModifierCombinations = 22088;
+constexpr int kSetScanCodes = 22055;
+constexpr int kSetMacroSequences = 22070;
+constexpr int kSetMacroIndex = 22071;
+constexpr size_t kMostStrokes = 256;
+
+uint16_t U16At(const uint8_t* byte) {
+  uint16_t value = 0;
+  std::memcpy(&value, byte, sizeof value);
+  return value;
+}
+constexpr size_t kMostEntries = kKeyCodeCount;  // one for each key number at most
+
+std::vector<KeySym> TakeSymbols(const int32_t*& word, size_t width) {
+  std::vector<KeySym> symbols(width);
+  for (KeySym& symbol : symbols) symbol = static_cast<KeySym>(*word++);
+  return symbols;
+}
+
+// Entries of a key number (0 ends the table) and `width` symbols, twice for a layer.
+std::vector<LayerKey> TakeSymbolTable(const int32_t* word, size_t width, bool withSaved) {
+  std::vector<LayerKey> entries;
+  for (size_t count = 0; count < kMostEntries && *word != 0; ++count) {
+    const auto key = static_cast<uint32_t>(*word++);
+    LayerKey entry{static_cast<KeyNumber>(key), TakeSymbols(word, width), {}};
+    if (withSaved) entry.saved = TakeSymbols(word, width);
+    if (key < kKeyCodeCount) entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+// Entries of a dead key, its modifier state and its pairs; a 0 byte where an entry would begin ends the table.
+std::vector<DeadKey> TakeDeadKeys(const uint8_t* byte) {
+  std::vector<DeadKey> keys;
+  for (size_t count = 0; count < kMostEntries && *byte != 0; ++count) {
+    DeadKey dead{byte[0], byte[1], std::vector<DeadKey::Pair>(byte[2])};
+    byte += 3;
+    for (DeadKey::Pair& pair : dead.pairs) {
+      pair = {byte[0], byte[1]};
+      byte += 2;
+    }
+    keys.push_back(std::move(dead));
+  }
+  return keys;
+}
+
+// 4-byte entries of 16-bit modifier bits, a key number and its result; modifier bits 0 end the table.
+std::vector<ModifierCombination> TakeCombinations(const uint8_t* byte) {
+  std::vector<ModifierCombination> combinations;
+  for (size_t count = 0; count < kMostEntries; ++count, byte += kEntryBytes) {
+    const uint16_t modifiers = U16At(byte);
+    if (modifiers == 0) break;
+    combinations.push_back({modifiers, byte[2], byte[3]});
+  }
+  return combinations;
+}
+
+// 4-byte entries of a code and a key number; code 0 ends the table.
+std::vector<ScanCodeEntry> TakeScanCodes(const uint8_t* byte) {
+  std::vector<ScanCodeEntry> entries;
+  for (size_t count = 0; count < 2 * kMostEntries; ++count, byte += kEntryBytes) {
+    const uint16_t code = U16At(byte);
+    if (code == 0) break;
+    const uint16_t key = U16At(byte + 2);
+    if (key < kKeyCodeCount) entries.push_back({code, static_cast<KeyNumber>(key)});
+  }
+  return entries;
+}
+
+// The index's 4-byte entries (key number, modifier state, offset of the sequence) up to a key number of 0; each
+// sequence of pairs (key number, modifiers) ends with a key number of 0. The first macro of a key and state counts.
+std::vector<KeyMacro> TakeMacros(const uint8_t* index, const uint8_t* sequences) {
+  std::vector<KeyMacro> macros;
+  if (!index || !sequences) return macros;
+  for (size_t count = 0; count < kMostEntries && index[0] != 0; ++count, index += kEntryBytes) {
+    KeyMacro macro{index[0], index[1], {}};
+    const auto offset = static_cast<int16_t>(U16At(index + 2));
+    if (offset < 0) continue;
+    for (const uint8_t* pair = sequences + offset; pair[0] != 0 && macro.strokes.size() < kMostStrokes; pair += 2)
+      macro.strokes.push_back({pair[0], pair[1]});
+    const auto same = [&](const KeyMacro& other) { return other.key == macro.key && other.state == macro.state; };
+    if (std::ranges::none_of(macros, same)) macros.push_back(std::move(macro));
+  }
+  return macros;
+}
+
+}  // namespace
+
+LRESULT KeyboardPageSet(int item, LPARAM data) {
+  const auto* slot = reinterpret_cast<const void* const*>(data);
+  const KeySymsRec* symbols = KeySymbols();
+  const bool layer = item > kKeyboardLayerNone && item <= kKeyboardLayerLast;
+  constexpr int kTables[] = {kSetKindOverrides, kSetDeadKeys,       kSetModifierCombinations,
+                             kSetScanCodes,     kSetMacroSequences, kSetMacroIndex};
+  if (!layer && std::ranges::find(kTables, item) == std::end(kTables)) return 0;
+  if (!slot || !*slot || !symbols) return 1;
+  KeyboardTables& tables = keyboardState.tables;
+  const size_t width = symbols->mapWidth;
+  if (layer) {
+    tables.layers[item - kKeyboardLayerNone - 1] =
+        std::make_shared<KeyLayer>(TakeSymbolTable(static_cast<const int32_t*>(*slot), width, true));
+  } else if (item == kSetKindOverrides) {
+    tables.kindOverrides.clear();
+    for (LayerKey& entry : TakeSymbolTable(static_cast<const int32_t*>(*slot), width, false))
+      tables.kindOverrides.push_back({entry.key, std::move(entry.symbols)});
+  } else if (item == kSetDeadKeys) {
+    tables.deadKeys = TakeDeadKeys(static_cast<const uint8_t*>(*slot));
+  } else if (item == kSetModifierCombinations) {
+    tables.combinations = TakeCombinations(static_cast<const uint8_t*>(*slot));
+  } else if (item == kSetScanCodes) {
+    tables.scanCodes = TakeScanCodes(static_cast<const uint8_t*>(*slot));
+  } else {
+    if (!page.copies.made) CopyTables(*symbols, page.copies);
+    (item == kSetMacroIndex ? page.macrosSet.index : page.macrosSet.sequences) = static_cast<const uint8_t*>(*slot);
+    tables.macros = TakeMacros(page.macrosSet.index ? page.macrosSet.index : page.copies.macroIndex.data(),
+                               page.macrosSet.sequences ? page.macrosSet.sequences : page.copies.macroSequences.data());
+  }
+  return 1;
 }
 
 bool ApplyKeyboardSetting(int setting) {

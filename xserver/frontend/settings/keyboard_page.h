@@ -12,6 +12,9 @@ void SelectKeyboardPage(HWND pageWindow);
 void CloseKeyboardPage(int closeCode);
 LRESULT KeyboardPageCommand(int id, LPARAM data);
 LRESULT KeyboardPageQuery(int item, LPARAM data);
+// `data` points to the address of a table in the form of the map file's record, which takes the place of the
+// server's: the layers, the kind overrides, the dead keys or the modifier combinations. 0 for another table.
+LRESULT KeyboardPageSet(int item, LPARAM data);
 bool ApplyKeyboardSetting(int setting);
 
 // Message 1152: fills the dialog's row with the server's keyboard tables, which stay until the page is left.

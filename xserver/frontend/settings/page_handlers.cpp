@@ -384,6 +384,7 @@ LRESULT PrintingSet(int item, LPARAM data) {
   const win::GlobalMemory names{setup.hDevNames};
   const win::GlobalMemory mode{setup.hDevMode};
   if (mode) captureOptions.printerMode = win::CopyFromGlobal(mode);
+  if (names) captureOptions.printerNames = win::CopyFromGlobal(names);
   return 1;
 }
 
@@ -432,8 +433,8 @@ constexpr PageHandlers kPageTable[] = {
     {SettingsPage::Drawing, NoSelect, NoClose, DrawingCommand, NoQuery, NoSet, ApplyRows<kDrawingRows>},
     {SettingsPage::HostAccess, NoSelect, NoClose, HostAccessCommand, NoQuery, NoSet, ApplyRows<kHostAccessRows>},
     {SettingsPage::Network, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kNetworkRows>},
-    {SettingsPage::Keyboard, SelectKeyboardPage, CloseKeyboardPage, KeyboardPageCommand, KeyboardPageQuery, NoSet,
-     ApplyKeyboardSetting},
+    {SettingsPage::Keyboard, SelectKeyboardPage, CloseKeyboardPage, KeyboardPageCommand, KeyboardPageQuery,
+     KeyboardPageSet, ApplyKeyboardSetting},
     {SettingsPage::Mouse, NoSelect, NoClose, NoCommand, NoQuery, NoSet, ApplyRows<kMouseRows>},
     {SettingsPage::Printing, NoSelect, NoClose, NoCommand, NoQuery, PrintingSet, ApplyRows<kPrintingRows>},
     {SettingsPage::Clipboard, NoSelect, NoClose, ClipboardCommand, NoQuery, NoSet, ApplyRows<kClipboardRows>},

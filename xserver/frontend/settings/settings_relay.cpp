@@ -14,9 +14,10 @@
 namespace xserver {
 namespace {
 
-constexpr int kModeless = 1;
-constexpr int kModal = 0;
-constexpr int kShowPageList = 1;
+// The two flags that the dialog's entry point takes after the page: the user's own opening sets both, the font
+// check of a generation neither.
+constexpr int kFlagsOfUser = 1;
+constexpr int kFlagsOfFontCheck = 0;
 
 struct DialogState {
   const PageHandlers* current = nullptr;
@@ -79,7 +80,8 @@ void ActOnChanges() {
     frontendState.resetConfirmed = false;
     PostCommandWindowMessage(WM_SYSCOMMAND, base::ToNumber(ServerCommand::Reset));
   }
-  changes.Forget();
+  // A reset or restart that the user refuses now is offered again at the next close, until one happens or the
+  // dialog ends without acting.
 }
 
 }  // namespace
@@ -90,7 +92,8 @@ void OpenSettingsDialog(SettingsPage page, bool wait) {
   frontendHooks.CloseProgressNotice();
   const SettingsDialogEntry entry = LoadEntry();
   if (!entry) return ReportWarningMessage(nullptr, Message::SettingsDialogMissing);
-  entry(GetModuleHandleA(nullptr), 0, base::ToNumber(page), wait ? kModal : kModeless, kShowPageList);
+  const int flags = wait ? kFlagsOfFontCheck : kFlagsOfUser;
+  entry(GetModuleHandleA(nullptr), 0, base::ToNumber(page), flags, flags);
 }
 
 bool IsSettingsDialogMessage(UINT message) { return message >= kSettingsNothing && message <= kSettingsSetValue; }
@@ -131,5 +134,7 @@ LRESULT RelaySettingsDialogMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 PendingChanges& SettingsChanges() { return State().changes; }
+
+void ForgetSettingsChanges() { State().changes.Forget(); }
 
 }  // namespace xserver

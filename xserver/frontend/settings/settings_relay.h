@@ -17,5 +17,7 @@ bool IsSettingsDialogMessage(UINT message);
 LRESULT RelaySettingsDialogMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 PendingChanges& SettingsChanges();
+// At a reset of the server: what waited for it is in force now, and the dialog asks for no further one.
+void ForgetSettingsChanges();
 
 }  // namespace xserver

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "base/win/window.h"
 #include "xserver/companions/ztctrl/credentials.h"
+#include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/hooks/frontend_hooks.h"
@@ -81,18 +82,13 @@ void AddNewHosts(HWND list, int* lastChosenLine) {
 }
 
 std::optional<RECT> StoredPlacement() {
-  RECT rect{};
-  const std::string text = StoredSetting(StringSetting::HostChooserPlacement);
-  if (std::sscanf(text.c_str(), "%ld %ld %ld %ld", &rect.left, &rect.top, &rect.right, &rect.bottom) != 4 ||
-      IsRectEmpty(&rect))
-    return std::nullopt;
+  const RECT rect = ztctrl::GetWindowRectangle(StringSetting::HostChooserPlacement, RECT{});
+  if (IsRectEmpty(&rect)) return std::nullopt;
   return rect;
 }
 
 void StorePlacement(HWND window) {
-  const RECT rect = win::WindowRect(window);
-  StoreSetting(StringSetting::HostChooserPlacement, std::to_string(rect.left) + " " + std::to_string(rect.top) + " " +
-                                                        std::to_string(rect.right) + " " + std::to_string(rect.bottom));
+  ztctrl::SetWindowRectangle(StringSetting::HostChooserPlacement, win::WindowRect(window));
 }
 
 void Place(HWND window) {

@@ -51,6 +51,8 @@ TEST(AboutBox, TheNetworkPageNamesTheSocketsOfEachTransport) {
   const Report network = ShowPage(about, "Network", "Internet address");
   EXPECT_EQ(network.labels, (std::vector<std::string>{"Internet address", "Transports", "TCP/IP sockets",
                                                       "Loopback sockets", "Windows Sockets", "Sockets at most"}));
+  // Each transport's name is followed by four blanks, the last one's too.
+  EXPECT_EQ(network.values.at("Transports"), "TCP/IP    Loopback    ");
   EXPECT_EQ(network.values.at("TCP/IP sockets"), "Windows Sockets");
   EXPECT_EQ(network.values.at("Loopback sockets"), "Windows Sockets");
   EXPECT_TRUE(network.values.at("Windows Sockets").starts_with("WinSock")) << network.values.at("Windows Sockets");
@@ -74,6 +76,13 @@ TEST(AboutBox, TheSystemPageShowsTheSettingsTheDisplayAndTheWindowManager) {
   const std::string info = server.Run("xdpyinfo").output;
   ASSERT_TRUE(std::regex_search(info, depth, std::regex("depth of root window:\\s+([0-9]+) planes")));
   EXPECT_EQ(system.values.at("Colour depth"), depth[1].str());
+  // The default visual's class by its X name.
+  std::smatch visual;
+  ASSERT_TRUE(std::regex_search(info, visual, std::regex("default visual id:\\s+(0x[0-9a-f]+)")));
+  std::smatch visualClass;
+  ASSERT_TRUE(std::regex_search(info, visualClass,
+                                std::regex("visual id:\\s+" + visual[1].str() + "\\s+class:\\s+([A-Za-z]+)")));
+  EXPECT_EQ(system.values.at("Default visual"), visualClass[1].str());
   EXPECT_EQ(system.values.at("Window mode"), "Desktop");
   EXPECT_EQ(system.values.at("Window manager"), "Windows desktop");
   EXPECT_FALSE(system.values.at("Display driver").empty());

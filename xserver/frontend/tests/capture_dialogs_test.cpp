@@ -64,6 +64,30 @@ TEST_F(Exporting, SendsTheChosenSelectionToTheClipboard) {
   EXPECT_EQ(Desktop::Clipboard(), "exported text");
 }
 
+// Each line end, whichever it was, becomes one CR LF pair; an empty line stays.
+TEST_F(Exporting, TextGoesToAFileWithOneCarriageReturnAtEachLineEnd) {
+  SetRootProperty(kExportedBuffer, XCB_ATOM_STRING, 8, "one\ntwo\r\n\nthree");
+  const Window dialog = OpenExport();
+  SendTo(dialog, false, true, false);
+  dialog.Item(kIdOk).Click();
+  const Window save = Desktop::WaitForDialog("Save Text");
+  save.Child({.className = "Button", .id = kIdOk}).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return server.UserDirectory().Has("captu000.txt"); }, "the text file");
+  EXPECT_EQ(server.UserDirectory().Read("captu000.txt"), "one\r\ntwo\r\n\r\nthree");
+  EXPECT_EQ(Desktop::Clipboard(), "before");
+}
+
+// The dialog's own messages leave the dialog manager's alone: a new default button is taken, and no selection is
+// asked for.
+TEST_F(Exporting, TheDialogManagerStillChoosesTheDefaultButton) {
+  constexpr unsigned kSetDefaultId = 0x0401;
+  constexpr unsigned kGetDefaultId = 0x0400;
+  const Window dialog = OpenExport();
+  dialog.Send(kSetDefaultId, kIdCancel);
+  EXPECT_EQ(dialog.Send(kGetDefaultId) & 0xFFFF, kIdCancel);
+}
+
 TEST_F(Exporting, WithoutATargetWarnsAndClosesWithoutOutput) {
   SetRootProperty(kExportedBuffer, XCB_ATOM_STRING, 8, "kept back");
   const Window dialog = OpenExport();
@@ -229,18 +253,19 @@ TEST(CopyOutput, CancelAndTurningAwaySendNothing) {
 }
 
 // Where no numbered name can be written, the plain one is logged and offered, and the save dialog offers the pattern.
+// The name loses its extensions; the '.' in the folder's name stays.
 TEST(CopyOutput, AProposalThatCannotBeWrittenGivesWayToThePattern) {
   constexpr int kFileName = 1148;
   XServerOptions options;
   const TempFolder elsewhere;
-  options.strings[StringSetting::CaptureFileName] = elsewhere.WindowsPath("missing\\shot.x.bmp");
+  options.strings[StringSetting::CaptureFileName] = elsewhere.WindowsPath("missing.d\\shot.x.bmp");
   const CopyingOut x{options};
   const TopLevel window = x.Show(x.Prepare("copied"));
   const Window dialog = x.OpenOutput([&] { x.CopyWindow(window); }, "Copy Window", false, true);
   dialog.Item(kIdOk).Click();
   const Window save = Desktop::WaitForDialog("Save Picture");
   EXPECT_EQ(save.Child({.className = "Edit", .id = kFileName}).Text(), "*.bmp");
-  const std::string plain = elsewhere.WindowsPath("missing\\shot.bmp");
+  const std::string plain = elsewhere.WindowsPath("missing.d\\shot.bmp");
   EXPECT_NE(x.server.Log().find(plain + " is used instead. (ZT4800)"), std::string::npos) << x.server.Log();
   save.Child({.className = "Button", .id = kIdCancel}).Click();
   dialog.WaitUntilGone();

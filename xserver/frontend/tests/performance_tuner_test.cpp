@@ -21,10 +21,15 @@ TEST(PerformanceTuner, StoresTheFasterChoiceOfEachDrawing) {
   EXPECT_TRUE(server.Connect().Sync());
 }
 
+// The question has no owner, and stands in the middle of the screen.
 TEST(PerformanceTuner, IsNotRunWhenTheUserDeclines) {
+  constexpr int kScreenWidth = 1024;
   XServer server{{.numbers = {{Setting::TuneAtNextStart, 1}}, .start = false}};
   server.Start();
-  Desktop::WaitForDialog("Vantorel X Performance Tuner").Item(kIdCancel).Click();
+  const Window question = Desktop::WaitForDialog("Vantorel X Performance Tuner");
+  const Rect frame = question.Frame();
+  EXPECT_NEAR(frame.x + frame.width / 2, kScreenWidth / 2, 1);
+  question.Item(kIdCancel).Click();
   server.WaitUntilReady();
   EXPECT_TRUE(server.Connect().Sync());
   EXPECT_FALSE(XServer::Stored(static_cast<int>(Setting::GdiLines)));

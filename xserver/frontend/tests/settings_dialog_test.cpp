@@ -61,6 +61,22 @@ TEST(SettingsDialog, WithClientsTheResetIsToldAndAsked) {
   EXPECT_TRUE(client.Sync());
 }
 
+// The refused reset is still wanted: the next close of the dialog asks for it again.
+TEST(SettingsDialog, ARefusedResetIsAskedForAgainAtTheNextClose) {
+  const XServer server;
+  XClient client = server.Connect();
+  const Window dialog = OpenSettings(server, "Host access");
+  dialog.Item(FieldControl(1)).SetText("%USERS_PATH%\\hosts.txt");
+  dialog.Item(kIdOk).Click();
+  Desktop::AnswerMessageBox(kXOk);
+  Desktop::AnswerMessageBox(kXNo);
+  dialog.WaitUntilGone();
+  const Window again = OpenSettings(server, "Mouse");
+  again.Item(kIdOk).Click();
+  EXPECT_NE(Desktop::AnswerMessageBox(kXNo).find("Do you want to reset the server?"), std::string::npos);
+  EXPECT_TRUE(client.Sync());
+}
+
 // The window mode and the frames in the task bar are read as the screen is made; the window manager's page knows them.
 TEST(SettingsDialog, TheWindowManagerPageNotesTheWindowModeForTheReset) {
   const XServer server;
@@ -290,6 +306,26 @@ TEST(SettingsDialog, TheResourceViewerSavesTheDatabase) {
   EXPECT_FALSE(Desktop::MessageBoxText());
 }
 
+// A file of that name is replaced only when the user agrees.
+TEST(SettingsDialog, SavingOverAnEarlierFileAsksFirst) {
+  constexpr int kFileName = 32405, kLoad = 32406, kView = 32409, kSave = 32429;
+  XServer server{{.files = {{"site.xrdb", "*background: grey\n"}, {"xrdb.sav", "earlier\n"}}}};
+  const Window dialog = OpenSettings(server, "Resources");
+  dialog.Item(kFileName).SetText(server.UserDirectory().WindowsPath("site.xrdb"));
+  dialog.Item(kLoad).Click();
+  Desktop::AnswerMessageBox(kXOk);
+  dialog.Item(kView).Click();
+  const Window viewer = Desktop::WaitForDialog("Resources of the Vantorel X Server");
+  viewer.Item(kSave).Click();
+  const Window save = Desktop::WaitForDialog("Save the Resources");
+  save.Child({.className = "Button", .id = kIdOk}).Click();
+  const std::string question = Desktop::AnswerMessageBox(kIdNo);
+  EXPECT_NE(question.find("replace"), std::string::npos) << question;
+  save.Child({.className = "Button", .id = kIdCancel}).Click();
+  save.WaitUntilGone();
+  EXPECT_EQ(server.UserDirectory().Read("xrdb.sav"), "earlier\n");
+}
+
 std::string KeyRow(const XServer& server, int keyCode) {
   const std::string table = server.Run("xmodmap -pke").output;
   const std::string start = base::Format("keycode %3d =", keyCode);
@@ -385,6 +421,33 @@ TEST(SettingsDialog, TheKeyboardPageListsTheKeysOfTheLayers) {
                                       base::Format("Changed by clients: %d", kCodeOfA + 2)}));
 }
 
+// The dialog has no command of its own for the keyboard kind; storing it loads the map again for the kind, whose
+// overrides then show at once.
+TEST(SettingsDialog, AnotherKeyboardKindTakesItsOverridesAtOnce) {
+  constexpr uint16_t kKindOverrides = 0xFE29;
+  constexpr size_t kEndMark = 2;
+  constexpr int kKeyboardKind = 2;
+  constexpr int kCodeOfA = 'A' + 8;
+  std::string map = ReadFileText(SourcePath("xserver/desktop/keymap/maps/us.kmp")).value();
+  base::ByteWriter overrides;
+  overrides.U32('A').U32('3').U32('4').U32(0);
+  base::ByteWriter record;
+  record.U16(kKindOverrides).U16(static_cast<uint16_t>(overrides.Size())).Bytes(overrides.View());
+  map.insert(map.size() - kEndMark, base::AsText(record.View()));
+  XServer server{{.files = {{"kinds.kmp", map}}, .start = false}};
+  XServer::Set(StringSetting::KeyMapFile, server.UserDirectory().WindowsPath("kinds.kmp"));
+  server.Start();
+  server.WaitUntilReady();
+  XClient client = server.Connect();
+  ASSERT_NE(KeyRow(server, kCodeOfA).find("= a A"), std::string::npos) << KeyRow(server, kCodeOfA);
+  const Window dialog = OpenSettings(server, "Keyboard");
+  dialog.Item(FieldControl(kKeyboardKind)).Select("First alternative");
+  dialog.Item(kIdOk).Click();
+  dialog.WaitUntilGone();
+  WaitFor([&] { return KeyRow(server, kCodeOfA).find("= 3 4") != std::string::npos; }, "the kind's override");
+  EXPECT_TRUE(client.Sync());  // without a reset
+}
+
 // Cancel goes back to what the page last stored: a layer applied before stays shown, as the settings keep it.
 TEST(SettingsDialog, CancelKeepsTheKeyLayerThatWasApplied) {
   constexpr int kKeyLayer = 3;
@@ -436,6 +499,22 @@ TEST(SettingsDialog, TheFontPageInstallsANewPathWhileClientsRun) {
   WaitFor([&] { return FontPathOf(server).find("75dpi") == std::string::npos; }, "the new font path");
   EXPECT_NE(FontPathOf(server).find("misc"), std::string::npos) << FontPathOf(server);
   EXPECT_TRUE(client.Sync());
+}
+
+// The check of the start opens the font page and tries the default font again with what the user typed there.
+TEST(SettingsDialog, ADefaultFontMendedOnTheFontPageIsTriedAgain) {
+  constexpr int kDefaultFont = 2;
+  XServer server{{.start = false}};
+  XServer::Set(StringSetting::DefaultFont, "nosuch");
+  server.Start();
+  const std::string question = Desktop::AnswerMessageBox(kXYes);
+  EXPECT_NE(question.find("nosuch"), std::string::npos) << question;
+  const Window dialog = Desktop::WaitForDialog(kTitle);
+  dialog.Item(FieldControl(kDefaultFont)).SetText("fixed");
+  dialog.Item(kIdOk).Click();
+  server.WaitUntilReady();
+  EXPECT_FALSE(Desktop::MessageBoxText()) << *Desktop::MessageBoxText();
+  EXPECT_TRUE(server.Connect().Sync());
 }
 
 TEST(SettingsDialog, AFontPathThatFailsLeavesTheEarlierOneAndShowsIt) {

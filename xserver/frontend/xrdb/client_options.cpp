@@ -9,7 +9,8 @@ namespace xserver {
 namespace {
 
 constexpr std::string_view kPrefix = "ZTServer";
-constexpr size_t kLongestLine = 261;
+constexpr size_t kLongestOptionText = 261;  // after the prefix
+constexpr size_t kLongestLoggedLine = 261;
 
 enum class ValueForm : uint8_t { Named, Number, Text };
 
@@ -28,8 +29,8 @@ constexpr OptionRow kOptions[] = {
 
 bool IsWild(std::string_view field) { return field.starts_with('?') || field.starts_with('*'); }
 
+// The first whose name begins with the text: an empty text names the first.
 const OptionRow* FindOption(std::string_view text) {
-  if (text.empty()) return nullptr;
   for (const OptionRow& row : kOptions)
     if (base::StartsWithIgnoringCase(row.name, text)) return &row;
   return nullptr;
@@ -78,12 +79,12 @@ ClientOptionScan ScanServerResourceOptions(std::string_view text, const std::vec
   ClientOptionScan scan;
   for (size_t at = text.find(kPrefix); at != std::string_view::npos; at = text.find(kPrefix, at)) {
     const size_t end = std::min(text.find('\n', at), text.size());
-    const std::string_view whole = text.substr(at, std::min(end - at, kLongestLine));
-    if (auto option = ParseServerResourceLine(whole.substr(kPrefix.size()), codeSets)) {
+    const std::string_view whole = text.substr(at, end - at);
+    if (auto option = ParseServerResourceLine(whole.substr(kPrefix.size(), kLongestOptionText), codeSets)) {
       if (scan.options.empty()) scan.refusedBeforeFirstOption = scan.refused.size();
       scan.options.push_back(std::move(*option));
     } else {
-      scan.refused.emplace_back(whole);
+      scan.refused.emplace_back(whole.substr(0, kLongestLoggedLine));
     }
     at = end;
   }

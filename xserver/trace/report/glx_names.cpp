@@ -1,6 +1,7 @@
 #include "xserver/trace/report/glx_names.h"
 
 #include <array>
+#include <cstdio>
 #include <string_view>
 
 namespace xserver::trace {
@@ -118,8 +119,19 @@ constexpr std::string_view kRenderOps4096[] = {"BlendColorEXT", "BlendEquationEX
 constexpr std::string_view kRenderOps4117[] = {"BindTexture",    "PrioritizeTextures", "CopyTexImage1D",
                                                "CopyTexImage2D", "CopyTexSubImage1D",  "CopyTexSubImage2D"};
 
-std::string Unknown(uint32_t value) {
-  return "**GLX_EXTENSION** (" + std::to_string(static_cast<int32_t>(value)) + ")";
+// One result buffer serves both lookups: a name stays valid until the next one. The converter runs in one thread;
+// each thread has a buffer of its own, so that two conversions never write into each other's names.
+thread_local std::array<char, 64> nameBuffer;
+
+const char* Named(std::string_view prefix, std::string_view word) {
+  std::snprintf(nameBuffer.data(), nameBuffer.size(), "%.*s%.*s", static_cast<int>(prefix.size()), prefix.data(),
+                static_cast<int>(word.size()), word.data());
+  return nameBuffer.data();
+}
+
+const char* Unknown(uint32_t value) {
+  std::snprintf(nameBuffer.data(), nameBuffer.size(), "**GLX_EXTENSION** (%d)", static_cast<int32_t>(value));
+  return nameBuffer.data();
 }
 
 std::string_view RenderWord(uint32_t opcode) {
@@ -132,17 +144,17 @@ std::string_view RenderWord(uint32_t opcode) {
 
 }  // namespace
 
-std::string GlxRequestName(uint32_t minorOpcode) {
-  if (minorOpcode >= 1 && minorOpcode <= 20) return "GLX" + std::string(kGlxRequests[minorOpcode - 1]);
-  if (minorOpcode >= 101 && minorOpcode <= 146) return "GLsop_" + std::string(kSingleOps[minorOpcode - 101]);
+const char* GlxRequestName(uint32_t minorOpcode) {
+  if (minorOpcode >= 1 && minorOpcode <= 20) return Named("GLX", kGlxRequests[minorOpcode - 1]);
+  if (minorOpcode >= 101 && minorOpcode <= 146) return Named("GLsop_", kSingleOps[minorOpcode - 101]);
   return Unknown(minorOpcode);
 }
 
 bool IsKnownRenderOpcode(uint32_t renderOpcode) { return !RenderWord(renderOpcode).empty(); }
 
-std::string GlRenderOpName(uint32_t renderOpcode) {
+const char* GlRenderOpName(uint32_t renderOpcode) {
   const std::string_view word = RenderWord(renderOpcode);
-  return word.empty() ? Unknown(renderOpcode) : "GLrop_" + std::string(word);
+  return word.empty() ? Unknown(renderOpcode) : Named("GLrop_", word);
 }
 
 }  // namespace xserver::trace

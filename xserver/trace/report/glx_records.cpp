@@ -1,6 +1,8 @@
 #include "xserver/trace/report/glx_records.h"
 
 #include <algorithm>
+#include <list>
+#include <new>
 #include <string>
 
 #include "xserver/trace/report/glx_names.h"
@@ -36,7 +38,7 @@ void ExtensionLine(TracePrinter& printer, uint32_t opcode) {
 void PrintRenderCommand(TracePrinter& printer, uint32_t opcode, uint32_t length, MessageView data, bool large) {
   opcode &= 0xFFFF;
   if (!IsKnownRenderOpcode(opcode)) return ExtensionLine(printer, opcode);
-  const std::string name = GlRenderOpName(opcode);
+  const std::string name = TraceValueName(printer, NameTable::GlRenderOp, opcode);  // a copy of the shared name
   printer.FieldText(large ? "render large command" : "render command", name);
   printer.Field("opcode", "%u", opcode);
   printer.Field("length", "%u", length);
@@ -56,6 +58,28 @@ void PrintRenderWalk(TracePrinter& printer, MessageView request) {
   }
 }
 
+// The pending large commands, in the order added: the first entry of a client is its own.
+int AddLargeRender(std::list<LargeRender>& list, int client, uint32_t opcode, uint32_t length) try {
+  list.push_back({client, opcode, length});
+  return 0;
+} catch (const std::bad_alloc&) {
+  return -1;  // nothing is stored: the command's later pieces print as opcode 0
+}
+
+int FindLargeRender(const std::list<LargeRender>& list, int client, uint32_t& opcode, uint32_t& length) {
+  const auto entry = std::ranges::find(list, client, &LargeRender::client);
+  opcode = entry == list.end() ? 0 : entry->opcode;
+  length = entry == list.end() ? 0 : entry->length;
+  return entry == list.end() ? -1 : 0;
+}
+
+int RemoveLargeRender(std::list<LargeRender>& list, int client) {
+  const auto entry = std::ranges::find(list, client, &LargeRender::client);
+  if (entry == list.end()) return -1;
+  list.erase(entry);
+  return 0;
+}
+
 void PrintLargeCommand(TracePrinter& printer, int client, MessageView request) {
   const uint16_t number = request.U16(8);
   const uint16_t total = request.U16(10);
@@ -67,21 +91,15 @@ void PrintLargeCommand(TracePrinter& printer, int client, MessageView request) {
     length = Order32(printer, request.U32(16));
     opcode = Order32(printer, request.U32(20));
     // A first piece replaces what an unfinished command of the client left.
-    std::erase_if(printer.largeRenders, [client](const LargeRender& entry) { return entry.client == client; });
-    printer.largeRenders.push_back({client, opcode, length});
+    while (RemoveLargeRender(printer.largeRenders, client) == 0) {
+    }
+    AddLargeRender(printer.largeRenders, client, opcode, length);
     data = request.From(24, size > 24 ? size - 24 : 0);
   } else {
-    const auto entry = std::ranges::find(printer.largeRenders, client, &LargeRender::client);
-    if (entry != printer.largeRenders.end()) {
-      opcode = entry->opcode;
-      length = entry->length;
-    }
+    FindLargeRender(printer.largeRenders, client, opcode, length);
     data = request.From(16, size > 16 ? size - 16 : 0);
   }
-  if (number == total) {
-    const auto entry = std::ranges::find(printer.largeRenders, client, &LargeRender::client);
-    if (entry != printer.largeRenders.end()) printer.largeRenders.erase(entry);
-  }
+  if (number == total) RemoveLargeRender(printer.largeRenders, client);
   PrintRenderCommand(printer, opcode, length, data, true);
 }
 

@@ -1,6 +1,7 @@
 // The templates and controls of the trace dialogs, shared by the language library's scripts and the program.
 #pragma once
 
+#define IDI_TRACE 53  // the trace dialog's icon
 #define IDD_TRACE 23000
 #define IDD_TRACE_FILTER 651
 #define IDD_WINDOW_PICK 652

@@ -139,6 +139,12 @@ TEST(Trace, AFirstConversionNeedsNoFilterFile) {
   const XServer server;
   server.CommandWindow().Post(kWmSysCommand, kTraceCommand);
   const Window dialog = Desktop::WaitForDialog("X Protocol Trace");
+  // Its own icon stands in its title bar: the red of the magnifier.
+  const Image corner = dialog.PixelsWithFrame().Crop({0, 0, 24, 24});
+  EXPECT_GT(std::ranges::count_if(
+                corner.pixels,
+                [](Rgb pixel) { return (pixel >> 16) > 0x90 && (pixel >> 8 & 0xFF) < 0x70 && (pixel & 0xFF) < 0x70; }),
+            0);
   server.UserDirectory().Write("x.trc", std::string("\x00\x07\x02\x05\x00\x00\x00\x00", 8));
   dialog.Item(kTraceFile).SetText(server.UserDirectory().WindowsPath("x.trc"));
   dialog.Item(kReportFile).SetText(server.UserDirectory().WindowsPath("x.txt"));

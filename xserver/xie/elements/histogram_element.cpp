@@ -105,8 +105,9 @@ struct HistogramState : ElementState {
 
 HistogramState& StateOf(PEDef& element) { return static_cast<HistogramState&>(*ContextOf(element).state); }
 
+// The element runs when the image and its domain both have data.
 bool CreateHistogram(FloDef& flo, PEDef& element) {
-  if (!MakePETex(flo, element, false, false)) return false;
+  if (!MakePETex(flo, element, true, false)) return false;
   auto* state = new (std::nothrow) HistogramState{};
   if (!state) {
     FloError(flo, element, FloErrorCode::Alloc);

@@ -2,6 +2,8 @@
 // travels as one strip of entries of 1, 2 or 4 bytes, by its levels.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -106,8 +108,17 @@ PEDef* MakeImportClientLUT(FloDef& flo, uint16_t tag, const RawElement& raw) {
   return element;
 }
 
+// One record for each input band: what has arrived, and the table that it fills.
+struct LutImportBand {
+  uint32_t received = 0;
+  uint32_t tableBytes = 0;  // entry bytes x table length
+  uint32_t stripBytes = 0;  // the smallest power of two that holds the table, and at least 2
+  uint32_t entryBytes = 0;
+  uint32_t outputBand = 0;
+};
+
 struct LutImportState : ElementState {
-  std::array<uint32_t, 3> received{};
+  std::array<LutImportBand, 3> bands{};
 };
 
 bool CreateStd(FloDef& flo, PEDef& element) {
@@ -119,8 +130,28 @@ bool CreateStd(FloDef& flo, PEDef& element) {
 }
 
 bool InitializeStd(FloDef& flo, PEDef& element) {
-  if (auto* state = dynamic_cast<LutImportState*>(ContextOf(element).state.get())) state->received = {};
   return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
+}
+
+bool InitializeImportClientLUT(FloDef& flo, PEDef& element) {
+  auto& state = static_cast<LutImportState&>(*ContextOf(element).state);
+  const auto& params = static_cast<const LutImport&>(*element.privateBlock);
+  for (int i = 0; i < element.inputs[0].bandCount; ++i) {
+    // The entries of input band i fill output band o, so they take its entry width and length.
+    const int o = TargetBand(i, element.bandCount, params.bandOrder);
+    LutImportBand& band = state.bands[i];
+    band.received = 0;
+    band.entryBytes = EntryBytes(params.levels[o]);
+    band.outputBand = static_cast<uint32_t>(o);
+    const uint64_t tableBytes = uint64_t{params.length[o]} * band.entryBytes;
+    if (tableBytes > UINT32_MAX / 2) {
+      FloError(flo, element, FloErrorCode::Alloc);
+      return false;
+    }
+    band.tableBytes = static_cast<uint32_t>(tableBytes);
+    band.stripBytes = std::bit_ceil(std::max(band.tableBytes, 2u));
+  }
+  return InitializeStd(flo, element);
 }
 
 // Copies the client's entries of each band into the one strip of its table; what is missing
@@ -128,29 +159,27 @@ bool InitializeStd(FloDef& flo, PEDef& element) {
 bool ActivateImportClientLUT(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   auto& state = static_cast<LutImportState&>(*context.state);
-  const auto& params = static_cast<const LutImport&>(*element.privateBlock);
   for (int i = 0; i < element.inputs[0].bandCount; ++i) {
-    const int o = TargetBand(i, element.bandCount, params.bandOrder);
+    LutImportBand& band = state.bands[i];
     BandRec& source = context.receptors[0].band[i];
-    BandRec& output = context.emitter[o];
+    BandRec& output = context.emitter[band.outputBand];
     if (!(context.emitterMask & output.Bit())) continue;
-    const uint32_t tableBytes = params.length[o] * EntryBytes(params.levels[o]);
     output.current = 0;
-    uint8_t* table = GetOutputSpace(flo, context, output, tableBytes, false);
+    uint8_t* table = GetOutputSpace(flo, context, output, band.stripBytes, false);
     if (!table) return false;
     while (source.current < source.endOfData) {
       const uint8_t* data = GetSourceLine(flo, context, source, 1, false);
       if (!data) break;
       const StripRec& strip = *source.strips[source.currentStrip];
       const uint32_t held = strip.end + 1 - source.current;
-      const uint32_t take = std::min(held, tableBytes - std::min(tableBytes, state.received[i]));
-      std::memcpy(table + state.received[i], data, take);
-      state.received[i] += take;
+      const uint32_t take = std::min(held, band.tableBytes - std::min(band.tableBytes, band.received));
+      std::memcpy(table + band.received, data, take);
+      band.received += take;
       source.current += held;  // entries beyond the table are dropped
     }
     ReleaseSourceLines(flo, context, source);
     if (source.final) {
-      output.current = tableBytes;
+      output.current = band.stripBytes;
       output.final = true;
       FlushOutput(flo, context, output);
     }
@@ -159,7 +188,8 @@ bool ActivateImportClientLUT(FloDef& flo, PEDef& element) {
 }
 
 bool miAnalyzeImportClientLUT(FloDef&, PEDef& element) {
-  element.execution = {CreateStd, InitializeStd, ActivateImportClientLUT, nullptr, ResetReceptorsAndEmitter, nullptr};
+  element.execution = {CreateStd, InitializeImportClientLUT, ActivateImportClientLUT,
+                       nullptr,   ResetReceptorsAndEmitter,  nullptr};
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include "xserver/xie/elements/photo_coding.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 #include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/photo_codecs.h"
@@ -243,6 +245,22 @@ std::optional<Encoding> DecodeOfEncode(uint16_t technique, std::span<const uint8
       return decode;
   }
   return std::nullopt;
+}
+
+bool MakeDecodeParams(FloDef& flo, PEDef& element, uint16_t technique, std::span<const uint8_t> params,
+                      Encoding& decode) {
+  try {
+    std::optional<Encoding> made = DecodeOfEncode(technique, params);
+    if (!made) {
+      FloError(flo, element, FloErrorCode::Implementation);
+      return false;
+    }
+    decode = std::move(*made);
+  } catch (const std::bad_alloc&) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  return true;
 }
 
 bool SameEncoding(const Encoding& a, const Encoding& b) {

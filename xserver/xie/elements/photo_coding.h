@@ -51,6 +51,11 @@ const Encoding* ImportEncodingOf(const PEDef& element);
 // order); nothing for a technique that has none.
 std::optional<Encoding> DecodeOfEncode(uint16_t technique, std::span<const uint8_t> params);
 
+// `DecodeOfEncode` for an export element: false after recording FloImplementation for a technique
+// without a decode description, or FloAlloc when memory runs out.
+bool MakeDecodeParams(FloDef& flo, PEDef& element, uint16_t technique, std::span<const uint8_t> params,
+                      Encoding& decode);
+
 // Whether the two describe the same encoded data.
 bool SameEncoding(const Encoding& a, const Encoding& b);
 

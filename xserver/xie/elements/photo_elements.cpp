@@ -168,15 +168,15 @@ bool PrepImportClientPhoto(FloDef& flo, PEDef& element) {
       return false;
     }
     BandFormat& format = input.format[b];
-    format = {.band = static_cast<uint8_t>(b),
+    format = {.dataClass = ClassOfLevels(params.levels[b]),
+              .band = static_cast<uint8_t>(b),
+              .depth = static_cast<uint8_t>(DepthOfLevels(params.levels[b])),
               .width = params.width[b],
               .height = params.height[b],
               .levels = params.levels[b]};
   }
-  if (!CompleteBandFormats(input.format.data(), bands)) {
-    FloError(flo, element, FloErrorCode::Match);
-    return false;
-  }
+  // The decode technique describes the data as it arrives; the output formats that it completes refuse what
+  // cannot be held.
   element.clientUnits = {1, 1, 1};
   if (!PrepTechnique(flo, element, {.photoClass = params.photoClass})) return false;
   CodingOf(element).encoding = {element.technique->number, StoredBytes(element)};
@@ -339,6 +339,7 @@ struct PixelImportState : ElementState {
   TripleLayout layout;
   std::array<int, 3> bandOf{};
   uint32_t pitch = 0;
+  BitBandBuffers bits;
 };
 
 bool CreatePixelImport(FloDef& flo, PEDef& element) {
@@ -355,7 +356,11 @@ bool CreatePixelImport(FloDef& flo, PEDef& element) {
 }
 
 bool InitializePixelImport(FloDef& flo, PEDef& element) {
-  const auto& state = static_cast<const PixelImportState&>(*ContextOf(element).state);
+  auto& state = static_cast<PixelImportState&>(*ContextOf(element).state);
+  if (!state.bits.Make(state.layout)) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
   if (!InitializeImportBands(flo, element)) return false;
   ContextOf(element).receptors[0].band[0].threshold = (state.pitch + 7) / 8;
   return true;
@@ -390,7 +395,7 @@ bool ActivatePixelImport(FloDef& flo, PEDef& element) {
       lines[k] = GetOutputLine(flo, context, output, true);
     }
     if (!lines[0] || !lines[1] || !lines[2]) break;
-    UnpackTripleLine(in, start - uint64_t{first} * 8, state.layout, lines);
+    UnpackTripleLine(in, start - uint64_t{first} * 8, state.layout, lines, state.bits.Lines());
     for (BandRec& output : context.emitter) ++output.current;
   }
   if (line == height && context.emitterMask == 0x7) {
@@ -401,11 +406,17 @@ bool ActivatePixelImport(FloDef& flo, PEDef& element) {
   return false;
 }
 
+// Frees the byte lines of the bands of bits, of a client photo or a photomap alike.
+void ResetImportPhoto(FloDef& flo, PEDef& element) {
+  if (auto* state = static_cast<PixelImportState*>(ContextOf(element).state.get())) state->bits.Free();
+  ResetReceptorsAndEmitter(flo, element);
+}
+
 // Uncompressed data of one band or three, by plane or by pixel, unpacked into canonical lines.
 bool InstallImportKernels(FloDef& flo, PEDef& element) {
   if (ByPixel(element, true)) {
-    element.execution = {CreatePixelImport, InitializePixelImport,    ActivatePixelImport,
-                         nullptr,           ResetReceptorsAndEmitter, nullptr};
+    element.execution = {CreatePixelImport, InitializePixelImport, ActivatePixelImport,
+                         nullptr,           ResetImportPhoto,      nullptr};
     return true;
   }
   bool supported = PerBandParams(element, true) != nullptr;
@@ -449,11 +460,13 @@ bool PrepExportClientPhoto(FloDef& flo, PEDef& element) {
   PhotoCoding& coding = CodingOf(element);
   coding.passThrough = false;
   if (!PrepTechnique(flo, element, {})) return false;
-  // Data that an import takes in the encoding asked for go out as they came.
+  // Data that an import takes in the encoding asked for go out as they came, when the import holds them as a stream
+  // (a photomap may hold canonical lines).
   const Encoding* imported = ImportEncodingOf(source);
-  const std::optional<Encoding> asked = DecodeOfEncode(element.technique->number, StoredBytes(element));
-  if (imported && asked && SameEncoding(*imported, *asked) &&
-      source.inputs[0].format[0].dataClass == DataClass::Stream && source.inputs[0].bandCount == element.bandCount) {
+  if (!imported) return true;
+  Encoding asked;
+  if (!MakeDecodeParams(flo, element, element.technique->number, StoredBytes(element), asked)) return false;
+  if (SameEncoding(*imported, asked) && source.inputs[0].format[0].dataClass == DataClass::Stream) {
     input.bandCount = source.inputs[0].bandCount;
     input.format = source.inputs[0].format;
     coding.passThrough = true;
@@ -594,6 +607,7 @@ struct PixelExportState : ElementState {
   uint32_t pitch = 0;
   uint8_t carry = 0;
   std::vector<uint8_t> scanline;
+  BitBandBuffers bits;
 };
 
 bool CreatePixelExport(FloDef& flo, PEDef& element) {
@@ -615,6 +629,10 @@ bool InitializePixelExport(FloDef& flo, PEDef& element) {
   try {
     state.scanline.assign(state.pitch / 8 + 2, 0);
   } catch (const std::bad_alloc&) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  if (!state.bits.Make(state.layout)) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
@@ -642,7 +660,7 @@ bool ActivatePixelExport(FloDef& flo, PEDef& element) {
     const auto inByte = static_cast<uint32_t>(startBit % 8);
     std::fill(state.scanline.begin(), state.scanline.end(), 0);
     state.scanline[0] = state.carry;
-    PackTripleLine(lines, state.scanline.data(), inByte, state.layout);
+    PackTripleLine(lines, state.scanline.data(), inByte, state.layout, state.bits.Lines());
     const uint32_t whole = (inByte + state.pitch) / 8;
     if (!Emit(flo, context, output, state.scanline.data(), whole)) return false;
     state.carry = (inByte + state.pitch) % 8 ? state.scanline[whole] : 0;
@@ -657,11 +675,17 @@ bool ActivatePixelExport(FloDef& flo, PEDef& element) {
   return false;
 }
 
+// Frees the expanded lines of the bands of bits.
+void ResetExportPhoto(FloDef& flo, PEDef& element) {
+  if (auto* state = static_cast<PixelExportState*>(ContextOf(element).state.get())) state->bits.Free();
+  ResetReceptorsAndEmitter(flo, element);
+}
+
 // Canonical lines packed into uncompressed data of one band or three, by plane or by pixel.
 bool InstallExportKernels(FloDef& flo, PEDef& element) {
   if (ByPixel(element, false)) {
-    element.execution = {CreatePixelExport, InitializePixelExport,    ActivatePixelExport,
-                         nullptr,           ResetReceptorsAndEmitter, nullptr};
+    element.execution = {CreatePixelExport, InitializePixelExport, ActivatePixelExport,
+                         nullptr,           ResetExportPhoto,      nullptr};
     return true;
   }
   bool supported = PerBandParams(element, false) != nullptr;

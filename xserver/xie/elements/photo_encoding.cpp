@@ -276,11 +276,19 @@ void ResetJpegEncode(FloDef& flo, PEDef& element) {
 
 }  // namespace
 
-bool InstallEncoder(FloDef&, PEDef& element) {
+bool InstallEncoder(FloDef& flo, PEDef& element) {
   const uint16_t technique = element.technique->number;
   if (technique == static_cast<uint16_t>(EncodeTechnique::JpegBaseline)) {
-    // Preparation refused bands of bits, and bands narrower than band 0 in one stream: the encoder reads a sample
-    // byte for every pixel of band 0's rows.
+    // Baseline JPEG codes 8-bit samples only: a band of another depth is refused, not coded from the wrong bytes.
+    const InputRec& source = element.inputs[0];
+    for (uint8_t b = 0; b < source.bandCount; ++b) {
+      if (source.format[b].depth == 8) continue;
+      FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), technique,
+                        element.techniqueLength);
+      return false;
+    }
+    // Preparation refused bands narrower than band 0 in one stream: the encoder reads a sample byte for every pixel
+    // of band 0's rows.
     element.execution = {CreateJpegEncode, InitializeJpegEncode, ActivateJpegEncode, nullptr, ResetJpegEncode, nullptr};
     return true;
   }

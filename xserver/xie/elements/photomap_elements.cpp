@@ -8,6 +8,9 @@
 // so that another photoflo may replace the photomap's contents while this one still runs.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <new>
+#include <span>
 #include <vector>
 
 #include "xserver/xie/elements/element_support.h"
@@ -147,21 +150,23 @@ PEDef* MakeImportPhotomap(FloDef& flo, uint16_t tag, const RawElement& raw) {
 
 bool InitializeImportPhotomap(FloDef& flo, PEDef& element) { return InitEmitter(flo, element, 0, -1); }
 
-// Each band's stored strips go on as they are; the last of them ends the band.
+// Each band's stored strips go on as they are, up to the final one; a list that ends before it does not hold the
+// whole image.
 bool ActivateImportPhotomap(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   HeldPhotomap& held = HeldOf(element);
   for (uint8_t b = 0; b < element.bandCount; ++b) {
     BandRec& output = context.emitter[b];
     if (!(context.emitterMask & output.Bit())) continue;
-    if (held.strips[b].empty()) {
+    bool ended = false;
+    for (const StripPtr& strip : held.strips[b]) {
+      if (!PassStripToOutput(flo, context, output, *strip)) return false;
+      ended = strip->final;
+      if (ended) break;
+    }
+    if (!ended) {
       FloError(flo, element, FloErrorCode::Access);
       return false;
-    }
-    for (const StripPtr& strip : held.strips[b]) {
-      StripRec data = *strip;
-      if (&strip == &held.strips[b].back()) data.final = true;
-      if (!PassStripToOutput(flo, context, output, data)) return false;
     }
   }
   return false;
@@ -183,18 +188,20 @@ bool miAnalyzeImportPhotomap(FloDef& flo, PEDef& element) {
 
 // ServerChoice: the canonical lines themselves, described as uncompressed data of one band, or of
 // three bands each in a stream of its own.
-void ChooseCanonicalEncoding(HeldPhotomap& held, const PEDef& element) {
+bool ChooseCanonicalEncoding(FloDef& flo, PEDef& element) {
+  HeldPhotomap& held = HeldOf(element);
   const BandFormat& first = element.format[0];
   const uint8_t pixelOrder = first.dataClass == DataClass::Bit ? kMSFirst : kLSFirst;
   constexpr uint8_t kBitLinePad = 4, kBytePad = 1;
   const uint8_t pad = first.dataClass == DataClass::Bit ? kBitLinePad : kBytePad;
-  std::vector<uint8_t> e;
+  std::array<uint8_t, 10> e{};
+  size_t length = 0;
   if (element.bandCount == 1) {
     held.encodeTechnique = static_cast<uint16_t>(EncodeTechnique::UncompressedSingle);
     e = {kMSFirst, pixelOrder, static_cast<uint8_t>(first.stride), pad};
+    length = 4;
   } else {
     held.encodeTechnique = static_cast<uint16_t>(EncodeTechnique::UncompressedTriple);
-    e.assign(10, 0);
     for (int b = 0; b < 3; ++b) {
       e[b] = static_cast<uint8_t>(element.format[b].stride);
       e[4 + b] = pad;
@@ -203,8 +210,9 @@ void ChooseCanonicalEncoding(HeldPhotomap& held, const PEDef& element) {
     e[7] = kMSFirst;
     e[8] = kLSFirst;
     e[9] = kBandByPlane;
+    length = e.size();
   }
-  held.encoding = DecodeOfEncode(held.encodeTechnique, e).value_or(Encoding{});
+  return MakeDecodeParams(flo, element, held.encodeTechnique, std::span{e}.first(length), held.encoding);
 }
 
 // ServerChoice may keep bitonal lines as PackBits, which it then is for this execution.
@@ -214,15 +222,19 @@ bool ChoosePackBits(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
-  block->bytes = {kMSFirst, 0, 0, 0};
   element.techniqueBlock.reset(block);
+  try {
+    block->bytes = {kMSFirst, 0, 0, 0};
+  } catch (const std::bad_alloc&) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
   element.technique =
       FindTechnique(static_cast<uint8_t>(TechniqueGroup::Encode), static_cast<uint16_t>(EncodeTechnique::TiffPackBits));
   element.techniqueLength = 1;
   element.format[0].dataClass = DataClass::Stream;
   element.format[0].interleaved = 0;
-  HeldOf(element).encoding = DecodeOfEncode(element.technique->number, block->bytes).value_or(Encoding{});
-  return true;
+  return MakeDecodeParams(flo, element, element.technique->number, block->bytes, HeldOf(element).encoding);
 }
 
 // The encoded data that an import delivers, stored as they come; false when the source is not
@@ -254,8 +266,7 @@ bool ChooseServerEncoding(FloDef& flo, PEDef& element, const PEDef& source) {
     if (KeepAsReceived(element, source, nullptr)) return true;
     if (element.bandCount == 1 && element.format[0].levels == 2) return ChoosePackBits(flo, element);
   }
-  ChooseCanonicalEncoding(held, element);
-  return true;
+  return ChooseCanonicalEncoding(flo, element);
 }
 
 bool PrepExportPhotomap(FloDef& flo, PEDef& element) {
@@ -278,12 +289,9 @@ bool PrepExportPhotomap(FloDef& flo, PEDef& element) {
       static_cast<uint8_t>(source.bandCount == 3 ? PhotoClass::TripleBand : PhotoClass::SingleBand);
   if (!PrepTechnique(flo, element, {.photoClass = photoClass})) return false;
   const auto* stored = dynamic_cast<const StoredParams*>(element.techniqueBlock.get());
-  std::optional<Encoding> decode = stored ? DecodeOfEncode(element.technique->number, stored->bytes) : std::nullopt;
-  if (!decode) {
-    FloError(flo, element, FloErrorCode::Implementation);
+  if (!MakeDecodeParams(flo, element, element.technique->number, stored ? stored->bytes : std::vector<uint8_t>{},
+                        held.encoding))
     return false;
-  }
-  held.encoding = std::move(*decode);
   // The stream is kept, as it comes when it already is what was asked for. Unconstrained lines,
   // which no uncompressed layout holds, are kept as they are.
   const bool unconstrained = std::any_of(source.format.begin(), source.format.begin() + source.bandCount,
@@ -379,12 +387,51 @@ bool InitializeExportPhotomap(FloDef& flo, PEDef& element) {
   return InitReceptor(flo, element, context.receptors[0], 0, 1, 0, static_cast<uint8_t>(bands & kAllBands));
 }
 
+// Whether every band of an uncompressed layout, of one band or three by plane, already has the layout of its
+// canonical lines: bits of stride 1 on whole bytes, pairs and quads of their own stride least significant byte first
+// (fill order MSFirst, where the machine holds them so). Such lines need no packing.
+bool LinesNeedNoPacking(const PEDef& element) {
+  const auto* stored = dynamic_cast<const StoredParams*>(element.techniqueBlock.get());
+  if (!stored) return false;
+  const std::vector<uint8_t>& e = stored->bytes;
+  const InputRec& input = element.inputs[0];
+  const bool single = element.technique->number == static_cast<uint16_t>(EncodeTechnique::UncompressedSingle);
+  constexpr size_t kSingleBytes = 4, kTripleBytes = 10;
+  if (single ? e.size() < kSingleBytes : e.size() < kTripleBytes || e[9] != kBandByPlane) return false;
+  for (int k = 0; k < input.bandCount; ++k) {
+    const uint8_t fill = single ? e[0] : e[7], stride = single ? e[2] : e[k], pad = single ? e[3] : e[4 + k];
+    const int band = single || e[8] == kLSFirst ? k : 2 - k;
+    const BandFormat& format = input.format[band];
+    if (fill != kMSFirst) return false;
+    switch (format.dataClass) {
+      case DataClass::Bit: {
+        const uint64_t padBits = pad ? 8 * uint64_t{pad} : 1;
+        const uint64_t pitch = (uint64_t{format.width} + padBits - 1) / padBits * padBits;
+        if (stride != 1 || pitch % 8 != 0) return false;
+        break;
+      }
+      case DataClass::Pair:
+      case DataClass::Quad:
+        if (std::endian::native != std::endian::little) return false;
+        if (stride != (format.dataClass == DataClass::Pair ? 16 : 32)) return false;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
 bool miAnalyzeExportPhotomap(FloDef& flo, PEDef& element) {
   const EncodeChoice choice = AnalyzeEncodedExport(flo, element);
   if (choice != EncodeChoice::Uncompressed) return choice == EncodeChoice::Installed;
-  // Uncompressed layouts are packed; canonical lines (ServerChoice, unconstrained data) are kept.
-  if (element.technique && element.format[0].dataClass == DataClass::Stream)
-    return InstallUncompressedEncoder(flo, element);
+  // Uncompressed layouts are packed, unless the canonical lines already have them; canonical lines (those, and
+  // ServerChoice and unconstrained data) are kept as they come.
+  if (element.technique && element.format[0].dataClass == DataClass::Stream) {
+    if (!LinesNeedNoPacking(element)) return InstallUncompressedEncoder(flo, element);
+    element.bandCount = element.inputs[0].bandCount;
+    element.format = element.inputs[0].format;
+  }
   element.execution = {CreateStd, InitializeExportPhotomap, nullptr, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;
 }

@@ -11,6 +11,7 @@
 #include "xserver/xie/elements/element_table.h"
 #include "xserver/xie/elements/pixelwise.h"
 #include "xserver/xie/elements/roi.h"
+#include "xserver/xie/flo/bit_runs.h"
 #include "xserver/xie/flo/execution.h"
 #include "xserver/xie/pixels/uncompressed.h"
 #include "xserver/xie/protocol/photoflo_definition.h"
@@ -46,6 +47,18 @@ uint32_t LutEntry(const uint8_t* lut, uint32_t entries, uint8_t entryBytes, uint
 template <DataClass kSource, DataClass kOutput>
 void PointLine(const uint8_t* source, uint8_t* output, const uint8_t* lut, uint32_t entries, uint8_t entryBytes,
                uint32_t from, uint32_t to) {
+  if constexpr (kSource == DataClass::Bit && kOutput == DataClass::Bit) {
+    // A bit through a table of bits: the run is cleared, copied, copied inverted or set, by entries 0 and 1.
+    const bool zero = LutEntry(lut, entries, entryBytes, 0) != 0, one = LutEntry(lut, entries, entryBytes, 1) != 0;
+    const uint32_t count = to - from;
+    if (zero == one) {
+      (zero ? SetBitRun : ClearBitRun)(output, count, from);
+      return;
+    }
+    if (output != source) CopyBitRun(output, source, count, from);
+    if (zero) InvertBitRun(output, count, from);
+    return;
+  }
   for (uint32_t x = from; x < to; ++x) {
     const uint32_t entry = LutEntry(lut, entries, entryBytes, CanonicalLine<kSource>::Get(source, x));
     CanonicalLine<kOutput>::Set(output, x, kOutput == DataClass::Bit ? entry != 0 : entry);

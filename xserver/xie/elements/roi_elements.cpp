@@ -1,5 +1,8 @@
 // ImportClientROI: the client's rectangles become ROI data, for process domains and ROI exports.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -47,7 +50,8 @@ PEDef* MakeImportClientROI(FloDef& flo, uint16_t tag, const RawElement& raw) {
 }
 
 struct RoiImportState : ElementState {
-  std::vector<RoiRect> rectangles;
+  std::unique_ptr<RoiRegion> region;
+  uint32_t received = 0;
 };
 
 bool CreateImportClientROI(FloDef& flo, PEDef& element) {
@@ -58,21 +62,35 @@ bool CreateImportClientROI(FloDef& flo, PEDef& element) {
   return false;
 }
 
+// The region starts with room for the rectangles that the element announces, up to a bound: a count is only a
+// promise, and the store grows as the rectangles arrive.
 bool InitializeImportClientROI(FloDef& flo, PEDef& element) {
-  static_cast<RoiImportState&>(*ContextOf(element).state).rectangles.clear();
+  constexpr uint32_t kMostFirstRoom = 4096;
+  auto& state = static_cast<RoiImportState&>(*ContextOf(element).state);
+  const uint32_t count = static_cast<const RoiImport&>(*element.privateBlock).count;
+  state.received = 0;
+  state.region = RoiRegionCreate(nullptr, std::min(count, kMostFirstRoom));
+  if (!state.region || (count > 1 && state.region->store != RoiStore::Boxes)) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
   return InitReceptors(flo, element, 0, kRectangleBytes) && InitEmitter(flo, element, 0, -1);
 }
 
 void ResetImportClientROI(FloDef&, PEDef& element) {
-  static_cast<RoiImportState&>(*ContextOf(element).state).rectangles.clear();
+  if (auto* state = static_cast<RoiImportState*>(ContextOf(element).state.get())) {
+    RoiRegionDestroy(state->region);
+    state->received = 0;
+  }
   ResetReceptors(element);
   ResetEmitter(element);
 }
 
-// Gathers the rectangles; once all have arrived, writes their ROI data as one final strip.
+// Gathers the rectangles into the region; once all have arrived, writes its ROI data as one final strip.
 bool ActivateImportClientROI(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   auto& state = static_cast<RoiImportState&>(*context.state);
+  RoiRegion& region = *state.region;
   const uint32_t count = static_cast<const RoiImport&>(*element.privateBlock).count;
   BandRec& source = context.receptors[0].band[0];
   BandRec& output = context.emitter[0];
@@ -81,7 +99,7 @@ bool ActivateImportClientROI(FloDef& flo, PEDef& element) {
     ReleaseSourceLines(flo, context, source);
     return false;
   }
-  while (state.rectangles.size() < count) {
+  while (state.received < count) {
     const uint8_t* bytes = GetSourceLine(flo, context, source, kRectangleBytes, false);
     if (!bytes) break;
     base::ByteReader in{{bytes, kRectangleBytes}, kServerOrder};  // turned into it by PutClientData
@@ -90,10 +108,18 @@ bool ActivateImportClientROI(FloDef& flo, PEDef& element) {
     rectangle.y = in.I32();
     rectangle.width = in.U32();
     rectangle.height = in.U32();
-    state.rectangles.push_back(rectangle);
+    const RoiBox box = RoiBoxOf(rectangle);
+    if (count == 1) {
+      region.extents = box;
+      region.store = RoiStore::Extents;
+    } else if (!RoiRegionAppend(region, box)) {
+      FloError(flo, element, FloErrorCode::Alloc);
+      return false;
+    }
+    ++state.received;
     source.current += kRectangleBytes;
   }
-  if (state.rectangles.size() < count) {
+  if (state.received < count) {
     if (source.final) {
       FloValueError(flo, element, count);
       return false;
@@ -101,17 +127,21 @@ bool ActivateImportClientROI(FloDef& flo, PEDef& element) {
     ReleaseSourceLines(flo, context, source);
     return false;
   }
-  const std::vector<uint32_t> roi = RectanglesToRoi(state.rectangles);
-  const auto bytes = static_cast<uint32_t>(roi.size() * 4);
-  output.current = 0;
-  uint8_t* out = GetOutputSpace(flo, context, output, bytes, false);
-  if (!out) return false;
-  std::memcpy(out, roi.data(), bytes);
-  output.current = bytes;
-  output.final = true;
-  FlushOutput(flo, context, output);
+  bool overlap = false;
+  const uint64_t bytes = RoiRegionValidate(region, overlap) ? RoiDataBytes(region) : UINT32_MAX + uint64_t{1};
+  if (bytes > UINT32_MAX) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
   source.current = source.endOfData;
   ReleaseSourceLines(flo, context, source);
+  output.current = 0;
+  uint8_t* out = GetOutputSpace(flo, context, output, static_cast<uint32_t>(bytes), false);
+  if (!out) return false;
+  RectanglesToRoi(region, out);
+  output.current = static_cast<uint32_t>(bytes);
+  output.final = true;
+  FlushOutput(flo, context, output);
   return false;
 }
 

@@ -9,13 +9,13 @@ constexpr uint32_t kMaxSingleBandDepth = 24;
 constexpr uint32_t kMaxMultiBandDepth = 16;
 constexpr uint32_t kUnconstrainedDepth = 32;
 
+}  // namespace
+
 uint32_t DepthOfLevels(uint32_t levels) {
   if (levels == 0) return kUnconstrainedDepth;
   if (levels <= 2) return 1;
   return static_cast<uint32_t>(std::bit_width(levels - 1));
 }
-
-}  // namespace
 
 DataClass ClassOfLevels(uint32_t levels) {
   if (levels <= 2) return DataClass::Bit;

@@ -38,6 +38,9 @@ struct BandFormat {
 // when a band's levels cannot be held, or its lines would not fit in 32 bits of pitch.
 bool CompleteBandFormats(BandFormat* formats, int bandCount);
 
+// The bits needed for that many levels: 1 for levels 1 and 2, 32 for levels 0 (unconstrained data).
+uint32_t DepthOfLevels(uint32_t levels);
+
 // The class that holds constrained data of that many levels.
 DataClass ClassOfLevels(uint32_t levels);
 

@@ -114,7 +114,14 @@ bool StartPlaneLine(FloDef& flo, PETex& context, BandRec& band, bool purge) {
   if (cursor.lineOutside) return true;
   plane.current = static_cast<uint32_t>(r);
   cursor.planeLine = GetSourceLine(flo, context, plane, 1, purge);
-  if (!cursor.planeLine) return false;
+  if (!cursor.planeLine) {
+    // The element waits for the line: its consumed lines go, or it becomes ready only when more of the plane came.
+    if (purge)
+      ReleaseSourceLines(flo, context, plane);
+    else
+      SetThreshold(plane, plane.available + 1);
+    return false;
+  }
   cursor.index = domain.offsetX <= 0 ? static_cast<uint32_t>(-int64_t{domain.offsetX}) : 0;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "xserver/xie/pixels/uncompressed.h"
 
+#include <new>
 #include <vector>
 
 #include "xserver/xie/flo/bit_runs.h"
@@ -12,7 +13,19 @@ uint32_t GroupShift(uint32_t inByte, uint32_t width, BitOrder fill) {
   return fill == BitOrder::LSFirst ? inByte : 8 - inByte - width;
 }
 
+constexpr std::array<uint8_t, 256> ReversedBits() {
+  std::array<uint8_t, 256> table{};
+  for (uint32_t v = 0; v < 256; ++v) {
+    uint32_t r = 0;
+    for (uint32_t bit = 0; bit < 8; ++bit) r |= ((v >> bit) & 1) << (7 - bit);
+    table[v] = static_cast<uint8_t>(r);
+  }
+  return table;
+}
+
 }  // namespace
+
+const std::array<uint8_t, 256> reversedBits = ReversedBits();
 
 uint32_t ReadField(const uint8_t* data, uint64_t bit, uint32_t depth, BitOrder pixel, BitOrder fill) {
   uint32_t value = 0;
@@ -125,25 +138,25 @@ void SetPixel(DataClass dataClass, uint8_t* line, uint32_t i, uint32_t value) {
   }
 }
 
-namespace {
-
-// A band of one bit per pixel is read as a byte per pixel, packed into its bit line at the end,
-// and written from its bit line expanded into bytes first.
-struct BitBandBytes {
-  explicit BitBandBytes(const TripleLayout& layout) {
-    for (int k = 0; k < 3; ++k)
-      if (layout.classes[k] == DataClass::Bit) bytes[k].resize((size_t{layout.width} + 7) / 4 * 4);
+bool BitBandBuffers::Make(const TripleLayout& layout) {
+  try {
+    for (int k = 0; k < 3; ++k) {
+      if (layout.classes[k] == DataClass::Bit)
+        bytes[k].assign(size_t{layout.width} + 7, 0);
+      else
+        bytes[k].clear();
+    }
+  } catch (const std::bad_alloc&) {
+    Free();
+    return false;
   }
-  std::array<std::vector<uint8_t>, 3> bytes;
-};
-
-}  // namespace
+  return true;
+}
 
 void UnpackTripleLine(const uint8_t* source, uint64_t startBit, const TripleLayout& layout,
-                      const std::array<uint8_t*, 3>& lines) {
+                      const std::array<uint8_t*, 3>& lines, const std::array<uint8_t*, 3>& bits) {
   const uint64_t first = startBit + layout.leftPad;
   const auto& d = layout.depth;
-  BitBandBytes bits{layout};
   for (uint32_t i = 0; i < layout.width; ++i) {
     const uint64_t p = first + uint64_t{i} * layout.stride;
     uint32_t values[3];
@@ -162,26 +175,25 @@ void UnpackTripleLine(const uint8_t* source, uint64_t startBit, const TripleLayo
     }
     for (int k = 0; k < 3; ++k) {
       if (layout.classes[k] == DataClass::Bit)
-        bits.bytes[k][i] = static_cast<uint8_t>(values[k]);
+        bits[k][i] = static_cast<uint8_t>(values[k]);
       else
         SetPixel(layout.classes[k], lines[k], i, values[k]);
     }
   }
   for (int k = 0; k < 3; ++k)
-    if (layout.classes[k] == DataClass::Bit) PackBytesToBits(bits.bytes[k].data(), lines[k], layout.width, 1);
+    if (layout.classes[k] == DataClass::Bit) PackBytesToBits(bits[k], lines[k], layout.width, 1);
 }
 
 void PackTripleLine(const std::array<const uint8_t*, 3>& lines, uint8_t* destination, uint64_t startBit,
-                    const TripleLayout& layout) {
+                    const TripleLayout& layout, const std::array<uint8_t*, 3>& bits) {
   const auto& d = layout.depth;
-  BitBandBytes bits{layout};
   for (int k = 0; k < 3; ++k)
-    if (layout.classes[k] == DataClass::Bit) ExpandBits(lines[k], bits.bytes[k].data(), layout.width, 0, 1);
+    if (layout.classes[k] == DataClass::Bit) ExpandBits(lines[k], bits[k], layout.width, 0, 1);
   for (uint32_t i = 0; i < layout.width; ++i) {
     const uint64_t p = startBit + uint64_t{i} * layout.stride;
     uint32_t values[3];
     for (int k = 0; k < 3; ++k)
-      values[k] = layout.classes[k] == DataClass::Bit ? bits.bytes[k][i] : PixelOf(layout.classes[k], lines[k], i);
+      values[k] = layout.classes[k] == DataClass::Bit ? bits[k][i] : PixelOf(layout.classes[k], lines[k], i);
     if (p % 8 == 0 && WholePairs(layout)) {
       for (int k = 0; k < 3; ++k) WriteWhole(destination + p / 8 + 2 * k, 2, values[k], PairByteOrder(layout));
     } else if (p % 8 == 0 && OneByte(layout)) {

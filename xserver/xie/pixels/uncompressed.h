@@ -1,11 +1,15 @@
 // Uncompressed photo data: scanlines of pixel fields at any stride, in either fill order and pixel
-// order, read into and written from canonical lines. One template serves every data class.
+// order, read into and written from canonical lines. One template serves every data class; lines
+// that already have the canonical layout are copied whole, and values on whole strides are stored
+// whole.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "xserver/xie/flo/band_format.h"
 
@@ -91,11 +95,49 @@ inline void WriteWhole(uint8_t* at, uint32_t bytes, uint32_t value, BitOrder fil
   }
 }
 
+// Each byte with its bit order reversed: bit lines of fill order LSFirst.
+extern const std::array<uint8_t, 256> reversedBits;
+
+// Scanlines that start on a byte and have exactly the canonical line's layout, or a bit line's with every byte
+// reversed, are copied whole: bits of stride 1, bytes of stride 8, and pairs and quads of their own stride least
+// significant byte first (fill order MSFirst) where the machine holds them so.
+template <DataClass kClass>
+bool CopiedWhole(const UncompressedLayout& layout, uint64_t first) {
+  constexpr uint32_t bytes = CanonicalLine<kClass>::kBytes;
+  if (first % 8 != 0) return false;
+  if constexpr (kClass == DataClass::Bit) return layout.stride == 1;
+  if (layout.stride != bytes * 8) return false;
+  return bytes == 1 || (layout.fill == BitOrder::MSFirst && std::endian::native == std::endian::little);
+}
+
+// The bytes of a bit line with its pixels from `width` on cleared, reversed for fill order LSFirst.
+inline void CopyBitBytes(const uint8_t* from, uint8_t* to, uint32_t width, BitOrder fill, bool fromCanonical) {
+  const uint32_t bytes = (width + 7) / 8;
+  const auto lastMask = static_cast<uint8_t>(width % 8 ? 0xFF << (8 - width % 8) : 0xFF);
+  for (uint32_t k = 0; k < bytes; ++k) {
+    const uint8_t mask = k + 1 == bytes ? lastMask : 0xFF;
+    const uint8_t byte = from[k];
+    if (fill == BitOrder::MSFirst)
+      to[k] = static_cast<uint8_t>(byte & mask);
+    else if (fromCanonical)
+      to[k] = reversedBits[byte & mask];
+    else
+      to[k] = static_cast<uint8_t>(reversedBits[byte] & mask);
+  }
+}
+
 // Reads the scanline whose first bit is `startBit` bits into `source` into a canonical line.
 template <DataClass kClass>
 void UnpackLine(const uint8_t* source, uint64_t startBit, const UncompressedLayout& layout, uint8_t* line) {
   using Line = CanonicalLine<kClass>;
   const uint64_t first = startBit + layout.leftPad;
+  if (CopiedWhole<kClass>(layout, first)) {
+    if constexpr (kClass == DataClass::Bit)
+      CopyBitBytes(source + first / 8, line, layout.width, layout.fill, false);
+    else
+      std::memcpy(line, source + first / 8, size_t{layout.width} * Line::kBytes);
+    return;
+  }
   if (StoredWhole<kClass>(layout) && first % 8 == 0) {
     for (uint32_t i = 0; i < layout.width; ++i)
       Line::Set(line, i, ReadWhole(source + (first + uint64_t{i} * layout.stride) / 8, Line::kBytes, layout.fill));
@@ -110,6 +152,13 @@ void UnpackLine(const uint8_t* source, uint64_t startBit, const UncompressedLayo
 template <DataClass kClass>
 void PackLine(const uint8_t* line, uint8_t* destination, uint64_t startBit, const UncompressedLayout& layout) {
   using Line = CanonicalLine<kClass>;
+  if (CopiedWhole<kClass>(layout, startBit)) {
+    if constexpr (kClass == DataClass::Bit)
+      CopyBitBytes(line, destination + startBit / 8, layout.width, layout.fill, true);
+    else
+      std::memcpy(destination + startBit / 8, line, size_t{layout.width} * Line::kBytes);
+    return;
+  }
   if (StoredWhole<kClass>(layout) && startBit % 8 == 0) {
     for (uint32_t i = 0; i < layout.width; ++i)
       WriteWhole(destination + (startBit + uint64_t{i} * layout.stride) / 8, Line::kBytes, Line::Get(line, i),
@@ -147,10 +196,22 @@ struct TripleLayout {
   std::array<DataClass, 3> classes{};  // of the canonical lines, in band order
 };
 
-// `lines` are the canonical lines in band order.
+// A band of bits of a triple is read as a byte per pixel into a line of width + 7 bytes and packed into its bit
+// line afterwards, and expanded into such a line before it is written. The element makes the lines when it starts
+// and frees them when it is reset.
+struct BitBandBuffers {
+  std::array<std::vector<uint8_t>, 3> bytes;  // in band order, empty for a band that is not of bits
+
+  // False when memory runs out.
+  bool Make(const TripleLayout& layout);
+  void Free() { bytes = {}; }
+  std::array<uint8_t*, 3> Lines() { return {bytes[0].data(), bytes[1].data(), bytes[2].data()}; }
+};
+
+// `lines` are the canonical lines in band order; `bits` are the byte lines of the bands of bits.
 void UnpackTripleLine(const uint8_t* source, uint64_t startBit, const TripleLayout& layout,
-                      const std::array<uint8_t*, 3>& lines);
+                      const std::array<uint8_t*, 3>& lines, const std::array<uint8_t*, 3>& bits);
 void PackTripleLine(const std::array<const uint8_t*, 3>& lines, uint8_t* destination, uint64_t startBit,
-                    const TripleLayout& layout);
+                    const TripleLayout& layout, const std::array<uint8_t*, 3>& bits);
 
 }  // namespace xserver::xie

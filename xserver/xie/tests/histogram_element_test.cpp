@@ -75,6 +75,41 @@ TEST_P(HistogramElement, CountsOnlyInsideTheRegion) {
   EXPECT_EQ(Histogram(8, 256, line, rectangle, available), (Pairs{{1, 1}, {3, 3}}));
 }
 
+// The element waits for its image and its domain together: a region that came first serves lines that come in
+// pieces afterwards.
+TEST_P(HistogramElement, ARegionThatCameFirstServesLinesThatComeLater) {
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space_).U32(kFlo).U16(3).U8(0).U8(0);
+  request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  request.U32(8).U32(0).U32(0).U32(2).U32(0).U32(0).U32(256).U32(0).U32(0);
+  request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(1).Zeros(3);
+  request.U16(kImportClientROI).U16(2).U32(1);
+  request.U16(kExportClientHistogram).U16(5).U16(1).U8(1).U8(0).I32(0).I32(0).U16(2).U16(0);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  base::ByteWriter r{Output(a_).Order()};
+  r.I32(2).I32(0).U32(4).U32(2);
+  Put(2, r.View());
+  const uint8_t lines[2][8] = {{0, 1, 1, 3, 3, 3, 7, 0}, {9, 9, 5, 5, 1, 1, 9, 9}};
+  base::ByteWriter first = Request(a_, Minor::PutClientData);
+  first.U32(space_).U32(kFlo).U16(1).U8(0).U8(0).U32(8).Bytes(lines[0]);
+  ASSERT_EQ(Send(a_, std::move(first)), XStatus::Success);
+  Put(1, lines[1]);
+  a_.output.clear();
+  base::ByteWriter get = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(get.U32(space_).U32(kFlo).U32(100).U16(3).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(a_);
+  in.Skip(8);
+  const uint32_t count = in.U32();
+  in.Skip(20);
+  Pairs pairs;
+  for (uint32_t i = 0; i < count / 8; ++i) {
+    const uint32_t value = in.U32();
+    pairs.emplace_back(value, in.U32());
+  }
+  EXPECT_EQ(pairs, (Pairs{{1, 3}, {3, 3}, {5, 2}}));
+}
+
 TEST_P(HistogramElement, ABitImageHasAtMostTwoValues) {
   const uint8_t line[] = {0x80, 0x00, 0x00, 0x01, 0xC0};
   uint32_t available = 0;

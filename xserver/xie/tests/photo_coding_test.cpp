@@ -416,19 +416,23 @@ TEST_P(PhotoCoding, CodersRefuseOnlyWhatTheyCannotRun) {
   }
 }
 
-// Bytes of fewer than 256 levels are 8-bit samples too.
-TEST_P(PhotoCoding, JpegTakesBytesOfAnyLevels) {
-  const Image grey{16, 16, 128};
-  std::vector<uint8_t> pixels = Ramp();
-  for (uint8_t& pixel : pixels) pixel /= 2;
-  const std::vector<uint8_t> coded = Encode(grey, pixels, Uncompressed(8), JpegEncode());
+// Baseline JPEG codes 8-bit samples: a band of any other depth is refused when the photoflo starts, before a byte
+// of it is coded.
+TEST_P(PhotoCoding, JpegTakesOnlyEightBitBands) {
+  for (const uint32_t levels : {128u, 512u, 65536u}) {
+    packets_.clear();
+    Execute([&](base::ByteWriter& request) {
+      Import(request, {16, 16, levels}, Uncompressed(16));
+      Export(request, 1, JpegEncode());
+    });
+    EXPECT_NE(Packet(kFloTechnique, true), nullptr) << levels;
+  }
+  packets_.clear();
+  Execute([&](base::ByteWriter& request) {
+    Import(request, {16, 16, 256}, Uncompressed(8));
+    Export(request, 1, JpegEncode());
+  });
   EXPECT_EQ(AnyFloError(), nullptr);
-  ASSERT_GE(coded.size(), 4u);
-  EXPECT_EQ(coded[0], 0xFF);
-  EXPECT_EQ(coded[1], 0xD8) << "start of image";
-  const std::vector<uint8_t> decoded = Decode(grey, coded, JpegDecode(), UncompressedOut(8), coded.size());
-  ASSERT_EQ(decoded.size(), pixels.size());
-  for (size_t i = 0; i < pixels.size(); ++i) EXPECT_NEAR(decoded[i], pixels[i], 6) << i;
 }
 
 // A stream of several strips, as djpeg reads it, and as the import reads it again.
@@ -787,6 +791,28 @@ TEST_P(PhotoCoding, OneStreamServesADecoderAndAPassThrough) {
   Put(sent, 4);
   EXPECT_EQ(Get(0, 2), pixels);
   EXPECT_EQ(Get(0, 3), sent);
+  EXPECT_EQ(AnyFloError(), nullptr);
+}
+
+// Three bands interleaved by pixel in one stream pass through as one stream: the pad byte of every pixel, which an
+// encoder would write as 0, comes back as it was sent.
+TEST_P(PhotoCoding, PixelInterleavedDataPassThroughWhole) {
+  const Coding byPixel{kUncompressedTriple, 4, [](base::ByteWriter& out) {
+                         out.U8(0).U8(0).U8(0).U8(kMSFirst).U8(32).U8(32).U8(32).U8(kMSFirst);
+                         out.U8(1).U8(1).U8(1).U8(kLSFirst).U8(1).Zeros(3);
+                       }};
+  const Coding byPixelOut{kUncompressedTriple, 3, [](base::ByteWriter& out) {
+                            out.U8(32).U8(32).U8(32).U8(kMSFirst).U8(1).U8(1).U8(1).U8(kMSFirst).U8(kLSFirst).U8(1);
+                            out.Zeros(2);
+                          }};
+  std::vector<uint8_t> sent(4 * 2 * 4);
+  for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<uint8_t>(i % 4 == 3 ? 0xEE : i);
+  Execute([&](base::ByteWriter& request) {
+    Import(request, {4, 2, 256, 3}, byPixel);
+    Export(request, 1, byPixelOut);
+  });
+  Put(sent, 5);
+  EXPECT_EQ(Get(), sent);
   EXPECT_EQ(AnyFloError(), nullptr);
 }
 

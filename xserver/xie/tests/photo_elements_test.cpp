@@ -218,14 +218,16 @@ TEST_P(PhotoElements, EncodingsAreCheckedWhenThePhotofloIsPrepared) {
     uint32_t levels;
     uint8_t floCode;
   } kCases[] = {
-      {kG32D, {0x01000000, 0}, 2, kAccepted},                    // kFactor 0 codes as 1
-      {kG32D, {0x01000000, 4}, 4096, kAccepted},                 // the bits of a 12-bit band's lines
-      {kG32D, {0x00000000, 4}, 2, kRefused},                     // encoded order 0
-      {kUncompressedSingle, {0x01080202}, 4096, kRefused},       // stride 8 holds no 12-bit pixel
-      {kUncompressedSingle, {0x01100203}, 4096, kRefused},       // pixel order 3
-      {kUncompressedSingle, {0x01100202, 0}, 4096, kRefused},    // a word too many
-      {kJpeg, {0x01010101, 0x01010101, 0, 0}, 4096, kAccepted},  // a line of 12-bit pixels has a byte for each
-      {kJpeg, {0x01010101, 0x01010101, 0, 0}, 2, kRefused},      // a line of bits has not
+      {kG32D, {0x01000000, 0}, 2, kAccepted},                   // kFactor 0 codes as 1
+      {kG32D, {0x01000000, 4}, 4096, kAccepted},                // the bits of a 12-bit band's lines
+      {kG32D, {0x00000000, 4}, 2, kRefused},                    // encoded order 0
+      {kUncompressedSingle, {0x01080202}, 4096, kRefused},      // stride 8 holds no 12-bit pixel
+      {kUncompressedSingle, {0x01100203}, 4096, kRefused},      // pixel order 3
+      {kUncompressedSingle, {0x01100202, 0}, 4096, kRefused},   // a word too many
+      {kJpeg, {0x01010101, 0x01010101, 0, 0}, 256, kAccepted},  // 8-bit samples
+      {kJpeg, {0x01010101, 0x01010101, 0, 0}, 4096, kRefused},  // the baseline codes no 12-bit samples
+      {kJpeg, {0x01010101, 0x01010101, 0, 0}, 2, kRefused},     // nor bits
+      {kUncompressedSingle, {0x01100202}, 1, kRefused},         // one level arrives as bits, but is no image
   };
   ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
   uint32_t flo = kFlo;
@@ -342,11 +344,11 @@ TEST(UncompressedKernels, PixelInterleavedFastLayouts) {
   TripleLayout layout{
       BitOrder::LSFirst, BitOrder::MSFirst, 8, 0, 1, {2, 3, 3}, {DataClass::Byte, DataClass::Byte, DataClass::Byte}};
   uint8_t out[8]{};
-  PackTripleLine(small, out, 0, layout);
+  PackTripleLine(small, out, 0, layout, {});
   EXPECT_EQ(out[0], 2 << 6 | 5 << 3 | 3) << "one byte: band 0 at the top";
   uint8_t general[8]{};
   layout.stride = 9;
-  PackTripleLine(small, general, 0, layout);
+  PackTripleLine(small, general, 0, layout, {});
   EXPECT_EQ(general[0] & 0x3, 2) << "by the placement rule: band 0 in the lowest bits";
 
   const uint16_t w0[] = {0x1234}, w1[] = {0x5678}, w2[] = {0x9ABC};
@@ -360,12 +362,13 @@ TEST(UncompressedKernels, PixelInterleavedFastLayouts) {
                            {16, 16, 16},
                            {DataClass::Pair, DataClass::Pair, DataClass::Pair}};
   uint8_t six[6]{};
-  PackTripleLine(wide, six, 0, pairs);
+  PackTripleLine(wide, six, 0, pairs, {});
   EXPECT_EQ(std::vector<uint8_t>(six, six + 6), (std::vector<uint8_t>{0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A}));
   uint16_t back[3][1]{};
   UnpackTripleLine(
       six, 0, pairs,
-      {reinterpret_cast<uint8_t*>(back[0]), reinterpret_cast<uint8_t*>(back[1]), reinterpret_cast<uint8_t*>(back[2])});
+      {reinterpret_cast<uint8_t*>(back[0]), reinterpret_cast<uint8_t*>(back[1]), reinterpret_cast<uint8_t*>(back[2])},
+      {});
   EXPECT_EQ(back[2][0], 0x9ABC);
 }
 

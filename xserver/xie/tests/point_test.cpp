@@ -137,12 +137,9 @@ TEST_P(PointElement, RectanglesStoredInAnRoiComeBackCanonical) {
   in.Skip(1);
   EXPECT_EQ(in.U8(), 1) << "done";
   in.Skip(6);
-  ASSERT_EQ(in.U32(), 16u) << "one rectangle: the overlapping two merged, the empty one dropped";
+  ASSERT_EQ(in.U32(), 32u) << "two rectangles: the overlapping two merged, and the empty one as it was";
   in.Skip(20);
-  EXPECT_EQ(in.I32(), 0);
-  EXPECT_EQ(in.I32(), 0);
-  EXPECT_EQ(in.U32(), 8u);
-  EXPECT_EQ(in.U32(), 2u);
+  for (const int32_t expected : {0, 0, 8, 2, -3, 5, 2, 0}) EXPECT_EQ(in.I32(), expected);
 
   ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyROI).U32(roi)), XStatus::Success);
   base::ByteWriter missing = Request(a_, Minor::ExecuteImmediate);
@@ -162,13 +159,11 @@ TEST_P(PointElement, AnEmptyRoiIsAnnouncedWithNoRectangles) {
   ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
   base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
   request.U32(space).U32(kFlo).U16(2).U8(1).U8(0);
-  request.U16(kImportClientROI).U16(2).U32(1);
+  request.U16(kImportClientROI).U16(2).U32(0);
   request.U16(kExportClientROI).U16(2).U16(1).U8(kNewData).U8(0);
   ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
-  base::ByteWriter rectangle{Output(a_).Order()};
-  rectangle.I32(3).I32(3).U32(0).U32(4);  // empty, so dropped
   base::ByteWriter put = Request(a_, Minor::PutClientData);
-  put.U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(16).Bytes(rectangle.View());
+  put.U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(0);
   ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
   base::ByteReader events = Output(a_);
   ASSERT_GE(a_.output.size(), 32u);
@@ -184,6 +179,7 @@ struct PointRun {
   std::vector<std::vector<uint8_t>> tables;  // one or three
   uint8_t lutOrder = 1;
   uint8_t mask = 7;
+  uint32_t lutLevels = 256;
   const ClientImage* plane = nullptr;
   int32_t offsetX = 0;
   uint8_t outBand = 0;
@@ -213,7 +209,7 @@ ProcessResult RunPoint(CoreClient& client, uint32_t space, const PointRun& run) 
   const auto lutBands = static_cast<uint8_t>(run.tables.size());
   request.U16(kImportClientLUT).U16(8).U8(lutBands == 3 ? 2 : 1).U8(run.lutOrder).U16(0);
   for (int b = 0; b < 3; ++b) request.U32(b < lutBands ? static_cast<uint32_t>(run.tables[b].size()) : 0);
-  for (int b = 0; b < 3; ++b) request.U32(b < lutBands ? 256 : 0);
+  for (int b = 0; b < 3; ++b) request.U32(b < lutBands ? run.lutLevels : 0);
   uint16_t domain = 0;
   if (run.plane) {
     writeImage(*run.plane);
@@ -301,12 +297,29 @@ TEST_P(PointElement, AControlPlaneChoosesThePixelsToMap) {
   EXPECT_EQ(RunPoint(a_, IdOf(a_, 79), run).pixels, (std::vector<uint8_t>{0, 1, 2, 0xFC, 0xFB, 0xFA, 6, 7}));
 }
 
+// Bits through a table of two levels: every table of two entries, over lines of more than one word.
+TEST_P(PointElement, BitsThroughATableOfBits) {
+  constexpr uint8_t kOne = 0x80;  // a bit in a byte of its own, most significant first
+  ClientImage bits{40, 1, 2, {}};
+  for (int x = 0; x < 40; ++x) bits.pixels.push_back(x % 3 == 0 || x == 39 ? kOne : 0);
+  const struct { uint8_t zero, one; } kTables[] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+  uint32_t id = 80;
+  for (const auto& t : kTables) {
+    PointRun run{.image = bits, .tables = {{t.zero, t.one}}, .lutLevels = 2};
+    std::vector<uint8_t> expected;
+    for (uint8_t pixel : bits.pixels) expected.push_back((pixel ? t.one : t.zero) ? kOne : 0);
+    EXPECT_EQ(RunPoint(a_, IdOf(a_, id++), run).pixels, expected) << int{t.zero} << int{t.one};
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PointElement, ::testing::Bool());
 
 }  // namespace
 }  // namespace xserver::xie::testing
 
-#include "xserver/xie/elements/roi.h"
+#include <limits>
+
+#include "xserver/xie/tests/roi_data.h"
 
 namespace xserver::xie::testing {
 namespace {
@@ -314,15 +327,85 @@ namespace {
 TEST(RegionsOfInterest, RectanglesBecomeCanonicalRows) {
   // Overlapping in either order, touching in x, and stacked rows with equal spans.
   const RoiRect kRects[] = {{4, 0, 4, 2}, {0, 0, 5, 2}, {8, 0, 2, 2}, {0, 2, 10, 1}, {0, 3, 10, 1}, {3, 9, 0, 4}};
-  const std::vector<uint32_t> roi = RectanglesToRoi(kRects);
-  // Rows 0-1 and 2-3 have the same span, so one band covers all four rows.
-  EXPECT_EQ(roi, (std::vector<uint32_t>{0, 0, 10, 4, 1, 4 * 11, 0, 4, 1, 0, 10}));
+  const std::vector<uint32_t> roi = RoiDataOf(kRects);
+  // Rows 0-1 and 2-3 have the same span, so one band covers all four rows; the rectangle of width 0 is carried as
+  // a run of length 0.
+  EXPECT_EQ(roi, (std::vector<uint32_t>{0, 0, 10, 13, 2, 4 * 16, 0, 4, 1, 0, 10, 9, 4, 1, 3, 0}));
   const RoiRect kBands[] = {{0, 0, 4, 2}, {2, 1, 4, 2}};
-  EXPECT_EQ(RectanglesToRoi(kBands),
+  EXPECT_EQ(RoiDataOf(kBands),
             (std::vector<uint32_t>{0, 0, 6, 3, 3, 4 * 21, 0, 1, 1, 0, 4, 1, 1, 1, 0, 6, 2, 1, 1, 2, 4}));
   // Given bottom first, with rows between them that no rectangle covers.
   const RoiRect kApart[] = {{0, 5, 2, 1}, {1, 0, 3, 2}};
-  EXPECT_EQ(RectanglesToRoi(kApart), (std::vector<uint32_t>{0, 0, 4, 6, 2, 4 * 16, 0, 2, 1, 1, 3, 5, 1, 1, 0, 2}));
+  EXPECT_EQ(RoiDataOf(kApart), (std::vector<uint32_t>{0, 0, 4, 6, 2, 4 * 16, 0, 2, 1, 1, 3, 5, 1, 1, 0, 2}));
+  // Negative coordinates pass unchanged; a far edge beyond the coordinates is held at the last one.
+  constexpr int32_t kFirst = std::numeric_limits<int32_t>::min(), kLast = std::numeric_limits<int32_t>::max();
+  const RoiRect kFar[] = {{kFirst, -5, 0xFFFFFFFF, 3}, {-7, kLast - 1, 10, 10}};
+  const std::vector<RoiRect> far = RoiToRectangles(RoiDataOf(kFar));
+  ASSERT_EQ(far.size(), 2u);
+  EXPECT_EQ(far[0].x, kFirst);
+  EXPECT_EQ(far[0].y, -5);
+  EXPECT_EQ(far[0].width, 0xFFFFFFFFu);
+  EXPECT_EQ(far[0].height, 3u);
+  EXPECT_EQ(far[1].x, -7);
+  EXPECT_EQ(far[1].y, kLast - 1);
+  EXPECT_EQ(far[1].width, 10u);
+  EXPECT_EQ(far[1].height, 1u);
+}
+
+// Random overlapping rectangles, in the order they come: the ROI covers exactly the pixels that they cover, in
+// canonical rows (sorted, apart, and no two touching rows alike), whatever the order of the list.
+TEST(RegionsOfInterest, OverlappingRectanglesCoverTheirPixelsInCanonicalRows) {
+  constexpr int kSide = 64;
+  uint32_t seed = 12345;
+  const auto next = [&](uint32_t range) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 8) % range;
+  };
+  for (const int count : {2, 30, 1000}) {
+    std::vector<RoiRect> rectangles;
+    std::vector<bool> covered(kSide * kSide, false);
+    for (int k = 0; k < count; ++k) {
+      const RoiRect r{static_cast<int32_t>(next(kSide)), static_cast<int32_t>(next(kSide)), 1 + next(12), 1 + next(40)};
+      rectangles.push_back(r);
+      for (int64_t y = r.y; y < std::min<int64_t>(kSide, int64_t{r.y} + r.height); ++y)
+        for (int64_t x = r.x; x < std::min<int64_t>(kSide, int64_t{r.x} + r.width); ++x) covered[y * kSide + x] = true;
+    }
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << count << (reversed ? " reversed" : ""));
+      if (reversed) std::reverse(rectangles.begin(), rectangles.end());
+      const std::vector<uint32_t> roi = RoiDataOf(rectangles);
+      ASSERT_GE(roi.size(), kRoiHeaderWords);
+      std::vector<bool> painted(kSide * kSide, false);
+      const std::vector<RoiRect> out = RoiToRectangles(roi);
+      ASSERT_EQ(out.size(), roi[4]);
+      for (size_t k = 0; k < out.size(); ++k) {
+        const RoiRect& r = out[k];
+        ASSERT_GT(r.width, 0u);
+        if (k > 0) {
+          const RoiRect& before = out[k - 1];
+          if (before.y == r.y) {
+            EXPECT_EQ(before.height, r.height) << "a band has one row range";
+            EXPECT_LT(int64_t{before.x} + before.width, r.x) << "spans are sorted, apart and not touching";
+          } else {
+            EXPECT_GE(r.y, before.y + static_cast<int32_t>(before.height)) << "bands do not overlap";
+          }
+        }
+        for (int64_t y = r.y; y < int64_t{r.y} + r.height && y < kSide; ++y)
+          for (int64_t x = r.x; x < int64_t{r.x} + r.width && x < kSide; ++x) {
+            EXPECT_FALSE(painted[y * kSide + x]) << "no pixel twice";
+            painted[y * kSide + x] = true;
+          }
+      }
+      EXPECT_EQ(painted, covered);
+      // Touching bands differ in their spans, or they would be one.
+      for (size_t at = kRoiHeaderWords, before = 0; at + 3 <= roi.size(); at += 3 + 2 * roi[at + 2]) {
+        if (before && roi[before] + roi[before + 1] == roi[at] && roi[before + 2] == roi[at + 2])
+          EXPECT_FALSE(
+              std::equal(roi.begin() + before + 3, roi.begin() + before + 3 + 2 * roi[at + 2], roi.begin() + at + 3));
+        before = at;
+      }
+    }
+  }
 }
 
 }  // namespace

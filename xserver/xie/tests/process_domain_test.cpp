@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "xserver/xie/elements/roi.h"
+#include "xserver/xie/tests/roi_data.h"
 
 namespace xserver::xie {
 namespace {
@@ -24,7 +24,7 @@ class DomainCursorTest : public ::testing::Test {
   }
 
   void UseRoi(std::span<const RoiRect> rectangles, int32_t offsetX, int32_t offsetY) {
-    context_.domain = {DomainKind::Roi, 1, offsetX, offsetY, true, RectanglesToRoi(rectangles)};
+    context_.domain = {DomainKind::Roi, 1, offsetX, offsetY, true, testing::RoiDataOf(rectangles)};
   }
 
   // The runs of image row `row`.
@@ -119,6 +119,24 @@ TEST_F(DomainCursorTest, ControlPlaneRunsFollowItsBitsAtTheOffset) {
   band_.domain.lineOutside = true;
   EXPECT_EQ(DomainNextRun(flo_, context_, band_), -8);
   EXPECT_EQ(DomainNextRun(flo_, context_, band_), 0);
+}
+
+// A line of the plane that has not come yet: the element stops, and without purging its plane band becomes ready
+// only when more of the plane has come.
+TEST_F(DomainCursorTest, AControlPlaneLineNotYetThereMakesTheElementWait) {
+  BandFormat plane;
+  plane.width = 8;
+  plane.height = 4;
+  BandRec& planeBand = context_.receptors[1].band[0];
+  planeBand.format = &plane;
+  planeBand.available = 2;
+  planeBand.threshold = 1;
+  context_.receptors[1].ready = planeBand.Bit();
+  context_.domain = {DomainKind::Plane, 1, 0, 0, false, {}};
+  band_.current = 1;
+  EXPECT_FALSE(DomainLineStart(flo_, context_, band_, false));
+  EXPECT_EQ(planeBand.threshold, 3u);
+  EXPECT_EQ(context_.receptors[1].ready & planeBand.Bit(), 0);
 }
 
 }  // namespace

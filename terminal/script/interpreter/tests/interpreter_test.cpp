@@ -197,6 +197,31 @@ TEST_F(Ycl, AChainedScriptTakesThePlaceOfItsCaller) {
   EXPECT_EQ(Run("CALL sub"), kOtherError) << "no chain out of a subroutine";
 }
 
+TEST_F(Ycl, SplitsLinesAndJumpsPastTrailingBlanks) {
+  files["jump"] = "GOTO there \t\r\nLET V1 = \"skipped\"\r\n:there\r\nLET V1 = \"jumped\"";
+  EXPECT_EQ(Run("CALL jump"), kSuccess);
+  EXPECT_EQ(GetStringVariable(1), "jumped");
+  files["empty"] = "";
+  EXPECT_EQ(Run("CALL empty"), kOtherError) << "an empty file holds no script";
+  // From a quote on, the rest of the line is taken as it stands: a line feed and a Ctrl-Z are kept there.
+  const Script script = SplitScript("LET V1 = \"a\nb\x1A\"\r\n  LET V2 = 1\x1A\r\nLET V3 = 2");
+  ASSERT_EQ(script.lines.size(), 2u);
+  EXPECT_EQ(script.lines[0].text, "LET V1 = \"a\nb\x1A\"");
+  EXPECT_EQ(script.lines[1].text, "LET V2 = 1") << "outside quotes a Ctrl-Z ends the text";
+}
+
+TEST(TransferQualifiers, AreFoundByABeginningThatOnlyOneHas) {
+  const struct {
+    const char* prefix;
+    const char* found;
+  } cases[] = {
+      {"A", ""},        // APPEND, ASCII, ATTRIBUTES-ONLY and ASK-USER
+      {"AS", "ASCII"},  // the search ends at the first entry past those that begin so
+      {"ASK", "ASK-USER"}, {"REC", "REC"}, {"S", ""}, {"SU", "SUBMIT"}, {"WITH", "WITH-ATTRIBUTES"}, {"X", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindTransferQualifier(c.prefix), c.found) << c.prefix;
+}
+
 TEST_F(Ycl, BoundsTheStackOfFrames) {
   files["deep"] = "LET V7 = V7 & \"x\"\rCALL deep";
   Run("CALL deep");
@@ -276,7 +301,14 @@ TEST_F(Ycl, ReadsFileNamesFromVariablesAndFunctions) {
     Statement s{c.text};
     EXPECT_EQ(s.FileName(), c.name) << c.text;
     EXPECT_TRUE(s) << c.text;
+    EXPECT_EQ(s.Braced(), c.text[0] == '{') << c.text;
   }
+  Statement asked{"{} {a}}b} c"};
+  EXPECT_EQ(asked.FileName(), "");
+  EXPECT_TRUE(asked.Braced()) << "an empty name in braces is left to be asked for";
+  EXPECT_EQ(asked.FileName(), "a}b");
+  EXPECT_EQ(asked.FileName(), "c");
+  EXPECT_FALSE(asked.Braced());
 }
 
 TEST_F(Ycl, TestsEveryStatementWhileTheLanguageIsOff) {

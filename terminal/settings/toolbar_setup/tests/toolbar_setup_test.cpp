@@ -106,6 +106,43 @@ TEST_F(TerminalTest, TheActionChosenOnTheActionPageIsWhatTheButtonDoes) {
   EXPECT_TRUE(host.ReceiveUntil("hi there").ends_with("hi there"));
 }
 
+TEST_F(TerminalTest, TheActionPageChoosesForTheButtonPickedOnIt) {
+  auto [terminal, host] = StartWithHost();
+  const Window sheet = OpenSheet(terminal);
+  AddToolbar(sheet, "Mine");
+  sheet.Child({.className = "SysTabControl32"}).Select("Buttons");
+  for (const auto& [name, action] : {std::pair{"First", "\"one\""}, std::pair{"Second", "\"two\""}}) {
+    sheet.Item(IDC_BUTTON_ADD).Click();
+    WaitFor([&] { return sheet.Item(IDC_BUTTON_ACTION).Enabled(); });
+    sheet.Item(IDC_BUTTON_TEXT).SetText(name);
+    sheet.Item(IDC_BUTTON_ACTION).SetText(action);
+  }
+  sheet.Child({.className = "SysTabControl32"}).Select("Action");
+  WaitFor([&] { return sheet.Item(IDC_CHOOSER_FIELD).Text() == "two"; }, "the second button's action");
+  EXPECT_EQ(sheet.Item(IDC_ACTION_BUTTON).Text(), "Second");
+  sheet.Item(IDC_ACTION_BUTTON).Select("First");
+  WaitFor([&] { return sheet.Item(IDC_CHOOSER_FIELD).Text() == "one"; }, "the first button's action");
+  sheet.Item(IDC_CHOOSER_FIELD).SetText("uno");
+  Close(sheet, kIdOk);
+
+  terminal.Main().Activate();
+  Desktop::Click(terminal.Main().Child({"tbrk6xToolbar", "Mine"}).ToScreen({20, 12}));
+  EXPECT_TRUE(host.ReceiveUntil("uno").ends_with("uno"));
+}
+
+TEST_F(TerminalTest, WithoutAButtonTheActionPageOffersNothingToChoose) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenSheet(terminal);
+  AddToolbar(sheet, "Empty");
+  sheet.Child({.className = "SysTabControl32"}).Select("Action");
+  WaitFor([&] { return sheet.Item(IDC_CHOOSER_FIELD).Exists(); });
+  WaitFor([&] { return !sheet.Item(IDC_CHOOSER_FIELD).Enabled(); }, "the chooser disabled once the page is painted");
+  for (const int id :
+       {IDC_CHOOSER_TEXT_KIND, IDC_CHOOSER_COMMANDS_KIND, IDC_ACTION_CATEGORY, IDC_ACTION_ADD, IDC_ACTION_BUTTON})
+    EXPECT_FALSE(sheet.Item(id).Enabled()) << id;
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, LookingAtTheActionPageChangesNothing) {
   const TerminalProgram terminal = Start();
   const Window sheet = OpenSheet(terminal);

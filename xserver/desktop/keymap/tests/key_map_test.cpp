@@ -53,22 +53,46 @@ TEST(KeyMapFiles, AnOldFileIsConverted) {
   EXPECT_EQ(map.keySyms, (KeySymsRec{{'x', 'y'}, 12, 13, 1}));
   EXPECT_EQ(map.modifierMap[13], 1);
   EXPECT_EQ(map.tables.deadKeys.size(), 1);
+  // Without auto-repeat bits every key but the modifiers repeats, by its key number.
+  EXPECT_TRUE(map.autoRepeats.Test(12));
+  EXPECT_FALSE(map.autoRepeats.Test(13));
+  EXPECT_FALSE(map.autoRepeats.Test(1));
   EXPECT_EQ(ReadKeyMapFile(WriteKeyMapFile(file)).value().records, file.records);
   EXPECT_FALSE(ReadKeyMapFile(old.View().first(old.Size() - 1)));
 }
 
-TEST(KeyMapFiles, DamagedTablesAreRefused) {
+TEST(KeyMapFiles, ADamagedKeyOrModifierTableRefusesTheMap) {
   const std::vector<KeyMapRecord> cases[] = {
       {{KeyMapTag::Keys, {}}},
       {{KeyMapTag::Keys, {100, 200, 0, 0, 1, 200, 0, 0, 1, 2, 3, 4}}},
       {{Modifiers, {}}},
       {{Modifiers, {118, 9, 0, 0, 16, 17}}},
-      {{DeadKeys, {'A', 0, 9, 'B'}}},
-      {{Layer1, {'A', 0, 0, 0, 1, 2}}},
-      {{MacroIndex, {'A', 0, 0x40, 0, 0, 0}}, {MacroSequences, {'B', 0, 0, 0}}},
-      {{MacroIndex, {'A', 0, 0xFF, 0xFF, 0, 0}}, {MacroSequences, {'B', 0, 0, 0}}},
   };
   for (const auto& records : cases) EXPECT_FALSE(Load(records)) << &records - cases;
+}
+
+// What lies past the end of its record is not read; the entries before it, and the other tables, stay.
+TEST(KeyMapFiles, AnOptionalTableLosesOnlyWhatRunsPastItsRecord) {
+  const KeyMap map = Load({{DeadKeys, {'A', 0, 1, 'B', 'C', 'D', 0, 9, 'E'}},
+                           {Layer1, {'A', 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 'B', 0, 0, 0, 1}},
+                           {MacroIndex, {'A', 0, 0x40, 0, 'B', 0, 0xFF, 0xFF, 'C', 0, 4, 0, 'D', 0, 8, 0, 0, 0}},
+                           {MacroSequences, {'X', 0, 0, 0, 'Y', 0, 0, 0, 'Z', 0}}})
+                         .value();
+  ASSERT_EQ(map.tables.deadKeys.size(), 1);
+  EXPECT_EQ(map.tables.deadKeys[0].key, 'A');
+  ASSERT_TRUE(map.tables.layers[0]);
+  ASSERT_EQ(map.tables.layers[0]->size(), 1);
+  EXPECT_EQ(map.tables.layers[0]->front().key, 'A');
+  ASSERT_EQ(map.tables.macros.size(), 1);
+  EXPECT_EQ(map.tables.macros[0].key, 'C');
+  EXPECT_EQ(map.tables.macros[0].strokes.size(), 1);
+  EXPECT_EQ(map.keySyms.At(kCodeOfA, 0), 'a');
+}
+
+// A modifier key beyond the key table would otherwise land on a keycode that no client is told of.
+TEST(KeyMapFiles, AModifierKeyOutsideTheKeyTableIsLeftOut) {
+  const KeyMap map = Load({{Modifiers, {118, 1, 3, 0, 250, 0, 0, 0, 0, 0, 0, 0}}}).value();
+  EXPECT_EQ(std::ranges::count(map.modifierMap, 0), std::ssize(map.modifierMap));
 }
 
 TEST(KeyMapFiles, BackspaceGivesDeleteOnRequest) {

@@ -35,6 +35,24 @@ TEST(ThreeButtons, BothButtonsInTimeAreTheMiddleOne) {
   EXPECT_EQ(Emulate("LRlrMm", false), "LRlrMm");
 }
 
+// A motion between the halves of an emulated press carries the flags of the middle button alone.
+TEST(ThreeButtons, AMotionDuringAnEmulatedPressShowsTheMiddleButton) {
+  constexpr uint32_t kLeft = 0x01, kRight = 0x02, kMiddle = 0x10, kShift = 0x04;
+  ThreeButtonEmulation emulation;
+  uint32_t flags = kLeft;
+  emulation.Filter({MouseButton::Left, true}, flags, [](MouseButton) { return true; });
+  uint32_t motion = kLeft | kRight | kShift;
+  emulation.CorrectFlags(motion);
+  EXPECT_EQ(motion, kMiddle | kShift);
+  flags = kRight;
+  emulation.Filter({MouseButton::Left, false}, flags, [](MouseButton) { return true; });
+  flags = 0;
+  emulation.Filter({MouseButton::Right, false}, flags, [](MouseButton) { return true; });
+  motion = kLeft;
+  emulation.CorrectFlags(motion);
+  EXPECT_EQ(motion, kLeft);
+}
+
 TEST(ClipboardText, TranslationFiles) {
   const std::tuple<std::string, std::string, std::string> cases[] = {
       {"", "a\x80\x93\x9F\xA0", "a.\".\xA0"},
@@ -51,6 +69,7 @@ TEST(ClipboardText, TranslationFiles) {
 TEST(ClipboardText, LineEndsAndCompoundText) {
   EXPECT_EQ(ToLineFeeds("a\r\nb\rc\n\r"), "a\nb\rc\n\r");
   EXPECT_EQ(ToCarriageReturnLineFeeds("a\r\nb\rc\n"), "a\r\nb\r\nc\r\n");
+  EXPECT_EQ(ToCarriageReturnLineFeeds("a\n\nb"), "a\r\n\r\nb");  // a printed or saved empty line stays
   const FilteredCompoundText latin = FilterCompoundText("\x1B-A\xE9\x9B\x31]x\x9B]\x1B-");
   EXPECT_EQ(latin.text, "\xE9x\x1B-");
   EXPECT_FALSE(latin.japanese);

@@ -75,8 +75,24 @@ TEST(LbxOptions, TheStreamCompressorIsTheFirstKnownOne) {
 TEST(LbxOptions, BitmapMethodsAnswerTheProxysIndexAndTheOpcode) {
   const auto negotiation = LbxOptionParse(List({WithCode(3, Names({"XC-Other", "XC-FaxG42D"}))}));
   ASSERT_TRUE(negotiation);
-  EXPECT_EQ(negotiation->options.bitmapMethods, (std::vector<uint8_t>{2}));
+  EXPECT_EQ(negotiation->options.bitmapMethods, (std::vector<uint8_t>{0}));  // the server's table index
   EXPECT_EQ(negotiation->reply, (base::ByteVector{0, 5, 1, 1, 2}));
+  const LbxBitmapMethod* method = LbxFindBitmapMethod(negotiation->options, 2);
+  ASSERT_NE(method, nullptr);
+  EXPECT_EQ(method->name, "XC-FaxG42D");
+  EXPECT_EQ(LbxFirstBitmapMethod(negotiation->options), method);
+  EXPECT_EQ(LbxFindBitmapMethod(negotiation->options, 1), nullptr);
+  EXPECT_EQ(LbxFirstBitmapMethod(LbxOptionParse(base::ByteVector{0})->options), nullptr);
+}
+
+int methodStarts = 0;
+
+TEST(LbxOptions, AMethodStartsOnceAtItsFirstUse) {
+  LbxBitmapMethod method{.name = "X", .init = [] { ++methodStarts; }};
+  LbxReadyMethod(method);
+  LbxReadyMethod(method);
+  EXPECT_EQ(methodStarts, 1);
+  EXPECT_TRUE(method.initialised);
 }
 
 // This server offers no pixmap methods: a proxy's list is read and none is taken.
@@ -96,6 +112,10 @@ TEST(LbxOptions, FlagsColormapsAndUnknownCodes) {
   EXPECT_FALSE(negotiation->options.useTags);
   EXPECT_EQ(negotiation->options.optionCount, 3);
   EXPECT_EQ(negotiation->reply, (base::ByteVector{0, 3, 0, 1, 3, 0, 3, 3, 1}));
+  // Listed first and again later, the first place is answered.
+  const auto twice = LbxOptionParse(List({WithCode(7, Names({"XC-CMAP", "B", "XC-CMAP"}))}));
+  ASSERT_TRUE(twice);
+  EXPECT_EQ(twice->reply, (base::ByteVector{0, 3, 0}));
 }
 
 TEST(LbxOptions, MalformedListsAreRefusedWhole) {

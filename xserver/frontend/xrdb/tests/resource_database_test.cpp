@@ -161,6 +161,21 @@ TEST(ClientOptions, ScansTheLinesForTheServer) {
             1u);
 }
 
+// The option name is a prefix of the option's: an empty one names the first option. What follows "ZTServer" is
+// taken up to 261 characters.
+TEST(ClientOptions, AnEmptyOptionNameAndTheLengthOfTheText) {
+  const ClientOptionScan empty = ScanServerResourceOptions("ZTServer.h.n.: EUC-JP\n", kCodeSets);
+  ASSERT_EQ(empty.options.size(), 1u);
+  EXPECT_EQ(empty.options[0].setting, kClipboardTextFormatSetting);
+  EXPECT_EQ(empty.options[0].number, 36480);
+
+  const std::string head = ".h.n.languagetoggle: ";
+  const std::string keys(261 - head.size(), 'k');
+  const ClientOptionScan longest = ScanServerResourceOptions("ZTServer" + head + keys + "cut\n", kCodeSets);
+  ASSERT_EQ(longest.options.size(), 1u);
+  EXPECT_EQ(longest.options[0].text, keys);
+}
+
 TEST(ClientOptions, TheBestMatchWins) {
   const std::vector<ClientOption> options = {
       {"", "XTerm", kDisableLocalImeSetting, 1},

@@ -1,4 +1,5 @@
 // The lines that the formatters print for messages made byte by byte, compared with the protocol's layouts.
+#include "xserver/trace/report/glx_names.h"
 #include "xserver/trace/report/tests/trace_bytes.h"
 #include "xserver/trace/report/value_names.h"
 
@@ -201,6 +202,15 @@ TEST(TraceFormatters, APartialGlxTraceShowsTheRenderCommands) {
   EXPECT_TRUE(Has(report, "               green: 0.500000\n"));
   EXPECT_TRUE(Has(report, "      render command: GLrop_Enable\n"));
   EXPECT_EQ(Convert(file.View()).state, ConversionState::EndOfInput);
+}
+
+TEST(TraceFormatters, GlxNamesShareOneBuffer) {
+  const char* first = GlxRequestName(1);
+  EXPECT_STREQ(first, "GLXRender");
+  EXPECT_EQ(GlRenderOpName(4117), first);
+  EXPECT_STREQ(first, "GLrop_BindTexture");
+  EXPECT_STREQ(GlxRequestName(0), "**GLX_EXTENSION** (0)");
+  EXPECT_STREQ(GlRenderOpName(0xFFFFFFFF), "**GLX_EXTENSION** (-1)");
 }
 
 // Two GL clients change their render modes in turn; each one's RenderMode reply is read by the mode that its own
