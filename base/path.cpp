@@ -40,6 +40,12 @@ std::string_view StemOf(std::string_view path) {
   return name.substr(0, name.rfind('.'));
 }
 
+std::string_view StripFileExtension(std::string_view name) {
+  constexpr size_t kDotFromEnd = 4;
+  if (name.size() < kDotFromEnd || name[name.size() - kDotFromEnd] != '.') return name;
+  return name.substr(0, name.size() - kDotFromEnd);
+}
+
 std::string_view ExtensionOf(std::string_view path) { return FileNameOf(path).substr(StemOf(path).size()); }
 
 std::string JoinPath(std::string_view folder, std::string_view name) {

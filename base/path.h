@@ -11,6 +11,8 @@ std::string_view FolderOf(std::string_view path);
 std::string_view FileNameOf(std::string_view path);
 std::string_view StemOf(std::string_view path);
 std::string_view ExtensionOf(std::string_view path);
+// A name without its three-character extension: "b.txt" gives "b", while "b.c", "b.html" and "txt" stay as they are.
+std::string_view StripFileExtension(std::string_view name);
 
 std::string JoinPath(std::string_view folder, std::string_view name);
 

@@ -34,6 +34,14 @@ TEST(Path, ARootKeepsItsSlash) {
   EXPECT_EQ(JoinPath("C:\\", "a"), "C:\\a");
 }
 
+// Only a three-character extension is cut; a shorter or longer one, or a name of three characters, stays.
+TEST(Path, StripFileExtensionCutsOnlyAThreeCharacterExtension) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"notes.txt", "notes"}, {"a.b.ksw", "a.b"}, {"notes.c", "notes.c"}, {"notes.html", "notes.html"},
+      {"txt", "txt"},         {".txt", ""},       {"ab.", "ab."},         {"", ""}};
+  for (const auto& [name, expected] : cases) EXPECT_EQ(StripFileExtension(name), expected) << name;
+}
+
 TEST(CommandLine, QuotedArgumentsComeBackUnchanged) {
   EXPECT_EQ(QuoteArgument(R"(a "b\" c\)"), R"("a \"b\\\" c\\")");
   const std::vector<std::string> arguments{"", "plain", "C:\\a b\\", "\"", "x\\\\\"y", "a\\b"};

@@ -67,6 +67,8 @@ struct ScriptHooks {
   Hook<bool(void* owner, ScriptLanguage language, std::string& file, std::string& second)> ChooseScriptForSetting;
   // Runs the ON EXIT statement; gives false when the program has to stay.
   Hook<bool()> PrepareToClose;
+  // The program closes: a transfer server that a script started lets go of the connection.
+  Hook<void()> StopTransferServer;
   // Whether the Windows session may end now. A running BASIC script asks the user, and when it is to stop, the
   // program closes and ends the session once the script has ended.
   Hook<bool()> MayEndWindowsSession;

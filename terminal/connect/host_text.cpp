@@ -62,6 +62,13 @@ filk::Conversion HostConversion(Direction direction) {
   return {direction, direction == Direction::ToHost ? MakeByteTable(local, host) : MakeByteTable(host, local)};
 }
 
+CharsetPair GetCharsetPair(Direction direction) {
+  const CharsetCode local = WinCharsetToCharsetCode(GetSettingAs<WinCharset>(SettingId::WindowsCharSet));
+  const CharsetCode host = HostCharsetCode(GetSetting(SettingId::HostCharacterSet));
+  const int translation = local == host ? 0 : 1;
+  return direction == Direction::ToHost ? CharsetPair{translation, local, host} : CharsetPair{translation, host, local};
+}
+
 std::string ToHostText(std::string_view text) { return filk::ConvertText(HostConversion(Direction::ToHost), text); }
 
 filk::Conversion TextFileConversion(Direction direction, HostSide host) {

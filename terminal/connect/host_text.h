@@ -14,6 +14,15 @@ std::string ToHostText(std::string_view text);
 // nothing else is converted.
 enum class HostSide { Untranslated, CharacterSet, WithNationalSet, NationalSetOnly };
 
+// The local and the host character set in the order of a direction (the local one first when sending), and whether
+// text changes on the way: 1 when the two sets differ, else 0.
+struct CharsetPair {
+  int translation;
+  CharsetCode first;
+  CharsetCode second;
+};
+CharsetPair GetCharsetPair(filk::Direction direction);
+
 // Between a text file, which may be in the DOS character set, and the host. DisableTranslation is the caller's to heed.
 filk::Conversion TextFileConversion(filk::Direction direction, HostSide host);
 

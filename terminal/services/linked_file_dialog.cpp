@@ -55,7 +55,7 @@ std::string LinkedTitle(const std::string& path, const std::string& title) {
   // A link is kept in the short form; the user knows the file by its long name.
   const std::string longPath = win::LongPath(path);
   std::string name(base::FileNameOf(longPath));
-  if (ExplorerHidesExtensions() || name.size() > kLongestName) name = base::StemOf(longPath);
+  if (ExplorerHidesExtensions() || name.size() > kLongestName) name = base::StripFileExtension(name);
   if (name.size() > kLongestName) name.replace(kLongestName, name.npos, "...");
   return name + " - " + title;
 }

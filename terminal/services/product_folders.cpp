@@ -6,6 +6,8 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/module.h"
+#include "base/win/registry.h"
+#include "terminal/common/app_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/services/messages.h"
 
@@ -122,10 +124,17 @@ std::string ShellFolder(int csidl) {
   return SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE) ? path : "";
 }
 
+// The shell keeps its choices in a binary value; bit 1 of its fifth byte is set while extensions are shown. An older
+// shell, or a value that cannot be read, hides them.
 bool ExplorerHidesExtensions() {
-  SHELLFLAGSTATE state{};
-  SHGetSettings(&state, SSF_SHOWEXTENSIONS);
-  return !state.fShowExtensions;
+  constexpr size_t kLongestShellState = 256;
+  constexpr size_t kOptionsByte = 4;
+  constexpr std::uint8_t kShowsExtensions = 0x2;
+  if (!App().mode.Has(AppMode::NewShell)) return false;
+  const auto key = win::RegistryKey::Open(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer");
+  const auto value = key.Read("ShellState");
+  if (!value || value->bytes.size() <= kOptionsByte || value->bytes.size() > kLongestShellState) return true;
+  return !(value->bytes[kOptionsByte] & kShowsExtensions);
 }
 
 }  // namespace terminal

@@ -28,6 +28,7 @@ std::vector<std::string> GetProductProfileKeys(UINT fileNameId, const std::strin
 
 // A folder such as CSIDL_DESKTOPDIRECTORY; empty when the system has none.
 std::string ShellFolder(int csidl);
+// True when the desktop's conventions are followed and its shell hides file-name extensions.
 bool ExplorerHidesExtensions();
 
 }  // namespace terminal

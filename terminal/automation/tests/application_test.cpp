@@ -495,7 +495,8 @@ TEST_F(AutomationTest, BasicScriptsAreCompiledAndEdited) {
   // A command-language script goes to the command window instead.
   UserFolder().Write("words.ycl", "SHOW 1\r\n");
   ASSERT_EQ(client.Call("EditScript", {com::Variant(UserFolder().WindowsPath("words.ycl").c_str())}).result, S_OK);
-  const Window commands = Desktop::WaitForWindow({.className = "Vantorel.CmdWin", .text = "words.ycl"});
+  // The title shows the file's name as the desktop does, which hides known extensions unless told otherwise.
+  const Window commands = Desktop::WaitForWindow({.className = "Vantorel.CmdWin", .text = "words - "});
   EXPECT_EQ(commands.Child({"Edit", {}, 9463}).Text(), "SHOW 1\r\n");
 }
 

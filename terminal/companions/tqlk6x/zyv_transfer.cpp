@@ -76,6 +76,7 @@ class Transfer final : peer::Environment {
   Sink* sink_;
   peer::Engine engine_;
   std::optional<Status> refusal_;
+  int toldErrors_ = 0;
 };
 
 // The host program can only replace its file, and does not tell its date.
@@ -101,7 +102,12 @@ Status Transfer::Run() {
     std::string_view rest = pending;
     const peer::Engine::StepCode code = engine_.Step(rest, CurrentTick());
     line.Consume(pending.size() - rest.size());
+    // Each new error is told on its own, and the caller counts them.
     session_.progress.errors = engine_.Status().errors;
+    for (; toldErrors_ < session_.progress.errors; ++toldErrors_) {
+      if (session_.statusProcedure)
+        session_.statusProcedure(session_.statusContext, StatusEvent::FirstError, 1, &session_.progress);
+    }
     session_.progress.total = engine_.Status().bytesTotal;
     if (code == peer::Engine::StepCode::Finished) break;
     if (code == peer::Engine::StepCode::HostFileExists) {

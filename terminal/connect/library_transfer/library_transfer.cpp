@@ -1,6 +1,7 @@
 #include "terminal/connect/library_transfer/library_transfer.h"
 
 #include "base/bytes.h"
+#include "base/enums.h"
 #include "base/scope_guard.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/shell_hooks.h"
@@ -57,10 +58,11 @@ constexpr StatusCodes kStatusCodes[] = {
 
 // The command language has numbers of its own for the failures of ZYV.
 constexpr std::pair<int, int> kZyvCommandStatuses[] = {{10, 8},  {14, 12}, {16, 16}, {17, 23}, {18, 25},
-                                                       {19, 10}, {20, 10}, {37, 17}, {38, 15}, {40, 15},
-                                                       {41, 9},  {43, 9},  {52, 18}, {54, 24}};
+                                                       {19, 10}, {20, 10}, {21, 26}, {37, 17}, {38, 15},
+                                                       {40, 15}, {41, 9},  {43, 9},  {52, 18}, {54, 24}};
 
-// The options of a ZYV transfer, and what the kind of host that the library found adds to them.
+// The options of a ZYV transfer, unless its caller chose others, and what the kind of host that the library found
+// adds to them.
 constexpr UINT_PTR kZyvTransferOptions = 0x1;
 constexpr UINT_PTR kUnixHostKind = 3;
 constexpr UINT_PTR kUnixHostOption = 0x10000;
@@ -217,7 +219,7 @@ LibraryTransfer::Answer LibraryTransfer::Perform(Operation operation, const std:
       if (send || operation == Operation::Receive) {
         CallTransferExport<X::TqlResetConnectionStatus>(session_, 1);
         const UINT_PTR options =
-            kZyvTransferOptions | HostKindOptions(CallTransferExport<X::TqlGetHostInfo>(session_, nullptr, 0));
+            baseOptions_ | HostKindOptions(CallTransferExport<X::TqlGetHostInfo>(session_, nullptr, 0));
         if (send) {
           return {CallTransferExport<X::TqlSendFile>(session_, from, "", to, &block.recordB, &block.recordD,
                                                      &block.recordC, options, 0, &StatusForwarder, this)};
@@ -282,7 +284,14 @@ Status LibraryTransfer::Run(usek::ProgressStyle style, Operation operation, cons
                             const std::string& remote, bool logOut) {
   if (protocol_ != TransferProtocol::Ftp && !vcom::IsPortKnown(port_)) return Conclude({0, Status::LinkFailed});
   FlushChannel(kHostChannel);
-  const ScopedFlags busy{App().state, AppState::Transfer};
+  // A transfer marks itself running, and the menus follow; a server's start and stop only keep other commands away.
+  std::optional<ScopedFlags<AppState>> busy;
+  std::optional<TransferInProgress> running;
+  if (operation == Operation::Send || operation == Operation::Receive) {
+    running.emplace(AppState::TransferRuns);
+  } else {
+    busy.emplace(App().state, AppState::Transfer);
+  }
   const base::ScopedValue current{active, this};
   const HWND owner = block_->owner;
   aborted_ = false;
@@ -317,7 +326,21 @@ Status LibraryTransfer::Queue(const std::string& local, const std::string& remot
 Status LibraryTransfer::StartServer() { return Run(usek::ProgressStyle::Server, Operation::StartServer); }
 
 Status LibraryTransfer::StopServer(bool logOut) {
-  return Run(usek::ProgressStyle::Server, Operation::StopServer, {}, {}, logOut);
+  const Status status = Run(usek::ProgressStyle::Server, Operation::StopServer, {}, {}, logOut);
+  return IsZyv() ? EndServer(status) : status;
+}
+
+Status LibraryTransfer::DisconnectServer() {
+  if (!IsZyv() || !session_) return Status::Ok;
+  return EndServer(Call(Operation::StopServer));
+}
+
+// The library protocol's server is stopped and forgotten once it has disconnected, or failed to.
+Status LibraryTransfer::EndServer(Status disconnected) {
+  if (!session_) return disconnected;
+  const UINT_PTR failed = CallTransferExport<X::TqlStopServer>(std::exchange(session_, 0));
+  if (disconnected == Status::Ok && failed) return Conclude({failed});
+  return disconnected;
 }
 
 // While the library connects or disconnects, only that is broken off, once. Otherwise a first cancel asks the
@@ -345,7 +368,7 @@ void LibraryTransfer::Abort(bool cancel) {
         break;
       default:
         if (connecting) {
-          if (!std::exchange(connectionAborted_, true)) CallTransferExport<X::TqlAbortConnection>(session_);
+          if (!std::exchange(connectionAborted_, true)) CallTransferExport<X::TqlReleaseXfer>(session_);
         } else {
           atOnce ? CallTransferExport<X::TqlReleaseXfer>(session_)
                  : CallTransferExport<X::TqlAbortXfer>(session_, lastProgress_);
@@ -364,8 +387,19 @@ void WINAPI LibraryTransfer::StatusForwarder(UINT_PTR context, xfer::StatusEvent
 
 // The library's own status procedure draws the progress window.
 void LibraryTransfer::OnStatus(xfer::StatusEvent event, UINT_PTR value, const xfer::StatusReport& report) {
-  if (event == xfer::StatusEvent::Progress) lastProgress_ = value;
-  SetSettingInternal(Id::TransferErrorsTotal, report.errors);
+  using Event = xfer::StatusEvent;
+  if (IsZyv()) {
+    // The library protocol tells of each error; a line error while connecting or disconnecting has a name of its own.
+    if (event == Event::Progress || event == Event::TransferStarted) lastProgress_ = value;
+    const auto number = base::ToNumber(event);
+    if (value != 0 && number >= base::ToNumber(Event::FirstError) && number <= base::ToNumber(Event::LineError))
+      SetSettingInternal(Id::TransferErrorsTotal, GetSetting(Id::TransferErrorsTotal) + 1);
+    if (event == Event::LineError && stage_ == Stage::Connecting) event = Event::LineErrorConnecting;
+    if (event == Event::LineError && stage_ == Stage::Disconnecting) event = Event::LineErrorDisconnecting;
+  } else {
+    if (event == Event::Progress) lastProgress_ = value;
+    SetSettingInternal(Id::TransferErrorsTotal, report.errors);
+  }
   if (window_ && !aborted_ && !IsSettingOn(Id::QuietStatus)) {
     const HWND window = window_->Hwnd();
     switch (protocol_) {
@@ -438,12 +472,20 @@ CommandStatus TransferStatusCode(Status status) { return CodesOf(status).command
 
 int ZyvStatusNumber(Status status) { return CodesOf(status).zyv; }
 
-void ReportTransferStatus(const LibraryTransfer& transfer, bool show) {
+void ReportTransferStatus(const LibraryTransfer& transfer, bool show, UINT messageId) {
   const bool zyv = transfer.Protocol() == TransferProtocol::Zyv;
   const std::string detail = FlattenLineBreaks(transfer.Detail());
-  const bool hostSaidWhy = zyv && transfer.LastStatus() == Status::HostError && !detail.empty();
+  const std::string statusText = FlattenLineBreaks(transfer.StatusText());
   App().commandErrorStatus = zyv ? TqlStatusToYcl(transfer.LastStatus()) : TransferStatusCode(transfer.LastStatus());
-  SetSettingText(zyv ? Id::ZyvHostErrorMessage : Id::TransferFailureText, hostSaidWhy ? detail : transfer.StatusText());
+  if (zyv) {
+    // What the host said replaces the library's words for a host's error, and follows them otherwise.
+    const bool hostSaidWhy = transfer.LastStatus() == Status::HostError && !detail.empty();
+    SetSettingText(Id::ZyvHostErrorMessage, hostSaidWhy      ? detail
+                                            : detail.empty() ? statusText
+                                                             : statusText + " - " + detail);
+  } else {
+    SetSettingText(Id::TransferFailureText, transfer.StatusText());
+  }
   SetSetting(Id::TransferMessage, zyv ? kZyvFailed : kLibraryFailed);
   if (!show || transfer.LastStatus() == Status::Cancelled) return;
   // The box may belong to a library's dialog or to the progress window; the main window waits for it all the same.
@@ -452,7 +494,12 @@ void ReportTransferStatus(const LibraryTransfer& transfer, bool show) {
   const HWND main = MainWindow();
   const bool wasDisabled = EnableWindow(main, false);
   const base::ScopeExit enable{[&] { EnableWindow(main, !wasDisabled); }};
-  ShowMessage(IDS_TRANSFER_FAILED, kError, {'\r' + transfer.StatusText(), detail.empty() ? "" : " - " + detail});
+  const std::string extended = detail.empty() ? "" : " - " + detail;
+  if (messageId == IDS_TRANSFER_FAILED) {
+    ShowMessage(messageId, kError, {'\r' + transfer.StatusText(), extended});
+  } else {
+    ShowMessage(messageId, kError, {transfer.StatusText(), extended});
+  }
 }
 
 }  // namespace terminal

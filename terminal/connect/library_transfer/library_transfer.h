@@ -15,6 +15,7 @@
 #include "terminal/companions/usek6x/progress_window.h"
 #include "terminal/companions/vcomNGx/port.h"
 #include "terminal/connect/library_transfer/binding.h"
+#include "terminal/resources/host_transfer_ids.h"
 
 namespace terminal {
 
@@ -55,6 +56,11 @@ class LibraryTransfer final : xfer::HostLine {
   // ZYV, Kermit and FTP. The caller takes the port from the session while a server holds it.
   xfer::Status StartServer();
   xfer::Status StopServer(bool logOut = false);
+  // The library protocol: disconnects and stops a server that this object started for its own transfers, without a
+  // progress window.
+  xfer::Status DisconnectServer();
+  // The options handed to each transfer of the library protocol before those of the host's kind.
+  void SetBaseOptions(UINT_PTR options) { baseOptions_ = options; }
   // From a message that the running transfer dispatches. A cancel waits for the host, unless one came before; an
   // abort does not.
   void Abort(bool cancel = true);
@@ -83,6 +89,7 @@ class LibraryTransfer final : xfer::HostLine {
   xfer::Status Run(usek::ProgressStyle style, Operation operation, const std::string& local = {},
                    const std::string& remote = {}, bool logOut = false);
   xfer::Status Conclude(const Answer& answer);
+  xfer::Status EndServer(xfer::Status disconnected);
   bool IsZyv() const { return protocol_ == TransferProtocol::Zyv || protocol_ == TransferProtocol::OldZyv; }
 
   static void WINAPI StatusForwarder(UINT_PTR context, xfer::StatusEvent event, UINT_PTR value,
@@ -111,6 +118,7 @@ class LibraryTransfer final : xfer::HostLine {
   bool cancelled_ = false;          // a cancel or an abort was asked for during this call
   bool connectionAborted_ = false;  // connecting or disconnecting was broken off
   UINT_PTR lastProgress_ = 0;       // what the last progress event carried, for the library's own cancel
+  UINT_PTR baseOptions_ = 0x1;
 };
 
 // Whether a Zmodem session is held, from its start to its finish, and aborting its transfer.
@@ -126,6 +134,6 @@ CommandStatus TransferStatusCode(xfer::Status status);
 int ZyvStatusNumber(xfer::Status status);
 // Leaves the last failure in the command status and the settings, and with `show` tells the user, unless it was a
 // cancel.
-void ReportTransferStatus(const LibraryTransfer& transfer, bool show);
+void ReportTransferStatus(const LibraryTransfer& transfer, bool show, UINT messageId = IDS_TRANSFER_FAILED);
 
 }  // namespace terminal

@@ -223,7 +223,95 @@ std::uint16_t Bits(std::initializer_list<Id> ids) {
   return static_cast<std::uint16_t>(word);
 }
 
+// The national replacement sets 1-12 in the libraries' numbers.
+constexpr std::uint16_t kNationalSetCodes[] = {2, 4, 6, 7, 9, 11, 13, 14, 15, 16, 10, 17};
+constexpr int kLastFileNameCase = 2;
+constexpr std::uint16_t kTracedWithoutLog = 2;
+
 }  // namespace
+
+void FillTransferSetup(TransferServiceBlock& block) {
+  xfer::RecordA& a = block.recordA;
+  a.size = xfer::RecordA::kSize;
+  CopySetting(a.startupCommand, Id::ZyvStartupCommand);
+  a.receiveTimeout = a.receiveTimeoutAgain = Word(Id::TransferReceiveTimeout);
+  a.startCharacter = static_cast<std::uint8_t>(GetSetting(Id::ZyvStartCharacter));
+  a.endCharacter = static_cast<std::uint8_t>(GetSetting(Id::ZyvEndCharacter));
+  a.terminator = static_cast<std::uint8_t>(GetSetting(Id::ZyvFrameTerminator));
+  a.frameSize = Word(Id::ZyvFrameSize);
+  a.presentation = static_cast<char>(GetSetting(Id::ZyvPresentation));
+  a.windowSize = static_cast<std::uint8_t>(GetSetting(Id::ZyvWindowSize));
+  CopySetting(a.extraCharacters, Id::ZyvExtraCharacters);
+  a.extraCount = static_cast<std::uint8_t>(std::string_view{a.extraCharacters}.size());
+  a.retryLimit = Word(Id::TransferRetryLimit);
+  a.zero338 = 0;
+  a.traceValue = Word(Id::Trace);
+  if (a.traceValue == 0 && IsSettingOn(Id::EventTrace)) a.traceValue = kTracedWithoutLog;
+  a.hostKind = xfer::HostKindCode(GetSetting(Id::ZyvHostSystem));
+  a.flags = xfer::ToTransferValue(Id::ZyvFastFileTransfer, GetSetting(Id::ZyvFastFileTransfer)) |
+            (App().state.Has(AppState::HostCommandRuns) ? xfer::kHostInitiated : 0) |
+            (IsSettingOn(Id::EnqAck) ? xfer::kEnqAck : 0) |
+            (IsSettingOn(Id::ZyvUseCtermFrameSize) ? xfer::kForceCtermFrameSize : 0);
+  a.startTimeout = Word(Id::TransferStartTimeout);
+  base::CopyText(a.userDirectory, GetUserDirectory());
+
+  xfer::RecordB& b = block.recordB;
+  b.size = xfer::RecordB::kSize;
+  b.methodCode = Code(Id::ZyvTransferType);
+  b.dispositionCode = 0;
+  b.compression = Word(Id::ZyvCompression);
+  std::uint32_t hostOptions = 0;
+  for (const Id id :
+       {Id::ZyvMpeFilenames, Id::ZyvMpeStream, Id::ZyvQeditFormat, Id::ZyvSendSpooled, Id::ZyvRemoveExtension,
+        Id::ZyvShowHidden, Id::ZyvSubmitPrint, Id::ZyvSubmitBatch, Id::ZyvKeepFile, Id::ZyvPreserveCounts,
+        Id::ZyvUseBlockReads, Id::ZyvTranslateCctl, Id::ZyvPreserveDate, Id::ZyvTransferWithAttributes}) {
+    hostOptions = xfer::ToTransferValue(id, GetSetting(id), hostOptions);
+  }
+  if (block.unattended) hostOptions |= xfer::kGlobalTolerance;
+  if (Scripts().IsRecording()) hostOptions |= xfer::kRecorderOn;
+  b.hostOptionBits = hostOptions;
+  b.recordSize = Word(Id::ZyvHostRecordSize);
+  b.zero14 = 0;
+  const auto mpe = GetSettingAs<MpeFilenames>(Id::ZyvMpeFilenames);
+  b.displayBits = (IsSettingOn(Id::ZyvShowHostDirectory) ? xfer::kShowHostDirectory : 0) |
+                  (IsSettingOn(Id::ZyvUpdateHostDirectory) ? xfer::kUpdateHostDirectoryShown : 0) |
+                  (IsSettingOn(Id::EnableHostDirectory) ? 0 : xfer::kHostDirectoryOff) |
+                  (mpe == MpeFilenames::Posix || mpe == MpeFilenames::Automatic ? xfer::kMpePosixShown : 0) |
+                  (mpe == MpeFilenames::MpeOnly || mpe == MpeFilenames::Automatic ? xfer::kMpeOnlyShown : 0) |
+                  (IsSettingOn(Id::ZyvMpeStream) ? xfer::kMpeStreamShown : 0) |
+                  (IsSettingOn(Id::ZyvShowHidden) ? xfer::kShowHidden : 0);
+  b.six = xfer::RecordB::kSix;
+  b.fastCompression = Word(Id::ZyvFastCompression);
+  b.allowSend = GetSetting(Id::EnableFileTransferSend);
+  b.allowReceive = GetSetting(Id::EnableFileTransferReceive);
+  b.autoDetectDefault = static_cast<std::uint8_t>(GetSetting(Id::AutoDetectDefaultType));
+  for (size_t i = 0; i < std::size(kExtensionLists); ++i) CopySetting(b.extensionLists[i], kExtensionLists[i]);
+
+  xfer::RecordC& c = block.recordC;
+  c.size = xfer::RecordC::kSize;
+  const std::uint16_t lineAndFile =
+      Bits({Id::ConvertEolToSeparator, Id::ConvertSeparatorToEol, Id::ReadTabAsSpaces, Id::WriteSpacesAsTab,
+            Id::ReadCtrlZAsEof, Id::WriteCtrlZAsEof, Id::DeleteTrailingSpaces});
+  c.lineBits = static_cast<std::uint8_t>(lineAndFile);
+  c.fileBits = static_cast<std::uint8_t>(lineAndFile >> 8);
+  c.spacesPerTab = Word(Id::SpacesPerTab);
+  const CharsetPair toHost = GetCharsetPair(filk::Direction::ToHost);
+  if (IsSettingOn(Id::DisableTranslation)) {
+    c.toHostCode = c.toLocalCode = 0;
+    c.firstSet = c.secondSet = xfer::RecordC::kUntranslatedSet;
+  } else {
+    c.toHostCode = static_cast<std::uint16_t>(toHost.translation);
+    c.toLocalCode = static_cast<std::uint16_t>(GetCharsetPair(filk::Direction::ToLocal).translation);
+    c.firstSet = static_cast<std::uint16_t>(toHost.first);
+    c.secondSet = static_cast<std::uint16_t>(toHost.second);
+  }
+  const int national = GetSetting(Id::NationalReplacementSet);
+  c.nationalSetCode =
+      national >= 1 && national <= static_cast<int>(std::size(kNationalSetCodes)) ? kNationalSetCodes[national - 1] : 0;
+  c.fileNameBits = Bits({Id::TransferSpacesToUnderscores, Id::TransferUnderscoresToSpaces, Id::TransferReceiveAs8Dot3});
+  const int nameCase = GetSetting(Id::Transfer8Dot3FilenameCase);
+  c.fileNameCase = static_cast<std::uint16_t>(nameCase >= 0 && nameCase <= kLastFileNameCase ? nameCase : 0);
+}
 
 void InitTransferServiceBlock(TransferServiceBlock& block, bool hostStarted) {
   xfer::BlockLayout& layout = block.layout;
@@ -248,28 +336,9 @@ void InitTransferServiceBlock(TransferServiceBlock& block, bool hostStarted) {
   layout.language = LanguageCode();
   layout.hostStarted = hostStarted ? 1 : 0;
 
-  block.recordB.methodCode = Code(Id::ZyvTransferType);
+  FillTransferSetup(block);
   block.recordB.dispositionCode = xfer::SecondDispositionCode(GetSetting(Id::TransferDisposition));
-  block.recordB.compression = Word(Id::ZyvCompression);
-  block.recordB.recordSize = Word(Id::ZyvHostRecordSize);
-  block.recordB.fastCompression = Word(Id::ZyvFastCompression);
-  std::uint32_t hostOptions = 0;
-  for (const Id id :
-       {Id::ZyvMpeFilenames, Id::ZyvMpeStream, Id::ZyvQeditFormat, Id::ZyvSendSpooled, Id::ZyvRemoveExtension,
-        Id::ZyvShowHidden, Id::ZyvSubmitPrint, Id::ZyvSubmitBatch, Id::ZyvKeepFile, Id::ZyvPreserveCounts,
-        Id::ZyvUseBlockReads, Id::ZyvTranslateCctl, Id::ZyvPreserveDate}) {
-    hostOptions = xfer::ToTransferValue(id, GetSetting(id), hostOptions);
-  }
-  block.recordB.hostOptionBits = hostOptions | (logon.hostOptionBits & xfer::kKeptLogonBit);
-  CopySetting(block.recordA.startupCommand, Id::ZyvStartupCommand);
-  block.recordA.startCharacter = static_cast<std::uint8_t>(GetSetting(Id::ZyvStartCharacter));
-  block.recordA.endCharacter = static_cast<std::uint8_t>(GetSetting(Id::ZyvEndCharacter));
-  block.recordA.frameSize = Word(Id::ZyvFrameSize);
-  block.recordA.presentation = static_cast<char>(GetSetting(Id::ZyvPresentation));
-  block.recordA.windowSize = static_cast<std::uint8_t>(GetSetting(Id::ZyvWindowSize));
-  block.recordA.hostKind = xfer::HostKindCode(GetSetting(Id::ZyvHostSystem));
-  block.recordA.fastTransferBits =
-      static_cast<std::uint16_t>(xfer::ToTransferValue(Id::ZyvFastFileTransfer, GetSetting(Id::ZyvFastFileTransfer)));
+  block.recordB.hostOptionBits |= logon.hostOptionBits & xfer::kKeptLogonBit;
 
   layout.flags = (block.unattended ? xfer::kUnattended : 0) | (Scripts().IsRecording() ? xfer::kRecording : 0) |
                  Bits({Id::ZyvUpdateHostDirectory});
@@ -292,13 +361,15 @@ void InitTransferServiceBlock(TransferServiceBlock& block, bool hostStarted) {
   }
   CopySetting(layout.downloadFolder, Id::TransferDownloadDirectory);
   layout.six = 6;
-  layout.textConversionBits =
-      Bits({Id::ConvertEolToSeparator, Id::ConvertSeparatorToEol, Id::ReadTabAsSpaces, Id::WriteSpacesAsTab,
-            Id::ReadCtrlZAsEof, Id::WriteCtrlZAsEof, Id::DeleteTrailingSpaces});
-  layout.spacesPerTab = Word(Id::SpacesPerTab);
-  layout.fileNameBits =
-      Bits({Id::TransferSpacesToUnderscores, Id::TransferUnderscoresToSpaces, Id::TransferReceiveAs8Dot3});
-  layout.fileNameCase = Word(Id::Transfer8Dot3FilenameCase);
+  // The text conversion as record C holds it.
+  const xfer::RecordC& text = block.recordC;
+  layout.textConversionBits = static_cast<std::uint16_t>(text.lineBits | text.fileBits << 8);
+  layout.spacesPerTab = text.spacesPerTab;
+  const std::uint16_t words[] = {text.toHostCode, text.toLocalCode, text.firstSet, text.secondSet,
+                                 text.nationalSetCode};
+  std::ranges::copy(words, layout.recordWords);
+  layout.fileNameBits = text.fileNameBits;
+  layout.fileNameCase = text.fileNameCase;
   layout.hostSystem = Word(Id::ZyvHostSystem);
   layout.showRecordSize = GetSetting(Id::ZyvShowRecordSize);
 

@@ -12,6 +12,8 @@ std::unique_ptr<xfer::TransferServiceBlock> NewTransferServiceBlock();
 // Fills the fixed part of a zero-filled block, and its records, from the session's settings and what the earlier
 // transfers kept; the block's owner and flags are set first.
 void InitTransferServiceBlock(xfer::TransferServiceBlock& block, bool hostStarted);
+// Records A, B and C of the block, from the built-in protocol's transfer settings.
+void FillTransferSetup(xfer::TransferServiceBlock& block);
 void StoreTransferOptions(const xfer::TransferServiceBlock& block);
 void ResetTransferCategory(xfer::TransferServiceBlock& block, xfer::Category category);
 // Changes the options that follow from one that has been changed.

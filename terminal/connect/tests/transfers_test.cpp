@@ -327,7 +327,7 @@ TEST_F(SessionTest, TheBlockCarriesTheLibrariesCodes) {
   EXPECT_EQ(layout.xmodemExtension, 1);
   EXPECT_EQ(layout.dispositionCode, 8);
   EXPECT_EQ(block->recordB.dispositionCode, 8);
-  EXPECT_EQ(block->recordA.fastTransferBits, 0x04);
+  EXPECT_EQ(block->recordA.flags, 0x04u);
   EXPECT_EQ(block->recordA.hostKind, 1);
   EXPECT_STREQ(layout.presets[2], "To UNIX");
   EXPECT_EQ(layout.six, 6);
@@ -345,6 +345,77 @@ TEST_F(SessionTest, TheBlockCarriesTheLibrariesCodes) {
 
   SetSetting(Id::TransferProtocol, Protocol::OldZyv);
   EXPECT_EQ(NewTransferServiceBlock()->layout.protocolCode, 0);
+}
+
+// The three records that the library protocol is handed, read as another library reads them: by their offsets.
+TEST_F(SessionTest, TheTransferRecordsHoldTheirSettingsAtTheirOffsets) {
+  SetSettingText(Id::ZyvStartupCommand, "host start");
+  SetSetting(Id::TransferReceiveTimeout, 21);
+  SetSetting(Id::TransferRetryLimit, 7);
+  SetSetting(Id::TransferStartTimeout, 33);
+  SetSetting(Id::ZyvFrameTerminator, 13);
+  SetSettingText(Id::ZyvExtraCharacters, "\x11\x13");
+  SetSettingOn(Id::EnqAck);
+  SetSettingOn(Id::ZyvUseCtermFrameSize);
+  SetSetting(Id::ZyvFastFileTransfer, FastFileTransfer::Negotiate);
+  SetSettingOn(Id::EventTrace);
+  SetSetting(Id::Trace, TrafficTrace::Off);
+  SetSettingOn(Id::ZyvTransferWithAttributes);
+  SetSettingOn(Id::ZyvShowHostDirectory);
+  SetSettingOff(Id::ZyvUpdateHostDirectory);
+  SetSetting(Id::ZyvMpeFilenames, MpeFilenames::Automatic);
+  SetSettingOff(Id::EnableHostDirectory);
+  SetSettingText(Id::AutoDetectScanList, "scn");
+  for (const Id id : {Id::ConvertSeparatorToEol, Id::ReadTabAsSpaces, Id::WriteSpacesAsTab, Id::ReadCtrlZAsEof,
+                      Id::DeleteTrailingSpaces, Id::TransferSpacesToUnderscores, Id::TransferUnderscoresToSpaces}) {
+    SetSettingOff(id);
+  }
+  SetSettingOn(Id::ConvertEolToSeparator);
+  SetSettingOn(Id::WriteCtrlZAsEof);
+  SetSetting(Id::SpacesPerTab, 4);
+  SetSetting(Id::NationalReplacementSet, 3);
+  SetSettingOn(Id::DisableTranslation);
+  SetSettingOn(Id::TransferReceiveAs8Dot3);
+  SetSetting(Id::Transfer8Dot3FilenameCase, 2);
+  const auto block = NewTransferServiceBlock();
+  const auto* a = reinterpret_cast<const std::uint8_t*>(&block->recordA);
+  const auto* b = reinterpret_cast<const std::uint8_t*>(&block->recordB);
+  const auto* c = reinterpret_cast<const std::uint8_t*>(&block->recordC);
+  const auto word = [](const std::uint8_t* at) { return at[0] | at[1] << 8; };
+  const auto dword = [&](const std::uint8_t* at) { return static_cast<std::uint32_t>(word(at) | word(at + 2) << 16); };
+
+  EXPECT_EQ(word(a), 612);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(a + 2)), "host start");
+  EXPECT_EQ(word(a + 258), 21);
+  EXPECT_EQ(a[262], 13);
+  EXPECT_EQ(a[268], 2);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(a + 269)), "\x11\x13");
+  EXPECT_EQ(word(a + 334), 21);
+  EXPECT_EQ(word(a + 336), 7);
+  EXPECT_EQ(word(a + 338), 0);
+  EXPECT_EQ(word(a + 340), 2);  // the event trace alone
+  EXPECT_EQ(dword(a + 344), 0x14u | 2 | 8);
+  EXPECT_EQ(word(a + 348), 33);
+
+  EXPECT_EQ(word(b), 1076);
+  EXPECT_EQ(dword(b + 8) & 0x1000, 0x1000u);
+  EXPECT_EQ(dword(b + 16), 4u | 2 | 0x30);
+  EXPECT_EQ(word(b + 20), 6);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 813)), "scn");
+
+  EXPECT_EQ(word(c), 24);
+  EXPECT_EQ(c[2], 0x10);
+  EXPECT_EQ(c[3], 2);
+  EXPECT_EQ(word(c + 4), 4);
+  EXPECT_EQ(word(c + 6), 0);
+  EXPECT_EQ(word(c + 14), 6);
+  EXPECT_EQ(word(c + 16), 14);
+  EXPECT_EQ(word(c + 18), 14);
+  EXPECT_EQ(word(c + 20), 4);
+  EXPECT_EQ(word(c + 22), 2);
+  // The fixed part takes its copies from record C.
+  EXPECT_EQ(block->layout.recordWords[4], 6);
+  EXPECT_EQ(block->layout.textConversionBits, 0x210);
 }
 
 // Records A and B hold some values in forms of their own; a preset or a default of the option changes them too.

@@ -207,7 +207,7 @@ constexpr ByteCommand<Wyse> kCommands[] = {
     {"\033i", 0, [](auto& t, auto) { t.TabToField(1); }},
     {"\033I", 0, [](auto& t, auto) { t.TabToField(-1); }},
     {"\0330", 0, [](auto& t, auto) { t.terminal.tabs.ClearAll(); }},
-    {"\0331", 0, [](auto& t, auto) { t.terminal.tabs.Set(t.screen.Column()); }},
+    {"\0331", 0, [](auto& t, auto) { t.terminal.tabs.SetAtCursor(t.screen.Column()); }},
     {"\0332", 0, [](auto& t, auto) { t.terminal.tabs.Set(t.screen.Column(), false); }},
     {"\033J", 0, TurnPage<-1>},
     {"\033K", 0, TurnPage<1>},

@@ -17,10 +17,14 @@ class TabStops {
   void Set(int column, bool on = true) {
     if (IsValid(column)) stops_[column] = on;
   }
+  // A host's "set a stop here" reaches no further than the column before the last.
+  void SetAtCursor(int column) {
+    if (column < kMaximumColumns - 1) Set(column);
+  }
   void ClearAll() { stops_.reset(); }
   bool IsEmpty() const { return stops_.none(); }
+  // Stops at the multiples of the spacing, beside those already set.
   void SetEvery(int spacing) {
-    ClearAll();
     for (int column = spacing; spacing > 0 && column < kMaximumColumns; column += spacing) Set(column);
   }
 

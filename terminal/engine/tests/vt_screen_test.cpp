@@ -1,3 +1,4 @@
+#include "terminal/engine/state/tab_stops.h"
 #include "terminal/engine/tests/screen_cases.h"
 
 namespace terminal {
@@ -144,6 +145,23 @@ TEST(VtScreen, TabStopsOutliveAClearedDisplay) {
   EXPECT_TRUE(terminal->tabs.IsEmpty());
   terminal.Send("\033c\tX");
   EXPECT_EQ(terminal.Page(), "        X");
+}
+
+// Evenly spaced stops join those already set, from the spacing up to the last column; a stop set at the cursor
+// reaches no further than the column before the last.
+TEST(VtScreen, TabStopsEveryNKeepTheOthers) {
+  TabStops tabs;
+  tabs.ClearAll();
+  tabs.Set(5);
+  tabs.SetEvery(8);
+  EXPECT_TRUE(tabs.IsSet(5));
+  EXPECT_FALSE(tabs.IsSet(0));
+  EXPECT_TRUE(tabs.IsSet(992));
+  EXPECT_EQ(tabs.Next(992, kMaximumColumns - 1), kMaximumColumns - 1);
+  tabs.SetAtCursor(kMaximumColumns - 1);
+  EXPECT_FALSE(tabs.IsSet(kMaximumColumns - 1));
+  tabs.SetAtCursor(kMaximumColumns - 2);
+  EXPECT_TRUE(tabs.IsSet(kMaximumColumns - 2));
 }
 
 TEST(VtScreen, PagesKeepTheirText) {

@@ -83,7 +83,8 @@ bool ShiftNec(VtEmulation& vt, bool kanji) {
 }
 
 void SetTabStop(VtEmulation& vt, const Sequence&) {
-  if (!ShiftNec(vt, false) && !IsSettingOn(SettingId::UserFeaturesLocked)) vt.terminal.tabs.Set(vt.screen.Column());
+  if (!ShiftNec(vt, false) && !IsSettingOn(SettingId::UserFeaturesLocked))
+    vt.terminal.tabs.SetAtCursor(vt.screen.Column());
 }
 
 void AssignUserPreferredSet(VtEmulation& vt, const Sequence& s) {

@@ -85,6 +85,7 @@ void EndSession() {
   Periphery().ClosePrinterOutput(true);
   Scripts().EndEventTrace();
   Automation().DdeServerShutdown();
+  if (Scripts().StopTransferServer) Scripts().StopTransferServer();
   // The host channel takes the connection with it, and goes last.
   for (int channel = kChannelCount - 1; channel >= kHostChannel; --channel) {
     if (IsChannelOpen(channel)) CloseChannel(channel);

@@ -12,6 +12,7 @@
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/nb230ex/engine_api.h"
+#include "terminal/companions/usek6x/language.h"
 #include "terminal/engine/engine_hooks.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/model/command_table.h"
@@ -54,6 +55,7 @@ struct Engine {
   StopKind stopKind = StopKind::None;
   int runningCount = 0;
   int hostScriptDepth = 0;
+  bool failedWithoutCode = false;  // the last run failed and the engine named no error
   IDispatch* application = nullptr;
 };
 
@@ -71,7 +73,8 @@ void Report(UINT id, const Inserts& inserts = {}) { ShowMessage(id, kError, inse
 
 std::vector<std::string> EngineNames() {
   std::string first{"EX"};
-  switch (PRIMARYLANGID(GetUserDefaultUILanguage())) {
+  // The engine speaks the language of the program's texts.
+  switch (PRIMARYLANGID(usek::LibraryLanguage())) {
     case LANG_GERMAN:
       first = "GX";
       break;
@@ -146,9 +149,12 @@ bool RunPendingCommand() {
       runs = runs && interruptible;
       break;
     case CommandId::StopScript:
-      if (!interruptible) break;
-      RequestStop(StopKind::None);
-      return true;
+      if (interruptible) {
+        RequestStop(StopKind::None);
+        return true;
+      }
+      runs = false;
+      break;
     default:
       break;
   }
@@ -266,8 +272,9 @@ void EndRun() {
   if (engine.stopKind == StopKind::EndWindows) App().endSession = true;
 }
 
-void Settle() {
-  if (!Scripts().IsScriptRunning()) {
+// After a file, the status line waits for every script to end; after a text, only for the BASIC ones.
+void Settle(bool basicOnly = false) {
+  if (basicOnly ? TheEngine().runningCount == 0 : !Scripts().IsScriptRunning()) {
     Shell().SetStatusField(StatusField::Script, 0);
     Shell().SetStatusLineMode(StatusMode::Normal, {});
   }
@@ -278,6 +285,7 @@ void Settle() {
 // The result code of a failed run, after telling the user when the engine has not.
 int RunFailure(bool report) {
   const auto error = LastError();
+  TheEngine().failedWithoutCode = !error || error->number == 0;
   if (!error) return kEngineFailed;
   // A script that the user stopped ends without a box.
   const bool stopped = TheEngine().stopRequested;
@@ -288,7 +296,7 @@ int RunFailure(bool report) {
 
 // With BASIC switched off nothing runs, and the caller learns so.
 template <class Run>
-int RunScript(bool report, Run run) {
+int RunScript(bool report, Run run, bool basicOnly = false) {
   if (!IsSettingOn(SettingId::EnableBasic)) return kScriptsDisabled;
   Shell().SetStatusField(StatusField::Script, 1);
   int result = 0;
@@ -299,7 +307,7 @@ int RunScript(bool report, Run run) {
     if (!run()) result = RunFailure(report);
     EndRun();
   }
-  Settle();
+  Settle(basicOnly);
   return result;
 }
 
@@ -415,11 +423,14 @@ LRESULT NbServiceRequest(WPARAM kind, LPARAM lParam) {
 }
 
 int NbRunScriptText(std::string_view source, bool report) {
-  return RunScript(report, [&] {
-    const std::string text{source};
-    const auto run = Entry<nb::RunSourceFunction>(Slot::RunSource);
-    return run && run(TheEngine().session, text.c_str(), static_cast<int>(text.size())) != 0;
-  });
+  return RunScript(
+      report,
+      [&] {
+        const std::string text{source};
+        const auto run = Entry<nb::RunSourceFunction>(Slot::RunSource);
+        return run && run(TheEngine().session, text.c_str(), static_cast<int>(text.size())) != 0;
+      },
+      true);
 }
 
 bool NbCompileScriptFile(const std::string& file, bool report, int* resultCode) {
@@ -486,7 +497,10 @@ std::string NbRunHostScript(const HostScript& script) {
     result = static_cast<int>(ScriptError::kScriptsDisabled);
   } else {
     ++engine.hostScriptDepth;
+    engine.failedWithoutCode = false;
     result = NbRunScriptText(script.text, !script.suppressErrors);
+    // The host learns of a failure that the engine did not number by a number of its own.
+    if (result != 0 && engine.failedWithoutCode) result = kHostScriptFailed;
     --engine.hostScriptDepth;
   }
   if (!script.replyWanted) return {};

@@ -1,5 +1,7 @@
 #include "terminal/script/cmdwindow/command_window.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "base/path.h"
+#include "base/scope_guard.h"
 #include "base/text.h"
 #include "base/win/clipboard.h"
 #include "base/win/files.h"
@@ -17,6 +20,7 @@
 #include "terminal/common/script_hooks.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
+#include "terminal/companions/usek6x/message_box.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/connection_dialogs.h"
 #include "terminal/connect/script_services.h"
@@ -29,6 +33,7 @@
 #include "terminal/services/app_windows.h"
 #include "terminal/services/help.h"
 #include "terminal/services/messages.h"
+#include "terminal/services/product_folders.h"
 #include "terminal/settings/documents/file_prompts.h"
 
 namespace terminal {
@@ -43,6 +48,20 @@ constexpr int kStatusHeight = 18;
 constexpr size_t kLongestLine = 160;
 constexpr int kTabColumns = 8;
 constexpr size_t kLongestHelpWord = 40;
+
+void StopCommandWindowScript();
+
+// The menu's entries that run the terminal's own commands: the window switching and the help topics.
+struct SharedCommand {
+  UINT menuId;
+  CommandId command;
+};
+constexpr SharedCommand kSharedCommands[] = {
+    {IDM_CW_NEXT_WINDOW, CommandId::WindowNext},        {IDM_CW_PREVIOUS_WINDOW, CommandId::WindowPrevious},
+    {IDM_CW_HELP_CONTENTS, CommandId::HelpContents},    {IDM_CW_HELP_SEARCH, CommandId::HelpSearch},
+    {IDM_CW_HELP_USING_HELP, CommandId::HelpUsingHelp}, {IDM_CW_HELP_SUPPORT, CommandId::HelpTechnicalSupport},
+    {IDM_CW_HELP_ABOUT, CommandId::HelpAboutVantorel},
+};
 
 class CommandWindow final : public win::Window {
  public:
@@ -203,6 +222,15 @@ class CommandWindow final : public win::Window {
       }
       text += expanded.substr(0, width) + "\r\n";
     }
+    // The job goes to the printer, not to a file, whatever the session's print destination.
+    const int toPrinter = GetSetting(SettingId::ToPrinter);
+    const int toDisk = GetSetting(SettingId::ToDisk);
+    SetSettingInternal(SettingId::ToPrinter, true);
+    SetSettingInternal(SettingId::ToDisk, false);
+    const base::ScopeExit restore{[&] {
+      SetSettingInternal(SettingId::ToPrinter, toPrinter);
+      SetSettingInternal(SettingId::ToDisk, toDisk);
+    }};
     if (!Periphery().PrintText(text)) MessageBeep(MB_ICONERROR);
   }
 
@@ -249,15 +277,52 @@ class CommandWindow final : public win::Window {
   // The clipboard's text goes in only when every line stays within the limit.
   void Paste() const {
     std::optional<base::ByteVector> bytes;
-    if (const win::Clipboard clipboard{Hwnd()}) bytes = clipboard.Get(CF_TEXT);
+    {
+      const win::Clipboard clipboard{Hwnd()};
+      if (!clipboard) return ClipboardError(IDS_CW_CLIPBOARD_BUSY);
+      bytes = clipboard.Get(CF_TEXT);
+    }
     if (!bytes) {
-      if (IsClipboardFormatAvailable(CF_TEXT)) ShowMessage(IDS_CW_CLIPBOARD_UNREADABLE, kError);
+      if (IsClipboardFormatAvailable(CF_TEXT)) ClipboardError(IDS_CW_CLIPBOARD_UNREADABLE);
       return;
     }
     std::string text{base::AsText(*bytes)};
     text.resize(std::min(text.find('\0'), text.size()));
     if (!LineFits(text)) return;
     SendMessageA(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+
+  static void ClipboardError(UINT message) { ShowMessage(message, kError); }
+
+  // The lines from the one at the first point to the one at the second, as pane coordinates, selected whole.
+  void SelectLines(int firstY, int lastY) const {
+    const int first = LineAtY(std::min(firstY, lastY));
+    const int last = LineAtY(std::max(firstY, lastY));
+    const auto start = SendMessageA(edit_, EM_LINEINDEX, first, 0);
+    const auto lastStart = SendMessageA(edit_, EM_LINEINDEX, last, 0);
+    const auto end = lastStart + SendMessageA(edit_, EM_LINELENGTH, lastStart, 0);
+    SendMessageA(edit_, EM_SETSEL, start, end);
+  }
+
+  int LineAtY(int y) const {
+    const int first = static_cast<int>(SendMessageA(edit_, EM_GETFIRSTVISIBLELINE, 0, 0));
+    return std::clamp(first + y / LineHeight(), 0, std::max(LineCount() - 1, 0));
+  }
+
+  int LineHeight() const {
+    TEXTMETRICA metrics{};
+    const HDC dc = GetDC(edit_);
+    const HGDIOBJ earlier = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, earlier);
+    ReleaseDC(edit_, dc);
+    return std::max(static_cast<int>(metrics.tmHeight), 1);
+  }
+
+  // While a run is in progress the frame cannot be closed from its system menu.
+  void SetRunning(bool on) {
+    running = on;
+    EnableMenuItem(GetSystemMenu(Hwnd(), FALSE), SC_CLOSE, MF_BYCOMMAND | (on ? MF_GRAYED : MF_ENABLED));
   }
 
   bool running = false;
@@ -278,6 +343,9 @@ class CommandWindow final : public win::Window {
       case WM_COMMAND:
         if (lParam == 0 || reinterpret_cast<HWND>(lParam) != edit_) Command(LOWORD(wParam));
         if (HIWORD(wParam) == EN_CHANGE || HIWORD(wParam) == EN_VSCROLL) InvalidateRect(margin_, nullptr, TRUE);
+        // The edit control has no more room for text.
+        if (reinterpret_cast<HWND>(lParam) == edit_ && (HIWORD(wParam) == EN_ERRSPACE || HIWORD(wParam) == EN_MAXTEXT))
+          usek::ShowOutOfMemory(Hwnd());
         return 0;
       case WM_CLOSE:
         CloseCommandWindow(true);
@@ -296,9 +364,16 @@ class CommandWindow final : public win::Window {
     MoveWindow(status_, 0, pane, client.right, client.bottom - pane, TRUE);
   }
 
+  // The name as the desktop shows file names, then the window's own name; the older shell puts that first.
   void SetTitle() {
-    const std::string name = file_.empty() ? LoadLangString(IDS_CW_UNTITLED) : std::string{base::FileNameOf(file_)};
-    SetWindowTextA(Hwnd(), (name + " - " + LoadLangString(IDS_COMMAND_WINDOW_NAME)).c_str());
+    std::string name = LoadLangString(IDS_CW_UNTITLED);
+    if (!file_.empty()) {
+      const std::string_view shown = base::FileNameOf(file_);
+      name = ExplorerHidesExtensions() ? base::StripFileExtension(shown) : shown;
+    }
+    const std::string own = LoadLangString(IDS_COMMAND_WINDOW_NAME);
+    const bool newShell = App().mode.Has(AppMode::NewShell);
+    SetWindowTextA(Hwnd(), (newShell ? name + " - " + own : own + " - " + name).c_str());
   }
 
   void MenuState(HMENU menu) {
@@ -321,6 +396,11 @@ class CommandWindow final : public win::Window {
   }
 
   void Command(UINT id) {
+    if (const auto shared = std::ranges::find(kSharedCommands, id, &SharedCommand::menuId);
+        shared != std::end(kSharedCommands)) {
+      ExecuteCommandId(shared->command);
+      return;
+    }
     switch (id) {
       case IDM_CW_NEW:
         if (QuerySave()) New();
@@ -377,7 +457,7 @@ class CommandWindow final : public win::Window {
         if (!Scripts().IsScriptRunning()) RunSelectionOrAll();
         break;
       case IDM_CW_STOP:
-        ycl::StopScript();
+        StopCommandWindowScript();
         break;
       case IDM_CW_OPTIONS:
         RunCommandWindowOptions(Hwnd());
@@ -409,6 +489,14 @@ std::unique_ptr<CommandWindow>& TheWindow() {
   return window;
 }
 
+// Stops the command-language script when it may be interrupted; the run counts as stopped by the user. A close that
+// waited for the script goes on from the main loop once the script has let go.
+void StopCommandWindowScript() {
+  if (!ycl::IsRunning() || !ycl::StopScript()) return;
+  ycl::Ycl().stopped = true;
+  if (TheWindow()) TheWindow()->SetRunning(false);
+}
+
 bool IsControlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
 // Enter runs or breaks the line as immediate mode says; Esc stops a run; a line never grows past its limit.
@@ -416,7 +504,7 @@ LRESULT CALLBACK CommandWindow::EditProc(HWND window, UINT message, WPARAM wPara
   const auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_USERDATA));
   CommandWindow* owner = TheWindow().get();
   if (owner && ycl::IsRunning() && (message == WM_KEYDOWN || message == WM_CHAR)) {
-    if (message == WM_KEYDOWN && (wParam == VK_ESCAPE || (wParam == 'Y' && IsControlDown()))) ycl::StopScript();
+    if (message == WM_KEYDOWN && (wParam == VK_ESCAPE || (wParam == 'Y' && IsControlDown()))) StopCommandWindowScript();
     return 0;
   }
   if (owner && message == WM_KEYDOWN && wParam == VK_F5) {
@@ -445,7 +533,40 @@ LRESULT CALLBACK CommandWindow::EditProc(HWND window, UINT message, WPARAM wPara
   return result;
 }
 
+// Dragging in the margin selects whole lines; above or below the pane it scrolls one line each time the mouse moves.
+bool MarginDrag(HWND window, UINT message, LPARAM lParam) {
+  static int anchor = 0;
+  CommandWindow* owner = TheWindow().get();
+  if (!owner) return false;
+  const int y = GET_Y_LPARAM(lParam);
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      SetCapture(window);
+      anchor = y;
+      owner->SelectLines(y, y);
+      return true;
+    case WM_MOUSEMOVE: {
+      if (GetCapture() != window) return false;
+      const RECT client = win::ClientRect(window);
+      if (y < 0 || y >= client.bottom) {
+        const int lines = y < 0 ? -1 : 1;
+        SendMessageA(owner->Edit(), EM_LINESCROLL, 0, lines);
+        anchor -= lines * owner->LineHeight();
+      }
+      owner->SelectLines(anchor, std::clamp(y, 0, std::max(static_cast<int>(client.bottom) - 1, 0)));
+      InvalidateRect(window, nullptr, TRUE);
+      return true;
+    }
+    case WM_LBUTTONUP:
+      if (GetCapture() == window) ReleaseCapture();
+      return true;
+    default:
+      return false;
+  }
+}
+
 LRESULT CALLBACK MarginProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (MarginDrag(window, message, lParam)) return 0;
   if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
   PAINTSTRUCT paint;
   const HDC dc = BeginPaint(window, &paint);
@@ -501,7 +622,7 @@ bool CloseCommandWindow(bool asked) {
   if (!window) return true;
   if (window->running) {
     if (ShowMessage(IDS_CW_CLOSE_DURING_RUN, Question(Buttons::OkCancel)) == Answer::Cancel) return false;
-    ycl::StopScript();
+    StopCommandWindowScript();
   }
   if (asked && IsSettingOn(SettingId::YclConfirmExit) && !window->QuerySave()) return false;
   SetWindowLongPtrA(window->Edit(), GWLP_WNDPROC, GetWindowLongPtrA(window->Edit(), GWLP_USERDATA));
@@ -527,7 +648,7 @@ bool CommandWindowRunLines(int first, int last) {
     text += content + "\r";
   }
   text = Engine().translation.TranslateLocalToHost(text);
-  window->running = true;
+  window->SetRunning(true);
   ShowTerminalWindow();
   CancelSelection();
   Shell().UpdateFrameMenus();
@@ -535,7 +656,7 @@ bool CommandWindowRunLines(int first, int last) {
   const auto owner = UseDialogOwner(MainWindow());
   const ycl::RunOutcome outcome = ycl::RunCommandLine(text);
   if (!TheWindow()) return false;
-  window->running = false;
+  window->SetRunning(false);
   Shell().UpdateFrameMenus();
   if (IsSettingOn(SettingId::CommandWindowInFront) && GetActiveWindow() != window->Hwnd()) {
     SetForegroundWindow(window->Hwnd());

@@ -34,6 +34,8 @@ void InstallTransferCommands();
 // False, after telling the user, while a transfer server that a script started or the transfer dialog holds the
 // connection: the program may not close then.
 bool ConfirmNoTransferRunning();
+// Disconnects and stops the transfer server that SERVER started, if one runs.
+void StopTransferServer();
 void InstallUtilityCommands();
 void InstallKeyCommands();
 

@@ -315,6 +315,7 @@ void InstallCommandLanguage() {
     return true;
   };
   scripts.PrepareToClose = PrepareToClose;
+  scripts.StopTransferServer = StopTransferServer;
   scripts.MayEndWindowsSession = [] { return NbQueryClose(true); };
   scripts.EngineRequest = [](unsigned message, std::uintptr_t wParam,
                              std::intptr_t lParam) -> std::optional<std::intptr_t> {

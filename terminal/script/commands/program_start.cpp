@@ -18,6 +18,7 @@ constexpr uint16_t kNeSignature = 0x454E;   // "NE"
 constexpr uint32_t kPeSignature = 0x4550;   // "PE\0\0"
 constexpr size_t kRelocationsOffset = 24;
 constexpr uint16_t kLeastRelocationsOffset = 64;
+constexpr size_t kReservedOffset = 28;  // four words that are 0; the overlay number before them is not looked at
 constexpr size_t kNewHeaderOffset = 60;
 constexpr size_t kFileHeaderSize = 20;
 constexpr size_t kSubsystemOffset = 68;  // in the optional header, at both widths
@@ -65,6 +66,7 @@ std::optional<ProgramKind> ClassifyProgramFile(base::ByteSpan file) {
   if (header.U16() != kDosSignature || !header) return std::nullopt;
   header.Seek(kRelocationsOffset);
   const uint16_t relocations = header.U16();
+  header.Seek(kReservedOffset);
   const bool reservedClear = header.U16() == 0 && header.U16() == 0 && header.U16() == 0 && header.U16() == 0;
   header.Seek(kNewHeaderOffset);
   const uint32_t newHeader = header.U32();

@@ -4,6 +4,7 @@
 #include <span>
 #include <utility>
 
+#include "base/scope_guard.h"
 #include "base/text.h"
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/common/scrambler.h"
@@ -13,6 +14,8 @@
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/channels/channels.h"
+#include "terminal/connect/connection/session_connection.h"
+#include "terminal/engine/window/display_window.h"
 #include "terminal/input/model/action_text.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/printing_ids.h"
@@ -138,13 +141,19 @@ void SetValue(Statement& s, const SettingKeyword& found) {
   }
   if (id == SettingId::ZyvPresentation) value = base::ToUpper(value);
   if (!s.Require(IsAcceptableText(id, value))) return;
+  // A host of one transport means nothing to another.
+  const bool otherTransport =
+      id == SettingId::ConnectionPort && CurrentConnection().Text(vcom::Property::Type) != value;
   if (!s.Require(SetSettingText(id, value) == SettingError::None)) return;
+  if (otherTransport) CurrentConnection().SetText(vcom::Property::Host, "");
   if (id == SettingId::PrintFile) SetSetting(SettingId::PrintFileExistsAction, static_cast<int>(exists));
 }
 
 // SET keyword value: only keywords that scripts may set, of settings that no restriction has locked; a value the
 // setting refuses, or a locked setting, is a syntax error. Obsolete keywords are accepted and do nothing.
 void Set(Statement& s) {
+  // Whatever the outcome, the display's geometry may have changed, and its scroll bars follow it.
+  const base::ScopeExit scrollBars{[] { UpdateTerminalSoon(); }};
   const std::string keyword = s.Keyword();
   const SettingKeyword* found = FindSettingKeyword(keyword);
   if (!found && IsSettingOn(SettingId::YclIgnoreUnknownSettings) && IsRunning()) {
@@ -252,8 +261,8 @@ void Disable(Statement& s) {
   if (s.AcceptAlone("ENABLE")) {
     const std::string password{base::TrimRight(s.TakeRest(), kBlanks)};
     if (password.empty()) {
-      // While locked the stored code stays, or no password could ever unlock the profile again.
-      if (IsUnlocked()) SetSettingText(SettingId::ProfilePassword, {});
+      // The code goes too: after this no password unlocks the profile.
+      SetSettingText(SettingId::ProfilePassword, {});
       SetSettingOff(SettingId::ProfileUnlocked);
       return;
     }

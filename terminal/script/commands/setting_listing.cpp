@@ -6,13 +6,16 @@
 #include <utility>
 
 #include "base/text.h"
+#include "terminal/common/automation_hooks.h"
 #include "terminal/common/settings/setting_keywords.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/text.h"
+#include "terminal/engine/emulator.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
+#include "terminal/script/script_up.h"
 
 namespace terminal::ycl {
 namespace {
@@ -76,6 +79,46 @@ std::optional<VerifyOptions> ReadOptions(Statement& s) {
   return options;
 }
 
+// The next piece of a listing line to be placed whole: a quoted value, a closing brace, or a word, each with the blanks
+// that follow it; a line end alone.
+size_t PieceLength(std::string_view rest) {
+  if (rest.starts_with("\r\n")) return 2;
+  size_t end = 1;
+  if (rest[0] == '"') {
+    for (; end < rest.size() && rest[end] != '"'; ++end) {
+      if (rest[end] == '\\') ++end;
+    }
+    end = std::min(end + 1, rest.size());
+  } else if (rest[0] != '}') {
+    end = std::min(rest.find_first_of(" }\r\"", 1), rest.size());
+  }
+  return std::min(rest.find_first_not_of(' ', end), rest.size());
+}
+
+// Shows a listing line so that each piece fits the row: one that would reach the margin starts a new line indented
+// as the remarks are, except a closing brace that ends exactly there.
+void DisplayWrapped(std::string_view line) {
+  while (!line.empty()) {
+    const size_t length = PieceLength(line);
+    std::string_view piece = line.substr(0, length);
+    line.remove_prefix(length);
+    if (piece == "\r\n") {
+      DisplayThroughEmulator(piece);
+      continue;
+    }
+    const Screen& screen = Engine().screen;
+    const int width = screen.RightLimit() + 1;
+    const std::string_view text = piece.substr(0, piece.find_last_not_of(' ') + 1);
+    const int end = screen.Column() + static_cast<int>(text.size());
+    const bool fits = end < width || (text == "}" && end == width);
+    if (!fits && screen.Column() > static_cast<int>(kRemarkIndent))
+      DisplayThroughEmulator("\r\n" + std::string(kRemarkIndent, ' '));
+    // Blanks that would reach the margin are left out.
+    const int room = std::max(width - 1 - screen.Column(), static_cast<int>(text.size()));
+    DisplayThroughEmulator(piece.substr(0, std::min(piece.size(), static_cast<size_t>(room))));
+  }
+}
+
 void PadTo(std::string& line, size_t column) { line.append(line.size() < column ? column - line.size() : 1, ' '); }
 
 std::string Quoted(const std::string& text) {
@@ -86,8 +129,15 @@ bool IsNamedType(SettingType type) { return type == SettingType::Boolean || type
 
 std::string ValueName(SettingId id, int value) { return base::ToUpper(GetSettingText(NameForm::Script, id, value)); }
 
-// The value as a script would write it.
-std::string ShowValue(SettingId id) {
+// The automation object's name of a value, such as "vcUNIX"; empty when it has none.
+std::string AutomationValueName(SettingId id, int value) {
+  return Automation().ScriptValueName ? Automation().ScriptValueName(id, value) : std::string{};
+}
+
+std::string PropertyNameOf(SettingId id) { return ScriptUp().PropertyName ? ScriptUp().PropertyName(id) : ""; }
+
+// The value as a script would write it; with `automationNames` a named value as the automation object names it.
+std::string ShowValue(SettingId id, bool automationNames = false) {
   const SettingType type = GetSettingItem(id).type;
   if (id == SettingId::Answerback && IsSettingOn(SettingId::AnswerbackConcealed)) return {};
   if (id == SettingId::TransferMessage) {
@@ -95,7 +145,10 @@ std::string ShowValue(SettingId id) {
     if (message == kLibraryFailure) return Quoted(GetSettingString(SettingId::ZyvHostErrorMessage));
     if (message == kProtocolFailure) return Quoted(GetSettingString(SettingId::TransferFailureText));
   }
-  if (IsNamedType(type)) return ValueName(id, GetSetting(id));
+  if (IsNamedType(type)) {
+    const std::string automationName = automationNames ? AutomationValueName(id, GetSetting(id)) : "";
+    return automationName.empty() ? ValueName(id, GetSetting(id)) : automationName;
+  }
   if (type == SettingType::Character || IsTextSetting(id)) {
     std::string text = Quoted(GetSettingString(id));
     if (id == SettingId::PrintFile && !GetSettingString(id).empty())
@@ -134,6 +187,7 @@ std::string ShowRemarks(const SettingKeyword& entry) {
   const std::string indent = "\r\n" + std::string(kRemarkIndent, ' ');
   if (entry.id == SettingId::None) return indent + "Ignored in SET command, Not valid in VALUE, Not Saved";
   std::string remarks;
+  if (GetSettingItem(entry.id).functionKeyMark != 0) remarks += "On Function Key, ";
   if (!entry.flags.Has(KeywordFlag::Readable)) remarks += "Not valid in VALUE, ";
   if (!entry.flags.Has(KeywordFlag::Settable)) {
     remarks += "Not valid in SET command, ";
@@ -163,7 +217,8 @@ bool IsListed(const SettingKeyword& entry, const VerifyOptions& options) {
   if (options.all ? !(real ? entry.flags.Has(KeywordFlag::Listed) : true)
                   : !(entry.flags.Has(KeywordFlag::Preferred) || (options.Exact() && settable)))
     return false;
-  if (options.none && (!settable || entry.flags.Has(KeywordFlag::ConnectionHeld))) return false;
+  if (options.none && (!settable || entry.flags.Has(KeywordFlag::ConnectionHeld) || !PropertyNameOf(entry.id).empty()))
+    return false;
   if (options.command && !settable) return false;
   return !(options.changed && (!real || SettingIsFactoryDefault(entry.id)));
 }
@@ -179,8 +234,8 @@ bool ListSettings(const VerifyOptions& options) {
     line += entry.keyword;
     PadTo(line, kValueColumn);
     if (options.syntax) line += ShowSyntax(entry.id) + ShowRemarks(entry);
-    if (entry.id != SettingId::None) line += ShowValue(entry.id);
-    DisplayThroughEmulator(line + "\r\n");
+    if (entry.id != SettingId::None) line += ShowValue(entry.id, options.value);
+    DisplayWrapped(line + "\r\n");
     if (PumpWhileBusy(false)) break;
   }
   return listed;
@@ -214,6 +269,89 @@ void ListFeatures(const VerifyOptions& options) {
   }
 }
 
+// The settings that the property listing leaves out: the automation object has members of their own for them.
+constexpr std::pair<int, int> kUnlistedProperties[] = {{50, 50},   {63, 77},   {98, 98},  {158, 158},
+                                                       {178, 178}, {251, 251}, {361, 365}};
+constexpr SettingId kTransferLinkSetting = SettingId::ZyvTransferLink;
+constexpr SettingId kTransferPresentation = SettingId::ZyvPresentation;
+const std::string kPropertyIndent(4, ' ');
+const std::string kValueIndent(8, ' ');
+
+bool IsUnlistedProperty(SettingId id) {
+  const int number = base::ToNumber(id);
+  return std::ranges::any_of(kUnlistedProperties,
+                             [&](const auto& range) { return number >= range.first && number <= range.second; });
+}
+
+const SettingKeyword* PreferredKeyword(SettingId id) {
+  const SettingKeyword* found = nullptr;
+  for (const SettingKeyword& entry : SettingKeywords()) {
+    if (entry.id != id) continue;
+    if (entry.flags.Has(KeywordFlag::Preferred)) return &entry;
+    if (!found) found = &entry;
+  }
+  return found;
+}
+
+// A value as a script of the automation object writes it: the name of a named value ("unknown", unless ALL, when it
+// has none), quoted text, or a number.
+std::string ScriptFormValue(SettingId id, int value, bool all) {
+  const SettingType type = GetSettingItem(id).type;
+  if (IsNamedType(type)) {
+    const std::string name = AutomationValueName(id, value);
+    if (!name.empty()) return name;
+    return all ? ValueName(id, value) : "unknown";
+  }
+  if (type == SettingType::Character || IsTextSetting(id)) return Quoted(GetSettingString(id));
+  return std::to_string(value);
+}
+
+std::string PropertyDataType(SettingId id) {
+  const SettingType type = GetSettingItem(id).type;
+  if (type == SettingType::Boolean) return "Boolean, values are: ";
+  if (type == SettingType::Enumeration) return "Enumeration, values are: ";
+  if (type == SettingType::Character) return "String, max length = 1";
+  if (IsTextSetting(id)) return "String, max length = " + std::to_string(GetSettingSize(id) - 1);
+  return "Integer, range = " + std::to_string(GetSettingMinimum(id)) + " to " + std::to_string(GetSettingMaximum(id));
+}
+
+std::string PropertySyntax(SettingId id, bool all) {
+  const std::string newLine = "\r\n" + kPropertyIndent;
+  // The link's keyword stands for the presentation, which has none of its own.
+  const SettingKeyword* keyword = PreferredKeyword(id == kTransferLinkSetting ? kTransferPresentation : id);
+  std::string text = newLine + "YCL equivalent: " + (keyword ? std::string{keyword->keyword} : "None");
+  text += newLine + "Data Type: " + PropertyDataType(id);
+  if (IsNamedType(GetSettingItem(id).type) && id != SettingId::TransferMessage) {
+    for (int value = GetSettingMinimum(id); value <= GetSettingMaximum(id); ++value) {
+      const std::string name = AutomationValueName(id, value);
+      text += "\r\n" + kValueIndent + "NB " + (name.empty() ? (all ? ValueName(id, value) : "unknown") : name);
+      if (PreferredKeyword(id)) text += " = YCL " + ValueName(id, value);
+    }
+  }
+  return text + newLine + "Default: " + GetSettingDefaultText(id) + newLine + "Current: ";
+}
+
+// The settings as the automation object's properties; false when nothing was listed.
+bool ListProperties(const VerifyOptions& options) {
+  bool listed = false;
+  for (int number = 0; number < kSettingCount; ++number) {
+    const auto id = static_cast<SettingId>(number);
+    const std::string property = PropertyNameOf(id);
+    if (property.empty() || IsUnlistedProperty(id)) continue;
+    const SettingKeyword* keyword = PreferredKeyword(id);
+    if (!options.Matches(base::ToUpper(property))) continue;
+    if (options.none && keyword) continue;
+    if (options.changed && SettingIsFactoryDefault(id)) continue;
+    listed = true;
+    std::string line = "." + property;
+    line += options.syntax ? PropertySyntax(id, options.all) : " = ";
+    line += ScriptFormValue(id, GetSetting(id), options.all);
+    DisplayWrapped(line + "\r\n");
+    if (PumpWhileBusy(false)) break;
+  }
+  return listed;
+}
+
 }  // namespace
 
 void Verify(Statement& s) {
@@ -221,8 +359,11 @@ void Verify(Statement& s) {
   const auto options = ReadOptions(s);
   if (!options || IsSettingOn(SettingId::QuietDisplay)) return;
   if (options->enabled) return ListFeatures(*options);
-  // The automation object's names for settings are its own; the command language lists them by keyword only.
-  if (options->properties) return s.Fail(Error::UnknownCommand);
+  const ScopedSetting eightBit{SettingId::DisplayEightBit, true};
+  if (options->properties) {
+    if (!ListProperties(*options) && !options->changed) s.FailAtRuntime();
+    return;
+  }
   if (!ListSettings(*options) && !options->changed) s.FailAtRuntime();
 }
 

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "base/path.h"
+#include "base/scope_guard.h"
 #include "base/text.h"
 #include "base/win/files.h"
 #include "terminal/common/app_state.h"
@@ -24,6 +26,7 @@
 #include "terminal/connect/library_transfer/library_transfer.h"
 #include "terminal/connect/library_transfer/local_file_dialog.h"
 #include "terminal/connect/script_services.h"
+#include "terminal/input/model/command_table.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
@@ -328,7 +331,8 @@ std::optional<std::string> UsingText(const LibraryTerms& library) {
 }
 
 // Carries what SEND or RECEIVE asked of the library protocol into this transfer's block.
-void ApplyLibraryTerms(LibraryTransfer& transfer, const LibraryTerms& library) {
+void ApplyLibraryTerms(LibraryTransfer& transfer, const TransferTerms& terms, const std::string& usingText) {
+  const LibraryTerms& library = terms.library;
   xfer::TransferServiceBlock& block = transfer.Block();
   for (const SettingId id : library.switches) block.Set(id, true);
   if (library.hostJob) block.Set(*library.hostJob, true);
@@ -336,6 +340,9 @@ void ApplyLibraryTerms(LibraryTransfer& transfer, const LibraryTerms& library) {
   if (library.counted) block.Set(Id::ZyvPreserveCounts, true);
   if (library.recordSize) block.Set(Id::ZyvHostRecordSize, *library.recordSize);
   block.attributesOnly = library.attributesOnly;
+  if (library.attributesOnly) block.recordB.hostOptionBits |= xfer::kAttributesOnly;
+  if (terms.disposition == TransferDisposition::Update) block.recordB.hostOptionBits |= xfer::kUpdateOnly;
+  base::CopyText(block.usingText, usingText);
   block.filter.before = library.before.value_or(0);
   block.filter.since = library.since.value_or(0);
   base::CopyText(block.filter.exclude, library.exclude.value_or(""));
@@ -433,6 +440,21 @@ bool AwaitHostStart() {
   }
 }
 
+// The block tells the libraries whether the statement's frame forgives failures, and whether the script's global
+// tolerance is on.
+void MarkTolerance(xfer::TransferServiceBlock& block, bool frameForgives, bool globalTolerance) {
+  std::uint16_t& flags = block.layout.flags;
+  flags = static_cast<std::uint16_t>(frameForgives ? flags | xfer::kUnattended : flags & ~xfer::kUnattended);
+  std::uint32_t& options = block.recordB.hostOptionBits;
+  options = globalTolerance ? options | xfer::kGlobalTolerance : options & ~xfer::kGlobalTolerance;
+}
+
+// The status line shows whether a transfer or a transfer server runs.
+void RefreshTransferField() {
+  const bool on = App().state.HasAny(AppState::Transfer | AppState::TransferRuns | kTransferServerStates);
+  Shell().SetStatusField(StatusField::TransferServer, on ? 1 : 0);
+}
+
 void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitReceive kermit = KermitReceive::FromSender) {
   const bool asksServer = kermit == KermitReceive::FromServer;
   const bool nameNeeded =
@@ -456,29 +478,60 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
   const ScopedSetting using_{Id::TransferProtocol, protocol};
   TransferNames names = NamesOf(*terms, protocol, send, asksServer);
   if (terms->asks && protocol == TransferProtocol::Zyv && names.local.empty() && names.remote.empty()) {
-    // Both names left open: the library's own transfer dialog chooses the files and runs the transfers.
+    // Both names left open: the library's own transfer dialog chooses the files and runs the transfers. Its setup
+    // is not offered meanwhile.
+    const base::ScopedValue noSetup{FindCommandDescriptor(CommandId::FileTransferSetup).switchedOn, false};
     if (!RunTransferFileDialog()) ReportCancel(s);
     return;
   }
+  std::optional<TransferMethod> method = terms->method;
   if (terms->asks) {
     const std::optional<TransferNames> asked = AskForNames(names, protocol, send);
     if (!asked) return ReportCancel(s);
     names = *asked;
+    // Kermit's text mode is the one that the dialog offered for the host file.
+    if (protocol == TransferProtocol::Kermit) {
+      method = GetSettingAs<TransferMethod>(Id::TransferMethod) == TransferMethod::Ascii ? TransferMethod::Ascii
+                                                                                         : TransferMethod::Binary;
+    }
   }
   // A transfer of the library protocol goes through the server that SERVER started, with this statement's options.
   std::optional<LibraryTransfer> own;
   const bool served = protocol == TransferProtocol::Zyv && Server();
   if (served) Server()->RefreshSettings();
-  LibraryTransfer& transfer = served ? *Server() : own.emplace(protocol);
-  const bool forgiving = IsForgiving() || Ycl().globalTolerance;
-  transfer.Block().unattended = forgiving || !s.showMessages;
-  transfer.Block().Set(Id::TransferDisposition, terms->disposition.value_or(forgiving ? TransferDisposition::Cancel
-                                                                                      : TransferDisposition::AskUser));
-  const TransferMethod method = terms->method.value_or(DefaultMethod(protocol));
-  transfer.SetMethod(method);
-  SetSetting(Id::TransferMethod, method);
-  if (protocol == TransferProtocol::Zyv) ApplyLibraryTerms(transfer, terms->library);
-  if (protocol == TransferProtocol::Kermit && !send) transfer.Block().Set(Id::KermitAutomaticServer, asksServer);
+  if (!served) {
+    // The block of a transfer is large; without room for it the statement ends.
+    try {
+      own.emplace(protocol);
+    } catch (const std::bad_alloc&) {
+      if (protocol == TransferProtocol::Zyv && s.showMessages) ShowMessage(IDS_YCL_NO_ROOM, kError);
+      Ycl().errorReported = true;
+      return s.FailAtRuntime();
+    }
+  }
+  LibraryTransfer& transfer = served ? *Server() : *own;
+  xfer::TransferServiceBlock& block = transfer.Block();
+  const bool frameForgives = IsForgiving();
+  const bool forgiving = frameForgives || Ycl().globalTolerance;
+  block.unattended = forgiving || !s.showMessages;
+  MarkTolerance(block, frameForgives, Ycl().globalTolerance);
+  block.Set(Id::TransferDisposition,
+            terms->disposition.value_or(forgiving ? TransferDisposition::Cancel : TransferDisposition::AskUser));
+  const TransferMethod chosen = method.value_or(DefaultMethod(protocol));
+  transfer.SetMethod(chosen);
+  SetSetting(Id::TransferMethod, chosen);
+  if (protocol == TransferProtocol::Zmodem) {
+    block.layout.zmodemAsciiTranslated = chosen == TransferMethod::Ascii && IsSettingOn(Id::ZmodemTranslateCharacters);
+  }
+  if (protocol == TransferProtocol::Zyv) {
+    ApplyLibraryTerms(transfer, *terms, *usingText);
+    transfer.SetBaseOptions(0);
+  }
+  if (protocol == TransferProtocol::Kermit && !send) {
+    block.Set(Id::KermitAutomaticServer, asksServer);
+    // A server that is asked for a file runs already; it is not started again.
+    if (asksServer) block.SetText(Id::KermitServerStartupCommand, "");
+  }
   const int64_t start = CurrentTick();
   Status status = Status::Ok;
   if (send && protocol == TransferProtocol::Zmodem) {
@@ -487,6 +540,9 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
   } else {
     status = send ? transfer.Send(names.local, names.remote) : transfer.Receive(names.local, names.remote);
   }
+  // A server that this statement started for itself ends with it.
+  if (own && protocol == TransferProtocol::Zyv) own->DisconnectServer();
+  if (protocol == TransferProtocol::Zyv) RefreshTransferField();
   if (status != Status::Ok) {
     ReportTransferStatus(transfer, s.showMessages);
     Ycl().errorReported = true;
@@ -543,10 +599,11 @@ void OldProtocolTransfer(Statement& s, bool send) {
   const std::string name = terms->name.value_or("");
   const std::string local = send ? name : terms->other.value_or(DeriveLocalName(base::FileNameOf(name)));
   std::string host = send ? terms->other.value_or(std::string{base::FileNameOf(name)}) : name;
+  // The host's program learns of an image transfer from its file name; the line carries it as binary.
   if (method == TransferMethod::Image) host += "/I";
   SetSettingText(Id::LocalFileName, local);
   SetSettingText(Id::HostFileName, host);
-  SetSetting(Id::TransferMethod, method);
+  SetSetting(Id::TransferMethod, method == TransferMethod::Image ? TransferMethod::Binary : method);
   const ScopedSetting protocol{Id::TransferProtocol, TransferProtocol::OldZyv};
   const ScopedSetting recordSize{Id::ZyvHostRecordSize, terms->recordSize.value_or(GetSetting(Id::ZyvHostRecordSize))};
   const peer::Operation operation = send ? peer::Operation::Upload : peer::Operation::Download;
@@ -560,7 +617,11 @@ void OldProtocolTransfer(Statement& s, bool send) {
     const TransferInProgress running{AppState::TransferRuns};
     HostTransferWithOptions(ifExists, operation, s.showMessages);
   }
-  Ycl().errorReported |= GetSettingAs<peer::Result>(Id::TransferMessage) != peer::Result::Complete;
+  RefreshTransferField();
+  const bool failed = GetSettingAs<peer::Result>(Id::TransferMessage) != peer::Result::Complete;
+  Ycl().errorReported |= failed;
+  // While the script may not be interrupted, a failed transfer leaves its status for the script to look at.
+  if (failed && IsSettingOn(Id::DisableInterrupt)) Ycl().failureGoesOn = true;
 }
 
 // SEND, RECEIVE and SERVER speak the library protocol, and leave it to an automation client that runs its server.
@@ -627,20 +688,22 @@ void StartServer(Statement& s) {
   }
   auto server = std::make_unique<LibraryTransfer>(TransferProtocol::Zyv);
   if (server->StartServer() != Status::Ok) {
-    ReportTransferStatus(*server, s.showMessages);
+    ReportTransferStatus(*server, s.showMessages, IDS_YCL_SERVER_NOT_STARTED);
     Ycl().errorReported = true;
     return s.FailAtRuntime();
   }
   App().state.Set(AppState::ScriptServer);
   Server() = std::move(server);
+  RefreshTransferField();
 }
 
 void StopServer(Statement& s) {
   if (!s.End() || !Server()) return;
-  const Status status = Server()->StopServer();
   App().state.Clear(AppState::ScriptServer);
+  const Status status = Server()->StopServer();
+  RefreshTransferField();
   if (status != Status::Ok) {
-    ReportTransferStatus(*Server(), s.showMessages);
+    ReportTransferStatus(*Server(), s.showMessages, IDS_YCL_SERVER_NOT_STOPPED);
     Ycl().errorReported = true;
     s.FailAtRuntime();
   }
@@ -654,6 +717,14 @@ void KServer(Statement& s) {
 }
 
 }  // namespace
+
+void StopTransferServer() {
+  if (!Server()) return;
+  App().state.Clear(AppState::ScriptServer);
+  Server()->DisconnectServer();
+  Server().reset();
+  RefreshTransferField();
+}
 
 bool ConfirmNoTransferRunning() {
   if (!App().state.HasAny(AppState::ScriptServer | AppState::TransferDialog)) return true;

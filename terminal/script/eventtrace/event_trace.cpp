@@ -4,6 +4,7 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 
@@ -23,6 +24,7 @@
 #include "terminal/input/executor.h"
 #include "terminal/input/input_hooks.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/eventtrace/format/trace_format.h"
@@ -113,14 +115,16 @@ std::string ComputerText(BOOL(WINAPI* query)(LPSTR, LPDWORD)) {
   return query(buffer, &size) ? std::string{buffer} : std::string{};
 }
 
-std::optional<std::string> AskFileName(const char* title, const char* filter, const char* extension, bool save) {
+std::optional<std::string> AskFileName(const std::string& title, const char* filter, const char* extension, bool save,
+                                       std::string_view suggested = {}) {
   std::array<char, MAX_PATH> name{};
+  std::copy_n(suggested.begin(), std::min(suggested.size(), name.size() - 1), name.begin());
   OPENFILENAMEA dialog{.lStructSize = sizeof dialog};
   dialog.hwndOwner = MainWindow();
   dialog.lpstrFilter = filter;
   dialog.lpstrFile = name.data();
   dialog.nMaxFile = static_cast<DWORD>(name.size());
-  dialog.lpstrTitle = title;
+  dialog.lpstrTitle = title.c_str();
   dialog.lpstrDefExt = extension;
   dialog.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER |
                  (save ? OFN_OVERWRITEPROMPT : static_cast<DWORD>(OFN_FILEMUSTEXIST));
@@ -134,17 +138,25 @@ std::string CommandNameOf(int id) { return std::string{GetCommandName(static_cas
 
 bool ConvertTraceFileToScript() {
   EndEventTrace();
-  const auto traceName =
-      AskFileName("Convert Event Trace", "Event traces (*.yev)\0*.yev\0All files\0*.*\0", "yev", false);
+  const auto traceName = AskFileName(LoadLangString(IDS_TRACE_CHOOSE_TITLE),
+                                     "Event traces (*.yev)\0*.yev\0All files\0*.*\0", "yev", false);
   if (!traceName) return false;
   const auto bytes = win::ReadWholeFile(*traceName);
   if (!bytes) return true;
-  const auto scriptName = AskFileName("Save Script", "BASIC scripts (*.nbs)\0*.nbs\0", "nbs", true);
+  // The script is named after the session's settings file, when there is one.
+  const std::string stem{base::StemOf(App().settingsFile)};
+  const auto scriptName = AskFileName(LoadLangString(IDS_TRACE_SCRIPT_TITLE), "BASIC scripts (*.nbs)\0*.nbs\0", "nbs",
+                                      true, stem.empty() ? "" : stem + ".nbs");
   if (!scriptName) return true;
+  const BusyCursor busy;
   const trace::TraceFile file = trace::ReadTraceFile(*bytes);
-  const std::string script = trace::ConvertTraceToScript(
-      file, {.date = CurrentDateText(), .time = CurrentTimeText(), .product = LoadLangString(IDS_PRODUCT_NAME)},
-      CommandNameOf);
+  // With double-byte characters in use the script writes its escapes in hexadecimal.
+  const std::string script = trace::ConvertTraceToScript(file,
+                                                         {.doubleByte = IsSettingOn(SettingId::DoubleByteInUse),
+                                                          .date = CurrentDateText(),
+                                                          .time = CurrentTimeText(),
+                                                          .product = LoadLangString(IDS_SCRIPT_PRODUCT_NAME)},
+                                                         CommandNameOf);
   if (!win::ReplaceFileContents(*scriptName, base::AsBytes(script)))
     ShowMessage(IDS_YCL_RUNTIME, kError, {*scriptName});
   return true;
@@ -194,10 +206,11 @@ INT_PTR CALLBACK EventTraceDialogProc(HWND dialog, UINT message, WPARAM wParam, 
 
 bool PrintTraceReport(bool headerPage) {
   EndEventTrace();
-  const auto traceName = AskFileName("Print Event Trace", kTraceFilter, "yev", false);
+  const auto traceName = AskFileName(LoadLangString(IDS_TRACE_CHOOSE_TITLE), kTraceFilter, "yev", false);
   if (!traceName) return false;
   const auto bytes = win::ReadWholeFile(*traceName);
   if (!bytes) return true;
+  const BusyCursor busy;
   const trace::ReportOptions options{.headerPage = headerPage,
                                      .lineWidth = std::max(GetSetting(SettingId::PrinterColumns), 20),
                                      .product = LoadLangString(IDS_PRODUCT_NAME),
@@ -237,6 +250,7 @@ TraceStart BeginEventTrace(const std::string& name, OpenFlags flags) {
   }
   if (IsChannelOpen(kEventTraceChannel)) return TraceStart::Started;
   flags.Set(OpenFlag::Replace);
+  if (name.empty()) PendingDialogTexts() = {LoadLangString(IDS_TRACE_FILE_TITLE), LoadLangString(IDS_OK_BUTTON)};
   if (!OpenChannel(kEventTraceChannel, ChannelKind::EventTraceFile, ChannelMode::Output, flags, name)) {
     EndEventTrace();
     return TraceStart::FileFailed;

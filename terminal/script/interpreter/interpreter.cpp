@@ -118,6 +118,7 @@ bool ExecuteLine() {
   frame.next = frame.current + 1;
   App().commandErrorStatus = CommandStatus::Success;
   ycl.errorReported = false;
+  ycl.failureGoesOn = false;
   ycl.showMessages = ((!ycl.globalTolerance && frame.tolerance == 0) || IsSettingOn(SettingId::ContinueReport)) &&
                      !IsSettingOn(SettingId::DisableMessages);
 
@@ -162,7 +163,7 @@ bool ExecuteLine() {
   }
   if (IsRunning() && IsTraced(CurrentFrame())) Scripts().TraceWord(TraceType::ResultHigh, ycl.resultCode);
   if (ycl.resultCode != before) ScriptUp().ResultCodeChanged(ycl.resultCode);
-  return ycl.resultCode == kSuccess;
+  return ycl.resultCode == kSuccess || ycl.failureGoesOn;
 }
 
 // When a frame has run dry: a file loop takes its next file, any other frame ends.

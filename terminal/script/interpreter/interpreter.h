@@ -71,6 +71,7 @@ struct YclState {
   bool keyDuringTransmit = false;  // a key was sent to the host while TRANSMIT ran
   bool tolerated = false;          // the last failure was forgiven
   bool errorReported = false;
+  bool failureGoesOn = false;  // the statement's failure leaves its status and does not stop the script
   int hostNesting = 0;
   bool pendingDisable = false;  // the host's last command was DISABLE
   bool hostMayEnable = false;   // the host has given the stored ENABLE password

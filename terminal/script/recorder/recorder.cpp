@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
+#include "terminal/companions/usek6x/message_box.h"
 #include "terminal/companions/vcomNGx/directory.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -56,6 +58,12 @@ constexpr const char* kPasteComments[] = {
     "To send the same text every time, put it in a Transmit statement instead.",
 };
 
+// The settings of a host-buster connection open a gate through a firewall; the script can repeat them, but the gate
+// still asks the user.
+constexpr std::string_view kHostBuster = "Host buster";
+constexpr const char* kHostBusterComment =
+    "The connection passes a host buster; its gate may ask for a password when the script runs.";
+
 struct Recorder {
   std::unique_ptr<RecordedScript> script;
   bool paused = false;
@@ -84,9 +92,11 @@ void RecordTyped(char character) {
   if (IsSettingOn(SettingId::LocalEcho)) recorder.script->Echoed(character);
 }
 
-// Nothing is recorded while paused, while a script runs, or while a command records itself.
+// Nothing is recorded while paused, while a script runs, while a transfer runs on the connection, or while a command
+// records itself. The transfer dialog records the statement of each transfer once it has run.
 bool IsSuppressed() {
-  return !IsOn() || recorder.paused || Scripts().IsScriptRunning() || Scripts().recordingSuppressed;
+  return !IsOn() || recorder.paused || Scripts().IsScriptRunning() || App().state.Has(AppState::TransferRuns) ||
+         Scripts().recordingSuppressed;
 }
 
 // A quiet recording shows nothing until the user makes it an explicit one.
@@ -114,12 +124,15 @@ void RecordConnectionSettings() {
   const std::string type = now.Text(vcom::Property::Type);
   const bool typeChanged = type != recorder.snapshot->Text(vcom::Property::Type);
   std::vector<std::string> changed;
+  bool hostBuster = false;
   const auto words = vcom::SplitSettingsText(vcom::ChangedSettingsText(now, *recorder.snapshot));
   for (size_t i = 0; words && i + 1 < words->size(); i += 2) {
     const vcom::SettingInfo* setting = vcom::FindSetting((*words)[i]);
-    if (setting && IsRecordedConnectionSetting(*setting))
-      changed.push_back(vcom::SettingPair(setting->property, (*words)[i + 1]));
+    if (!setting || !IsRecordedConnectionSetting(*setting)) continue;
+    changed.push_back(vcom::SettingPair(setting->property, (*words)[i + 1]));
+    if (base::StartsWithIgnoringCase(changed.back(), kHostBuster)) hostBuster = true;
   }
+  if (hostBuster) recorder.script->Comment(kHostBusterComment);
   recorder.script->ConnectionBlock(typeChanged ? std::optional<std::string_view>{type} : std::nullopt, changed);
   recorder.snapshot.reset();
 }
@@ -169,8 +182,21 @@ void RecordKey(Keystroke key) {
     default:
       break;
   }
-  script.CommandComment(LoadLangString(IDS_RECORDER_COMMAND_COMMENT,
-                                       {GetCommandDisplayName(key.command), GetCommandHelpText(key.command)}));
+  const std::string comment = LoadLangString(IDS_RECORDER_COMMAND_COMMENT,
+                                             {GetCommandDisplayName(key.command), GetCommandHelpText(key.command)});
+  switch (key.command) {
+    // What these do records itself: the transfer dialogs their transfers, a save its SaveSettings statement. The
+    // script only tells that they were chosen, so that it does not do the work twice.
+    case CommandId::Connection1:
+    case CommandId::FileReceive:
+    case CommandId::FileTransfer:
+    case CommandId::FileSaveAs:
+      script.Flush();
+      return script.Comment(comment);
+    default:
+      break;
+  }
+  script.CommandComment(comment);
   switch (key.command) {
     case CommandId::VtBreak:
       return recorder.script->Statement("Break");
@@ -211,6 +237,11 @@ void RecordKey(Keystroke key) {
   script.LocalStatement("ExecuteBuiltInFunction " + script.Literal(name));
 }
 
+// The session's document, or else the settings file chosen last.
+const std::string& RecordedSettingsFile() {
+  return App().settingsFile.empty() ? App().lastChosenFile : App().settingsFile;
+}
+
 void RecordCommand(int id) {
   if (IsSuppressed()) return;
   switch (static_cast<CommandId>(id)) {
@@ -219,11 +250,11 @@ void RecordCommand(int id) {
     case CommandId::FileNewSession:
       return recorder.script->Statement("NewSession");
     case CommandId::FileOpen:
-      return recorder.script->Statement("OpenSettings " + recorder.script->Literal(App().settingsFile));
+      return recorder.script->Statement("OpenSettings " + recorder.script->Literal(RecordedSettingsFile()));
     default:
       // The settings documents' own save, which has no command of its own.
       if (id == kSaveSettingsEvent)
-        recorder.script->Statement("SaveSettings " + recorder.script->Literal(App().settingsFile));
+        recorder.script->Statement("SaveSettings " + recorder.script->Literal(RecordedSettingsFile()));
   }
 }
 
@@ -298,11 +329,24 @@ void RecorderStart(bool quiet, bool withToolbar) {
     ShowIndicator();
     return;
   }
-  recorder.script = std::make_unique<RecordedScript>(recording::Texts{
+  recording::Texts texts{
       .dateAndTime = CurrentDateText() + " " + CurrentTimeText(),
+      .product = LoadLangString(IDS_SCRIPT_PRODUCT_NAME),
+      .passwordVariable = LoadLangString(IDS_RECORDER_PASSWORD_NAME),
       .notUnique = LoadLangString(IDS_RECORDER_NOT_UNIQUE),
       .digits = LoadLangString(IDS_RECORDER_DIGITS),
-  });
+  };
+  constexpr UINT kObjectComments[] = {
+      IDS_RECORDER_CREATED, IDS_RECORDER_CREATED_OTHER,  IDS_RECORDER_ATTACHED,      IDS_RECORDER_ATTACHED_OTHER,
+      IDS_RECORDER_VISIBLE, IDS_RECORDER_VISIBLE_REMOVE, IDS_RECORDER_VISIBLE_HIDDEN};
+  for (size_t i = 0; i < texts.objectComments.size(); ++i) texts.objectComments[i] = LoadLangString(kObjectComments[i]);
+  // Without room for the recording nothing is recorded, and the user is told.
+  try {
+    recorder.script = std::make_unique<RecordedScript>(texts);
+  } catch (const std::bad_alloc&) {
+    usek::ShowOutOfMemory(MainWindow());
+    return;
+  }
   recorder.script->KeepPasswords(IsSettingOn(SettingId::SavePasswords), ScramblePassword);
   recorder.paused = false;
   recorder.quiet = quiet;
@@ -380,8 +424,14 @@ void InstallRecorder() {
     if (!IsOn()) return;
     // A wait is for text that the host sends in one piece after the last statement.
     if (IsSuppressed()) return recorder.script->ClearHistory();
+    // With a 7-bit national set the host's bytes are taken as the letters that they stand for.
+    std::array<std::uint8_t, 256> national{};
+    const bool nationalSet = IsSettingOn(SettingId::NationalSetActive);
+    for (size_t byte = 0; nationalSet && byte < national.size(); ++byte)
+      national[byte] = Engine().translation.TranslateIncomingByte(static_cast<std::uint8_t>(byte));
     const recording::HostByteFilter filter{IsSettingOn(SettingId::EnqAck),
-                                           IsSettingOn(SettingId::StripIncomingNullsDels)};
+                                           IsSettingOn(SettingId::StripIncomingNullsDels),
+                                           nationalSet ? &national : nullptr};
     for (const char byte : bytes) recorder.script->Received(byte, filter);
   };
   InputUp().RecordCharacter = [](std::uint8_t character) {

@@ -22,6 +22,7 @@
 #include "terminal/resources/script_ids.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/file_dialog.h"
+#include "terminal/services/help.h"
 #include "terminal/services/messages.h"
 #include "terminal/shell/frame/default_toolbars.h"
 #include "terminal/shell/frame/toolbars.h"
@@ -93,6 +94,11 @@ class StopDialog : public FileDialog {
       EnableWindow(GetDlgItem(Dialog(), IDCANCEL), false);
     if (connected_ && !ConnectionScriptRefused()) output_.connectionScript = true;
     ApplyRules();
+  }
+
+  // Help on one of the dialog's controls, by its topic in the dialog's table.
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    return DialogContextHelp(message, wParam, lParam, IDD_STOP_RECORDING);
   }
 
   void OnTypeChanged() override {
@@ -241,6 +247,7 @@ std::string SuggestScriptName() {
   std::string name(base::StemOf(App().settingsFile));
   const vcom::Connection& connection = CurrentConnection();
   if (App().settingsFile.empty()) name = connection.Text(Property::Host);
+  if (App().settingsFile.empty() && name.empty()) name = connection.Text(Property::ModemPhoneNumber);
   if (name.empty() && vcom::Describe(Property::Baud).AppliesTo(connection.Transport()))
     name = connection.Text(Property::Type) + " at " + vcom::ValueText(connection, Property::Baud);
   if (name.empty()) return name;

@@ -120,6 +120,32 @@ TEST_F(ScriptTest, SetsNumbersAndNamedValues) {
   EXPECT_EQ(UserFolder().Read("codes.txt"), "161 0");
 }
 
+// A failed transfer of the older protocol stops the script, unless the script may not be interrupted: then it goes on
+// and finds the failure in ERROR-CODE.
+TEST_F(ScriptTest, AFailedOlderTransferGoesOnWhileTheScriptCannotBeInterrupted) {
+  const TelnetServer server;
+  UserFolder().Write("up.txt", "text\r\n");
+  RunToTheEnd("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+              "\r\n"
+              "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "SET TRANSFER-PROTOCOL OLD-ZYV\r\n"
+              "SET HOST-STARTUP \"no-such-host-program\"\r\n"
+              "SET RECEIVE-TIMEOUT 2\r\n"
+              "SET RETRY-LIMIT 1\r\n"
+              "SET DISABLE-INTERRUPT YES\r\n"
+              "SET DISABLE-MESSAGES YES\r\n"
+              "SEND up.txt\r\n"
+              "LET V1 = ERROR-CODE\r\n"
+              "SET DISABLE-INTERRUPT NO\r\n"
+              "OPEN codes.txt AS 1 OUTPUT\r\n"
+              "WRITE 1 V1\r\n"
+              "CLOSE 1\r\n"
+              "SHUTDOWN\r\n");
+  const std::string codes = UserFolder().Read("codes.txt").value_or("");
+  EXPECT_FALSE(codes.empty());
+  EXPECT_NE(codes, "0");
+}
+
 TEST_F(ScriptTest, SendsAndReceivesWithZmodem) {
   const TelnetServer server;
   const std::string sent = testing::RandomBytes(100 * 1024, 7);
@@ -527,7 +553,7 @@ std::vector<std::pair<int, int>> TracedKeys(const std::string& file) {
 TEST_F(ScriptTest, TheEventTraceKeepsWhatTheUserTypes) {
   auto [terminal, host] = StartWithHost();
   terminal.Main().Choose("Script/Tracing/Trace Events");
-  const Window save = Desktop::WaitForDialog("Save As");
+  const Window save = Desktop::WaitForDialog("Event Trace File");
   save.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("keys.yev"));
   save.Command(testing::kIdOk);
   save.WaitUntilGone();
@@ -553,7 +579,7 @@ TEST_F(ScriptTest, AnEventTraceReplacesTheFileThatWasThere) {
   UserFolder().Write("old.yev", "not a trace");
   const TerminalProgram terminal = Start();
   terminal.Main().Choose("Script/Tracing/Trace Events");
-  const Window save = Desktop::WaitForDialog("Save As");
+  const Window save = Desktop::WaitForDialog("Event Trace File");
   save.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("old.yev"));
   save.Command(testing::kIdOk);
   const std::string question = Desktop::AnswerMessageBox(testing::kIdYes);
@@ -890,7 +916,8 @@ TEST_F(ScriptTest, APasswordWrittenAsBracesIsAskedForBeforeConnecting) {
   box = Desktop::WaitForDialog("Kesta");
   box.Command(testing::kIdCancel);
   box.WaitUntilGone();
-  WaitFor([&] { return UserFolder().Read("status.txt").has_value(); }, "the status");
+  // The file exists before its line is written.
+  WaitFor([&] { return !UserFolder().Read("status.txt").value_or("").empty(); }, "the status");
   EXPECT_EQ(UserFolder().Read("status.txt"), "294");
 }
 
@@ -919,7 +946,7 @@ TEST_F(ScriptTest, RecordsATypedLoginWithoutItsPassword) {
   // The test reads the screen through the program's own commands, which the recorder takes down too, so a typed
   // line may be recorded in pieces around them.
   EXPECT_TRUE(Contains(TransmittedText(script), std::string{testing::kPeerUser} + "\r")) << script;
-  EXPECT_TRUE(Contains(script, ".Transmit Password, vcDecodePassword")) << script;
+  EXPECT_TRUE(Contains(script, ".Transmit password, vcDecodePassword")) << script;
   EXPECT_FALSE(Contains(script, "\"" + std::string{testing::kPeerPassword} + "\"")) << script;
 }
 
@@ -1264,19 +1291,22 @@ TEST_F(ScriptTest, LocksAndUnlocksTheProfileWithItsPassword) {
       "CONTINUE\r\n"
       "ENABLE YCL-LOCAL\r\n"
       "LET V1 = ERROR-CODE\r\n"
-      "DISABLE ENABLE\r\n"
       "CONTINUE\r\n"
       "ENABLE ENABLE wrong\r\n"
       "LET V2 = ERROR-CODE\r\n"
       "ENABLE ENABLE secret\r\n"
       "ENABLE YCL-LOCAL\r\n"
       "LET V3 = ERROR-CODE\r\n"
+      "DISABLE ENABLE\r\n"
+      "CONTINUE\r\n"
+      "ENABLE ENABLE secret\r\n"
+      "LET V4 = ERROR-CODE\r\n"
       "OPEN codes.txt AS 1 OUTPUT\r\n"
-      "WRITE 1 V1 & \" \" & V2 & \" \" & V3\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4\r\n"
       "CLOSE 1\r\n"
       "SHUTDOWN\r\n");
-  // The lock without a password, while locked, left the code in place: the right password still unlocks.
-  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 0");
+  // The right password unlocks; a lock without a password empties the code, so that nothing unlocks after it.
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 0 161");
 }
 
 // Each feature word switches its commands, as a restriction that a later ENABLE lifts; an unknown word or command
@@ -1653,6 +1683,31 @@ TEST_F(ScriptTest, VerifyListsFeaturesAndSettings) {
   const std::string syntax = UserFolder().Read("syntax.txt").value_or("");
   EXPECT_TRUE(Contains(syntax, "  VARIABLE-LENGTH" + std::string(13, ' ') + "80-32764")) << syntax;
   EXPECT_TRUE(Contains(syntax, "Default: 80, Current: 80")) << syntax;
+}
+
+// VERIFY PROPERTIES lists settings as the automation object's properties: by their property names, with SYNTAX
+// their command-language keyword and type; a pattern that names no property fails.
+TEST_F(ScriptTest, VerifyListsSettingsAsProperties) {
+  RunToTheEnd(
+      "SET DISPLAY-ROWS 30\r\n"
+      "VERIFY PROPERTIES DISPLAYROWS\r\n"
+      "VERIFY PROPERTIES SYNTAX DISPLAYROWS\r\n"
+      "VERIFY PROPERTIES CHANGED DISPLAY*\r\n"
+      "MSAVE properties.txt DELETE\r\n"
+      "CONTINUE\r\n"
+      "VERIFY PROPERTIES NO-SUCH-PROPERTY\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "162");
+  const std::string listing = UserFolder().Read("properties.txt").value_or("");
+  EXPECT_TRUE(Contains(listing, ".DisplayRows = 30\r\n")) << listing;
+  EXPECT_TRUE(Contains(listing, ".DisplayRows\r\n    YCL equivalent: DISPLAY-ROWS\r\n    Data Type: Integer, range = "))
+      << listing;
+  EXPECT_TRUE(Contains(listing, "    Current: 30\r\n")) << listing;
+  EXPECT_FALSE(Contains(listing, ".DisplayColumns")) << listing;
 }
 
 // COPY may ask for its source or its destination, not for both; CON is no file to copy from.

@@ -54,6 +54,7 @@ void TabsPage::OnCommand(int id, int code) {
       return ShowStops();
     case IDC_TABS_SET_EVERY:
       if (const auto spacing = TypedColumn(IDC_TABS_SPACING)) {
+        tabs_.ClearAll();  // evenly spaced stops replace those chosen before
         tabs_.SetEvery(*spacing);
         ShowStops();
       } else {

@@ -17,7 +17,8 @@ namespace {
 std::string DocumentName() {
   const std::string& path = App().settingsFile;
   if (path.empty()) return LoadLangString(IDS_UNTITLED);
-  return std::string(ExplorerHidesExtensions() ? base::StemOf(path) : base::FileNameOf(path));
+  const std::string_view name = base::FileNameOf(path);
+  return std::string(ExplorerHidesExtensions() ? base::StripFileExtension(name) : name);
 }
 
 }  // namespace

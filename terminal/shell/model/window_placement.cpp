@@ -1,7 +1,6 @@
 #include "terminal/shell/model/window_placement.h"
 
 #include <algorithm>
-#include <array>
 
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
@@ -9,32 +8,44 @@
 namespace terminal {
 namespace {
 
-// The stored record has room for more than is used: a head, a second window and a last rectangle.
-constexpr size_t kHeadSize = 6;
-constexpr size_t kPlaceSize = 10;
-constexpr size_t kTailSize = 8;
+std::int16_t Narrow(int value) { return static_cast<std::int16_t>(std::clamp<int>(value, INT16_MIN, INT16_MAX)); }
 
-void Pack(base::ByteWriter& out, const WindowPlace& place) {
-  for (const int value : {place.x, place.y, place.width, place.height}) {
-    out.I16(static_cast<std::int16_t>(std::clamp(value, INT16_MIN, INT16_MAX)));
-  }
-  out.U8(static_cast<std::uint8_t>(place.state)).U8(0);
+void PackRectangle(base::ByteWriter& out, const StoredRectangle& rectangle) {
+  for (const int value : rectangle) out.I16(Narrow(value));
 }
 
-WindowPlace Unpack(base::ByteReader& in) {
-  WindowPlace place{in.I16(), in.I16(), in.I16(), in.I16(), ShowState{in.U8()}};
+StoredRectangle UnpackRectangle(base::ByteReader& in) {
+  StoredRectangle rectangle{};
+  for (int& value : rectangle) value = in.I16();
+  return rectangle;
+}
+
+void PackPlace(base::ByteWriter& out, const WindowPlace& place, std::uint8_t kept) {
+  PackRectangle(out, {place.x, place.y, place.x + place.width, place.y + place.height});
+  out.U8(static_cast<std::uint8_t>(place.state)).U8(kept);
+}
+
+WindowPlace UnpackPlace(base::ByteReader& in, std::uint8_t& kept) {
+  const auto [left, top, right, bottom] = UnpackRectangle(in);
+  WindowPlace place{left, top, right - left, bottom - top, ShowState{in.U8()}};
   if (place.state > ShowState::Maximized) place.state = ShowState::Normal;
-  in.Skip(1);
+  kept = in.U8();
   return place;
 }
 
 }  // namespace
 
 base::ByteVector PackCompactRecord(const WindowPlacement& placement) {
+  const KeptPlacementFields& kept = placement.kept;
   base::ByteWriter out;
-  Pack(out.Zeros(kHeadSize), placement.main);
-  Pack(out.Zeros(kPlaceSize), placement.commandWindow);
-  return out.U16(placement.commandWindowOpen).Zeros(kTailSize).Take();
+  out.U8(kept.head[0]).U8(kept.head[1]).U16(kept.values[0]).U16(kept.values[1]);
+  PackPlace(out, placement.main, kept.afterMain);
+  PackRectangle(out, kept.second);
+  out.U8(kept.afterSecond[0]).U8(kept.afterSecond[1]);
+  PackPlace(out, placement.commandWindow, kept.afterCommandWindow);
+  out.U16(placement.commandWindowOpen);
+  PackRectangle(out, kept.last);
+  return out.Take();
 }
 
 // A shorter record, from an older file, is read as if the bytes that it lacks were zero.
@@ -43,11 +54,15 @@ std::optional<WindowPlacement> UnpackCompactRecord(base::ByteSpan bytes) {
   std::copy_n(bytes.begin(), std::min(bytes.size(), whole.size()), whole.begin());
   base::ByteReader in(whole);
   WindowPlacement placement;
-  in.Skip(kHeadSize);
-  placement.main = Unpack(in);
-  in.Skip(kPlaceSize);
-  placement.commandWindow = Unpack(in);
-  placement.commandWindowOpen = in.U16() != 0;
+  KeptPlacementFields& kept = placement.kept;
+  kept.head = {in.U8(), in.U8()};
+  kept.values = {in.U16(), in.U16()};
+  placement.main = UnpackPlace(in, kept.afterMain);
+  kept.second = UnpackRectangle(in);
+  kept.afterSecond = {in.U8(), in.U8()};
+  placement.commandWindow = UnpackPlace(in, kept.afterCommandWindow);
+  placement.commandWindowOpen = in.U16();
+  kept.last = UnpackRectangle(in);
   return placement;
 }
 

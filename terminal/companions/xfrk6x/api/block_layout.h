@@ -12,39 +12,94 @@
 
 namespace terminal::xfer {
 
-// What the built-in protocol's set-up routine fills; the places named here are those that the terminal reads and
-// writes.
+// The protocol set-up record, which the built-in protocol's set-up routine fills from the transfer settings.
 struct RecordA {
-  std::uint16_t reserved0;
-  char startupCommand[255];  // hostStartZYV
-  std::uint8_t reserved257[3];
+  static constexpr std::uint16_t kSize = 612;
+  static constexpr std::size_t kExtraLength = 65;
+  // The Part's 262 bytes of the user directory end where the block puts the trace procedure.
+  static constexpr std::size_t kUserDirectoryLength = 258;
+
+  std::uint16_t size;
+  char startupCommand[256];  // hostStartZYV
+  std::uint16_t receiveTimeout;
   std::uint8_t startCharacter;
   std::uint8_t endCharacter;
-  std::uint8_t reserved262[2];
+  std::uint8_t terminator;
+  std::uint8_t reserved263;
   std::uint16_t frameSize;
   char presentation;  // 'A' 8-bit, 'B' user-defined, 'C' 7-bit link
   std::uint8_t windowSize;
-  std::uint8_t reserved268[74];
-  std::uint16_t hostKind;  // 2 HP3000 and HP1000, 1 VAX/VMS, 3 UNIX and other
-  std::uint16_t fastTransferBits;
-  std::uint8_t reserved346[262];
+  std::uint8_t extraCount;
+  char extraCharacters[kExtraLength];
+  std::uint16_t receiveTimeoutAgain;
+  std::uint16_t retryLimit;
+  std::uint16_t zero338;
+  std::uint16_t traceValue;  // TRACE, or 2 while only the event trace is on
+  std::uint16_t hostKind;    // 2 HP3000 and HP1000, 1 VAX/VMS, 3 UNIX and other
+  std::uint32_t flags;       // the bits below, with the fast-transfer bits
+  std::uint16_t startTimeout;
+  char userDirectory[kUserDirectoryLength];
   void* traceProcedure;  // the same as the fixed part's
 };
 
+// Bits of record A's flags beside those of the fast transfer (4 and 0x10).
+inline constexpr std::uint32_t kHostInitiated = 1;
+inline constexpr std::uint32_t kEnqAck = 2;
+inline constexpr std::uint32_t kForceCtermFrameSize = 8;
+
+// The file options record.
 struct RecordB {
-  std::uint16_t reserved0;
+  static constexpr std::uint16_t kSize = 1076;
+  static constexpr std::uint16_t kSix = 6;
+
+  std::uint16_t size;
   std::uint16_t methodCode;
   std::uint16_t dispositionCode;  // the second form, SecondDispositionCode
   std::uint16_t compression;
   std::uint32_t hostOptionBits;  // bit 11 comes from the kept logon data
   std::uint16_t recordSize;
-  std::uint8_t reserved14[8];
+  std::uint16_t zero14;
+  std::uint32_t displayBits;  // the display bits below
+  std::uint16_t six;
   std::uint16_t fastCompression;
-  std::uint8_t reserved24[792];
+  std::uint32_t allowSend;
+  std::uint32_t allowReceive;
+  std::uint8_t autoDetectDefault;
+  char extensionLists[4][MAX_PATH];  // text, binary, clone and scan files
 };
 
+// Of record B's host-option word, the bits that the terminal's state and a statement's qualifiers give.
+inline constexpr std::uint32_t kGlobalTolerance = 0x8000;
+inline constexpr std::uint32_t kRecorderOn = 0x20000;
+inline constexpr std::uint32_t kUpdateOnly = 0x800;
+inline constexpr std::uint32_t kAttributesOnly = 0x2000;
+
+// Record B's display bits.
+inline constexpr std::uint32_t kShowHidden = 1;
+inline constexpr std::uint32_t kHostDirectoryOff = 2;
+inline constexpr std::uint32_t kShowHostDirectory = 4;
+inline constexpr std::uint32_t kUpdateHostDirectoryShown = 8;
+inline constexpr std::uint32_t kMpePosixShown = 0x10;
+inline constexpr std::uint32_t kMpeOnlyShown = 0x20;
+inline constexpr std::uint32_t kMpeStreamShown = 0x40;
+
+// The text conversion record.
 struct RecordC {
-  std::uint8_t words[24];
+  static constexpr std::uint16_t kSize = 24;
+  static constexpr std::uint16_t kUntranslatedSet = 14;
+
+  std::uint16_t size;
+  std::uint8_t lineBits;  // 0x10 CR/LF as separator, 0x80 separator as CR, 2 tabs to spaces, 1 spaces to tabs
+  std::uint8_t fileBits;  // 1 Ctrl-Z ends, 2 write Ctrl-Z, 4 delete trailing spaces
+  std::uint16_t spacesPerTab;
+  std::uint16_t toHostCode;
+  std::uint16_t toLocalCode;
+  std::uint16_t reserved10[2];
+  std::uint16_t nationalSetCode;
+  std::uint16_t firstSet;
+  std::uint16_t secondSet;
+  std::uint16_t fileNameBits;  // 4 receive as 8.3, 2 underscores to spaces, 1 spaces to underscores
+  std::uint16_t fileNameCase;
 };
 
 struct RecordD {
@@ -218,14 +273,28 @@ static_assert(!kNarrow || offsetof(BlockLayout, savePasswords) == 5552);
 static_assert(!kNarrow || offsetof(BlockLayout, autoDetectDefault) == 5556);
 static_assert(!kNarrow || offsetof(BlockLayout, extensionLists) == 5557);
 static_assert(!kNarrow || offsetof(BlockLayout, locks) == 6600);
-static_assert(!kNarrow || sizeof(RecordA) == 612);
-static_assert(!kNarrow || offsetof(RecordA, presentation) == 266);
+static_assert(!kNarrow || sizeof(RecordA) == RecordA::kSize);
+static_assert(offsetof(RecordA, receiveTimeout) == 258);
+static_assert(offsetof(RecordA, terminator) == 262);
+static_assert(offsetof(RecordA, presentation) == 266);
+static_assert(offsetof(RecordA, extraCount) == 268);
+static_assert(offsetof(RecordA, extraCharacters) == 269);
+static_assert(offsetof(RecordA, receiveTimeoutAgain) == 334);
+static_assert(offsetof(RecordA, traceValue) == 340);
 static_assert(offsetof(RecordA, hostKind) == 342);
-static_assert(!kNarrow || offsetof(RecordA, traceProcedure) == 608);
-static_assert(sizeof(RecordB) == 816);
+static_assert(offsetof(RecordA, flags) == 344);
+static_assert(offsetof(RecordA, startTimeout) == 348);
+static_assert(offsetof(RecordA, userDirectory) == 350);
+static_assert(offsetof(RecordA, traceProcedure) == 608);
+static_assert(sizeof(RecordB) == RecordB::kSize);
 static_assert(offsetof(RecordB, hostOptionBits) == 8);
+static_assert(offsetof(RecordB, displayBits) == 16);
 static_assert(offsetof(RecordB, fastCompression) == 22);
-static_assert(sizeof(RecordC) == 24);
+static_assert(offsetof(RecordB, allowReceive) == 28);
+static_assert(offsetof(RecordB, extensionLists) == 33);
+static_assert(sizeof(RecordC) == RecordC::kSize);
+static_assert(offsetof(RecordC, nationalSetCode) == 14);
+static_assert(offsetof(RecordC, fileNameCase) == 22);
 static_assert(!kNarrow || sizeof(RecordD) == 36);
 static_assert(offsetof(RecordD, logonText) == 28 || !kNarrow);
 

@@ -90,7 +90,7 @@ inline Place PlaceOf(const Records& block, SettingId id) {
     case Id::ZyvCompression:
       return {Code16, &block.b.compression};
     case Id::ZyvFastFileTransfer:
-      return {Bits16, &block.a.fastTransferBits};
+      return {Bits32, &block.a.flags};
     case Id::ZyvStartupCommand:
       return text(block.a.startupCommand);
     case Id::ZyvHostSystem:
@@ -114,6 +114,7 @@ inline Place PlaceOf(const Records& block, SettingId id) {
     case Id::ZyvPreserveCounts:
     case Id::ZyvUseBlockReads:
     case Id::ZyvTranslateCctl:
+    case Id::ZyvTransferWithAttributes:
       return {Bits32, &block.b.hostOptionBits};
     case Id::ZyvFastCompression:
       return {Code16, &block.b.fastCompression};

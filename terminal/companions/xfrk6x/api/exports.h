@@ -18,7 +18,15 @@ using Port = HostLine*;
 
 // Events that a library reports to the status procedure of a transfer.
 enum class StatusEvent : UINT_PTR {
-  Progress = 100,  // value: the errors so far; report: the file and its counts
+  Progress = 100,         // value: the errors so far; report: the file and its counts
+  TransferStarted = 101,  // value: the transfer, for its abort
+  // The library protocol's errors: each with a nonzero value counts one.
+  FirstError = 131,
+  SecondError = 132,
+  LineError = 133,
+  // How the caller shows a line error while connecting and while disconnecting.
+  LineErrorConnecting = 139,
+  LineErrorDisconnecting = 140,
 };
 
 // The procedure that a caller hands to a transfer: context is the caller's own.

@@ -141,8 +141,9 @@ struct TransferServiceBlock {
   filk::Conversion toHost;
   filk::Conversion toLocal;
   FileFilter filter;
-  bool attributesOnly;  // a receive asks for the host file's attributes and not for its data
-  char detail[256];     // from the library: what the host or the system said about a failure
+  bool attributesOnly;   // a receive asks for the host file's attributes and not for its data
+  char usingText[1025];  // a send's file description for the host, without line ends
+  char detail[256];      // from the library: what the host or the system said about a failure
 
   size_t optionCount;
   TransferOption options[kMostOptions];

@@ -95,6 +95,7 @@ constexpr Bit kBits[] = {
     {Id::ZyvTranslateCctl, 6},
     {Id::ZyvMpeStream, 20},
     {Id::ZyvShowHidden, 21},
+    {Id::ZyvTransferWithAttributes, 12},
 };
 
 template <std::size_t N>

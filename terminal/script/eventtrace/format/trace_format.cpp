@@ -19,13 +19,16 @@ void TraceWriter::Record(RecordType type, base::ByteSpan data) {
   bytes_.insert(bytes_.end(), data.begin(), data.end());
 }
 
+// A setting's text goes in with at most this many characters, whatever the size of its id.
+constexpr size_t kLongestSettingText = 253;
+
 void TraceWriter::Setting(int id, std::optional<std::string_view> text, int number) {
   base::ByteVector data;
   const bool high = id > 0xFF;
   data.push_back(static_cast<uint8_t>(id));
   if (high) data.push_back(static_cast<uint8_t>(id >> 8));
   if (text) {
-    const std::string_view value = text->substr(0, kLongestRecord - data.size() - 1);
+    const std::string_view value = text->substr(0, kLongestSettingText);
     data.insert(data.end(), value.begin(), value.end());
   } else {
     const auto value = static_cast<uint32_t>(number);

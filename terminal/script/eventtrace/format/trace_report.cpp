@@ -41,8 +41,16 @@ constexpr ReportText kTexts[] = {
     {43, "Settings that differ from the defaults:"},
     {44, "Version: "},
     {45, "Events:"},
+    {66, "<End of line>"},
+    {67, "<New line>"},
+    {68, "<End of page>"},
     {69, "Error code "},
     {70, "Result code "},
+    {93, "<Open printer>"},
+    {94, "<Start of document>"},
+    {95, "<Start of page>"},
+    {96, "<End of document>"},
+    {97, "<Close printer>"},
     {98, "Connection"},
     {99, "----------"},
 };
@@ -51,6 +59,18 @@ std::string Text(int number) {
   const auto found = std::ranges::find(kTexts, number, &ReportText::number);
   return found == std::end(kTexts) ? std::string{} : found->text;
 }
+
+// The printer's events, and the numbers of their names among the texts.
+constexpr int kEndOfLinePrinted = 15;
+constexpr int kNewLinePrinted = 16;
+constexpr int kEndOfPagePrinted = 17;
+constexpr int kPrinterOpened = 26;
+constexpr int kDocumentStarted = 27;
+constexpr int kPageStarted = 28;
+constexpr int kDocumentEnded = 29;
+constexpr int kPrinterClosed = 30;
+constexpr int kEndOfLineText = 66;
+constexpr int kPrinterOpenedText = 93;
 
 struct EventLabel {
   std::initializer_list<int> types;
@@ -228,6 +248,19 @@ void Events(std::string& out, const TraceFile& file, const ReportOptions& option
         break;
       case 25:
         lines.Add(event.value ? "TRUE " : "FALSE ");
+        break;
+      // What the printer did: the ends of lines and pages, and the printer's and the document's starts and ends.
+      case kEndOfLinePrinted:
+      case kNewLinePrinted:
+      case kEndOfPagePrinted:
+        lines.Add(Text(kEndOfLineText + type - kEndOfLinePrinted));
+        break;
+      case kPrinterOpened:
+      case kDocumentStarted:
+      case kPageStarted:
+      case kDocumentEnded:
+      case kPrinterClosed:
+        lines.Add(Text(kPrinterOpenedText + type - kPrinterOpened));
         break;
       case 22:
         if (event.value == 0) {

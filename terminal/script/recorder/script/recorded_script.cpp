@@ -223,8 +223,13 @@ std::string RecordedScript::EscapedLiteral(std::string_view text, bool& escaped)
 void RecordedScript::Received(char byte, HostByteFilter filter) {
   if (byte == kEnq && filter.skipEnq) return;
   if ((byte == '\0' || byte == kDelete) && filter.skipNulsAndDels) return;
+  if (filter.national) {
+    byte = static_cast<char>((*filter.national)[static_cast<uint8_t>(byte)]);
+    if (byte == '\0') return;
+  }
   EmitDisplayed();
-  history_.Add(static_cast<uint8_t>(byte), false);
+  // An escape begins a control sequence, which no wait is for.
+  history_.Add(static_cast<uint8_t>(byte), byte == kEscape);
   if (typed_.empty()) return;
   sinceTyping_ += byte;
   typedHistory_.Add(static_cast<uint8_t>(byte), false);
@@ -339,6 +344,10 @@ std::string RecordedScript::Untranslated(std::string_view text, std::string_view
 
 std::string RecordedScript::NewVariable() {
   std::string base = texts_.passwordVariable.substr(0, 40);
+  // A variable is told apart from the automation object's members, which begin with a capital.
+  if (!base.empty() && std::isupper(static_cast<unsigned char>(base[0]))) {
+    for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
   for (int number = 0;; ++number) {
     std::string name = base;
     if (number > 0) {
@@ -452,8 +461,13 @@ std::string RecordedScript::Finish(Version version, std::string_view description
   if (version == Version::Outer) {
     const char* created = "\tSet Vantorel = CreateObject(\"Kesta.Application\")\r\n";
     const char* attached = "\tSet Vantorel = GetObject(, \"Kesta.Application\")\r\n";
+    const auto comment = [&](size_t index) { text += "\t' " + texts_.objectComments[index] + "\r\n"; };
+    const size_t first = connected_ ? 0 : 2;
+    comment(first);
     text += connected_ ? created : attached;
+    comment(first + 1);
     text += "\t' " + std::string{connected_ ? attached + 1 : created + 1};
+    for (size_t index = 4; index < texts_.objectComments.size(); ++index) comment(index);
     text += "\tVantorel.Visible = TRUE\r\n";
   } else {
     text += "\tWith Application\r\n";

@@ -3,6 +3,7 @@
 // the terminal's BASIC engine, and one that drives the terminal from outside through its automation object.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <optional>
@@ -23,11 +24,23 @@ struct Texts {
   std::string passwordVariable = "Password";
   std::string notUnique = "The host sent this text more than once before; the script waits for a longer one:";
   std::string digits = "The host's text held digits, which may differ from one run to the next:";
+  // Around the outer program's object: why it is created or attached, the other way, and what Visible does.
+  std::array<std::string, 7> objectComments = {
+      "A connection was made while recording, so the program starts a terminal of its own.",
+      "To work with a terminal that runs already, use this statement instead:",
+      "The connection was there before the recording, so the program works with a terminal that runs.",
+      "To start a terminal of its own, use this statement instead:",
+      "The terminal is shown while the program runs it.",
+      "To run it unseen, remove the next statement;",
+      "the terminal then stays hidden until the program ends.",
+  };
 };
 
 struct HostByteFilter {
   bool skipEnq = false;
   bool skipNulsAndDels = false;
+  // While a 7-bit national set is active, what each byte stands for; 0 for a byte that stands for nothing.
+  const std::array<std::uint8_t, 256>* national = nullptr;
 };
 
 class RecordedScript {

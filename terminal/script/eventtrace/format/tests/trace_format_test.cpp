@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace terminal::trace {
 namespace {
 
@@ -22,6 +24,14 @@ TEST(EventTrace, WritesSettingsInTheFewestBytes) {
   out.Setting(30, std::string_view{"ab"}, 0);
   out.Setting(40, std::nullopt, 0x12345);
   EXPECT_EQ(out.Take(), Bytes({3, 3, 20, 44, 1, 5, 3, 44, 1, 7, 3, 3, 30, 'a', 'b', 3, 5, 40, 0x45, 0x23, 1, 0}));
+  // A long text keeps 253 characters whether its id takes one byte or two.
+  const std::string longText(300, 'x');
+  out.Setting(30, longText, 0);
+  out.Setting(300, longText, 0);
+  const base::ByteVector bytes = out.Take();
+  ASSERT_EQ(bytes.size(), 2u + 1 + 253 + 2 + 2 + 253);
+  EXPECT_EQ(bytes[1], 254);
+  EXPECT_EQ(bytes[2 + 254 + 1], 255);
 }
 
 TEST(EventTrace, ReadsBackWhatWasWrittenAndWhatWasCutShort) {

@@ -49,6 +49,20 @@ TEST(TraceReport, LabelsEachRunOfEventsAndNamesWhatCannotBePrinted) {
   EXPECT_FALSE(Contains(report, "Event Trace Report"));
 }
 
+// A printed byte shows as itself; the printer's other events by their names.
+TEST(TraceReport, NamesThePrintersEvents) {
+  TraceFile file;
+  for (const int type : {26, 27, 28}) file.events.push_back({static_cast<uint8_t>(type), 0});
+  file.events.push_back({14, 'x'});
+  for (const int type : {15, 16, 17, 29, 30}) file.events.push_back({static_cast<uint8_t>(type), 0});
+  const std::string report = Report(file).text;
+  for (const char* name : {"<Open printer>", "<Start of document>", "<Start of page>", "x", "<End of line>",
+                           "<New line>", "<End of page>", "<End of document>", "<Close printer>"}) {
+    EXPECT_TRUE(Contains(report, name)) << name << " in " << report;
+  }
+  EXPECT_FALSE(Contains(report, "<^")) << report;
+}
+
 TEST(TraceReport, WrapsUnderItsLabelAndStartsANewLineAfterLineFeed) {
   TraceFile file;
   Add(file, TraceType::Received, std::string(30, 'a') + "\n" + std::string(100, 'b'));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+
 namespace terminal::recording {
 namespace {
 
@@ -34,9 +37,9 @@ TEST(RecordedScript, WaitsTransmitsAndKeepsNoPassword) {
                        "\t\t.WaitForString \" \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
                        "\t\t.Transmit \"tester\" & CR\r\n"
                        "\t\t.WaitForString \" \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
-                       "\t\tPassword = .PasswordBox(\"Password:\", DIALOG_TITLE)\r\n"))
+                       "\t\tpassword = .PasswordBox(\"Password:\", DIALOG_TITLE)\r\n"))
       << inner;
-  EXPECT_TRUE(Contains(inner, ".Transmit Password, vcDecodePassword")) << inner;
+  EXPECT_TRUE(Contains(inner, ".Transmit password, vcDecodePassword")) << inner;
   EXPECT_FALSE(Contains(inner, "pw1")) << inner;
   EXPECT_TRUE(Contains(inner, "\tDim CR As String ' Chr$(vcCR) = Chr$(13) = Control-M\r\n")) << inner;
   EXPECT_TRUE(Contains(inner, "\tCR = Chr$(vcCR)\r\n")) << inner;
@@ -54,8 +57,15 @@ TEST(RecordedScript, WaitsTransmitsAndKeepsNoPassword) {
 
   const std::string outer = script.Finish(Version::Outer);
   EXPECT_TRUE(Contains(outer, "\tVantorel.Transmit \"tester\" & CR\r\n")) << outer;
-  EXPECT_TRUE(Contains(outer, "\tPassword = Vantorel.PasswordBox(\"Password:\", DIALOG_TITLE)\r\n")) << outer;
-  EXPECT_TRUE(Contains(outer, "Set Vantorel = GetObject(, \"Kesta.Application\")")) << outer;
+  EXPECT_TRUE(Contains(outer, "\tpassword = Vantorel.PasswordBox(\"Password:\", DIALOG_TITLE)\r\n")) << outer;
+  // Without a connection made during the recording the program attaches to a running terminal; the other way is
+  // given as a comment, and comments tell of both.
+  const Texts texts;
+  EXPECT_TRUE(Contains(outer, "\t' " + texts.objectComments[2] +
+                                  "\r\n\tSet Vantorel = GetObject(, \"Kesta.Application\")\r\n\t' " +
+                                  texts.objectComments[3] + "\r\n\t' Set Vantorel = CreateObject("))
+      << outer;
+  EXPECT_TRUE(Contains(outer, texts.objectComments[6] + "\r\n\tVantorel.Visible = TRUE\r\n")) << outer;
 }
 
 // A script that plays the recording sees the host's echo of the typed line go by before the answer, so that its
@@ -102,6 +112,22 @@ TEST(RecordedScript, WaitsForEightBitTextWithoutTranslation) {
       << inner8;
 }
 
+// With a 7-bit national set the wait is for the letters that the host's bytes stand for; a byte that stands for
+// nothing is left out.
+TEST(RecordedScript, WaitsForWhatANationalSetsBytesStandFor) {
+  std::array<std::uint8_t, 256> national{};
+  for (size_t byte = 0; byte < national.size(); ++byte) national[byte] = static_cast<std::uint8_t>(byte);
+  national['{'] = 0xE4;  // a-umlaut in the German set
+  national['~'] = 0;
+  RecordedScript script{{}};
+  for (const char c : std::string_view{"\r\nK{~"}) script.Received(c, {.national = &national});
+  for (const char c : std::string_view{"x\r"}) script.Typed(c);
+  script.Received('\r');
+  script.Flush();
+  const std::string inner = script.Finish(Version::Inner);
+  EXPECT_TRUE(Contains(inner, "\t\t.WaitForString Chr$(228), NEVER_TIME_OUT")) << inner;
+}
+
 // While a script waits, the status line shows the host's prompt, once for all the waits of one line.
 TEST(RecordedScript, ShowsThePromptWhileItWaits) {
   RecordedScript script{{}};
@@ -118,7 +144,7 @@ TEST(RecordedScript, ShowsThePromptWhileItWaits) {
   EXPECT_TRUE(Contains(inner,
                        "\t\t.WaitForString \"] Password: \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
                        "\t\t.StatusBar = \"\"\r\n"
-                       "\t\tPassword = .PasswordBox(\"[10:15] Password:\", DIALOG_TITLE)\r\n"))
+                       "\t\tpassword = .PasswordBox(\"[10:15] Password:\", DIALOG_TITLE)\r\n"))
       << inner;
   EXPECT_EQ(inner.find("StatusBar = \"Waiting"), inner.rfind("StatusBar = \"Waiting")) << inner;
 }
@@ -194,7 +220,7 @@ TEST(RecordedScript, KeepsAPasswordOnlyScrambled) {
   Host(script, "\r");
   script.Flush();
   const std::string inner = script.Finish(Version::Inner);
-  EXPECT_TRUE(Contains(inner, "Password = \"scrambled:******\"")) << inner;
+  EXPECT_TRUE(Contains(inner, "password = \"scrambled:******\"")) << inner;
   EXPECT_FALSE(Contains(inner, "secret")) << inner;
 }
 
@@ -273,7 +299,7 @@ TEST(RecordedScript, SendsTypedEightBitTextUntranslated) {
   const std::string inner = script.Finish(Version::Inner);
   EXPECT_TRUE(Contains(inner, "\t\t.Transmit \"Jos\" & Chr$(233) & CR, vcNoTranslation\r\n")) << inner;
   // A password asked for when the script runs is typed into a dialog, in the local code page.
-  EXPECT_TRUE(Contains(inner, "\t\t.Transmit Password, vcDecodePassword\r\n")) << inner;
+  EXPECT_TRUE(Contains(inner, "\t\t.Transmit password, vcDecodePassword\r\n")) << inner;
   EXPECT_TRUE(Contains(inner, "\t\t.Transmit \"x\"\r\n")) << inner;
 
   // A kept password holds the bytes that were typed.
@@ -284,7 +310,7 @@ TEST(RecordedScript, SendsTypedEightBitTextUntranslated) {
   Host(kept, "\r");
   kept.Flush();
   const std::string keptText = kept.Finish(Version::Inner);
-  EXPECT_TRUE(Contains(keptText, "\t\t.Transmit Password, vcNoTranslation + vcDecodePassword\r\n")) << keptText;
+  EXPECT_TRUE(Contains(keptText, "\t\t.Transmit password, vcNoTranslation + vcDecodePassword\r\n")) << keptText;
 
   // With double-byte characters in use the bytes are the local code page's, which Transmit translates.
   RecordedScript doubleByte{{}};
@@ -305,12 +331,12 @@ TEST(RecordedScript, AKeptPasswordLeavesItsQuestionAsAComment) {
   script.Flush();
   const std::string inner = script.Finish(Version::Inner);
   EXPECT_TRUE(Contains(inner,
-                       "\t\t' Password holds the password, kept scrambled; to ask for it instead:\r\n"
-                       "\t\t' Password = .PasswordBox(\"Password:\", DIALOG_TITLE)\r\n"
-                       "\t\t.Transmit Password, vcDecodePassword\r\n"))
+                       "\t\t' password holds the password, kept scrambled; to ask for it instead:\r\n"
+                       "\t\t' password = .PasswordBox(\"Password:\", DIALOG_TITLE)\r\n"
+                       "\t\t.Transmit password, vcDecodePassword\r\n"))
       << inner;
   const std::string outer = script.Finish(Version::Outer);
-  EXPECT_TRUE(Contains(outer, "\t' Password = Vantorel.PasswordBox(\"Password:\", DIALOG_TITLE)\r\n")) << outer;
+  EXPECT_TRUE(Contains(outer, "\t' password = Vantorel.PasswordBox(\"Password:\", DIALOG_TITLE)\r\n")) << outer;
 }
 
 // What the user types while the terminal is offline only shows on the screen; the script shows it too, one
