@@ -653,8 +653,10 @@ DdeResult DdeClientQueryServerTopics(const std::string& service, const std::stri
   return {EndConversations(*own).answered ? DdeStatus::Success : DdeStatus::NoAnswer, list};
 }
 
+void DdeClientKeepStatus(DdeStatus status) { App().commandErrorStatus = static_cast<CommandStatus>(status); }
+
 void DdeClientReportStatus(DdeClientOperation operation, DdeStatus status) {
-  App().commandErrorStatus = static_cast<CommandStatus>(status);
+  DdeClientKeepStatus(status);
   ycl::YclState& ycl = ycl::Ycl();
   if (!ycl.showMessages || ycl.errorReported) return;
   ycl.errorReported = true;
