@@ -239,6 +239,11 @@ class RawDdePeer {
         PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_), PackDDElParam(WM_DDE_ACK, 0x8000, item));
         return 0;
       }
+      case WM_DDE_REQUEST:
+        // A positive acknowledgement alone, with no data.
+        PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
+                     PackDDElParam(WM_DDE_ACK, 0x8000, HIWORD(lParam)));
+        return 0;
       case WM_DDE_TERMINATE:
         terminated_ = true;
         if (answersTerminate_) PostMessageA(client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
