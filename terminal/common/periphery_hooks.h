@@ -21,6 +21,8 @@ struct PeripheryHooks {
   Hook<void()> PrinterPageSizeChanged;
   // Another printer has been named.
   Hook<void()> PrinterChanged;
+  // The main window is going: the printer's DEVMODE and DEVNAMES are freed.
+  Hook<void()> FreePrinterDevMode;
   Hook<void()> ValidatePrinterIfPending;
   // For scripts; each is false after a failure. The text is in the local character set, and is a job of its own.
   Hook<bool()> ValidatePrinterSelection;

@@ -55,7 +55,7 @@ class Conversation {
     const HDDEDATA result =
         DdeClientTransaction(reinterpret_cast<LPBYTE>(text.data()), static_cast<DWORD>(text.size() + 1), conversation_,
                              nullptr, 0, XTYP_EXECUTE, kTimeoutMs, nullptr);
-    if (result) DdeFreeDataHandle(result);
+    // A synchronous execute answers TRUE or nothing: there is no data handle to free.
     return result != nullptr;
   }
 

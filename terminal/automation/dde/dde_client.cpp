@@ -446,8 +446,9 @@ std::optional<HWND> Broadcast(const std::string& service, const std::string& top
 
 // How the end of several conversations went.
 struct Ending {
-  bool posted = true;    // every partner was told
-  bool answered = true;  // every partner answered within the time-out
+  bool posted = true;        // every partner was told
+  bool answered = true;      // every partner answered within the time-out
+  bool someAnswered = true;  // a partner answered within the time-out, or there was none
 };
 
 // Ends every conversation of one window, or of all when it is null, within the time-out.
@@ -455,6 +456,7 @@ Ending EndConversations(HWND own) {
   ClientState& client = Client();
   const auto ours = [&](const std::optional<Conversation>& slot) { return slot && (!own || slot->own == own); };
   Ending ending;
+  const auto told = std::ranges::count_if(client.slots, ours);
   for (auto& slot : client.slots) {
     if (!ours(slot) || slot->terminating) continue;
     slot->terminating = true;
@@ -474,7 +476,8 @@ Ending EndConversations(HWND own) {
     else
       Drop(message);
   }
-  ending.answered = std::ranges::none_of(client.slots, ours);
+  const auto unanswered = std::ranges::count_if(client.slots, ours);
+  ending.someAnswered = told == 0 || unanswered < told;
   for (size_t i = 0; i < client.slots.size(); ++i)
     if (ours(client.slots[i])) FreeSlot(static_cast<int>(i));
   return ending;
@@ -650,11 +653,14 @@ DdeResult DdeClientQueryServerTopics(const std::string& service, const std::stri
     for (const char c : slot->topic) name += c == '\\' ? std::string("\\\\") : std::string(1, c);
     list += slot->service + ", " + name + "\t";
   }
-  return {EndConversations(*own).answered ? DdeStatus::Success : DdeStatus::NoAnswer, list};
+  // The list is good when any partner took its leave in time.
+  return {EndConversations(*own).someAnswered ? DdeStatus::Success : DdeStatus::NoAnswer, list};
 }
 
+void DdeClientKeepStatus(DdeStatus status) { App().commandErrorStatus = static_cast<CommandStatus>(status); }
+
 void DdeClientReportStatus(DdeClientOperation operation, DdeStatus status) {
-  App().commandErrorStatus = static_cast<CommandStatus>(status);
+  DdeClientKeepStatus(status);
   ycl::YclState& ycl = ycl::Ycl();
   if (!ycl.showMessages || ycl.errorReported) return;
   ycl.errorReported = true;

@@ -42,5 +42,7 @@ enum class DdeClientOperation : int {
 // Leaves the status for the command language and, once per statement that shows its messages, tells the user of a
 // failure.
 void DdeClientReportStatus(DdeClientOperation operation, DdeStatus status);
+// Only leaves the status: an automation call raises an error of its own in place of the message.
+void DdeClientKeepStatus(DdeStatus status);
 
 }  // namespace terminal::automation

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -98,6 +99,8 @@ struct ServerState {
   std::array<std::optional<Conversation>, kSlotCount> slots;
   std::array<Link, static_cast<size_t>(LinkItem::Count)> links;
   std::array<VariableLink, kVariableLinkCount> variableLinks;
+  // The text of each linked variable as its links last saw it: a store of the same text sends nothing.
+  std::map<int, std::string> linkedText;
   std::array<LastSent, static_cast<size_t>(LinkItem::Count)> lastSent;
   std::string status;
   std::string statusValue;
@@ -361,11 +364,13 @@ void OnInitiate(HWND client, ATOM serviceAtom, ATOM topicAtom) {
   ReportStatus(Operation::Initiate, status);
 }
 
-void Acknowledge(const Conversation& slot, DdeStatus status, UINT_PTR second, bool busy = false) {
+// False when the acknowledgement could not be posted.
+bool Acknowledge(const Conversation& slot, DdeStatus status, UINT_PTR second, bool busy = false) {
   const WORD flags = status == DdeStatus::Success ? kDdeAck : busy ? kDdeBusy : 0;
   const LPARAM packed = PackDDElParam(WM_DDE_ACK, flags, second);
-  if (!PostMessageA(slot.client, WM_DDE_ACK, reinterpret_cast<WPARAM>(slot.own), packed))
-    FreeDDElParam(WM_DDE_ACK, packed);
+  if (PostMessageA(slot.client, WM_DDE_ACK, reinterpret_cast<WPARAM>(slot.own), packed)) return true;
+  FreeDDElParam(WM_DDE_ACK, packed);
+  return false;
 }
 
 std::optional<LinkItem> LinkItemOf(Topic topic, std::string_view item) {
@@ -398,6 +403,7 @@ DdeStatus Advise(int conversation, Topic topic, std::string_view item, const Dde
   const auto free = std::ranges::find(links, -1, &VariableLink::variable);
   if (free == links.end()) return DdeStatus::NoVariableLink;
   *free = {*variable, conversation, (options.flags & kDdeDeferUpdate) != 0};
+  server.linkedText[*variable] = ycl::GetStringVariable(*variable);
   return DdeStatus::Success;
 }
 
@@ -434,7 +440,8 @@ DdeStatus Unadvise(int conversation, Topic topic, ATOM itemAtom) {
   return DdeStatus::Success;
 }
 
-std::string SettingValueText(SettingId id) {
+// Nothing for a kind of setting that has no text form.
+std::optional<std::string> SettingValueText(SettingId id) {
   const SettingItem& item = GetSettingItem(id);
   switch (item.type) {
     case SettingType::Boolean:
@@ -444,9 +451,14 @@ std::string SettingValueText(SettingId id) {
     case SettingType::Long:
     case SettingType::Seconds:
       return base::ToUpper(FormatSettingValue(NameForm::Script, id, GetSetting(id)));
-    default:
+    case SettingType::Character:
+    case SettingType::Text:
+    case SettingType::CountedText:
+    case SettingType::File:
+    case SettingType::Folder:
       return CurrentSettings().Text(id);
   }
+  return std::nullopt;
 }
 
 // The answer to a request, or the status of its refusal.
@@ -503,7 +515,9 @@ RequestAnswer Request(Topic topic, std::string_view item, int format) {
       if (!keyword) return {{}, DdeStatus::BadItem};
       // Concealed values, such as passwords and a concealed answerback, are not given out.
       if (IsConcealedSetting(keyword->id)) return {""};
-      return {Engine().translation.TranslateLocalToHost(SettingValueText(keyword->id))};
+      const auto value = SettingValueText(keyword->id);
+      if (!value) return {{}, DdeStatus::PostFailed};
+      return {Engine().translation.TranslateLocalToHost(*value)};
     }
   }
   return {{}, DdeStatus::BadItem};
@@ -669,8 +683,10 @@ LRESULT CALLBACK ServerWindowProc(HWND own, UINT message, WPARAM wParam, LPARAM 
           ReportStatus(Operation::Request, DdeStatus::PostFailed);
           return 0;
         }
-      } else {
-        Acknowledge(slot, answer.status, item);
+      } else if (!Acknowledge(slot, answer.status, item)) {
+        GlobalDeleteAtom(item);
+        ReportStatus(Operation::Request, DdeStatus::PostFailed);
+        return 0;
       }
       if (!answer.statusItem) ReportStatus(Operation::Request, answer.status);
       return 0;
@@ -775,6 +791,9 @@ bool DdeServerHasVariableLink(int variable) {
 }
 
 void DdeServerAdviseVariable(int variable, std::string_view text) {
+  const auto [seen, added] = Server().linkedText.try_emplace(variable, text);
+  if (!added && seen->second == text) return;
+  seen->second = text;
   DdeStatus last = DdeStatus::Success;
   for (const VariableLink& link : Server().variableLinks)
     if (link.variable == variable)

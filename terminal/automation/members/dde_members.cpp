@@ -20,8 +20,10 @@ constexpr StatusError kStatusErrors[] = {
     {DdeStatus::Busy, AutomationError::DDEServerBusy},
 };
 
-// Gives false after raising the error of a failed status.
+// Leaves the status for the command language, as every DDE operation does; gives false after raising the error of a
+// failed status.
 bool Succeeded(Call& call, DdeStatus status) {
+  DdeClientKeepStatus(status);
   if (status == DdeStatus::Success) return true;
   const auto row = std::ranges::find(kStatusErrors, status, &StatusError::status);
   call.Raise(row == std::end(kStatusErrors) ? AutomationError::OperationFailed : row->error);
@@ -38,6 +40,7 @@ void DdeInitiate(Call& call) {
   int conversation = -1;
   const DdeStatus status = DdeClientInitiate(service, topic, conversation);
   if (status == DdeStatus::NoConversation) {
+    DdeClientKeepStatus(status);
     call.Raise(AutomationError::DDENoResponse);
     return call.ReturnInteger(-1);
   }

@@ -65,6 +65,22 @@ TEST_F(DdeClientTest, AFailureOfTheClientIsShown) {
   EXPECT_EQ(ycl.Request("Error-Code"), "203");
 }
 
+// A request that the partner acknowledges without sending data has brought nothing: it fails, and its variable is
+// emptied.
+TEST_F(DdeClientTest, ARequestAnsweredWithoutDataFails) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  const RawDdePeer peer;
+  DdemlClient ycl;
+  ASSERT_TRUE(ycl.Connect("KESTA", "YCL"));
+  ASSERT_TRUE(ycl.Execute(std::string("[SET DDE-TIMEOUT 1][DDE-INITIATE \"") + RawDdePeer::kService + "\" \"" +
+                          RawDdePeer::kTopic + "\" V0][LET V1=\"before\"][DDE-REQUEST V0 \"item\" V1]"));
+  // The failure is shown; the peer answers only while this thread pumps.
+  PumpUntil([] { return Desktop::MessageBoxText().has_value(); }, "the failure to be shown");
+  Desktop::AnswerMessageBox();
+  EXPECT_EQ(ycl.Request("Error-Code"), "206");
+  EXPECT_EQ(ycl.Request("V1"), "");
+}
+
 // The client keeps the first 19 characters of the name that a server answers with, and the first 39 of its topic.
 TEST_F(DdeClientTest, TheNamesThatAServerGivesAreCut) {
   [[maybe_unused]] const TerminalProgram terminal = Start();

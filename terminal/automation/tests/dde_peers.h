@@ -66,6 +66,9 @@ class DdemlClient {
     return answer != nullptr;
   }
 
+  // How many times the hot links have brought data.
+  int AdvisedCount() const { return advisedCount_; }
+
   // Pumps messages until a hot link has brought data.
   std::string WaitForAdvise() {
     advised_.reset();
@@ -105,6 +108,7 @@ class DdemlClient {
   static HDDEDATA CALLBACK Callback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
     if (type == XTYP_ADVDATA && self_) {
       self_->advised_ = Text(data);
+      ++self_->advisedCount_;
       return reinterpret_cast<HDDEDATA>(DDE_FACK);
     }
     return nullptr;
@@ -114,6 +118,7 @@ class DdemlClient {
   DWORD instance_ = 0;
   HCONV conversation_ = nullptr;
   std::optional<std::string> advised_;
+  int advisedCount_ = 0;
 };
 
 // A server of the Windows DDE management library with one topic and one item that it sends on change.
@@ -234,6 +239,11 @@ class RawDdePeer {
         PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_), PackDDElParam(WM_DDE_ACK, 0x8000, item));
         return 0;
       }
+      case WM_DDE_REQUEST:
+        // A positive acknowledgement alone, with no data.
+        PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
+                     PackDDElParam(WM_DDE_ACK, 0x8000, HIWORD(lParam)));
+        return 0;
       case WM_DDE_TERMINATE:
         terminated_ = true;
         if (answersTerminate_) PostMessageA(client, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);

@@ -64,6 +64,13 @@ TEST_F(DdeServerTest, StringVariablesAreItemsWithHotLinks) {
   ASSERT_TRUE(client.Advise("V1"));
   ASSERT_TRUE(client.Execute("[LET V1=\"x\"]"));
   EXPECT_EQ(client.WaitForAdvise(), "x");
+  // Storing the same text again brings nothing on the link.
+  ASSERT_TRUE(client.Execute("[LET V1=\"x\"]"));
+  ASSERT_TRUE(client.Execute("[LET V1=\"y\"]"));
+  EXPECT_EQ(client.WaitForAdvise(), "y");
+  EXPECT_EQ(client.AdvisedCount(), 2);
+  ASSERT_TRUE(client.Execute("[LET V1=\"x\"]"));
+  EXPECT_EQ(client.WaitForAdvise(), "x");
   EXPECT_EQ(client.Request("v1"), "x");
   EXPECT_EQ(client.Request("V2"), "");
   EXPECT_FALSE(client.Request("V10"));  // ten variables by default

@@ -12,6 +12,7 @@
 #include "terminal/common/charsets/double_byte.h"
 #include "terminal/common/settings/setting_values.h"
 #include "terminal/common/settings/settings.h"
+#include "terminal/companions/usek6x/font_descriptions.h"
 #include "terminal/engine/ascii.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/state/rendition.h"
@@ -77,9 +78,16 @@ LOGFONTA MakeLogFont(int height, int width) {
   return font;
 }
 
-TEXTMETRICA Metrics(HDC dc) {
+// The metrics of the selected font. The pitch bit says variable pitch when it is set: such a font's average width is
+// too small for a cell, and the user-interface library measures it again, the device's default font standing in the
+// DC meanwhile.
+TEXTMETRICA GetPrinterTextMetrics(HDC dc) {
   TEXTMETRICA metrics{};
   GetTextMetricsA(dc, &metrics);
+  if (!(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH)) return metrics;
+  const auto font = static_cast<HFONT>(SelectObject(dc, GetStockObject(DEVICE_DEFAULT_FONT)));
+  usek::CorrectVariablePitchMetrics(metrics, dc, font);
+  SelectObject(dc, font);
   return metrics;
 }
 
@@ -100,7 +108,7 @@ int FindPrinterFontHeight(HDC dc, int cellHeight, int cellWidth) {
   int previous = -1;
   for (;;) {
     SelectFontHeight(dc, h);
-    const TEXTMETRICA m = Metrics(dc);
+    const TEXTMETRICA m = GetPrinterTextMetrics(dc);
     const int lineHeight = m.tmExternalLeading + m.tmHeight;
     if (lineHeight <= cellHeight || m.tmHeight <= 0) break;
     if (lineHeight == previous) {
@@ -112,7 +120,7 @@ int FindPrinterFontHeight(HDC dc, int cellHeight, int cellWidth) {
   }
   previous = -1;
   for (;;) {
-    const TEXTMETRICA m = Metrics(dc);
+    const TEXTMETRICA m = GetPrinterTextMetrics(dc);
     if (m.tmAveCharWidth <= cellWidth || m.tmAveCharWidth <= 0) break;
     if (m.tmAveCharWidth == previous) {
       if (WantsOtherGrid(IDS_PRINTER_COLUMNS_DO_NOT_FIT)) return -1;
@@ -122,7 +130,7 @@ int FindPrinterFontHeight(HDC dc, int cellHeight, int cellWidth) {
     h = MulDiv(cellWidth, m.tmHeight, m.tmAveCharWidth);
     SelectFontHeight(dc, h);
   }
-  return Metrics(dc).tmHeight;
+  return GetPrinterTextMetrics(dc).tmHeight;
 }
 
 // Builds the page font's LOGFONT for the grid; false when the user gave up on fitting one.
@@ -255,7 +263,7 @@ void EndCurrentPage() {
 }
 
 int LineHeightOf(HDC dc) {
-  const TEXTMETRICA m = Metrics(dc);
+  const TEXTMETRICA m = GetPrinterTextMetrics(dc);
   return m.tmExternalLeading + m.tmHeight;
 }
 
@@ -666,13 +674,13 @@ void FlushPrintLine() {
     page.ffPending = false;
     StartNextPage();
   }
-  int cellWidth = Metrics(dc).tmAveCharWidth;
+  int cellWidth = GetPrinterTextMetrics(dc).tmAveCharWidth;
   win::Font temporary;
   if (p.lineSizeMode == PrintLineSize::Hidden) {
     cellWidth = 0;
   } else if (p.lineSizeMode != PrintLineSize::Normal && page.pageLogFont) {
     LOGFONTA wide = *page.pageLogFont;
-    const TEXTMETRICA m = Metrics(dc);
+    const TEXTMETRICA m = GetPrinterTextMetrics(dc);
     wide.lfHeight = p.lineSizeMode == PrintLineSize::DoubleHeight ? 2 * m.tmHeight : m.tmHeight;
     wide.lfWidth = 2 * m.tmAveCharWidth;
     temporary.Reset(CreateFontIndirectA(&wide));

@@ -245,6 +245,7 @@ void InstallPrinting() {
     ApplyPrinterDevMode(false);
   };
   periphery.ValidatePrinterSelection = ValidatePrinterSelection;
+  periphery.FreePrinterDevMode = FreePrinterDevMode;
   periphery.ValidatePrinterIfPending = ValidatePrinterIfPending;
   periphery.PrintText = [](std::string_view text) {
     PrintText(text);

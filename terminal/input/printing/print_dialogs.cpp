@@ -13,10 +13,20 @@
 #include <vector>
 
 #include "base/scope_guard.h"
+#include "base/text.h"
 #include "base/win/dialog.h"
 #include "base/win/guards.h"
 #include "base/win/handles.h"
+#include "base/win/window.h"
+#include "terminal/common/app_state.h"
+#include "terminal/common/settings/modified_parts.h"
+#include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
+#include "terminal/companions/filk6x/names.h"
+#include "terminal/companions/usek6x/appearance.h"
+#include "terminal/companions/usek6x/numeric_edit.h"
+#include "terminal/connect/files/file_errors.h"
+#include "terminal/engine/emulator.h"
 #include "terminal/engine/window/selection.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/printing/page_printer.h"
@@ -24,10 +34,13 @@
 #include "terminal/input/printing/print_output.h"
 #include "terminal/input/printing/printer_selection.h"
 #include "terminal/resources/common_ids.h"
+#include "terminal/resources/connection_ids.h"
 #include "terminal/resources/printing_ids.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/file_dialog.h"
+#include "terminal/services/help.h"
 #include "terminal/services/messages.h"
+#include "terminal/services/setting_controls.h"
 
 namespace terminal {
 namespace {
@@ -40,21 +53,86 @@ constexpr size_t kShownFileName = 30;
 constexpr int kTwipsPerInch = 1440;
 constexpr int kThousandthsPerInch = 1000;
 constexpr int kHundredthsMmPerInch = 2540;
+// The longest device, driver and port names of a DEVNAMES block.
+constexpr size_t kDeviceNameBytes = 80;
+constexpr size_t kDriverNameBytes = 40;
+constexpr size_t kPortNameBytes = 128;
 
 enum class PrintRange { All, Screen, Selection };
 
-// The printer's name, or the print file's.
-void ShowPrinterInDialog(HWND dialog, int textControl) {
+// The help of each dialog, and of the file dialog that chooses the print file.
+constexpr DWORD kPrintHelp = 231;
+constexpr DWORD kSaveDisplayHelp = 233;
+constexpr DWORD kLoggingHelp = 235;
+constexpr DWORD kPrinterFontHelp = 236;
+constexpr DWORD kPrintFileHelp = 237;
+constexpr DWORD kPrintSetupHelp = 238;
+constexpr DWORD kPageSetupHelp = 239;
+
+bool NewShell() { return App().mode.Has(AppMode::NewShell); }
+
+// The dialog font goes to the controls that show names and lists.
+void GiveDialogFont(HWND dialog, std::initializer_list<int> ids) {
+  const HFONT font = usek::DialogFont();
+  if (!font) return;
+  for (const int id : ids) {
+    if (HWND control = GetDlgItem(dialog, id)) SendMessageA(control, WM_SETFONT, win::ToParam(font), TRUE);
+  }
+}
+
+HICON PrinterIcon() {
+  const bool toFile = IsSettingOn(S::PrintToDisk) || !Printing().printerValid;
+  return LoadIconA(GetLangInstance(), MAKEINTRESOURCEA(toFile ? IDI_PRINT_FILE : IDI_PRINTER));
+}
+
+// The printer's name, or the print file's, and the picture of the one or the other. Under the new shell the icon
+// control shows the picture; otherwise the dialog paints it (PaintPrinterPicture).
+void ShowPrinterInDialog(HWND dialog, int textControl, int iconControl) {
   ValidatePrinterSelection();
   std::string text;
   if (IsSettingOn(S::PrintToDisk)) {
     std::string name = GetSettingString(S::PrintFile);
-    if (name.size() > kShownFileName) name = "..." + name.substr(name.size() - kShownFileName + 3);
+    if (name.size() > kShownFileName) name = filk::ShortenedName(name, kShownFileName);
     text = LoadLangString(IDS_PRINTING_TO_FILE, {name});
   } else if (Printing().printerValid) {
     text = GetPrinterDeviceName();
   }
   SetDlgItemTextA(dialog, textControl, text.c_str());
+  if (NewShell()) {
+    SendDlgItemMessageA(dialog, iconControl, STM_SETICON, win::ToParam(PrinterIcon()), 0);
+  } else {
+    InvalidateRect(dialog, nullptr, TRUE);
+  }
+}
+
+// Under the new shell the hidden frame placeholder gets a sunken edge; without it the icon is drawn where its control
+// stands.
+void PaintPrinterPicture(HWND dialog, int frameControl, int iconControl) {
+  PAINTSTRUCT paint{};
+  const HDC dc = BeginPaint(dialog, &paint);
+  const int place = NewShell() ? frameControl : iconControl;
+  RECT box = win::WindowRect(GetDlgItem(dialog, place));
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+  if (NewShell()) {
+    DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
+  } else {
+    DrawIcon(dc, box.left, box.top, PrinterIcon());
+  }
+  EndPaint(dialog, &paint);
+}
+
+// Sets up the picture controls: under the new shell the frame placeholder is hidden and painted instead, and the icon
+// control shows the picture; without it the icon control only marks the place.
+void SetUpPrinterPicture(HWND dialog, int frameControl, int iconControl) {
+  ShowWindow(GetDlgItem(dialog, NewShell() ? frameControl : iconControl), SW_HIDE);
+}
+
+// Asks about an existing file; false when the user cancelled.
+bool AskAboutExistingFile(const std::string& name) {
+  const Answer answer = ShowMessage(IDS_FILE_EXISTS, Question(Buttons::ReplaceAppend), {name});
+  if (answer == Answer::Cancel) return false;
+  Printing().fileChoice = answer == Answer::Append ? 2 : 1;
+  return true;
 }
 
 // Asks about an existing print file; false when the user cancelled.
@@ -63,39 +141,42 @@ bool SettleExistingPrintFile() {
   const std::string name = GetSettingString(S::PrintFile);
   if (name.empty()) return ChoosePrintFile();
   if (p.fileChoice != 0 || GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
-  const Answer answer = ShowMessage(IDS_FILE_EXISTS, Question(Buttons::ReplaceAppend), {name});
-  if (answer == Answer::Cancel) return false;
-  p.fileChoice = answer == Answer::Append ? 2 : 1;
-  return true;
+  return AskAboutExistingFile(name);
 }
 
-class PrintDialog : public win::Dialog {
+class PrintDialog : public HelpedDialog {
  public:
-  PrintDialog() : Dialog(GetLangInstance(), IDD_PRINT) {}
+  PrintDialog() : HelpedDialog(IDD_PRINT, kPrintHelp) {}
 
   int copies = 0;
   PrintRange range = PrintRange::Screen;
 
  protected:
   void OnInit() override {
-    ShowPrinterInDialog(Hwnd(), IDC_PRINT_PRINTER);
+    SetUpPrinterPicture(Hwnd(), IDC_PRINT_FRAME, IDC_PRINT_PRINTER_ICON);
+    ShowPrinterInDialog(Hwnd(), IDC_PRINT_PRINTER, IDC_PRINT_PRINTER_ICON);
+    GiveDialogFont(Hwnd(), {IDC_PRINT_PRINTER});
     Item(IDC_PRINT_SETUP).Enable(FindCommandDescriptor(CommandId::FilePrintSetup).switchedOn);
-    Item(IDC_PRINT_COPIES).LimitText(kCopiesDigits);
-    Item(IDC_PRINT_COPIES_SPIN).Send(UDM_SETRANGE32, 1, kMaximumCopies);
-    Item(IDC_PRINT_COPIES_SPIN).Send(UDM_SETPOS32, 0, 1);
-    EnableCopies();
+    SetUpCopies(1);
     const bool selected = CurrentSelection().has_value();
     Item(IDC_PRINT_SELECTION).Enable(selected);
     Item(selected ? IDC_PRINT_SELECTION : IDC_PRINT_SCREEN).SetChecked(true);
+  }
+
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_PAINT) {
+      PaintPrinterPicture(Hwnd(), IDC_PRINT_FRAME, IDC_PRINT_PRINTER_ICON);
+      return 0;
+    }
+    return HelpedDialog::OnMessage(message, wParam, lParam);
   }
 
   void OnCommand(int id, int) override {
     if (id != IDC_PRINT_SETUP) return;
     const auto kept = Item(IDC_PRINT_COPIES).Number();
     PrintSetupCommand();
-    ShowPrinterInDialog(Hwnd(), IDC_PRINT_PRINTER);
-    EnableCopies();
-    if (kept) Item(IDC_PRINT_COPIES).SetNumber(*kept);
+    ShowPrinterInDialog(Hwnd(), IDC_PRINT_PRINTER, IDC_PRINT_PRINTER_ICON);
+    SetUpCopies(kept.value_or(1));
   }
 
   bool OnOk() override {
@@ -117,7 +198,11 @@ class PrintDialog : public win::Dialog {
   }
 
  private:
-  void EnableCopies() const {
+  // The copies field, with its value; it is disabled while printing goes to a file.
+  void SetUpCopies(int value) const {
+    usek::MakeNumericEdit(Item(IDC_PRINT_COPIES), 1, kMaximumCopies, Item(IDC_PRINT_COPIES_SPIN));
+    Item(IDC_PRINT_COPIES).LimitText(kCopiesDigits);
+    Item(IDC_PRINT_COPIES).SetNumber(value);
     const bool toFile = IsSettingOn(S::PrintToDisk);
     for (const int id : {IDC_PRINT_COPIES, IDC_PRINT_COPIES_LABEL, IDC_PRINT_COPIES_SPIN}) Item(id).Enable(!toFile);
   }
@@ -131,39 +216,71 @@ class SaveDisplayDialog : public FileDialog {
 
  protected:
   void OnReady() override {
+    StandButtonsAt(IDC_SAVE_DISPLAY_BUTTONS_PLACE);
     const bool selected = CurrentSelection().has_value();
     Item(IDC_SAVE_DISPLAY_SELECTION).Enable(selected);
     Item(selected ? IDC_SAVE_DISPLAY_SELECTION : IDC_SAVE_DISPLAY_SCREEN).SetChecked(true);
+  }
+
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (DialogContextHelp(message, wParam, lParam, IDD_SAVE_DISPLAY)) return true;
+    if (message != WM_QUERYENDSESSION) return false;
+    ShowMessage(IDS_SAVE_DISPLAY_AT_END_OF_SESSION, kWarning);
+    SetWindowLongPtrA(Dialog(), DWLP_MSGRESULT, FALSE);
+    return true;
   }
 
   bool OnFileOk(const std::string& path) override {
     choice = Item(IDC_SAVE_DISPLAY_ALL).Checked()         ? SaveDisplayChoice::All
              : Item(IDC_SAVE_DISPLAY_SELECTION).Checked() ? SaveDisplayChoice::Selection
                                                           : SaveDisplayChoice::Screen;
-    PrintState& p = Printing();
-    p.fileChoice = 0;
+    Printing().fileChoice = 0;
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
-    const Answer answer = ShowMessage(IDS_FILE_EXISTS, Question(Buttons::ReplaceAppend), {path});
-    if (answer == Answer::Cancel) return false;
-    p.fileChoice = answer == Answer::Append ? 2 : 1;
-    return true;
+    return AskAboutExistingFile(path);
   }
 };
 
-class PrinterLoggingDialog : public win::Dialog {
+// The print file: an existing file is asked about. The print file changes only when a name is chosen, so that Cancel
+// leaves it as it was.
+class PrintFileDialog : public FileDialog {
+ protected:
+  void OnReady() override { StandButtonsAt(IDC_PROMPT_BUTTONS_PLACE); }
+
+  bool OnFileOk(const std::string& path) override {
+    Printing().fileChoice = 0;
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    return AskAboutExistingFile(path);
+  }
+};
+
+class PrinterLoggingDialog : public HelpedDialog {
  public:
-  PrinterLoggingDialog() : Dialog(GetLangInstance(), IDD_PRINTER_LOGGING) {}
+  PrinterLoggingDialog() : HelpedDialog(IDD_PRINTER_LOGGING, kLoggingHelp) {}
 
  protected:
   void OnInit() override {
     printFile_ = GetSettingString(S::PrintFile);
-    ShowPrinterInDialog(Hwnd(), IDC_LOGGING_PRINTER);
+    SetUpPrinterPicture(Hwnd(), IDC_LOGGING_FRAME, IDC_LOGGING_PRINTER_ICON);
+    ShowPrinterInDialog(Hwnd(), IDC_LOGGING_PRINTER, IDC_LOGGING_PRINTER_ICON);
+    GiveDialogFont(Hwnd(), {IDC_LOGGING_PRINTER, IDC_LOGGING_FILE});
     Item(IDC_LOGGING_SETUP).Enable(FindCommandDescriptor(CommandId::FilePrintSetup).switchedOn);
     Item(IDC_LOGGING_TO_PRINTER).SetChecked(GetSettingAs<PrinterMode>(S::PrinterMode) == PrinterMode::AutoPrint);
-    Item(IDC_LOGGING_TO_PRINTER).Enable(IsSettingModifiable(S::PrinterLogging));
     Item(IDC_LOGGING_CELLS_TO_PRINTER).SetChecked(IsSettingOn(S::ToPrinter));
     Item(IDC_LOGGING_TO_FILE).SetChecked(IsSettingOn(S::ToDisk));
     ShowFileControls(IsSettingOn(S::ToDisk));
+    const SettingControls locks{Hwnd()};
+    locks.DisableIfLocked(IDC_LOGGING_TO_PRINTER, S::PrinterLogging);
+    locks.DisableIfLocked(IDC_LOGGING_CELLS_TO_PRINTER, S::ToPrinter);
+    locks.DisableIfLocked(IDC_LOGGING_TO_FILE, S::ToDisk);
+    locks.DisableIfLocked(IDC_LOGGING_FILE, S::PrintFile);
+  }
+
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_PAINT) {
+      PaintPrinterPicture(Hwnd(), IDC_LOGGING_FRAME, IDC_LOGGING_PRINTER_ICON);
+      return 0;
+    }
+    return HelpedDialog::OnMessage(message, wParam, lParam);
   }
 
   void OnCommand(int id, int code) override {
@@ -187,7 +304,7 @@ class PrinterLoggingDialog : public win::Dialog {
         break;
       case IDC_LOGGING_SETUP:
         PrintSetupCommand();
-        ShowPrinterInDialog(Hwnd(), IDC_LOGGING_PRINTER);
+        ShowPrinterInDialog(Hwnd(), IDC_LOGGING_PRINTER, IDC_LOGGING_PRINTER_ICON);
         break;
       default:
         break;
@@ -232,7 +349,7 @@ class PrinterLoggingDialog : public win::Dialog {
 
  private:
   void ShowFileControls(bool on) const {
-    Item(IDC_LOGGING_BROWSE).Enable(on);
+    Item(IDC_LOGGING_BROWSE).Enable(on && IsSettingModifiable(S::PrintFile));
     Item(IDC_LOGGING_FILE).SetText(on ? GetSettingString(S::PrintFile) : std::string());
   }
 
@@ -297,21 +414,28 @@ class FontListMarks {
   int height_ = 0;
 };
 
-class PrinterFontDialog : public win::Dialog {
+class PrinterFontDialog : public HelpedDialog {
  public:
-  PrinterFontDialog() : Dialog(GetLangInstance(), IDD_PRINTER_FONT) {}
+  PrinterFontDialog() : HelpedDialog(IDD_PRINTER_FONT, kPrinterFontHelp) {}
 
  protected:
   void OnInit() override {
     fonts_ = EnumPrinterFonts();
     if (!SetupPrinterFonts()) fonts_.clear();
+    AddOwnFaces();
     const int columns = GetSetting(S::PrinterColumns);
     Item(columns == kNarrowColumns ? IDC_PRINTER_FONT_80
          : columns == kWideColumns ? IDC_PRINTER_FONT_132
                                    : IDC_PRINTER_FONT_OTHER)
         .SetChecked(true);
-    SetUpNumber(IDC_PRINTER_FONT_COLUMNS, IDC_PRINTER_FONT_COLUMNS_SPIN, S::PrinterColumns);
-    SetUpNumber(IDC_PRINTER_FONT_ROWS, IDC_PRINTER_FONT_ROWS_SPIN, S::PrinterRows);
+    {
+      const base::ScopedValue filling{filling_, true};
+      SetUpNumber(IDC_PRINTER_FONT_COLUMNS, IDC_PRINTER_FONT_COLUMNS_SPIN, kFewestColumns, kMostColumns,
+                  GetSetting(S::PrinterColumns));
+      SetUpNumber(IDC_PRINTER_FONT_ROWS, IDC_PRINTER_FONT_ROWS_SPIN, kFewestRows, kMostRows,
+                  GetSetting(S::PrinterRows));
+    }
+    GiveDialogFont(Hwnd(), {IDC_PRINTER_FONT_LIST});
     const win::ListControl list = List(IDC_PRINTER_FONT_LIST);
     TEXTMETRICA metrics{};
     {
@@ -319,18 +443,24 @@ class PrinterFontDialog : public win::Dialog {
       const win::Selected font{dc, reinterpret_cast<HFONT>(list.Send(WM_GETFONT, 0, 0))};
       GetTextMetricsA(dc, &metrics);
     }
-    list.Send(LB_SETITEMHEIGHT, 0, std::max(static_cast<int>(metrics.tmHeight) + 2, marks_.Height() + 2));
+    const int itemHeight = std::max(static_cast<int>(metrics.tmHeight) + 2, marks_.Height() + 2);
+    list.Send(LB_SETITEMHEIGHT, 0, itemHeight);
     for (size_t i = 0; i < fonts_.size(); ++i) list.Add(fonts_[i].face, static_cast<LPARAM>(i));
+    ShowUpToFiveFaces(itemHeight);
     const int chosen = list.Find(GetSettingString(S::PrinterFontName));
     if (chosen >= 0) list.Select(chosen);
     if (fonts_.empty()) SetSettingInternal(S::UseDefaultPrinterFont, true);
     Item(IDC_PRINTER_FONT_DEFAULT).SetChecked(IsSettingOn(S::UseDefaultPrinterFont));
     Item(IDC_PRINTER_FONT_INVERSE).SetChecked(IsSettingOn(S::PrinterInverseFont));
+    const SettingControls locks{Hwnd()};
+    locks.DisableIfLocked(IDC_PRINTER_FONT_DEFAULT, S::UseDefaultPrinterFont);
+    locks.DisableIfLocked(IDC_PRINTER_FONT_INVERSE, S::PrinterInverseFont);
     EnableGrid();
   }
 
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message != WM_DRAWITEM || wParam != IDC_PRINTER_FONT_LIST) return std::nullopt;
+    if (message != WM_DRAWITEM || wParam != IDC_PRINTER_FONT_LIST)
+      return HelpedDialog::OnMessage(message, wParam, lParam);
     DrawFontItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     return TRUE;
   }
@@ -338,13 +468,14 @@ class PrinterFontDialog : public win::Dialog {
   void OnCommand(int id, int code) override {
     switch (id) {
       case IDC_PRINTER_FONT_80:
-        Item(IDC_PRINTER_FONT_COLUMNS).SetNumber(kNarrowColumns);
+      case IDC_PRINTER_FONT_132: {
+        const base::ScopedValue filling{filling_, true};
+        Item(IDC_PRINTER_FONT_COLUMNS).SetNumber(id == IDC_PRINTER_FONT_80 ? kNarrowColumns : kWideColumns);
         break;
-      case IDC_PRINTER_FONT_132:
-        Item(IDC_PRINTER_FONT_COLUMNS).SetNumber(kWideColumns);
-        break;
+      }
       case IDC_PRINTER_FONT_COLUMNS:
-        if (code == EN_SETFOCUS) CheckOther();
+        // The spin steps the field, which tells of the change.
+        if (code == EN_SETFOCUS || (code == EN_CHANGE && !filling_)) CheckOther();
         break;
       case IDC_PRINTER_FONT_LIST:
         if (code == LBN_SELCHANGE) fontChanged_ = true;
@@ -371,12 +502,68 @@ class PrinterFontDialog : public win::Dialog {
       SetSettingText(S::PrinterFontName, list.ItemText(list.Selection()));
       SetSetting(S::PrinterFontCharSet, fonts_.empty() ? 1 : GetPrinterFontCharset());
     }
+    fonts_.clear();
     return true;
+  }
+
+  // The dialog ends with OK either way: the page that asked for it tries its fit again with what is set.
+  void OnCancel() override {
+    fonts_.clear();
+    End(IDOK);
   }
 
  private:
   static constexpr int kNarrowColumns = 80;
   static constexpr int kWideColumns = 132;
+  static constexpr int kFewestColumns = 10;
+  static constexpr int kMostColumns = 512;
+  static constexpr int kFewestRows = 1;
+  static constexpr int kMostRows = 255;
+  static constexpr int kShownFaces = 5;
+
+  // The program's own faces, which no printer lists: the Hebrew face when it is the printer font and the display font
+  // is not a bitmap font, and the display font when it is the Hebrew or the Thai face.
+  void AddOwnFaces() {
+    const auto listed = [this](const std::string& face) {
+      return std::ranges::any_of(fonts_, [&face](const PrinterFont& font) { return font.face == face; });
+    };
+    const auto add = [&](const std::string& face) {
+      if (!listed(face)) fonts_.push_back({.face = face, .charSet = DEFAULT_CHARSET, .thai = face == kThaiFace});
+    };
+    const std::string display = GetSettingString(S::FontName);
+    const std::string printer = GetSettingString(S::PrinterFontName);
+    if (!IsBitmapFace(display) && base::EqualsIgnoringCase(printer, kHebrewFace)) add(kHebrewFace);
+    if (base::EqualsIgnoringCase(display, kHebrewFace) || base::EqualsIgnoringCase(display, kThaiFace)) add(display);
+  }
+
+  static bool IsBitmapFace(const std::string& face) {
+    if (face.empty()) return false;
+    LOGFONTA wanted{};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynA(wanted.lfFaceName, face.c_str(), LF_FACESIZE);
+    bool raster = false;
+    const win::WindowDc dc{nullptr};
+    EnumFontFamiliesExA(
+        dc, &wanted,
+        [](const LOGFONTA*, const TEXTMETRICA*, DWORD type, LPARAM found) {
+          *win::FromParam<bool>(found) = (type & RASTER_FONTTYPE) != 0;
+          return 0;
+        },
+        win::ToParam(&raster), 0);
+    return raster;
+  }
+
+  // The list is as tall as five faces, or fewer when it holds fewer.
+  void ShowUpToFiveFaces(int itemHeight) const {
+    const HWND list = List(IDC_PRINTER_FONT_LIST);
+    const int shown = std::clamp(static_cast<int>(fonts_.size()), 1, kShownFaces);
+    RECT box = win::WindowRect(list);
+    RECT client{};
+    GetClientRect(list, &client);
+    const int frame = (box.bottom - box.top) - client.bottom;
+    SetWindowPos(list, nullptr, 0, 0, box.right - box.left, shown * itemHeight + frame,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 
   // A face of the list: its marks, then its name, in the highlight's colours when it is chosen and in grey while the
   // list is disabled.
@@ -398,11 +585,9 @@ class PrinterFontDialog : public win::Dialog {
     if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);
   }
 
-  void SetUpNumber(int field, int spin, SettingId id) const {
-    Item(field).LimitText(3);
-    Item(spin).Send(UDM_SETRANGE32, GetSettingMinimum(id), GetSettingMaximum(id));
-    Item(spin).Send(UDM_SETPOS32, 0, GetSetting(id));
-    Item(field).SetNumber(GetSetting(id));
+  void SetUpNumber(int field, int spin, int low, int high, int value) const {
+    usek::MakeNumericEdit(Item(field), low, high, Item(spin));
+    Item(field).SetNumber(value);
   }
 
   void CheckOther() const {
@@ -411,12 +596,16 @@ class PrinterFontDialog : public win::Dialog {
     Item(IDC_PRINTER_FONT_OTHER).SetChecked(true);
   }
 
+  // The grid and the face follow the default-font box, as their locks allow.
   void EnableGrid() const {
     const bool own = !Item(IDC_PRINTER_FONT_DEFAULT).Checked();
-    for (const int id :
-         {IDC_PRINTER_FONT_80, IDC_PRINTER_FONT_132, IDC_PRINTER_FONT_OTHER, IDC_PRINTER_FONT_COLUMNS,
-          IDC_PRINTER_FONT_COLUMNS_SPIN, IDC_PRINTER_FONT_ROWS, IDC_PRINTER_FONT_ROWS_SPIN, IDC_PRINTER_FONT_LIST})
-      Item(id).Enable(own);
+    const bool columns = own && IsSettingModifiable(S::PrinterColumns);
+    const bool rows = own && IsSettingModifiable(S::PrinterRows);
+    for (const int id : {IDC_PRINTER_FONT_80, IDC_PRINTER_FONT_132, IDC_PRINTER_FONT_OTHER, IDC_PRINTER_FONT_COLUMNS,
+                         IDC_PRINTER_FONT_COLUMNS_SPIN})
+      Item(id).Enable(columns);
+    for (const int id : {IDC_PRINTER_FONT_ROWS, IDC_PRINTER_FONT_ROWS_SPIN}) Item(id).Enable(rows);
+    Item(IDC_PRINTER_FONT_LIST).Enable(own && IsSettingModifiable(S::PrinterFontName));
   }
 
   bool InRange(std::optional<int> value, SettingId id, UINT message, int field) const {
@@ -428,27 +617,46 @@ class PrinterFontDialog : public win::Dialog {
     return false;
   }
 
+  static constexpr char kHebrewFace[] = "v_hebrew";
+  static constexpr char kThaiFace[] = "V_thai";
+
   std::vector<PrinterFont> fonts_;
   FontListMarks marks_;
   bool fontChanged_ = false;
+  bool filling_ = false;
 };
 
-UINT_PTR CALLBACK PageSetupHook(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+// The page setup's margin fields and their labels (left, top, right, bottom) and its orientation buttons follow the
+// locks of their settings.
+void GreyLockedPageControls(HWND dialog) {
+  struct Margin {
+    int field, label;
+    SettingId id;
+  };
+  constexpr Margin kMargins[] = {{edt4, stc15, S::PrinterMarginLeft},
+                                 {edt5, stc16, S::PrinterMarginTop},
+                                 {edt6, stc17, S::PrinterMarginRight},
+                                 {edt7, stc18, S::PrinterMarginBottom}};
+  const SettingControls locks{dialog};
+  bool anyOpen = false;
+  for (const Margin& margin : kMargins) {
+    locks.DisableIfLocked(margin.field, margin.id);
+    locks.DisableIfLocked(margin.label, margin.id);
+    anyOpen = anyOpen || IsSettingModifiable(margin.id);
+  }
+  if (!anyOpen) EnableWindow(GetDlgItem(dialog, grp4), FALSE);
+  for (const int id : {rad1, rad2, grp1}) locks.DisableIfLocked(id, S::PrinterOrientation);
+}
+
+UINT_PTR CALLBACK PageSetupHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    // The printer font belongs with the page: a button beside the dialog's own.
-    RECT ok{};
-    HWND okButton = GetDlgItem(dialog, IDOK);
-    GetWindowRect(okButton, &ok);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&ok), 2);
-    RECT client{};
-    GetClientRect(dialog, &client);
-    HWND button =
-        CreateWindowExA(0, "BUTTON", LoadLangString(IDS_PAGE_SETUP_FONT_BUTTON).c_str(),
-                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, client.left + (ok.bottom - ok.top) / 2,
-                        ok.top, ok.right - ok.left, ok.bottom - ok.top, dialog,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PAGE_SETUP_FONT)), nullptr, nullptr);
-    SendMessageA(button, WM_SETFONT, SendMessageA(okButton, WM_GETFONT, 0, 0), TRUE);
+    GreyLockedPageControls(dialog);
     return FALSE;
+  }
+  if (DialogContextHelp(message, wParam, lParam, IDD_PAGE_SETUP)) return TRUE;
+  if (message == WM_COMMAND && LOWORD(wParam) == pshHelp) {
+    ShowHelpContext(kPageSetupHelp);
+    return TRUE;
   }
   if (message == WM_COMMAND && LOWORD(wParam) == IDC_PAGE_SETUP_FONT) {
     ShowPrinterFontDialog(dialog);
@@ -457,102 +665,98 @@ UINT_PTR CALLBACK PageSetupHook(HWND dialog, UINT message, WPARAM wParam, LPARAM
   return FALSE;
 }
 
-// The terminal's own printing options, added below the controls of the Windows print setup.
-struct SetupControl {
-  const char* className;
-  UINT textId;
-  int id;
-  DWORD style;
-  RECT box;  // dialog units, from the top of the added area
-};
+constexpr size_t kTimeoutDigits = 4;
 
-constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
-constexpr DWORD kRadio = BS_AUTORADIOBUTTON;
-constexpr int kAddedHeight = 84;
-// In place of a right edge: the control reaches the group's right side less its padding (the edit leaves room for
-// the button). In place of a left edge: the control stands at the group's right side, as wide as the right value.
-constexpr int kGrow = -1;
-constexpr int kRight = -2;
-
-constexpr SetupControl kSetupControls[] = {
-    {"BUTTON", IDS_SETUP_GROUP, IDC_SETUP_GROUP, BS_GROUPBOX, {7, 0, kGrow, 78}},
-    {"BUTTON", IDS_SETUP_TO_FILE, IDC_SETUP_TO_FILE, kCheck, {14, 12, 80, 22}},
-    {"BUTTON", IDS_SETUP_BROWSE, IDC_SETUP_BROWSE, BS_PUSHBUTTON | WS_TABSTOP, {kRight, 10, 50, 24}},
-    {"EDIT", 0, IDC_SETUP_FILE, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, {84, 11, kGrow, 23}},
-    {"BUTTON", IDS_SETUP_BYPASS, IDC_SETUP_BYPASS, kCheck, {14, 28, 124, 38}},
-    {"BUTTON", IDS_SETUP_UNTRANSLATED, IDC_SETUP_UNTRANSLATED, kCheck, {128, 28, kGrow, 38}},
-    {"BUTTON", IDS_SETUP_FORM_FEED, IDC_SETUP_FORM_FEED, kCheck, {14, 42, 150, 52}},
-    {"BUTTON", IDS_SETUP_CLOSE_MANUALLY, IDC_SETUP_CLOSE_MANUALLY, kRadio | WS_GROUP | WS_TABSTOP, {14, 58, 120, 68}},
-    {"BUTTON", IDS_SETUP_CLOSE_IDLE, IDC_SETUP_CLOSE_IDLE, kRadio, {124, 58, 206, 68}},
-    {"EDIT", 0, IDC_SETUP_TIMEOUT, ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP, {208, 57, 236, 69}},
-    {"STATIC", IDS_SETUP_TIMEOUT_LABEL, IDC_SETUP_TIMEOUT_LABEL, SS_LEFT, {240, 59, 290, 68}},
+// What the print setup found when it opened, so that Cancel can put the printer and the print file back and OK can
+// tell whether anything changed.
+struct SetupRun {
+  std::string printer, printFile;
+  bool toDisk = false, bypass = false, closeByHand = false, untranslated = false, colourBackground = false,
+       la210 = false;
+  int timeout = 0;
+  bool printerChanged = false, fileChanged = false;
+  int lastTimeout = 0;
 };
+SetupRun setupRun;
 
 // While the options are being filled in, their notifications are not the user's.
 bool fillingSetupOptions = false;
 
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+void EnableControl(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
+
+// The printer controls of the Windows dialog: the printer list, its properties and what it says of the printer.
+constexpr int kPrinterControls[] = {cmb1, psh2, stc6, stc7, stc8, stc9, stc10, stc11, stc12, stc13, stc14};
+
+// Every option follows the print-to-file and bypass boxes and the locks of its setting.
+void EnableSetupOptions(HWND dialog) {
+  const bool toFile = Checked(dialog, IDC_SETUP_TO_FILE);
+  const bool bypass = Checked(dialog, IDC_SETUP_BYPASS);
+  const bool printers = !toFile && IsSettingModifiable(S::DefaultPrinter);
+  for (const int id : kPrinterControls) EnableControl(dialog, id, printers);
+  const bool vt = FamilyOf(GetSettingAs<TerminalType>(S::TerminalType)) == TerminalFamily::Vt;
+  EnableControl(dialog, IDC_SETUP_TO_FILE, IsSettingModifiable(S::PrintToDisk));
+  EnableControl(dialog, IDC_SETUP_FILE, IsSettingModifiable(S::PrintFile));
+  EnableControl(dialog, IDC_SETUP_FILE_LABEL, IsSettingModifiable(S::PrintFile));
+  EnableControl(dialog, IDC_SETUP_BROWSE, toFile && IsSettingModifiable(S::PrintFile));
+  EnableControl(dialog, IDC_SETUP_BYPASS, !toFile && IsSettingModifiable(S::BypassPrinterDriver));
+  EnableControl(dialog, IDC_SETUP_UNTRANSLATED,
+                (toFile || bypass) && IsSettingModifiable(S::DisablePrinterTranslation));
+  EnableControl(dialog, IDC_SETUP_COLOUR_BACKGROUND,
+                !toFile && !bypass && IsSettingModifiable(S::PrintAnsiColorBackground));
+  EnableControl(dialog, IDC_SETUP_LA210, vt && !toFile && !bypass && IsSettingModifiable(S::La210Emulation));
+  EnableControl(dialog, IDC_SETUP_FORM_FEED, IsSettingModifiable(S::AutoFormFeed));
+  const bool byHand = IsSettingModifiable(S::ClosePrinterManually);
+  const bool timeout = IsSettingModifiable(S::PrinterTimeout);
+  EnableControl(dialog, IDC_SETUP_CLOSE_MANUALLY, byHand);
+  EnableControl(dialog, IDC_SETUP_CLOSE_IDLE, byHand);
+  for (const int id : {IDC_SETUP_TIMEOUT, IDC_SETUP_TIMEOUT_SPIN, IDC_SETUP_TIMEOUT_LABEL})
+    EnableControl(dialog, id, timeout);
+  EnableControl(dialog, IDC_SETUP_GROUP, byHand || timeout);
+}
+
+// The timeout is a numeric field, and the print file's name is shown in the dialog font.
+void SetUpSetupOptions(HWND dialog) {
+  usek::MakeNumericEdit(GetDlgItem(dialog, IDC_SETUP_TIMEOUT), GetSettingMinimum(S::PrinterTimeout),
+                        GetSettingMaximum(S::PrinterTimeout), GetDlgItem(dialog, IDC_SETUP_TIMEOUT_SPIN));
+  SendDlgItemMessageA(dialog, IDC_SETUP_TIMEOUT, EM_LIMITTEXT, kTimeoutDigits, 0);
+  GiveDialogFont(dialog, {IDC_SETUP_FILE});
+}
+
 void AddSetupOptions(HWND dialog) {
   const base::ScopedValue filling{fillingSetupOptions, true};
-  // The options go where the buttons were, and the buttons move below them.
-  RECT client{};
-  GetClientRect(dialog, &client);
-  RECT ok{};
-  GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
-  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&ok), 2);
-  RECT added{0, 0, 4, kAddedHeight};
-  MapDialogRect(dialog, &added);
-  RECT window{};
-  GetWindowRect(dialog, &window);
-  SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left, window.bottom - window.top + added.bottom,
-               SWP_NOMOVE | SWP_NOZORDER);
-  for (const int id : {IDOK, IDCANCEL, pshHelp}) {
-    HWND button = GetDlgItem(dialog, id);
-    if (!button) continue;
-    RECT box{};
-    GetWindowRect(button, &box);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
-    SetWindowPos(button, nullptr, box.left, box.top + added.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  }
-  RECT padding{0, 0, 7, 0};
-  MapDialogRect(dialog, &padding);
-  // The group lines up with the right edges of the dialog's own groups, which Cancel shares.
-  RECT cancel{};
-  HWND cancelButton = GetDlgItem(dialog, IDCANCEL);
-  GetWindowRect(cancelButton, &cancel);
-  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&cancel), 2);
-  const int groupRight = cancelButton ? cancel.right : client.right - padding.right;
-  const auto font = SendMessageA(dialog, WM_GETFONT, 0, 0);
-  int buttonWidth = 0;
-  for (const SetupControl& control : kSetupControls) {
-    RECT box = control.box;
-    const bool atRight = box.left == kRight;
-    const bool grows = box.right == kGrow;
-    if (atRight) box.left = 0;
-    if (grows) box.right = 0;
-    MapDialogRect(dialog, &box);
-    if (atRight) {
-      buttonWidth = box.right;
-      box.left = groupRight - padding.right - buttonWidth;
-      box.right = box.left + buttonWidth;
-    }
-    if (grows)
-      box.right = groupRight - (control.id == IDC_SETUP_FILE ? 2 * padding.right + buttonWidth : padding.right);
-    if (control.id == IDC_SETUP_GROUP) box.right = groupRight;
-    const std::string text = control.textId ? LoadLangString(control.textId) : std::string();
-    HWND item = CreateWindowExA(0, control.className, text.c_str(), WS_CHILD | WS_VISIBLE | control.style, box.left,
-                                ok.top + box.top, box.right - box.left, box.bottom - box.top, dialog,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), nullptr, nullptr);
-    SendMessageA(item, WM_SETFONT, font, TRUE);
-  }
+  SetUpSetupOptions(dialog);
+  setupRun = {
+      .printer = GetSettingString(S::DefaultPrinter),
+      .printFile = GetSettingString(S::PrintFile),
+      .toDisk = IsSettingOn(S::PrintToDisk),
+      .bypass = IsSettingOn(S::BypassPrinterDriver),
+      .closeByHand = IsSettingOn(S::ClosePrinterManually),
+      .untranslated = IsSettingOn(S::DisablePrinterTranslation),
+      .colourBackground = IsSettingOn(S::PrintAnsiColorBackground),
+      .la210 = IsSettingOn(S::La210Emulation),
+      .timeout = GetSetting(S::PrinterTimeout),
+      .lastTimeout = GetSetting(S::PrinterTimeout),
+  };
+  Printing().fileChoice = 0;
   const auto check = [dialog](int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); };
-  check(IDC_SETUP_TO_FILE, IsSettingOn(S::PrintToDisk));
-  SetDlgItemTextA(dialog, IDC_SETUP_FILE, GetSettingString(S::PrintFile).c_str());
-  check(IDC_SETUP_BYPASS, IsSettingOn(S::BypassPrinterDriver));
-  check(IDC_SETUP_UNTRANSLATED, IsSettingOn(S::DisablePrinterTranslation));
-  EnableWindow(GetDlgItem(dialog, IDC_SETUP_UNTRANSLATED), IsSettingOn(S::BypassPrinterDriver));
+  check(IDC_SETUP_TO_FILE, setupRun.toDisk);
+  SetDlgItemTextA(dialog, IDC_SETUP_FILE, setupRun.printFile.c_str());
+  check(IDC_SETUP_BYPASS, setupRun.bypass);
+  check(IDC_SETUP_UNTRANSLATED, setupRun.untranslated);
+  check(IDC_SETUP_COLOUR_BACKGROUND, setupRun.colourBackground);
+  check(IDC_SETUP_LA210, setupRun.la210);
   check(IDC_SETUP_FORM_FEED, IsSettingOn(S::AutoFormFeed));
-  check(IsSettingOn(S::ClosePrinterManually) ? IDC_SETUP_CLOSE_MANUALLY : IDC_SETUP_CLOSE_IDLE, true);
-  SetDlgItemInt(dialog, IDC_SETUP_TIMEOUT, GetSetting(S::PrinterTimeout), FALSE);
+  check(setupRun.closeByHand ? IDC_SETUP_CLOSE_MANUALLY : IDC_SETUP_CLOSE_IDLE, true);
+  SetDlgItemInt(dialog, IDC_SETUP_TIMEOUT, setupRun.timeout, FALSE);
+  EnableSetupOptions(dialog);
+}
+
+std::string DialogText(HWND dialog, int id) {
+  char text[MAX_PATH] = {};
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
 }
 
 // False keeps the dialog open.
@@ -566,10 +770,13 @@ bool StoreSetupOptions(HWND dialog) {
     SetFocus(GetDlgItem(dialog, IDC_SETUP_CLOSE_IDLE));
     return false;
   }
-  const auto checked = [dialog](int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; };
-  if (checked(IDC_SETUP_TO_FILE)) {
-    char name[MAX_PATH] = {};
-    GetDlgItemTextA(dialog, IDC_SETUP_FILE, name, sizeof name);
+  if (Checked(dialog, IDC_SETUP_TO_FILE)) {
+    const std::string name = DialogText(dialog, IDC_SETUP_FILE);
+    if (name != setupRun.printFile) setupRun.fileChanged = true;
+    if (!name.empty() && !CheckFileNameUsable(name, true)) {
+      SetFocus(GetDlgItem(dialog, IDC_SETUP_FILE));
+      return false;
+    }
     SetSettingText(S::PrintFile, name);
     if (!SettleExistingPrintFile()) return false;
     SetSettingOn(S::PrintToDisk);
@@ -577,48 +784,124 @@ bool StoreSetupOptions(HWND dialog) {
     SetSettingText(S::PrintFile, "");
     SetSettingOff(S::PrintToDisk);
   }
-  SetSetting(S::BypassPrinterDriver, checked(IDC_SETUP_BYPASS));
-  SetSetting(S::DisablePrinterTranslation, checked(IDC_SETUP_UNTRANSLATED));
-  SetSetting(S::AutoFormFeed, checked(IDC_SETUP_FORM_FEED));
-  const bool byHand = checked(IDC_SETUP_CLOSE_MANUALLY);
-  SetSetting(S::PrinterTimeout, byHand ? 0 : static_cast<int>(timeout));
+  SetSetting(S::BypassPrinterDriver, Checked(dialog, IDC_SETUP_BYPASS));
+  SetSetting(S::DisablePrinterTranslation, Checked(dialog, IDC_SETUP_UNTRANSLATED));
+  SetSetting(S::PrintAnsiColorBackground, Checked(dialog, IDC_SETUP_COLOUR_BACKGROUND));
+  SetSetting(S::La210Emulation, Checked(dialog, IDC_SETUP_LA210));
+  SetSetting(S::AutoFormFeed, Checked(dialog, IDC_SETUP_FORM_FEED));
+  const bool byHand = Checked(dialog, IDC_SETUP_CLOSE_MANUALLY);
   SetSetting(S::ClosePrinterManually, byHand);
+  SetSetting(S::PrinterTimeout, byHand ? 0 : static_cast<int>(timeout));
+  const bool optionsDiffer = setupRun.toDisk != IsSettingOn(S::PrintToDisk) ||
+                             setupRun.bypass != IsSettingOn(S::BypassPrinterDriver) || setupRun.closeByHand != byHand ||
+                             setupRun.timeout != GetSetting(S::PrinterTimeout) ||
+                             setupRun.untranslated != IsSettingOn(S::DisablePrinterTranslation) ||
+                             setupRun.colourBackground != IsSettingOn(S::PrintAnsiColorBackground) ||
+                             setupRun.la210 != IsSettingOn(S::La210Emulation);
+  if (setupRun.printerChanged || setupRun.fileChanged || optionsDiffer) SetSettingsModified(SettingsPart::Terminal);
   return true;
 }
 
-UINT_PTR CALLBACK PrintSetupHook(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  if (message == WM_INITDIALOG) {
-    AddSetupOptions(dialog);
-    return FALSE;
+// Cancel puts back the printer and the print file when the dialog changed them.
+void RestoreSetupRun() {
+  if (!setupRun.printerChanged && !setupRun.fileChanged) return;
+  SetSettingTextIn(S::DefaultPrinter, setupRun.printer, CurrentSettings());
+  SetSettingTextIn(S::PrintFile, setupRun.printFile, CurrentSettings());
+}
+
+void BrowseForPrintFile(HWND dialog) {
+  // The typed name is what the file dialog proposes.
+  const std::string kept = GetSettingString(S::PrintFile);
+  SetSettingTextIn(S::PrintFile, DialogText(dialog, IDC_SETUP_FILE), CurrentSettings());
+  if (!ChoosePrintFile()) {
+    SetSettingTextIn(S::PrintFile, kept, CurrentSettings());
+    return;
   }
-  if (message != WM_COMMAND) return FALSE;
-  switch (LOWORD(wParam)) {
+  const base::ScopedValue filling{fillingSetupOptions, true};
+  SetDlgItemTextA(dialog, IDC_SETUP_FILE, GetSettingString(S::PrintFile).c_str());
+  CheckDlgButton(dialog, IDC_SETUP_TO_FILE, BST_CHECKED);
+  setupRun.fileChanged = true;
+  EnableSetupOptions(dialog);
+}
+
+BOOL HandleSetupCommand(HWND dialog, int id, int code) {
+  switch (id) {
     case IDOK:
       // The dialog closes unless the options are refused.
       return StoreSetupOptions(dialog) ? FALSE : TRUE;
+    case IDCANCEL:
+      RestoreSetupRun();
+      return FALSE;
+    case pshHelp:
+      ShowHelpContext(kPrintSetupHelp);
+      return TRUE;
+    case cmb1:
+      if (code == CBN_SELCHANGE) {
+        setupRun.printerChanged = true;
+        EnableControl(dialog, IDC_SETUP_BROWSE, false);
+        EnableControl(dialog, IDC_SETUP_BYPASS, IsSettingModifiable(S::BypassPrinterDriver));
+      }
+      return FALSE;
+    case IDC_SETUP_TO_FILE:
+      if (Checked(dialog, IDC_SETUP_TO_FILE)) {
+        const base::ScopedValue filling{fillingSetupOptions, true};
+        SetDlgItemTextA(dialog, IDC_SETUP_FILE, GetSettingString(S::PrintFile).c_str());
+      }
+      EnableSetupOptions(dialog);
+      return TRUE;
     case IDC_SETUP_BYPASS:
-      EnableWindow(GetDlgItem(dialog, IDC_SETUP_UNTRANSLATED), IsDlgButtonChecked(dialog, IDC_SETUP_BYPASS));
+      EnableSetupOptions(dialog);
       return TRUE;
     case IDC_SETUP_FILE:
-      if (HIWORD(wParam) == EN_CHANGE && !fillingSetupOptions) {
+      if ((code == EN_SETFOCUS || code == EN_CHANGE) && !fillingSetupOptions) {
         CheckDlgButton(dialog, IDC_SETUP_TO_FILE, BST_CHECKED);
+        EnableSetupOptions(dialog);
+      }
+      if (code == EN_KILLFOCUS) {
+        if (DialogText(dialog, IDC_SETUP_FILE) != setupRun.printFile) setupRun.fileChanged = true;
         Printing().fileChoice = 0;
       }
       return TRUE;
     case IDC_SETUP_TIMEOUT:
-      if (HIWORD(wParam) == EN_SETFOCUS)
+      if (code == EN_SETFOCUS)
         CheckRadioButton(dialog, IDC_SETUP_CLOSE_MANUALLY, IDC_SETUP_CLOSE_IDLE, IDC_SETUP_CLOSE_IDLE);
+      if (code == EN_CHANGE && !fillingSetupOptions) {
+        BOOL valid = FALSE;
+        const UINT typed = GetDlgItemInt(dialog, IDC_SETUP_TIMEOUT, &valid, FALSE);
+        if (valid) setupRun.lastTimeout = static_cast<int>(typed);
+      }
+      return TRUE;
+    case IDC_SETUP_CLOSE_MANUALLY:
+      CheckRadioButton(dialog, IDC_SETUP_CLOSE_MANUALLY, IDC_SETUP_CLOSE_IDLE, IDC_SETUP_CLOSE_MANUALLY);
+      return TRUE;
+    case IDC_SETUP_CLOSE_IDLE:
+      if (code == BN_CLICKED) {
+        const base::ScopedValue filling{fillingSetupOptions, true};
+        SetDlgItemInt(dialog, IDC_SETUP_TIMEOUT, setupRun.lastTimeout, FALSE);
+        SetFocus(GetDlgItem(dialog, IDC_SETUP_TIMEOUT));
+      }
       return TRUE;
     case IDC_SETUP_BROWSE:
-      if (ChoosePrintFile()) {
-        SetDlgItemTextA(dialog, IDC_SETUP_FILE, GetSettingString(S::PrintFile).c_str());
-        CheckDlgButton(dialog, IDC_SETUP_TO_FILE, BST_CHECKED);
-        Printing().fileChoice = 1;
-      }
+      BrowseForPrintFile(dialog);
       return TRUE;
     default:
       return FALSE;
   }
+}
+
+UINT_PTR CALLBACK PrintSetupHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    AddSetupOptions(dialog);
+    return FALSE;
+  }
+  if (DialogContextHelp(message, wParam, lParam, IDD_PRINT_SETUP)) return TRUE;
+  if (message == WM_QUERYENDSESSION) {
+    ShowMessage(IDS_PRINT_SETUP_AT_END_OF_SESSION, kWarning);
+    SetWindowLongPtrA(dialog, DWLP_MSGRESULT, FALSE);
+    return TRUE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  return HandleSetupCommand(dialog, LOWORD(wParam), HIWORD(wParam));
 }
 
 }  // namespace
@@ -634,11 +917,6 @@ void ShowPrinterLoggingDialog() {
 }
 
 bool SaveDisplayAsCommand() {
-  // An open job would take the display into itself, so nothing is changed while there is one.
-  if (IsSettingOn(S::PrinterOpen)) {
-    ShowMessage(IDS_PRINT_JOB_OPEN, kWarning);
-    return false;
-  }
   static int filterIndex = 1;
   const std::string printFile = GetSettingString(S::PrintFile);
   SetSettingTextIn(S::PrintFile, "", CurrentSettings());
@@ -648,6 +926,7 @@ bool SaveDisplayAsCommand() {
   dialog.filterId = FilterForShell(IDS_SAVE_DISPLAY_FILTERS);
   dialog.filterIndex = filterIndex;
   dialog.explorerTemplate = IDD_SAVE_DISPLAY;
+  dialog.helpContext = kSaveDisplayHelp;
   dialog.flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
   char folder[MAX_PATH] = {};
   GetCurrentDirectoryA(sizeof folder, folder);
@@ -661,23 +940,28 @@ bool SaveDisplayAsCommand() {
     const bool toDisk = IsSettingOn(S::PrintToDisk);
     const int existing = GetSetting(S::PrintFileExistsAction);
     SetSettingInternal(S::AutoFormFeed, false);
-    SetSettingInternal(S::PrintToDisk, true);
-    if (p.fileChoice == 0) SetSettingInternal(S::PrintFileExistsAction, 1);
     p.savingDisplay = true;
-    switch (dialog.choice) {
-      case SaveDisplayChoice::All:
-        PrintAllCommand();
-        break;
-      case SaveDisplayChoice::Selection:
-        PrintSelectionCommand();
-        break;
-      default:
-        PrintScreenCommand();
-        break;
+    SetSettingInternal(S::PrintToDisk, true);
+    // An open job would take the display into itself, so nothing is saved while there is one.
+    if (IsSettingOn(S::PrinterOpen)) {
+      ShowMessage(IDS_PRINT_JOB_OPEN, kWarning);
+    } else {
+      if (p.fileChoice == 0) SetSettingInternal(S::PrintFileExistsAction, 1);
+      switch (dialog.choice) {
+        case SaveDisplayChoice::All:
+          PrintAllCommand();
+          break;
+        case SaveDisplayChoice::Selection:
+          PrintSelectionCommand();
+          break;
+        default:
+          PrintScreenCommand();
+          break;
+      }
+      // The file is complete when the command ends, even where print jobs are otherwise closed by hand.
+      ClosePrinterOutput(true);
+      SetSettingInternal(S::PrintFileExistsAction, existing);
     }
-    // The file is complete when the command ends, even where print jobs are otherwise closed by hand.
-    ClosePrinterOutput(true);
-    SetSettingInternal(S::PrintFileExistsAction, existing);
     SetSettingInternal(S::PrintToDisk, toDisk);
     SetSettingInternal(S::AutoFormFeed, formFeed);
     p.savingDisplay = false;
@@ -688,22 +972,24 @@ bool SaveDisplayAsCommand() {
 }
 
 bool ChoosePrintFile() {
-  char file[MAX_PATH] = {};
-  lstrcpynA(file, GetSettingString(S::PrintFile).c_str(), sizeof file);
-  const std::string title = LoadLangString(IDS_PRINT_FILE_TITLE);
-  OPENFILENAMEA request{};
-  request.lStructSize = sizeof request;
-  request.hwndOwner = GetActiveWindow() ? GetActiveWindow() : MainWindow();
-  request.lpstrFilter = "Print files (*.prn)\0*.prn\0All files (*.*)\0*.*\0";
-  request.lpstrFile = file;
-  request.nMaxFile = sizeof file;
-  request.lpstrTitle = title.c_str();
-  request.lpstrDefExt = "prn";
-  request.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN | OFN_OVERWRITEPROMPT;
-  if (!GetSaveFileNameA(&request)) return false;
-  // The dialog has asked about an existing file already.
-  Printing().fileChoice = 1;
-  return SetSettingText(S::PrintFile, file) == SettingError::None;
+  static int filterIndex = 1;
+  PrintFileDialog dialog;
+  dialog.save = true;
+  dialog.name = GetSettingString(S::PrintFile);
+  dialog.title = LoadLangString(IDS_PRINT_FILE_TITLE);
+  // The print file is offered the filters of the saved display.
+  dialog.filterId = FilterForShell(IDS_SAVE_DISPLAY_FILTERS);
+  dialog.filterIndex = filterIndex;
+  dialog.explorerTemplate = IDD_SETTINGS_FILE_PROMPT;
+  dialog.helpContext = kPrintFileHelp;
+  dialog.flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
+  char folder[MAX_PATH] = {};
+  GetCurrentDirectoryA(sizeof folder, folder);
+  dialog.folder = folder;
+  // A failed explorer-style dialog is shown once more in the older style.
+  if (!dialog.Run(GetActiveWindow() ? GetActiveWindow() : MainWindow())) return false;
+  filterIndex = dialog.filterIndex;
+  return SetSettingText(S::PrintFile, dialog.name) == SettingError::None;
 }
 
 void SetActiveDialogResult(int result) {
@@ -737,21 +1023,27 @@ bool PrintSetupCommand() {
   PrintState& p = Printing();
   ClosePrintJobState();
   if (!p.devMode) GetDefaultPrinterDevMode();
+  BuildPrinterDevNames();
   PRINTDLGA request{};
   request.lStructSize = sizeof request;
   request.hwndOwner = GetActiveWindow() ? GetActiveWindow() : MainWindow();
   request.hDevMode = p.devMode;
-  request.hDevNames = BuildPrinterDevNames();
+  request.hDevNames = p.devNames;
+  request.hInstance = GetLangInstance();
   // Some systems call the print hook in setup mode too.
   request.lpfnSetupHook = PrintSetupHook;
   request.lpfnPrintHook = PrintSetupHook;
-  request.Flags = PD_PRINTSETUP | PD_NOWARNING | PD_ENABLESETUPHOOK | PD_ENABLEPRINTHOOK;
+  request.lpSetupTemplateName = MAKEINTRESOURCEA(IDD_PRINT_SETUP);
+  request.Flags =
+      PD_PRINTSETUP | PD_NOWARNING | PD_SHOWHELP | PD_ENABLESETUPHOOK | PD_ENABLESETUPTEMPLATE | PD_ENABLEPRINTHOOK;
   const HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   const BOOL chosen = PrintDlgA(&request);
   SetCursor(cursor);
+  // The dialog may have replaced the blocks that it was given.
+  p.devMode = request.hDevMode;
+  p.devNames = request.hDevNames;
   if (!chosen) {
     const DWORD error = CommDlgExtendedError();
-    if (request.hDevNames) GlobalFree(request.hDevNames);
     if (error == PDERR_NODEVICES || error == PDERR_NODEFAULTPRN) {
       ShowMessage(IDS_NO_PRINTER_INSTALLED, kError);
     } else if (error == PDERR_DEFAULTDIFFERENT) {
@@ -761,73 +1053,101 @@ bool PrintSetupCommand() {
     }
     return false;
   }
-  if (request.hDevMode != p.devMode) {
-    if (p.devMode) GlobalFree(p.devMode);
-    p.devMode = request.hDevMode;
-  }
   bool stored = false;
-  if (request.hDevNames) {
-    const auto* names = static_cast<const DEVNAMES*>(GlobalLock(request.hDevNames));
+  if (const auto* names = p.devNames ? static_cast<const DEVNAMES*>(GlobalLock(p.devNames)) : nullptr) {
     const auto* base = reinterpret_cast<const char*>(names);
-    const std::string printer = std::string(base + names->wDeviceOffset) + "," + (base + names->wDriverOffset) + "," +
-                                (base + names->wOutputOffset);
-    GlobalUnlock(request.hDevNames);
-    GlobalFree(request.hDevNames);
+    const auto part = [base](WORD offset, size_t most) { return std::string(base + offset).substr(0, most); };
+    const std::string printer = part(names->wDeviceOffset, kDeviceNameBytes) + "," +
+                                part(names->wDriverOffset, kDriverNameBytes) + "," +
+                                part(names->wOutputOffset, kPortNameBytes);
+    GlobalUnlock(p.devNames);
     SetSettingTextIn(S::DefaultPrinter, printer, CurrentSettings());
     stored = true;
   }
   SetPrinterOrientation(GetSetting(S::PrinterOrientation));
+  if (!SetupPrinterFonts()) SetSettingOn(S::UseDefaultPrinterFont);
   return stored;
 }
 
 Measurement GetMeasurementSystem() {
   char value[4] = {};
-  DWORD size = sizeof value;
-  if (RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\International", "iMeasure", RRF_RT_REG_SZ, nullptr, value,
-                   &size) != ERROR_SUCCESS)
-    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, value, sizeof value);
+  if (App().state.Has(AppState::WindowsNt)) {
+    DWORD size = sizeof value;
+    if (RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\International", "iMeasure", RRF_RT_REG_SZ, nullptr, value,
+                     &size) != ERROR_SUCCESS)
+      value[0] = 0;
+  } else {
+    GetProfileStringA("intl", "iMeasure", "", value, sizeof value);
+  }
   if (value[0] == '0' && value[1] == 0) return Measurement::Metric;
   if (value[0] == '1' && value[1] == 0) return Measurement::US;
   return Measurement::Unknown;
 }
 
+namespace {
+
+// The fields of the printer's DEVMODE that the page setup may change, as they were before it.
+struct PageFields {
+  short orientation = 0;
+  short paperSize = 0;
+  short defaultSource = 0;
+  std::string formName;
+};
+
+PageFields ReadPageFields(HGLOBAL devMode) {
+  PageFields fields;
+  if (const auto* mode = devMode ? static_cast<const DEVMODEA*>(GlobalLock(devMode)) : nullptr) {
+    fields = {mode->dmOrientation, mode->dmPaperSize, mode->dmDefaultSource,
+              std::string(reinterpret_cast<const char*>(mode->dmFormName),
+                          strnlen(reinterpret_cast<const char*>(mode->dmFormName), CCHFORMNAME))};
+    GlobalUnlock(devMode);
+  }
+  return fields;
+}
+
+}  // namespace
+
 bool PageSetupCommand() {
   PrintState& p = Printing();
   if (!GetDefaultPrinterDevMode()) return false;
-  short orientation = 0;
-  if (const auto* mode = static_cast<const DEVMODEA*>(GlobalLock(p.devMode))) {
-    orientation = mode->dmOrientation;
-    GlobalUnlock(p.devMode);
-  }
+  const PageFields before = ReadPageFields(p.devMode);
   const Measurement measurement = GetMeasurementSystem();
-  const int perInch = measurement == Measurement::Metric ? kHundredthsMmPerInch : kThousandthsPerInch;
-  const auto toDialog = [&](SettingId id) { return MulDiv(GetSetting(id), perInch, kTwipsPerInch); };
+  // The dialog's units: thousandths of an inch or hundredths of a millimetre; an unknown system shows no margins.
+  const int perInch = measurement == Measurement::Metric ? kHundredthsMmPerInch
+                      : measurement == Measurement::US   ? kThousandthsPerInch
+                                                         : 0;
+  const auto toDialog = [&](SettingId id) { return perInch ? MulDiv(GetSetting(id), perInch, kTwipsPerInch) : 0; };
+  BuildPrinterDevNames();
   PAGESETUPDLGA request{};
   request.lStructSize = sizeof request;
   request.hwndOwner = GetActiveWindow() ? GetActiveWindow() : MainWindow();
   request.hDevMode = p.devMode;
+  request.hDevNames = p.devNames;
+  request.hInstance = GetLangInstance();
   request.lpfnPageSetupHook = PageSetupHook;
-  request.Flags = PSD_MARGINS | PSD_DISABLEPRINTER | PSD_ENABLEPAGESETUPHOOK |
+  request.lpPageSetupTemplateName = MAKEINTRESOURCEA(IDD_PAGE_SETUP);
+  request.Flags = PSD_MARGINS | PSD_DISABLEPRINTER | PSD_ENABLEPAGESETUPHOOK | PSD_ENABLEPAGESETUPTEMPLATE |
                   (measurement == Measurement::Metric ? PSD_INHUNDREDTHSOFMILLIMETERS : PSD_INTHOUSANDTHSOFINCHES);
   request.rtMargin = {toDialog(S::PrinterMarginLeft), toDialog(S::PrinterMarginTop), toDialog(S::PrinterMarginRight),
                       toDialog(S::PrinterMarginBottom)};
-  if (!PageSetupDlgA(&request)) return false;
-  if (request.hDevMode != p.devMode) {
-    if (p.devMode) GlobalFree(p.devMode);
-    p.devMode = request.hDevMode;
+  const BOOL accepted = PageSetupDlgA(&request);
+  p.devMode = request.hDevMode;
+  p.devNames = request.hDevNames;
+  if (!accepted) {
+    SetPrinterDevModeFields(before.paperSize, before.formName, before.defaultSource, before.orientation);
+    return false;
   }
-  if (request.hDevNames) GlobalFree(request.hDevNames);
-  short chosen = orientation;
-  if (const auto* mode = static_cast<const DEVMODEA*>(GlobalLock(p.devMode))) {
-    chosen = mode->dmOrientation;
-    GlobalUnlock(p.devMode);
-  }
-  if (chosen == orientation) {
+  const short chosen = ReadPageFields(p.devMode).orientation;
+  if (chosen == before.orientation) {
     SetPrinterOrientation(0);
   } else {
     SetSetting(S::PrinterOrientation, chosen);
   }
-  const auto toTwips = [&](SettingId id, LONG value) { SetSetting(id, MulDiv(value, kTwipsPerInch, perInch)); };
+  // A zero margin is stored as it is; with an unknown system only zero margins are.
+  const auto toTwips = [&](SettingId id, LONG value) {
+    if (value == 0) return SetSetting(id, 0);
+    if (perInch) SetSetting(id, MulDiv(value, kTwipsPerInch, perInch));
+  };
   toTwips(S::PrinterMarginLeft, request.rtMargin.left);
   toTwips(S::PrinterMarginTop, request.rtMargin.top);
   toTwips(S::PrinterMarginRight, request.rtMargin.right);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "terminal/common/app_state.h"
+#include "terminal/common/charsets/charset_code.h"
+#include "terminal/common/charsets/double_byte.h"
 #include "terminal/common/script_hooks.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/channels/channels.h"
@@ -209,8 +211,12 @@ bool OpenRawPrinter() {
   if (p.rawPrinter) {
     std::string name = LoadLangString(IDS_PROGRAM_NAME);
     char datatype[] = "RAW";
+    // Windows NT takes the level-1 record; Windows 95 and 98 the level-2 one.
     DOC_INFO_1A info{name.data(), nullptr, datatype};
-    if (StartDocPrinterA(p.rawPrinter, 1, reinterpret_cast<LPBYTE>(&info)) != 0) {
+    DOC_INFO_2A older{name.data(), nullptr, datatype, 0, 0};
+    const bool level2 = !App().state.Has(AppState::WindowsNt) && App().mode.Has(AppMode::Windows95);
+    const auto record = level2 ? reinterpret_cast<LPBYTE>(&older) : reinterpret_cast<LPBYTE>(&info);
+    if (StartDocPrinterA(p.rawPrinter, level2 ? 2 : 1, record) != 0) {
       p.rawBytesWritten = 0;
       p.docStarted = true;
       if (StartPagePrinter(p.rawPrinter)) {
@@ -392,6 +398,32 @@ bool StartPrintIdleTimer() {
   return false;
 }
 
+namespace {
+
+CharsetCode HostDoubleByteSet() { return static_cast<CharsetCode>(GetSetting(S::PreferredSupplementalSet)); }
+
+// Assembles the host's two-byte characters from plain bytes: a lead byte is held (LeadHeld), and its trail byte gives
+// the pair in the local code page (PairReady, the lead in leadByte and the trail in converted); any other byte is
+// ready as it is.
+void DecodeDoubleByteInput(uint8_t byte, PrintTranslateState& state) {
+  const CharsetCode host = HostDoubleByteSet();
+  if (state.state == TranslateState::LeadHeld) {
+    if (const auto pair = HostPairToLocal(host, {state.leadByte, byte})) {
+      state.state = TranslateState::PairReady;
+      state.leadByte = pair->lead;
+      state.converted = pair->trail;
+      return;
+    }
+  } else if (IsLeadByte(host, byte)) {
+    state.state = TranslateState::LeadHeld;
+    state.leadByte = byte;
+    return;
+  }
+  state.state = TranslateState::Ready;
+}
+
+}  // namespace
+
 uint8_t TranslatePrintChar(uint8_t ch, CellAttributes attr, bool untranslated, bool oem, PrintTranslateState* state) {
   if (state && state->state != TranslateState::LeadHeld) state->state = TranslateState::Ready;
   const auto toOem = [](uint8_t byte) {
@@ -406,8 +438,9 @@ uint8_t TranslatePrintChar(uint8_t ch, CellAttributes attr, bool untranslated, b
       if (untranslated) return ch;
       if (ch >= 0x20 && ch != 0x7F) {
         if (On(S::DoubleByteInUse) && state) {
-          if (state->state != TranslateState::LeadHeld) state->state = TranslateState::Ready;
-          return ch;
+          if (state->state != TranslateState::LeadHeld) state->state = TranslateState::Idle;
+          DecodeDoubleByteInput(ch, *state);
+          return state->state == TranslateState::PairReady ? state->converted : ch;
         }
         const uint8_t c = static_cast<uint8_t>(Engine().translation.MapCellCharForText(cell));
         return oem ? toOem(c) : c;
@@ -438,10 +471,14 @@ uint8_t TranslatePrintChar(uint8_t ch, CellAttributes attr, bool untranslated, b
       }
       return ch;
     case CellClass::TrailHalf:
-      // The pair stays in the local double-byte code page, which is what the printer is given.
+      // Untranslated, the pair goes out in the host's own code set.
       if (untranslated && On(S::DoubleByteInUse) && state && state->state == TranslateState::LeadHeld) {
+        const auto pair = LocalPairToHost(HostDoubleByteSet(), {state->leadByte, ch});
+        if (!pair) return ch;
         state->state = TranslateState::PairReady;
-        state->converted = ch;
+        state->leadByte = pair->lead;
+        state->converted = pair->trail;
+        return pair->trail;
       }
       return ch;
     default:

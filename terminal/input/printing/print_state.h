@@ -87,6 +87,8 @@ struct PrintState {
   bool selectionPrint = false;
   int selectionFirstColumn = 0;
   HGLOBAL devMode = nullptr;
+  // The configured printer's DEVNAMES, which the print and page setup dialogs share.
+  HGLOBAL devNames = nullptr;
   PageLayout page;
 };
 

@@ -255,10 +255,32 @@ bool SetPrinterOrientation(int orientation) {
   return has && ApplyPrinterDevMode(false);
 }
 
-HGLOBAL BuildPrinterDevNames() {
-  if (!ValidatePrinterSelection()) return nullptr;
+bool SetPrinterDevModeFields(short paperSize, const std::string& formName, short defaultSource, short orientation) {
+  PrintState& p = Printing();
+  if (!GetDefaultPrinterDevMode()) return false;
+  auto* mode = static_cast<DEVMODEA*>(GlobalLock(p.devMode));
+  if (!mode) return false;
+  if (mode->dmFields & DM_PAPERSIZE) mode->dmPaperSize = paperSize;
+  if (mode->dmFields & DM_ORIENTATION) mode->dmOrientation = orientation;
+  if (mode->dmFields & DM_FORMNAME) lstrcpynA(reinterpret_cast<char*>(mode->dmFormName), formName.c_str(), CCHFORMNAME);
+  if (mode->dmFields & DM_DEFAULTSOURCE) mode->dmDefaultSource = defaultSource;
+  GlobalUnlock(p.devMode);
+  return ApplyPrinterDevMode(false);
+}
+
+bool BuildPrinterDevNames() {
+  PrintState& p = Printing();
+  const auto drop = [&p] {
+    if (p.devNames) GlobalFree(p.devNames);
+    p.devNames = nullptr;
+  };
+  if (!ValidatePrinterSelection()) {
+    drop();
+    return false;
+  }
   const auto parts = CurrentParts();
-  if (!parts) return nullptr;
+  if (!parts) return false;
+  drop();
   constexpr size_t kHeader = sizeof(DEVNAMES);
   const size_t size = kHeader + parts->driver.size() + parts->device.size() + parts->port.size() + 3;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
@@ -266,7 +288,7 @@ HGLOBAL BuildPrinterDevNames() {
   if (!names) {
     if (block) GlobalFree(block);
     PrintFailed(IDS_PRINTER_NAMES_NO_MEMORY, true);
-    return nullptr;
+    return false;
   }
   char* text = reinterpret_cast<char*>(names);
   size_t at = kHeader;
@@ -281,13 +303,20 @@ HGLOBAL BuildPrinterDevNames() {
   names->wOutputOffset = put(parts->port);
   names->wDefault = 0;
   GlobalUnlock(block);
-  return block;
+  p.devNames = block;
+  return true;
 }
 
 void FreePrinterDevMode() {
   PrintState& p = Printing();
-  if (p.devMode) GlobalFree(p.devMode);
-  p.devMode = nullptr;
+  for (HGLOBAL* block : {&p.devMode, &p.devNames}) {
+    if (!*block) continue;
+    // A block that a dialog left locked is unlocked first.
+    while (GlobalUnlock(*block)) {
+    }
+    GlobalFree(*block);
+    *block = nullptr;
+  }
 }
 
 }  // namespace terminal

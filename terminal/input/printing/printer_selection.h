@@ -23,9 +23,12 @@ HDC CreatePrinterDC(bool real);
 bool GetDefaultPrinterDevMode();
 bool ApplyPrinterDevMode(bool update);
 bool SetPrinterOrientation(int orientation);
+// Puts back the fields that a dialog may have changed, each where the printer's DEVMODE announces it.
+bool SetPrinterDevModeFields(short paperSize, const std::string& formName, short defaultSource, short orientation);
+// Frees the DEVMODE and the DEVNAMES; the main window calls it when it goes.
 void FreePrinterDevMode();
-// The DEVNAMES block of the configured printer for the common dialogs, or null; the caller frees it.
-HGLOBAL BuildPrinterDevNames();
+// Builds the DEVNAMES block of the configured printer into the print state; false when there is none.
+bool BuildPrinterDevNames();
 
 // Pure parts of the printer string, for the cases above.
 struct PrinterStringParts {

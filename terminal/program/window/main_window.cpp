@@ -1,6 +1,7 @@
 #include "terminal/program/window/main_window.h"
 
 #include "base/win/module.h"
+#include "terminal/common/periphery_hooks.h"
 #include "terminal/common/script_hooks.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/connection/host_line.h"
@@ -92,6 +93,7 @@ LRESULT FrameWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       EndSession();
       break;
     case WM_DESTROY:
+      Periphery().FreePrinterDevMode();
       PostQuitMessage(0);
       return 0;
     default:

@@ -15,6 +15,7 @@
 #include "terminal/testing/terminal_test.h"
 #include "testing/host_process.h"
 #include "testing/pdf_printer.h"
+#include "testing/wait.h"
 
 namespace terminal {
 namespace {
@@ -166,6 +167,24 @@ TEST_F(PrintingTest, HostPrinterOutputGoesToThePrintFile) {
   terminal.WaitForText("seen");
   EXPECT_EQ(terminal.Text().find("hello"), std::string::npos);
   testing::WaitFor([&] { return UserFolder().Read("out.prn") == "hello\r\n"; }, "the print file");
+}
+
+// Untranslated, a two-byte character of the host prints in the host's code set again, not in the local code page that
+// the display keeps it in.
+TEST_F(PrintingTest, UntranslatedTwoByteCharactersPrintInTheHostsCodeSet) {
+  auto [terminal, host] =
+      StartWithHost(WithPrintSettings({{SettingId::PrintToDisk, 1},
+                                       {SettingId::PrintFileExistsAction, 1},
+                                       {SettingId::AutoFormFeed, false},
+                                       {SettingId::HostCharacterSet, HostCharacterSet::EucKanji},
+                                       {SettingId::DoubleByteInUse, 1},
+                                       {SettingId::DisablePrinterTranslation, 1}},
+                                      {{SettingId::PrintFile, UserFolder().WindowsPath("out.prn")}}));
+  Set(host, "\033[2J\033[H\xA4\xA2x\r\n");
+  host.Send("\033[i");
+  EXPECT_TRUE(testing::Eventually([&] {
+    return UserFolder().Read("out.prn").value_or("").starts_with("\xA4\xA2x\r\n");
+  })) << UserFolder().Read("out.prn").value_or("no file").substr(0, 8);
 }
 
 // Random bytes after the printer-controller sequence all go to the printer, which takes them at its own pace: the
@@ -432,6 +451,10 @@ TEST_F(PrintingTest, SaveDisplayAsWritesTheScreenIntoTheFile) {
   terminal.Run(CommandId::FileSaveDisplayAs);
   const testing::Window dialog = Desktop::WaitForDialog("Save Display As");
   EXPECT_TRUE(dialog.Child({.id = IDC_SAVE_DISPLAY_SCREEN}).Checked());
+  // OK, Cancel and Help stand in the column of the template's hidden placeholder.
+  const testing::Window placeholder = dialog.Child({.id = IDC_SAVE_DISPLAY_BUTTONS_PLACE, .hiddenToo = true});
+  EXPECT_FALSE(placeholder.Visible());
+  EXPECT_EQ(dialog.Child({.className = "Button", .id = testing::kIdOk}).Frame().x, placeholder.Frame().x);
   dialog.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("screen.txt"));
   dialog.Command(testing::kIdOk);
   dialog.WaitUntilGone();
@@ -503,7 +526,7 @@ TEST_F(PrintingTest, ThePrinterFontListMarksTrueTypeAndDeviceFaces) {
   EnsurePdfQueue();
   TerminalProgram terminal = Start(ToPdf());
   terminal.Run(CommandId::PageSetup);
-  const testing::Window setup = Desktop::WaitForDialog("Setup Page");
+  const testing::Window setup = Desktop::WaitForDialog("Page Setup");
   setup.Item(IDC_PAGE_SETUP_FONT).Click();
   const testing::Window dialog = Desktop::WaitForDialog("Printer Font");
   const testing::Window list = dialog.Item(IDC_PRINTER_FONT_LIST);
@@ -525,6 +548,25 @@ TEST_F(PrintingTest, ThePrinterFontListMarksTrueTypeAndDeviceFaces) {
   setup.Command(testing::kIdCancel);
 }
 
+// The margins reach the page setup in the user's measure; a measure that is neither U.S. nor metric shows none.
+TEST_F(PrintingTest, PageSetupShowsTheMarginsInTheUsersMeasure) {
+  constexpr char kInternational[] = "HKCU\\Control Panel\\International";
+  constexpr int kLeftMargin = 0x483;  // the system's field of the left margin
+  EnsurePdfQueue();
+  const std::string measure = Desktop::ReadRegistry(kInternational, "iMeasure").value_or("1");
+  TerminalProgram terminal = Start(ToPdf());
+  const std::pair<const char*, const char*> kShown[] = {{"1", "1"}, {"2", "0"}};  // one inch, and nothing
+  for (const auto& [system, shown] : kShown) {
+    Desktop::WriteRegistry(kInternational, "iMeasure", system);
+    terminal.Run(CommandId::PageSetup);
+    const testing::Window dialog = Desktop::WaitForDialog("Page Setup");
+    EXPECT_EQ(dialog.Item(kLeftMargin).Text(), shown) << "iMeasure " << system;
+    dialog.Command(testing::kIdCancel);
+    dialog.WaitUntilGone();
+  }
+  Desktop::WriteRegistry(kInternational, "iMeasure", measure);
+}
+
 TEST_F(PrintingTest, PrintSetupSendsPrintingToAFile) {
   UserFolder().Write("note.txt", "noted\r\n");
   TerminalProgram terminal = Start(ToPdf());
@@ -537,6 +579,70 @@ TEST_F(PrintingTest, PrintSetupSendsPrintingToAFile) {
   dialog.WaitUntilGone();
   terminal.RunCommandLine("PRINT " + UserFolder().WindowsPath("note.txt"));
   testing::WaitFor([&] { return UserFolder().Read("setup.prn") == "noted\r\r\n"; }, "the print file");
+}
+
+// Bypassing the driver leaves only the untranslated box to choose; a print file takes the printer's own controls away.
+TEST_F(PrintingTest, PrintSetupOptionsFollowTheBypassAndThePrintFile) {
+  constexpr int kPrinterList = 0x470;  // the printer list of the system's dialog
+  EnsurePdfQueue();
+  TerminalProgram terminal = Start(ToPdf());
+  terminal.Run(CommandId::FilePrintSetup);
+  const testing::Window dialog = Desktop::WaitForDialog("Print Setup");
+  Photograph("print_setup.png");
+  const auto enabled = [&dialog](int id) { return dialog.Item(id).Enabled(); };
+  EXPECT_FALSE(enabled(IDC_SETUP_UNTRANSLATED));
+  EXPECT_TRUE(enabled(IDC_SETUP_LA210));
+  EXPECT_TRUE(enabled(IDC_SETUP_COLOUR_BACKGROUND));
+  EXPECT_FALSE(enabled(IDC_SETUP_BROWSE));
+  dialog.Item(IDC_SETUP_BYPASS).Click();
+  EXPECT_TRUE(enabled(IDC_SETUP_UNTRANSLATED));
+  EXPECT_FALSE(enabled(IDC_SETUP_LA210));
+  EXPECT_FALSE(enabled(IDC_SETUP_COLOUR_BACKGROUND));
+  dialog.Item(IDC_SETUP_BYPASS).Click();
+  EXPECT_FALSE(enabled(IDC_SETUP_UNTRANSLATED));
+  EXPECT_TRUE(enabled(IDC_SETUP_LA210));
+  EXPECT_TRUE(enabled(kPrinterList));
+  dialog.Item(IDC_SETUP_TO_FILE).Click();
+  EXPECT_FALSE(enabled(kPrinterList));
+  EXPECT_FALSE(enabled(IDC_SETUP_BYPASS));
+  EXPECT_FALSE(enabled(IDC_SETUP_LA210));
+  EXPECT_TRUE(enabled(IDC_SETUP_UNTRANSLATED));
+  EXPECT_TRUE(enabled(IDC_SETUP_BROWSE));
+  dialog.Item(IDC_SETUP_TO_FILE).Click();
+  EXPECT_TRUE(enabled(kPrinterList));
+  EXPECT_TRUE(enabled(IDC_SETUP_BYPASS));
+  dialog.Command(testing::kIdCancel);
+  dialog.WaitUntilGone();
+}
+
+// The print file dialog asks about a file that exists, and may append to it; a name that cannot be a file's is refused.
+TEST_F(PrintingTest, APrintFileThatExistsMayBeAppendedTo) {
+  constexpr int kAppendButton = 8;  // the question's buttons carry their answers as their ids
+  UserFolder().Write("note.txt", "noted\r\n");
+  UserFolder().Write("kept.prn", "kept\r\n");
+  EnsurePdfQueue();
+  TerminalProgram terminal = Start(ToPdf());
+  terminal.Run(CommandId::FilePrintSetup);
+  const testing::Window dialog = Desktop::WaitForDialog("Print Setup");
+  dialog.Item(IDC_SETUP_FILE).SetText(UserFolder().WindowsPath("a|b.prn"));
+  dialog.Command(testing::kIdOk);
+  const testing::Window refused = Desktop::WaitForDialog("Kesta");
+  refused.Command(testing::kIdOk);
+  refused.WaitUntilGone();
+  dialog.Item(IDC_SETUP_BROWSE).Click();
+  const testing::Window files = Desktop::WaitForDialog("Print to File");
+  files.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("kept.prn"));
+  files.Command(testing::kIdOk);
+  const testing::Window question = Desktop::WaitForDialog("Kesta");
+  question.Command(kAppendButton);
+  files.WaitUntilGone();
+  EXPECT_EQ(dialog.Item(IDC_SETUP_FILE).Text(), UserFolder().WindowsPath("kept.prn"));
+  dialog.Item(IDC_SETUP_FORM_FEED).Click();
+  dialog.Command(testing::kIdOk);
+  dialog.WaitUntilGone();
+  terminal.RunCommandLine("PRINT " + UserFolder().WindowsPath("note.txt"));
+  EXPECT_TRUE(testing::Eventually([&] { return UserFolder().Read("kept.prn") == "kept\r\nnoted\r\r\n"; }))
+      << UserFolder().Read("kept.prn").value_or("no file");
 }
 
 }  // namespace
