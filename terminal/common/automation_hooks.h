@@ -21,6 +21,10 @@ struct AutomationHooks {
   Hook<std::string(SettingId, int value)> DescribeSettingForScript;
   // The terminal programs of the suite that the product locator knows.
   Hook<std::vector<SuiteProgram>()> LocateSuitePrograms;
+  // The registered type library's path and version, and whether the automation object uses it; false without one.
+  Hook<bool(std::string& path, unsigned& version, bool& inUse)> RegisteredTypeLib;
+  // Makes the product locator's second interface ready for a session that a browser starts.
+  Hook<void()> CreateLocatorObject2;
   // Forwards a command to the container of an embedded session.
   Hook<void(int commandId)> DocContainerCommand;
   // Shows a text in the status bar of the container of an embedded session.

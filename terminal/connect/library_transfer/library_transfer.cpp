@@ -8,6 +8,7 @@
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/connect/files/file_commands.h"
 #include "terminal/connect/host_transfer/status_window.h"
 #include "terminal/connect/library_transfer/transfer_options.h"
 #include "terminal/connect/library_transfer/transfer_services.h"
@@ -206,9 +207,13 @@ LibraryTransfer::Answer LibraryTransfer::Perform(Operation operation, const std:
       if (operation == Operation::StopServer) return {CallTransferExport<X::KermitShutdown>(line, logOut, trace)};
       break;
     case TransferProtocol::Ftp:
-      if (send) return {CallTransferExport<X::FtpSendFile>(session_, from, "", to, 0, 255, &block.recordD)};
+      if (send) {
+        return {CallTransferExport<X::FtpSendFile>(session_, from, GetCurrentDirectoryLower().c_str(), to, 0, 255,
+                                                   &block.recordD)};
+      }
       if (operation == Operation::Receive) {
-        return {CallTransferExport<X::FtpReceiveFile>(session_, from, "", to, &block.recordD)};
+        return {CallTransferExport<X::FtpReceiveFile>(session_, from, GetCurrentDirectoryLower().c_str(), to,
+                                                      &block.recordD)};
       }
       if (operation == Operation::StartServer) return {};  // connected on opening
       if (operation == Operation::StopServer) return {CallTransferExport<X::FtpDisconnect>(session_)};
@@ -218,12 +223,17 @@ LibraryTransfer::Answer LibraryTransfer::Perform(Operation operation, const std:
         CallTransferExport<X::TqlResetConnectionStatus>(session_, 1);
         const UINT_PTR options =
             kZyvTransferOptions | HostKindOptions(CallTransferExport<X::TqlGetHostInfo>(session_, nullptr, 0));
-        if (send) {
-          return {CallTransferExport<X::TqlSendFile>(session_, from, "", to, &block.recordB, &block.recordD,
-                                                     &block.recordC, options, 0, &StatusForwarder, this)};
-        }
-        return {CallTransferExport<X::TqlReceiveFile>(session_, from, "", to, &block.recordB, &block.recordD,
-                                                      &block.recordC, options, 0, &StatusForwarder, this)};
+        const std::string folder = GetCurrentDirectoryLower();
+        const UINT_PTR failed =
+            send
+                ? CallTransferExport<X::TqlSendFile>(session_, from, folder.c_str(), to, &block.recordB, &block.recordD,
+                                                     &block.recordC, options, 0, &StatusForwarder, this)
+                : CallTransferExport<X::TqlReceiveFile>(session_, from, folder.c_str(), to, &block.recordB,
+                                                        &block.recordD, &block.recordC, options, 0, &StatusForwarder,
+                                                        this);
+        // The library's status of the connection starts afresh after a failure, for the next transfer.
+        if (failed) CallTransferExport<X::TqlResetConnectionStatus>(session_, 1);
+        return {failed};
       }
       if (operation == Operation::StartServer) return {};  // connected on opening
       if (operation == Operation::StopServer) return {CallTransferExport<X::TqlDisconnect>(session_)};
@@ -318,6 +328,16 @@ Status LibraryTransfer::StartServer() { return Run(usek::ProgressStyle::Server, 
 
 Status LibraryTransfer::StopServer(bool logOut) {
   return Run(usek::ProgressStyle::Server, Operation::StopServer, {}, {}, logOut);
+}
+
+void LibraryTransfer::Disconnect() {
+  if (!session_) return;
+  if (protocol_ == TransferProtocol::Ftp) {
+    CallTransferExport<X::FtpDisconnect>(session_);
+  } else if (IsZyv()) {
+    CallTransferExport<X::TqlDisconnect>(session_);
+    CallTransferExport<X::TqlVcomCall>(static_cast<xfer::Port>(this), xfer::PortRequest::Release);
+  }
 }
 
 // While the library connects or disconnects, only that is broken off, once. Otherwise a first cancel asks the

@@ -55,6 +55,8 @@ class LibraryTransfer final : xfer::HostLine {
   // ZYV, Kermit and FTP. The caller takes the port from the session while a server holds it.
   xfer::Status StartServer();
   xfer::Status StopServer(bool logOut = false);
+  // ZYV and FTP: leaves the host at once, without a window, as a server does whose transfer was aborted.
+  void Disconnect();
   // From a message that the running transfer dispatches. A cancel waits for the host, unless one came before; an
   // abort does not.
   void Abort(bool cancel = true);
