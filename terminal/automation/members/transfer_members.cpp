@@ -19,6 +19,7 @@
 #include "terminal/connect/library_transfer/library_transfer.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
+#include "terminal/script/basic/basic_host.h"
 
 namespace terminal::automation {
 namespace {
@@ -267,8 +268,6 @@ std::optional<TransferRequest> ReadRequest(Call& call, const TransferMember& mem
     return call.Raise(AutomationError::InvalidIfFileExists), std::nullopt;
   if (receiving && member.hasRemote && request.remote.empty())
     return call.Raise(AutomationError::MissingHostFilename), std::nullopt;
-  if (receiving && !member.hasRemote && request.local.empty())
-    return call.Raise(AutomationError::MissingLocalFilename), std::nullopt;
   if (!receiving && request.local.empty()) return call.Raise(AutomationError::MissingLocalFilename), std::nullopt;
   if (member.hasFilters) {
     const std::optional<int64_t> beforeTime = call.IsLeftOut(typeIndex + 2) ? 0 : DateToTransferDate(*before);
@@ -299,7 +298,14 @@ int BeginTransfer(TransferProtocol protocol) {
 void PrepareBlock(LibraryTransfer& transfer, const TransferRequest& request) {
   transfer.RefreshSettings();
   const auto row = std::ranges::find(kDispositions, request.ifExists, &DispositionRow::given);
-  transfer.Block().Set(Id::TransferDisposition, row->disposition);
+  // FTP and ZYV delete an existing file by purging it; the line protocols have a delete of their own.
+  const bool purges = transfer.Protocol() == TransferProtocol::Ftp || transfer.Protocol() == TransferProtocol::Zyv;
+  const TransferDisposition disposition =
+      purges && row->disposition == TransferDisposition::Delete ? TransferDisposition::Purge : row->disposition;
+  transfer.Block().Set(Id::TransferDisposition, disposition);
+  // The built-in protocol reads its own record's form of the choice.
+  if (transfer.Protocol() == TransferProtocol::Zyv)
+    transfer.Block().recordB.dispositionCode = xfer::SecondDispositionCode(static_cast<int>(disposition));
   transfer.Block().unattended = request.ifExists != IfFileExists::AskUser;
   transfer.Block().filter = request.filter;
   const bool anyType = transfer.Protocol() == TransferProtocol::Zyv;
@@ -317,6 +323,7 @@ void KeepHostMessage(const LibraryTransfer& transfer) {
 // A cancelled transfer that was aborted in server mode ends the server too.
 void EndServerAfterAbort(Status status) {
   if (status != Status::Cancelled || !Servers().aborted || !Servers().server) return;
+  Servers().server->Disconnect();
   Servers().server.reset();
   App().state.Clear(AppState::AutomationServer);
   Shell().SetStatusField(StatusField::TransferServer, 0);
@@ -330,20 +337,38 @@ Status RunOne(LibraryTransfer& transfer, const TransferMember& member, const Tra
   return queued == Status::Ok ? transfer.Send("", "") : queued;
 }
 
+// A script that the host sent waits for the host's signal first, through the object's own member.
+void WaitForHostSignal(Call& call) {
+  if (!NbIsHostScriptRunning()) return;
+  std::vector<com::Variant> leftOut(RowOf(Member::WaitForHostTrigger).parameters.size());
+  for (com::Variant& argument : leftOut) {
+    V_VT(&argument) = VT_ERROR;
+    V_ERROR(&argument) = DISP_E_PARAMNOTFOUND;
+  }
+  com::Variant answer;
+  Call wait{call.Object(), RowOf(Member::WaitForHostTrigger), std::move(leftOut), answer.Put()};
+  if (const MemberBinding* binding = FindBinding(Member::WaitForHostTrigger)) binding->read(wait);
+}
+
 void Transfer(Call& call, const TransferMember& member) {
   const auto request = ReadRequest(call, member);
   if (!request) return;
   const bool server = member.protocol == TransferProtocol::Ftp || member.protocol == TransferProtocol::Zyv;
+  if (server) WaitForHostSignal(call);
   if (member.protocol == TransferProtocol::Ftp && !InServerMode(TransferProtocol::Ftp))
     return call.Raise(AutomationError::NotInFTPServerMode);
   if (server && Servers().server && !InServerMode(member.protocol))
     return call.Raise(AutomationError::AlreadyInServerMode);
   if (const int refused = BeginTransfer(member.protocol); refused != 0) return call.Raise(refused);
   const TransferInProgress running{AppState::TransferRuns};
+  Shell().DrainHostInput();
   Servers().aborted = false;
   std::optional<LibraryTransfer> own;
   LibraryTransfer& transfer = InServerMode(member.protocol) ? *Servers().server : own.emplace(member.protocol);
   PrepareBlock(transfer, *request);
+  // While the host's Kermit serves, the library talks to it as to a server.
+  if (member.protocol == TransferProtocol::Kermit && Servers().kermitServer)
+    transfer.Block().Set(Id::KermitAutomaticServer, 1);
   const Status status = RunOne(transfer, member, *request);
   if (status == Status::Ok) {
     SetSetting(Id::TransferMessage, kTransferComplete);
@@ -399,6 +424,7 @@ void StartServer(Call& call, TransferProtocol protocol, const FtpLogon* logon = 
 void StopServer(Call& call, TransferProtocol protocol) {
   if (App().state.Has(AppState::ScriptServer)) return call.Raise(AutomationError::OperationFailed);
   if (!InServerMode(protocol)) return;
+  if (const int refused = BeginTransfer(protocol); refused != 0) return call.Raise(refused);
   std::unique_ptr<LibraryTransfer> server = std::move(Servers().server);
   App().state.Clear(AppState::AutomationServer);
   Shell().SetStatusField(StatusField::TransferServer, 0);
