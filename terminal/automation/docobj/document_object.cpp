@@ -26,6 +26,7 @@
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/usek6x/message_box.h"
+#include "terminal/companions/usek6x/placement.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/keymap/keyboard_window.h"
@@ -404,7 +405,8 @@ class DocumentObject final : public IOleObject,
     RestoreOwnFrame();
     if (!App().state.Has(AppState::Abandoning) && IsConnected() && IsSettingOn(SettingId::ConfirmExit) &&
         AskKeepSession(owner)) {
-      ShowWindow(MainWindow(), ShowCommandOf(SessionPlacement().main.state));
+      const WindowPlace& loaded = EmbeddingFramePlace();
+      ShowWindow(MainWindow(), ShowCommandOf(loaded.Known() ? loaded.state : SessionPlacement().main.state));
       PumpPendingMessages();
       // The palettes come back through the toolbars' own showing, where the session's window is now.
       Globals().palettesDirect = false;
@@ -557,9 +559,9 @@ class DocumentObject final : public IOleObject,
     adviseCount_ = 1;
     return S_OK;
   }
-  // Only a connection that was made may be ended.
+  // The one connection that Advise makes is 0.
   STDMETHODIMP Unadvise(DWORD connection) override {
-    if (connection != 0 || adviseCount_ == 0) return OLE_E_NOCONNECTION;
+    if (connection != 0) return OLE_E_NOCONNECTION;
     --adviseCount_;
     return S_OK;
   }
@@ -878,6 +880,18 @@ class DocumentObject final : public IOleObject,
     ForgetTopLevelContainer();
   }
 
+  // The rectangle and show state that the main window had when the document was loaded; a hidden window stays hidden.
+  static void RestoreLoadedPlace() {
+    const WindowPlace& loaded = EmbeddingFramePlace();
+    if (!loaded.Known()) return;
+    WINDOWPLACEMENT wanted{.length = sizeof wanted};
+    if (!GetWindowPlacement(MainWindow(), &wanted)) return;
+    wanted.rcNormalPosition =
+        usek::FitToScreen({loaded.x, loaded.y, loaded.x + loaded.width, loaded.y + loaded.height});
+    wanted.showCmd = IsWindowVisible(MainWindow()) ? ShowCommandOf(loaded.state) : SW_HIDE;
+    SetWindowPlacement(MainWindow(), &wanted);
+  }
+
   // The style, menu and place that the main window had before the container took it.
   void RestoreOwnFrame() {
     LONG style = savedStyle_ & ~WS_CHILD;
@@ -886,6 +900,7 @@ class DocumentObject final : public IOleObject,
     if (IsSettingOn(SettingId::ShowMenuBar)) SetMenu(MainWindow(), programMenu_);
     prepared_ = false;
     RestoreLoadedToolbars();
+    RestoreLoadedPlace();
     const ScopedFlags<AppMode> notEmbedded(App().mode, AppMode::Embedded, false);
     ApplyFullScreenLayout();
   }
