@@ -58,6 +58,13 @@ class AutomationTest : public TerminalTest {
 
 TEST_F(AutomationTest, AClientStartsTheProgramAndEndsItByLettingGo) {
   AutomationClient client = Client();
+  // The server's path is quoted, and its command line holds only options that the program reads.
+  const auto server =
+      win::RegistryKey::Open(HKEY_CLASSES_ROOT, "CLSID\\" + com::GuidText(kApplicationClass) + "\\LocalServer32")
+          .ReadText("");
+  ASSERT_TRUE(server.has_value());
+  EXPECT_TRUE(server->starts_with('"')) << *server;
+  EXPECT_TRUE(server->ends_with("\" /Automation /N")) << *server;
   EXPECT_EQ(client.Get("VersionString").Text(), "6.00");
   EXPECT_EQ(client.Get("Visible").Number(), 0);
   EXPECT_EQ(client.Get("Name").Text(), "Kesta");
