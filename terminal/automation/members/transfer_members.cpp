@@ -2,7 +2,6 @@
 // X/Ymodem, Kermit and FTP. ZYV and FTP also have a server mode, in which one library session stays between
 // transfers; the Kermit server is a mark only, since the host's Kermit keeps the line.
 #include <algorithm>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <span>
@@ -105,7 +104,9 @@ struct TransferRequest {
   std::string remote;
   TransferType type = TransferType::Binary;
   IfFileExists ifExists = IfFileExists::Cancel;
-  xfer::FileFilter filter{};
+  std::optional<xfer::TransferDate> before;
+  std::optional<xfer::TransferDate> since;
+  std::string exclude;
 };
 
 // The server that holds the connection between transfers, started here; the command language keeps its own.
@@ -204,8 +205,8 @@ constexpr int kZyvHostMessage = 41;
 constexpr size_t kHostMessageLength = 100;
 constexpr int kTransferComplete = 6;
 
-// An automation date as the seconds since 1970 that the libraries compare; a time of day alone means today.
-std::optional<int64_t> DateToTransferDate(DATE date) {
+// An automation date as the libraries take it; a time of day alone means today.
+std::optional<xfer::TransferDate> DateToTransferDate(DATE date) {
   if (date >= 0 && date < 1) {
     SYSTEMTIME today{};
     GetLocalTime(&today);
@@ -216,15 +217,15 @@ std::optional<int64_t> DateToTransferDate(DATE date) {
   }
   WORD dosDate = 0;
   WORD dosTime = 0;
-  FILETIME local{};
-  FILETIME universal{};
-  if (!VariantTimeToDosDateTime(date, &dosDate, &dosTime) || !DosDateTimeToFileTime(dosDate, dosTime, &local) ||
-      !LocalFileTimeToFileTime(&local, &universal))
-    return std::nullopt;
-  constexpr int64_t kTicksPerSecond = 10'000'000;
-  constexpr int64_t kFrom1601To1970 = 11'644'473'600;
-  const int64_t ticks = (int64_t{universal.dwHighDateTime} << 32) | universal.dwLowDateTime;
-  return ticks / kTicksPerSecond - kFrom1601To1970;
+  if (!VariantTimeToDosDateTime(date, &dosDate, &dosTime)) return std::nullopt;
+  // The DOS words: years since 1980, month and day; hours, minutes and halved seconds.
+  constexpr int kDosYearOffset = 80;
+  return xfer::TransferDate{.day = static_cast<uint8_t>(dosDate & 0x1F),
+                            .month = static_cast<uint8_t>((dosDate >> 5) & 0x0F),
+                            .year = static_cast<uint8_t>((dosDate >> 9) + kDosYearOffset),
+                            .seconds = static_cast<uint8_t>((dosTime & 0x1F) * 2),
+                            .minutes = static_cast<uint8_t>((dosTime >> 5) & 0x3F),
+                            .hours = static_cast<uint8_t>(dosTime >> 11)};
 }
 
 std::optional<DATE> OptionalDate(const Call& call, int index) {
@@ -270,12 +271,15 @@ std::optional<TransferRequest> ReadRequest(Call& call, const TransferMember& mem
     return call.Raise(AutomationError::MissingHostFilename), std::nullopt;
   if (!receiving && request.local.empty()) return call.Raise(AutomationError::MissingLocalFilename), std::nullopt;
   if (member.hasFilters) {
-    const std::optional<int64_t> beforeTime = call.IsLeftOut(typeIndex + 2) ? 0 : DateToTransferDate(*before);
-    const std::optional<int64_t> sinceTime = call.IsLeftOut(typeIndex + 3) ? 0 : DateToTransferDate(*since);
-    if (!beforeTime || !sinceTime) return call.Raise(AutomationError::BadDateArgument), std::nullopt;
-    request.filter.before = *beforeTime;
-    request.filter.since = *sinceTime;
-    base::CopyText(request.filter.exclude, *exclude);
+    if (!call.IsLeftOut(typeIndex + 2)) {
+      request.before = DateToTransferDate(*before);
+      if (!request.before) return call.Raise(AutomationError::BadDateArgument), std::nullopt;
+    }
+    if (!call.IsLeftOut(typeIndex + 3)) {
+      request.since = DateToTransferDate(*since);
+      if (!request.since) return call.Raise(AutomationError::BadDateArgument), std::nullopt;
+    }
+    request.exclude = *exclude;
   }
   return request;
 }
@@ -307,7 +311,12 @@ void PrepareBlock(LibraryTransfer& transfer, const TransferRequest& request) {
   if (transfer.Protocol() == TransferProtocol::Zyv)
     transfer.Block().recordB.dispositionCode = xfer::SecondDispositionCode(static_cast<int>(disposition));
   transfer.Block().unattended = request.ifExists != IfFileExists::AskUser;
-  transfer.Block().filter = request.filter;
+  xfer::RecordD& filter = transfer.Block().recordD;
+  filter.hasBefore = request.before.has_value();
+  filter.before = request.before.value_or(xfer::TransferDate{});
+  filter.hasSince = request.since.has_value();
+  filter.since = request.since.value_or(xfer::TransferDate{});
+  base::CopyText(transfer.Block().logonText, request.exclude);
   const bool anyType = transfer.Protocol() == TransferProtocol::Zyv;
   transfer.SetMethod(anyType                               ? static_cast<TransferMethod>(request.type)
                      : request.type == TransferType::Ascii ? TransferMethod::Ascii

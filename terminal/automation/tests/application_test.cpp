@@ -709,6 +709,12 @@ TEST_F(AutomationTest, FilesGoToAndFromAnFtpServer) {
                                                       remote, LeftOut(), LeftOut(), LeftOut(), com::Variant(69399.0)});
   EXPECT_EQ(later.result, S_OK) << later.code;
   EXPECT_FALSE(UserFolder().Has("later.bin"));
+  // A time of day alone is today's: the file sent just now is not older than the first minute of today.
+  constexpr double kOneMinute = 1.0 / (24 * 60);
+  const Answer early = client.Call("FTPReceiveFile", {com::Variant(UserFolder().WindowsPath("early.bin").c_str()),
+                                                      remote, LeftOut(), LeftOut(), com::Variant(kOneMinute)});
+  EXPECT_EQ(early.result, S_OK) << early.code;
+  EXPECT_FALSE(UserFolder().Has("early.bin"));
   EXPECT_EQ(client.Call("FTPStopServer").result, S_OK);
   EXPECT_TRUE(client.Call("FTPSendFile", {local, remote}).Raised(10094));
 }

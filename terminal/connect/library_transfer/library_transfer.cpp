@@ -231,8 +231,6 @@ LibraryTransfer::Answer LibraryTransfer::Perform(Operation operation, const std:
                 : CallTransferExport<X::TqlReceiveFile>(session_, from, folder.c_str(), to, &block.recordB,
                                                         &block.recordD, &block.recordC, options, 0, &StatusForwarder,
                                                         this);
-        // The library's status of the connection starts afresh after a failure, for the next transfer.
-        if (failed) CallTransferExport<X::TqlResetConnectionStatus>(session_, 1);
         return {failed};
       }
       if (operation == Operation::StartServer) return {};  // connected on opening
@@ -281,6 +279,13 @@ Status LibraryTransfer::Call(Operation operation, const std::string& local, cons
   }
   stage_ = operation == Operation::StopServer ? Stage::Disconnecting : Stage::Transferring;
   const Answer answer = Perform(operation, local, remote, logOut);
+  const bool transfers = operation == Operation::Send || operation == Operation::Receive;
+  if (IsZyv() && transfers && answer.object) {
+    // The failure is read before the library's status of the connection starts afresh for the next transfer.
+    const Status failed = Conclude(answer);
+    CallTransferExport<X::TqlResetConnectionStatus>(session_, 1);
+    return failed;
+  }
   // The program takes the port back from a server that has disconnected.
   if (IsZyv() && operation == Operation::StopServer) {
     CallTransferExport<X::TqlVcomCall>(static_cast<xfer::Port>(this), xfer::PortRequest::Release);

@@ -16,6 +16,7 @@
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/ticks.h"
+#include "terminal/companions/xfrk6x/api/transfer_date.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -353,9 +354,13 @@ void ApplyLibraryTerms(LibraryTransfer& transfer, const LibraryTerms& library) {
   if (library.counted) block.Set(Id::ZyvPreserveCounts, true);
   if (library.recordSize) block.Set(Id::ZyvHostRecordSize, *library.recordSize);
   block.attributesOnly = library.attributesOnly;
-  block.filter.before = library.before.value_or(0);
-  block.filter.since = library.since.value_or(0);
-  base::CopyText(block.filter.exclude, library.exclude.value_or(""));
+  const auto before = library.before ? xfer::TransferDateOf(*library.before) : std::nullopt;
+  const auto since = library.since ? xfer::TransferDateOf(*library.since) : std::nullopt;
+  block.recordD.hasBefore = before.has_value();
+  block.recordD.before = before.value_or(xfer::TransferDate{});
+  block.recordD.hasSince = since.has_value();
+  block.recordD.since = since.value_or(xfer::TransferDate{});
+  base::CopyText(block.logonText, library.exclude.value_or(""));
 }
 
 // The library protocol knows four methods, the others two.
