@@ -88,6 +88,7 @@ class Apartment {
   }
 
   explicit operator bool() const { return SUCCEEDED(result_); }
+  HRESULT Result() const { return result_; }
 
  private:
   HRESULT result_;

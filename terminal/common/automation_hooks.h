@@ -23,6 +23,10 @@ struct AutomationHooks {
   Hook<std::vector<SuiteProgram>()> LocateSuitePrograms;
   // The product locator object (an ILocator), created on first need; null without one.
   Hook<void*()> LocatorObject;
+  // The registered type library's path and version, and whether the automation object uses it; false without one.
+  Hook<bool(std::string& path, unsigned& version, bool& inUse)> RegisteredTypeLib;
+  // Makes the product locator's second interface ready for a session that a browser starts.
+  Hook<void()> CreateLocatorObject2;
   // Forwards a command to the container of an embedded session.
   Hook<void(int commandId)> DocContainerCommand;
   // Shows a text in the status bar of the container of an embedded session.

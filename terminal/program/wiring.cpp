@@ -4,6 +4,7 @@
 #include "base/win/files.h"
 #include "base/win/module.h"
 #include "terminal/automation/members/members.h"
+#include "terminal/automation/object/ole_startup.h"
 #include "terminal/companions/vcomNGx/settings/settings_text.h"
 #include "terminal/connect/connect_hooks.h"
 #include "terminal/connect/connection/host_line.h"
@@ -121,6 +122,7 @@ void InstallProgram() {
   };
   startup.StartAutomation = automation::StartAutomation;
   startup.StopAutomation = automation::StopAutomation;
+  startup.OleInitializeFailed = [](long result) { automation::ReportOleInitializeFailure(result); };
 }
 
 }  // namespace terminal

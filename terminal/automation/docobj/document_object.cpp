@@ -26,6 +26,7 @@
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/companions/usek6x/message_box.h"
+#include "terminal/companions/usek6x/placement.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/keymap/keyboard_window.h"
@@ -34,6 +35,7 @@
 #include "terminal/resources/automation_ids.h"
 #include "terminal/resources/menus_ids.h"
 #include "terminal/services/app_windows.h"
+#include "terminal/services/help.h"
 #include "terminal/services/messages.h"
 #include "terminal/settings/documents/document_commands.h"
 #include "terminal/settings/documents/documents.h"
@@ -45,6 +47,8 @@ namespace terminal::automation {
 namespace {
 
 // {516A895F-01D3-11D1-A7D6-00A0C9200E61}: the interface by which a host of the suite's own announces itself.
+// The help topic of the question whether a closed document keeps its session.
+constexpr DWORD kKeepSessionHelp = 411;
 constexpr IID kPrivateHost = {0x516A895F, 0x01D3, 0x11D1, {0xA7, 0xD6, 0x00, 0xA0, 0xC9, 0x20, 0x0E, 0x61}};
 constexpr char kHiddenClass[] = "VantorelHiddenWindow";
 constexpr DWORD kChildStyleRemoved =
@@ -401,7 +405,8 @@ class DocumentObject final : public IOleObject,
     RestoreOwnFrame();
     if (!App().state.Has(AppState::Abandoning) && IsConnected() && IsSettingOn(SettingId::ConfirmExit) &&
         AskKeepSession(owner)) {
-      ShowWindow(MainWindow(), ShowCommandOf(SessionPlacement().main.state));
+      const WindowPlace& loaded = EmbeddingFramePlace();
+      ShowWindow(MainWindow(), ShowCommandOf(loaded.Known() ? loaded.state : SessionPlacement().main.state));
       PumpPendingMessages();
       // The palettes come back through the toolbars' own showing, where the session's window is now.
       Globals().palettesDirect = false;
@@ -554,9 +559,9 @@ class DocumentObject final : public IOleObject,
     adviseCount_ = 1;
     return S_OK;
   }
-  // Only a connection that was made may be ended.
+  // The one connection that Advise makes is 0.
   STDMETHODIMP Unadvise(DWORD connection) override {
-    if (connection != 0 || adviseCount_ == 0) return OLE_E_NOCONNECTION;
+    if (connection != 0) return OLE_E_NOCONNECTION;
     --adviseCount_;
     return S_OK;
   }
@@ -764,7 +769,8 @@ class DocumentObject final : public IOleObject,
   }
   // A save that fails is reported as such.
   STDMETHODIMP Save(LPCOLESTR, BOOL) override {
-    if (App().state.Has(AppState::Abandoning) || !AnySettingsModified() || !IsCommandAvailable(CommandId::FileSave))
+    if (App().state.Has(AppState::Abandoning) || !AnySettingsModified() || !IsSettingOn(SettingId::SaveChanges) ||
+        !IsCommandAvailable(CommandId::FileSave))
       return S_OK;
     return SaveDocument(DocumentKind::Session) ? S_OK : E_FAIL;
   }
@@ -795,6 +801,20 @@ class DocumentObject final : public IOleObject,
   STDMETHODIMP Skip(ULONG) override { return E_FAIL; }
   STDMETHODIMP Reset() override { return E_FAIL; }
   STDMETHODIMP Clone(IEnumFORMATETC**) override { return E_FAIL; }
+
+  // Into the container's window, maximised, with the palettes and the focus.
+  HRESULT ShowInPlace() {
+    if (!inPlaceSite_) return E_UNEXPECTED;
+    if (!clientSite_) return S_OK;
+    if (!IsWindow(containerWindow_) || !IsWindowVisible(containerWindow_)) return E_FAIL;
+    Prepare();
+    App().mode.Set(AppMode::ShownInPlace);
+    if (GetParent(MainWindow()) != containerWindow_) SetParent(MainWindow(), containerWindow_);
+    ShowWindow(MainWindow(), SW_SHOWMAXIMIZED);
+    ShowPalettes();
+    Focus();
+    return S_OK;
+  }
 
  private:
   ~DocumentObject() = default;
@@ -860,6 +880,18 @@ class DocumentObject final : public IOleObject,
     ForgetTopLevelContainer();
   }
 
+  // The rectangle and show state that the main window had when the document was loaded; a hidden window stays hidden.
+  static void RestoreLoadedPlace() {
+    const WindowPlace& loaded = EmbeddingFramePlace();
+    if (!loaded.Known()) return;
+    WINDOWPLACEMENT wanted{.length = sizeof wanted};
+    if (!GetWindowPlacement(MainWindow(), &wanted)) return;
+    wanted.rcNormalPosition =
+        usek::FitToScreen({loaded.x, loaded.y, loaded.x + loaded.width, loaded.y + loaded.height});
+    wanted.showCmd = IsWindowVisible(MainWindow()) ? ShowCommandOf(loaded.state) : SW_HIDE;
+    SetWindowPlacement(MainWindow(), &wanted);
+  }
+
   // The style, menu and place that the main window had before the container took it.
   void RestoreOwnFrame() {
     LONG style = savedStyle_ & ~WS_CHILD;
@@ -868,6 +900,7 @@ class DocumentObject final : public IOleObject,
     if (IsSettingOn(SettingId::ShowMenuBar)) SetMenu(MainWindow(), programMenu_);
     prepared_ = false;
     RestoreLoadedToolbars();
+    RestoreLoadedPlace();
     const ScopedFlags<AppMode> notEmbedded(App().mode, AppMode::Embedded, false);
     ApplyFullScreenLayout();
   }
@@ -878,8 +911,10 @@ class DocumentObject final : public IOleObject,
     const std::string caption = title[0] ? std::string{title} : LoadLangString(IDS_DOC_CLOSED_CAPTION);
     const std::string text = LoadLangString(IDS_DOC_CLOSED_CONNECTED) + LoadLangString(IDS_DOC_CLOSED_KEEP) +
                              LoadLangString(IDS_DOC_CLOSED_QUESTION);
-    return usek::ShowMessageBox(owner, usek::Question(usek::Buttons::DisconnectOrKeep), caption, text) ==
-           usek::Answer::Keep;
+    usek::MessageStyle style = usek::Question(usek::Buttons::DisconnectOrKeep);
+    style.helpContext = kKeepSessionHelp;
+    style.showHelp = ShowHelpContext;
+    return usek::ShowMessageBox(owner, style, caption, text) == usek::Answer::Keep;
   }
 
   static int ShowCommandOf(ShowState state) {
@@ -1102,19 +1137,6 @@ class DocumentObject final : public IOleObject,
     if (!std::exchange(Globals().closePosted, true)) PostMessageA(MainWindow(), WM_CLOSE, 0, 0);
   }
 
-  HRESULT ShowInPlace() {
-    if (!inPlaceSite_) return E_UNEXPECTED;
-    if (!clientSite_) return S_OK;
-    if (!IsWindow(containerWindow_) || !IsWindowVisible(containerWindow_)) return E_FAIL;
-    Prepare();
-    App().mode.Set(AppMode::ShownInPlace);
-    if (GetParent(MainWindow()) != containerWindow_) SetParent(MainWindow(), containerWindow_);
-    ShowWindow(MainWindow(), SW_SHOWMAXIMIZED);
-    ShowPalettes();
-    Focus();
-    return S_OK;
-  }
-
   void MergeMenus() {
     merged_ = true;
     notYetActivated_ = false;
@@ -1311,9 +1333,11 @@ STDMETHODIMP_(ULONG) InnerUnknown::Release() {
 
 }  // namespace
 
-HRESULT CreateDocObject(IUnknown* outer, IUnknown** inner) {
+HRESULT CreateDocObject(IUnknown* outer, REFIID iid, IUnknown** inner) {
   if (!inner) return E_POINTER;
   *inner = nullptr;
+  // An object that is part of another one hands out its own unknown only.
+  if (outer && !IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
   auto* object = new (std::nothrow) DocumentObject(outer);
   if (!object) return E_OUTOFMEMORY;
   current = object;
@@ -1347,6 +1371,8 @@ HWND DocContainerTopWindow() { return current ? current->TopLevelContainer() : n
 void DocShowInContainer() {
   if (current) current->ShowInContainer();
 }
+
+HRESULT DocShowInPlace() { return current ? current->ShowInPlace() : E_FAIL; }
 
 void DocContainerCommand() {
   if (!current || !App().mode.Has(AppMode::Embedded) || !current->ForwardToContainer()) Shell().TerminalBeep();

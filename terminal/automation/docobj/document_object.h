@@ -11,7 +11,7 @@
 namespace terminal::automation {
 
 // The inner unknown of a new document object whose outer object is `outer`.
-HRESULT CreateDocObject(IUnknown* outer, IUnknown** inner);
+HRESULT CreateDocObject(IUnknown* outer, REFIID iid, IUnknown** inner);
 // Whether the interface is one of those that the document object answers.
 bool IsDocumentInterface(REFIID iid);
 
@@ -22,6 +22,8 @@ bool DocCloseEmbedded();
 void InstallDocumentCloseGuard();
 // Shows the session in its container, when the focus comes to it before the container has shown it.
 void DocShowInContainer();
+// Shows the session in the container's window at once.
+HRESULT DocShowInPlace();
 // Hands the text to the status bar of the container's frame; E_FAIL when there is no document object or frame.
 HRESULT DocSetContainerStatusText(const std::string& text);
 // The top-level window of the container that shows the session; null without one.

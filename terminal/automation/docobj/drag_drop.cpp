@@ -14,15 +14,13 @@
 #include "terminal/input/paste.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/settings/documents/document_commands.h"
+#include "terminal/settings/documents/documents.h"
 #include "terminal/settings/format/sections.h"
 
 namespace terminal::automation {
 namespace {
 
 constexpr char kShortcutExtension[] = ".lnk";
-constexpr DocumentKind kDocumentKinds[] = {DocumentKind::Session,  DocumentKind::Toolbars,   DocumentKind::KeyMap,
-                                           DocumentKind::Hotspots, DocumentKind::Connection, DocumentKind::Colors,
-                                           DocumentKind::Menus};
 
 FORMATETC FormatOf(CLIPFORMAT format) { return {format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
 
@@ -67,14 +65,13 @@ std::vector<std::string> DroppedNames(HGLOBAL block) {
   return names;
 }
 
+// What the file holds decides, whatever its name: a settings document is loaded, anything else goes to the shell.
 void OpenDroppedFile(const std::string& name) {
   if (IsEmbedded()) return;
-  const std::string_view extension = base::ExtensionOf(name);
-  for (const DocumentKind kind : kDocumentKinds) {
-    if (base::EqualsIgnoringCase(extension, DocumentExtension(kind))) {
-      OpenDocumentFile(name, kind);
-      return;
-    }
+  const DocumentType type = CheckSettingsFile(name);
+  if (type != DocumentType::Unstated && type != DocumentType::Unknown) {
+    OpenDocumentFile(name, KindOfType(type));
+    return;
   }
   ShellExecuteA(MainWindow(), "open", name.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

@@ -21,6 +21,7 @@
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/connect/host_text.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
@@ -95,30 +96,34 @@ void NoteConsumedHostBytes(std::string_view bytes) {
   }
 }
 
+// While the 7-bit national set is in use the host's letters are its replacements; 0 for one without any.
+char NationalReplacement(char byte) {
+  if (!IsSettingOn(SettingId::NationalSetActive)) return byte;
+  return static_cast<char>(Engine().translation.TranslateIncomingByte(static_cast<uint8_t>(byte)));
+}
+
 // Whether the screen takes no host bytes now; they wait in the receive buffer until the hold ends.
 bool DisplayHeld() { return IsSettingOn(SettingId::ProcessDataComm) && IsHostDataHeld(); }
 
-// Takes the waiting host bytes up to and including the one for which `wanted` answers true, shows them unless
-// `display` is off, and gives the number taken. A caller that shows what it takes takes nothing while the screen is
-// held, so that no byte is both given to the caller and left for the screen (and for the caller's next pass).
+// Takes the waiting host bytes up to and including the one for which `wanted` answers true, and gives the number
+// taken. Each byte goes to the screen first, unless `display` is off; when the screen stops taking bytes (a hold has
+// begun), that byte and the rest stay unread for the screen and for the caller's next pass, and `wanted` never sees
+// them.
 template <class Wanted>
 size_t TakeHostBytes(bool display, Wanted wanted) {
   if (!ReadHostData()) return 0;
   if (display && DisplayHeld()) return 0;
   ReceiveBuffer& receive = Session().receive;
-  const auto pending = receive.Pending();
+  // A request of the host that the screen runs may refill the receive buffer.
+  const std::string pending{base::AsText(receive.Pending())};
   size_t count = 0;
-  bool done = false;
-  while (count < pending.size() && !done) {
-    const char byte = static_cast<char>(pending[count++]);
-    if (!IsDropped(byte)) done = wanted(byte);
+  while (count < pending.size()) {
+    const char byte = pending[count];
+    if (display && ProcessHostBuffer({&byte, 1}) != 0) break;
+    ++count;
+    if (!IsDropped(byte) && wanted(byte)) break;
   }
-  const std::string taken(reinterpret_cast<const char*>(pending.data()), count);
-  // The caller has these bytes now; a hold that one of them began leaves the rest of them unshown.
-  if (display)
-    ProcessHostBuffer(taken);
-  else
-    NoteConsumedHostBytes(taken);
+  if (!display) NoteConsumedHostBytes(std::string_view{pending}.substr(0, count));
   receive.Consume(count);
   return count;
 }
@@ -140,9 +145,8 @@ ReadResult ReadHostText(ApplicationObject& object, std::optional<size_t> count, 
   while (!deadline.Passed() && !(count && result.text.size() >= *count)) {
     if (!PollDuringWait(object, 0)) return {.error = static_cast<int>(AutomationError::AbortedByUser)};
     const size_t taken = TakeHostBytes(!(options & kNoDisplay), [&](char byte) {
-      // While the 7-bit national set is in use the host's letters are its replacements; one without any is dropped.
-      if (!raw && byte != kNul && IsSettingOn(SettingId::NationalSetActive)) {
-        byte = static_cast<char>(Engine().translation.TranslateIncomingByte(static_cast<uint8_t>(byte)));
+      if (!raw && byte != kNul) {
+        byte = NationalReplacement(byte);
         if (byte == kNul) return false;
       }
       if (const auto end = ends.find(byte); end != std::string::npos) {
@@ -271,6 +275,10 @@ WaitResult WaitForMatches(ApplicationObject& object, std::vector<std::unique_ptr
     // Data that arrived ends this wait without being taken.
     if (anyData && (!Session().receive.empty() || ReadHostData())) return {.found = 1};
     const size_t taken = TakeHostBytes(!(options & kNoDisplay), [&](char byte) {
+      if (byte != kNul && !(options & kNoTranslation)) {
+        byte = NationalReplacement(byte);
+        if (byte == kNul) return false;
+      }
       for (size_t i = 0; i < matchers.size(); ++i) {
         if (matchers[i] && matchers[i]->Feed(byte) == HostMatcher::Step::Complete) {
           result.found = static_cast<int>(i) + 1;
@@ -285,8 +293,13 @@ WaitResult WaitForMatches(ApplicationObject& object, std::vector<std::unique_ptr
   return result;
 }
 
+// The text as the host sends it. A double-byte conversion may end its result early with a zero.
 std::string WantedHostText(const std::string& text, int options) {
-  return options & kNoTranslation ? text : Engine().translation.TranslateLocalToHost(text);
+  if (options & kNoTranslation) return text;
+  if (!IsSettingOn(SettingId::DoubleByteInUse)) return Engine().translation.TranslateLocalToHost(text);
+  std::string host = ToHostText(text);
+  host.resize(std::min(host.size(), host.find('\0')));
+  return host;
 }
 
 int DisplayOption() { return IsSettingOn(SettingId::QuietDisplay) ? kNoDisplay : 0; }

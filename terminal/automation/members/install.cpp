@@ -108,6 +108,15 @@ void InstallAutomation() {
   InstallDdeForScripts();
   Automation().LocateSuitePrograms = LocateSuitePrograms;
   Automation().LocatorObject = []() -> void* { return LocatorObject(); };
+  Automation().CreateLocatorObject2 = [] { LocatorObject2(); };
+  Automation().RegisteredTypeLib = [](std::string& path, unsigned& version, bool& inUse) {
+    const auto found = LoadRegisteredTypeLib();
+    if (!found) return false;
+    path = found->path;
+    version = found->version;
+    inUse = found->inUse;
+    return true;
+  };
   Automation().DocContainerCommand = [](int) { DocContainerCommand(); };
   Automation().DocSetContainerStatusText = [](const std::string& text) { DocSetContainerStatusText(text); };
   Automation().DocContainerTopWindow = []() -> void* { return DocContainerTopWindow(); };
@@ -132,7 +141,7 @@ void InstallAutomation() {
 }
 
 bool StartAutomation(bool startedForAutomation) {
-  SetDocumentFactory({CreateDocObject, IsDocumentInterface});
+  SetDocumentFactory({CreateDocObject, IsDocumentInterface, DocShowInPlace});
   if (!OleStartup(startedForAutomation)) return false;
   InstallDocumentCloseGuard();
   StartDdeServer();

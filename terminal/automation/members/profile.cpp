@@ -156,9 +156,11 @@ void GetCommandGroupProfile(Call& call) {
   call.ReturnInteger(0);
 }
 
-// A disabled group's setting can no longer be changed by the user.
+// A disabled group's setting can no longer be changed by the user. A setting that the site defaults lock belongs to
+// the session document while its group is disabled, and no longer once a script has tried to enable it.
 bool SetGroupSetting(SettingId id, bool enable) {
   SettingFlags& flags = GetSettingItem(id).flags;
+  if (!flags.Has(SettingFlag::Unlockable)) flags.Set(SettingFlag::InDocument, !enable);
   if (enable && !flags.Has(SettingFlag::Unlockable)) return false;
   flags.Set(SettingFlag::Changeable);
   PutSettingValue(id, enable, CurrentSettings(), StoreFlag::Unmarked);

@@ -2,7 +2,6 @@
 // X/Ymodem, Kermit and FTP. ZYV and FTP also have a server mode, in which one library session stays between
 // transfers; the Kermit server is a mark only, since the host's Kermit keeps the line.
 #include <algorithm>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,6 +18,7 @@
 #include "terminal/connect/library_transfer/library_transfer.h"
 #include "terminal/engine/window/host_data.h"
 #include "terminal/engine/window/selection.h"
+#include "terminal/script/basic/basic_host.h"
 
 namespace terminal::automation {
 namespace {
@@ -104,7 +104,9 @@ struct TransferRequest {
   std::string remote;
   TransferType type = TransferType::Binary;
   IfFileExists ifExists = IfFileExists::Cancel;
-  xfer::FileFilter filter{};
+  std::optional<xfer::TransferDate> before;
+  std::optional<xfer::TransferDate> since;
+  std::string exclude;
 };
 
 // The server that holds the connection between transfers, started here; the command language keeps its own.
@@ -203,8 +205,8 @@ constexpr int kZyvHostMessage = 41;
 constexpr size_t kHostMessageLength = 100;
 constexpr int kTransferComplete = 6;
 
-// An automation date as the seconds since 1970 that the libraries compare; a time of day alone means today.
-std::optional<int64_t> DateToTransferDate(DATE date) {
+// An automation date as the libraries take it; a time of day alone means today.
+std::optional<xfer::TransferDate> DateToTransferDate(DATE date) {
   if (date >= 0 && date < 1) {
     SYSTEMTIME today{};
     GetLocalTime(&today);
@@ -215,15 +217,15 @@ std::optional<int64_t> DateToTransferDate(DATE date) {
   }
   WORD dosDate = 0;
   WORD dosTime = 0;
-  FILETIME local{};
-  FILETIME universal{};
-  if (!VariantTimeToDosDateTime(date, &dosDate, &dosTime) || !DosDateTimeToFileTime(dosDate, dosTime, &local) ||
-      !LocalFileTimeToFileTime(&local, &universal))
-    return std::nullopt;
-  constexpr int64_t kTicksPerSecond = 10'000'000;
-  constexpr int64_t kFrom1601To1970 = 11'644'473'600;
-  const int64_t ticks = (int64_t{universal.dwHighDateTime} << 32) | universal.dwLowDateTime;
-  return ticks / kTicksPerSecond - kFrom1601To1970;
+  if (!VariantTimeToDosDateTime(date, &dosDate, &dosTime)) return std::nullopt;
+  // The DOS words: years since 1980, month and day; hours, minutes and halved seconds.
+  constexpr int kDosYearOffset = 80;
+  return xfer::TransferDate{.day = static_cast<uint8_t>(dosDate & 0x1F),
+                            .month = static_cast<uint8_t>((dosDate >> 5) & 0x0F),
+                            .year = static_cast<uint8_t>((dosDate >> 9) + kDosYearOffset),
+                            .seconds = static_cast<uint8_t>((dosTime & 0x1F) * 2),
+                            .minutes = static_cast<uint8_t>((dosTime >> 5) & 0x3F),
+                            .hours = static_cast<uint8_t>(dosTime >> 11)};
 }
 
 std::optional<DATE> OptionalDate(const Call& call, int index) {
@@ -267,16 +269,17 @@ std::optional<TransferRequest> ReadRequest(Call& call, const TransferMember& mem
     return call.Raise(AutomationError::InvalidIfFileExists), std::nullopt;
   if (receiving && member.hasRemote && request.remote.empty())
     return call.Raise(AutomationError::MissingHostFilename), std::nullopt;
-  if (receiving && !member.hasRemote && request.local.empty())
-    return call.Raise(AutomationError::MissingLocalFilename), std::nullopt;
   if (!receiving && request.local.empty()) return call.Raise(AutomationError::MissingLocalFilename), std::nullopt;
   if (member.hasFilters) {
-    const std::optional<int64_t> beforeTime = call.IsLeftOut(typeIndex + 2) ? 0 : DateToTransferDate(*before);
-    const std::optional<int64_t> sinceTime = call.IsLeftOut(typeIndex + 3) ? 0 : DateToTransferDate(*since);
-    if (!beforeTime || !sinceTime) return call.Raise(AutomationError::BadDateArgument), std::nullopt;
-    request.filter.before = *beforeTime;
-    request.filter.since = *sinceTime;
-    base::CopyText(request.filter.exclude, *exclude);
+    if (!call.IsLeftOut(typeIndex + 2)) {
+      request.before = DateToTransferDate(*before);
+      if (!request.before) return call.Raise(AutomationError::BadDateArgument), std::nullopt;
+    }
+    if (!call.IsLeftOut(typeIndex + 3)) {
+      request.since = DateToTransferDate(*since);
+      if (!request.since) return call.Raise(AutomationError::BadDateArgument), std::nullopt;
+    }
+    request.exclude = *exclude;
   }
   return request;
 }
@@ -299,9 +302,21 @@ int BeginTransfer(TransferProtocol protocol) {
 void PrepareBlock(LibraryTransfer& transfer, const TransferRequest& request) {
   transfer.RefreshSettings();
   const auto row = std::ranges::find(kDispositions, request.ifExists, &DispositionRow::given);
-  transfer.Block().Set(Id::TransferDisposition, row->disposition);
+  // FTP and ZYV delete an existing file by purging it; the line protocols have a delete of their own.
+  const bool purges = transfer.Protocol() == TransferProtocol::Ftp || transfer.Protocol() == TransferProtocol::Zyv;
+  const TransferDisposition disposition =
+      purges && row->disposition == TransferDisposition::Delete ? TransferDisposition::Purge : row->disposition;
+  transfer.Block().Set(Id::TransferDisposition, disposition);
+  // The built-in protocol reads its own record's form of the choice.
+  if (transfer.Protocol() == TransferProtocol::Zyv)
+    transfer.Block().recordB.dispositionCode = xfer::SecondDispositionCode(static_cast<int>(disposition));
   transfer.Block().unattended = request.ifExists != IfFileExists::AskUser;
-  transfer.Block().filter = request.filter;
+  xfer::RecordD& filter = transfer.Block().recordD;
+  filter.hasBefore = request.before.has_value();
+  filter.before = request.before.value_or(xfer::TransferDate{});
+  filter.hasSince = request.since.has_value();
+  filter.since = request.since.value_or(xfer::TransferDate{});
+  base::CopyText(transfer.Block().logonText, request.exclude);
   const bool anyType = transfer.Protocol() == TransferProtocol::Zyv;
   transfer.SetMethod(anyType                               ? static_cast<TransferMethod>(request.type)
                      : request.type == TransferType::Ascii ? TransferMethod::Ascii
@@ -317,6 +332,7 @@ void KeepHostMessage(const LibraryTransfer& transfer) {
 // A cancelled transfer that was aborted in server mode ends the server too.
 void EndServerAfterAbort(Status status) {
   if (status != Status::Cancelled || !Servers().aborted || !Servers().server) return;
+  Servers().server->Disconnect();
   Servers().server.reset();
   App().state.Clear(AppState::AutomationServer);
   Shell().SetStatusField(StatusField::TransferServer, 0);
@@ -330,20 +346,38 @@ Status RunOne(LibraryTransfer& transfer, const TransferMember& member, const Tra
   return queued == Status::Ok ? transfer.Send("", "") : queued;
 }
 
+// A script that the host sent waits for the host's signal first, through the object's own member.
+void WaitForHostSignal(Call& call) {
+  if (!NbIsHostScriptRunning()) return;
+  std::vector<com::Variant> leftOut(RowOf(Member::WaitForHostTrigger).parameters.size());
+  for (com::Variant& argument : leftOut) {
+    V_VT(&argument) = VT_ERROR;
+    V_ERROR(&argument) = DISP_E_PARAMNOTFOUND;
+  }
+  com::Variant answer;
+  Call wait{call.Object(), RowOf(Member::WaitForHostTrigger), std::move(leftOut), answer.Put()};
+  if (const MemberBinding* binding = FindBinding(Member::WaitForHostTrigger)) binding->read(wait);
+}
+
 void Transfer(Call& call, const TransferMember& member) {
   const auto request = ReadRequest(call, member);
   if (!request) return;
   const bool server = member.protocol == TransferProtocol::Ftp || member.protocol == TransferProtocol::Zyv;
+  if (server) WaitForHostSignal(call);
   if (member.protocol == TransferProtocol::Ftp && !InServerMode(TransferProtocol::Ftp))
     return call.Raise(AutomationError::NotInFTPServerMode);
   if (server && Servers().server && !InServerMode(member.protocol))
     return call.Raise(AutomationError::AlreadyInServerMode);
   if (const int refused = BeginTransfer(member.protocol); refused != 0) return call.Raise(refused);
   const TransferInProgress running{AppState::TransferRuns};
+  Shell().DrainHostInput();
   Servers().aborted = false;
   std::optional<LibraryTransfer> own;
   LibraryTransfer& transfer = InServerMode(member.protocol) ? *Servers().server : own.emplace(member.protocol);
   PrepareBlock(transfer, *request);
+  // While the host's Kermit serves, the library talks to it as to a server.
+  if (member.protocol == TransferProtocol::Kermit && Servers().kermitServer)
+    transfer.Block().Set(Id::KermitAutomaticServer, 1);
   const Status status = RunOne(transfer, member, *request);
   if (status == Status::Ok) {
     SetSetting(Id::TransferMessage, kTransferComplete);
@@ -399,6 +433,7 @@ void StartServer(Call& call, TransferProtocol protocol, const FtpLogon* logon = 
 void StopServer(Call& call, TransferProtocol protocol) {
   if (App().state.Has(AppState::ScriptServer)) return call.Raise(AutomationError::OperationFailed);
   if (!InServerMode(protocol)) return;
+  if (const int refused = BeginTransfer(protocol); refused != 0) return call.Raise(refused);
   std::unique_ptr<LibraryTransfer> server = std::move(Servers().server);
   App().state.Clear(AppState::AutomationServer);
   Shell().SetStatusField(StatusField::TransferServer, 0);

@@ -97,6 +97,13 @@ bool Call::IsEngineInstance() const { return object_.IsEngineInstance(); }
 
 bool Call::IsLeftOut(int index) const { return IsLeftOutVariant(arguments_[index]); }
 
+std::string Call::Text(int index) const {
+  const BSTR text = V_BSTR(&arguments_[index]);
+  std::string ansi = com::BstrText(text);
+  if (ansi.empty() && SysStringLen(text) != 0) throw std::bad_alloc();  // Invoke raises it as out of memory
+  return ansi;
+}
+
 VARIANT* Call::Reference(int index) const {
   if (IsLeftOut(index)) return nullptr;
   VARIANT* given = V_VARIANTREF(&arguments_[index]);
@@ -137,6 +144,7 @@ void Call::ReturnText(std::string_view text) {
   VariantClear(result_);
   V_VT(result_) = VT_BSTR;
   V_BSTR(result_) = com::MakeBstr(text).Release();
+  if (!text.empty() && SysStringLen(V_BSTR(result_)) == 0) Raise(AutomationError::OutOfMemory);
 }
 
 void Call::ReturnVariant(VARIANT value) {

@@ -50,6 +50,7 @@ class ApplicationObject final : public IDispatch {
                       EXCEPINFO* exception, UINT* argumentError) override;
 
   bool IsEngineInstance() const { return engineInstance_; }
+  bool HoldsTypeInformation() const { return typeInfo_.Get() != nullptr; }
   // Asks the waits of this instance to end at their next pass.
   void SetStopRequest(bool stop) { stopRequested_ = stop; }
   bool StopRequested() const { return stopRequested_; }

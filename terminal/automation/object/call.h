@@ -32,8 +32,8 @@ class Call {
   short Integer(int index) const { return V_I2(&arguments_[index]); }
   long Long(int index) const { return V_I4(&arguments_[index]); }
   DATE Date(int index) const { return V_DATE(&arguments_[index]); }
-  // Converted to the ANSI code page.
-  std::string Text(int index) const { return com::BstrText(V_BSTR(&arguments_[index])); }
+  // Converted to the ANSI code page. A text of which the conversion gives nothing fails the call as out of memory.
+  std::string Text(int index) const;
   // The caller's own Variant, for an out-parameter; null when left out.
   VARIANT* Reference(int index) const;
   SAFEARRAY* StringArray(int index) const;

@@ -12,9 +12,11 @@
 #include "base/win/unicode.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/registration_table.h"
+#include "terminal/common/app_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/resources/automation_ids.h"
+#include "terminal/resources/script_ids.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/messages.h"
 #include "terminal/services/product_folders.h"
@@ -24,6 +26,16 @@ namespace {
 
 constexpr DWORD kOleMajorVersion = 23;
 constexpr DWORD kOleLeastMinorVersion = 639;
+constexpr size_t kProductNameLength = 300;
+constexpr IID kShowFirstInterface = {0xBDA86CA0, 0x8649, 0x11CF, {0x9F, 0xA7, 0x00, 0xAA, 0x00, 0x6C, 0x42, 0xC4}};
+constexpr WORD kTypeLibMajor = 2;
+constexpr WORD kTypeLibMinor = 0;
+constexpr LCID kTypeLibLocale = 1033;
+
+// The messages of the start are shown before the program has a window to own them.
+void ShowStartMessage(UINT textId, const usek::Inserts& inserts = {}) {
+  usek::MessageBoxById(nullptr, kError, IDS_PROGRAM_NAME, textId, inserts);
+}
 
 struct OleState {
   bool startedForAutomation = false;
@@ -32,6 +44,8 @@ struct OleState {
   DWORD rotCookie = 0;
   com::Ptr<IMessageFilter> messageFilter;
   bool filterRegistered = false;
+  com::Ptr<IMalloc> taskAllocator;
+  bool oleStarted = false;  // the program's apartment has OLE started
   DocumentFactory createDocument;
   com::Ptr<IUnknown> document;  // the inner unknown of the document object
   // Document objects that the program has let go of while a container may still hold their interfaces, which count
@@ -83,6 +97,9 @@ std::optional<std::array<std::string, 9>> RegistrationValues() {
   std::string help = LocateProductDir(ProductFolder::Help);
   if (help.empty()) help = folder;
   std::string suffix = LoadLangString(IDS_AUTOMATION_COMMAND_SUFFIX);
+  const std::string product = LoadLangString(IDS_AUTOMATION_PRODUCT_NAME);
+  // Without its texts the registration would be written with empty values.
+  if (suffix.empty() || product.empty()) return std::nullopt;
   if (suffix.starts_with(" %s")) suffix.erase(0, 3);
   std::array<char, MAX_PATH> shortFolder{};
   if (!GetShortPathNameA(folder.c_str(), shortFolder.data(), shortFolder.size())) return std::nullopt;
@@ -92,7 +109,7 @@ std::optional<std::array<std::string, 9>> RegistrationValues() {
                                     folder,
                                     file,
                                     help,
-                                    LoadLangString(IDS_AUTOMATION_PRODUCT_NAME),
+                                    product.substr(0, kProductNameLength),
                                     suffix,
                                     shortFolder.data()};
 }
@@ -136,11 +153,20 @@ bool WriteRegistration(std::span<const std::string> values, std::initializer_lis
 bool RegisterAutomationClass(bool asServer) {
   OleState& ole = Ole();
   if (asServer) {
-    const auto factory = com::Make<ApplicationFactory>();
+    auto* made = new (std::nothrow) ApplicationFactory;
+    if (!made) {
+      usek::ShowOutOfMemory(nullptr);
+      return false;
+    }
+    const auto factory = com::Ptr<ApplicationFactory>::Adopt(made);
     const HRESULT registered = CoRegisterClassObject(kApplicationClass, factory->Unknown(), CLSCTX_LOCAL_SERVER,
                                                      REGCLS_SINGLEUSE, &ole.classObjectCookie);
+    if (registered == E_OUTOFMEMORY) {
+      usek::ShowOutOfMemory(nullptr);
+      return false;
+    }
     if (FAILED(registered)) {
-      ShowMessage(IDS_AUTOMATION_OLE_FAILED, kError);
+      ShowStartMessage(IDS_AUTOMATION_OLE_FAILED);
       return false;
     }
   }
@@ -167,20 +193,22 @@ bool EnsureOleRegistration(bool force) {
 bool OleStartup(bool startedForAutomation) {
   const DWORD version = OleBuildVersion();
   if (HIWORD(version) != kOleMajorVersion || LOWORD(version) < kOleLeastMinorVersion) {
-    ShowMessage(IDS_AUTOMATION_OLE_TOO_OLD, kError);
+    ShowStartMessage(IDS_AUTOMATION_OLE_TOO_OLD);
     return false;
   }
   OleState& ole = Ole();
+  ole.oleStarted = true;
   ole.messageFilter = com::Make<WaitingFilter>();
   ole.filterRegistered = SUCCEEDED(CoRegisterMessageFilter(ole.messageFilter.Get(), nullptr));
   if (!ole.filterRegistered) ole.messageFilter.Reset();
 
-  if (!EnsureOleRegistration(false)) ShowMessage(IDS_AUTOMATION_REGISTRATION_FAILED, kWarning);
+  if (!EnsureOleRegistration(false))
+    usek::MessageBoxById(MainWindow(), {usek::Icon::None}, IDS_PROGRAM_NAME, IDS_AUTOMATION_REGISTRATION_FAILED);
   if (FAILED(CreateOutsideApplication())) return false;
   ole.startedForAutomation = startedForAutomation;
   // A program that the user started stays while clients come and go.
   if (!startedForAutomation) CoLockObjectExternal(OutsideApplication(), TRUE, FALSE);
-  if (!RegisterAutomationClass(startedForAutomation)) {
+  if (!RegisterAutomationClass(startedForAutomation) || FAILED(CoGetMalloc(MEMCTX_TASK, ole.taskAllocator.Put()))) {
     OleShutdown();
     return false;
   }
@@ -199,9 +227,34 @@ void OleShutdown() {
   ole.formerDocuments.clear();
   ReleaseOutsideApplication();
   FreeEngineApplication();
+  ole.taskAllocator.Reset();
   if (ole.filterRegistered) CoRegisterMessageFilter(nullptr, nullptr);
   ole.filterRegistered = false;
   ole.messageFilter.Reset();
+  ole.oleStarted = false;
+}
+
+void ReportOleInitializeFailure(HRESULT result) {
+  if (result == OLE_E_WRONGCOMPOBJ) return ShowStartMessage(IDS_AUTOMATION_OLE_MISMATCH);
+  if (result == E_OUTOFMEMORY) return ShowStartMessage(IDS_YCL_NO_ROOM, {"OLE"});
+  ShowStartMessage(IDS_AUTOMATION_OLE_FAILED);
+}
+
+std::optional<RegisteredTypeLib> LoadRegisteredTypeLib() {
+  if (!Ole().oleStarted) return std::nullopt;
+  RegisteredTypeLib found;
+  const std::string key = "TypeLib\\" + com::GuidText(kTypeLibrary) + "\\2.0\\409\\win32";
+  found.path = win::RegistryKey::Open(HKEY_CLASSES_ROOT, key).ReadText("").value_or("");
+  com::Ptr<ITypeLib> library;
+  if (FAILED(LoadRegTypeLib(kTypeLibrary, kTypeLibMajor, kTypeLibMinor, kTypeLibLocale, library.Put())))
+    return std::nullopt;
+  TLIBATTR* attributes = nullptr;
+  if (FAILED(library->GetLibAttr(&attributes)) || !attributes) return std::nullopt;
+  found.version = (unsigned{attributes->wMajorVerNum} << 16) | attributes->wMinorVerNum;
+  library->ReleaseTLibAttr(attributes);
+  const ApplicationObject* object = OutsideApplication();
+  found.inUse = object && object->HoldsTypeInformation();
+  return found;
 }
 
 void RenewAutomationClass() {
@@ -235,10 +288,15 @@ bool RevokeFromRot() {
 HRESULT QueryDocumentInterface(REFIID iid, void** out) {
   *out = nullptr;
   OleState& ole = Ole();
+  // A container that asks for this before it shows the document gets to see it in place first.
+  if (iid == kShowFirstInterface && App().mode.Has(AppMode::Embedded) && !App().mode.Has(AppMode::ShownInPlace) &&
+      ole.createDocument.ShowInPlace)
+    ole.createDocument.ShowInPlace();
   if (!ole.createDocument || !ole.createDocument.IsDocumentInterface(iid)) return E_NOINTERFACE;
   if (!ole.document) {
     ApplicationObject* outer = OutsideApplication();
-    if (!outer || FAILED(ole.createDocument.Create(static_cast<IDispatch*>(outer), ole.document.Put()))) return E_FAIL;
+    if (!outer || FAILED(ole.createDocument.Create(static_cast<IDispatch*>(outer), IID_IUnknown, ole.document.Put())))
+      return E_FAIL;
   }
   return ole.document->QueryInterface(iid, out);
 }

@@ -6,10 +6,15 @@
 
 #include <unknwn.h>
 
+#include <optional>
+#include <string>
+
 namespace terminal::automation {
 
 // False when the program cannot run: OLE is missing, too old, or the object cannot be offered.
 bool OleStartup(bool startedForAutomation);
+// Tells the user why OleInitialize refused, with the result that it gave.
+void ReportOleInitializeFailure(HRESULT result);
 // Safe in any state.
 void OleShutdown();
 
@@ -23,13 +28,23 @@ void RenewAutomationClass();
 bool RegisterInRot();
 bool RevokeFromRot();
 
+// The type library that the registry names, for the support report; none while OLE is not started, or when the
+// library or its attributes cannot be had.
+struct RegisteredTypeLib {
+  std::string path;
+  unsigned version = 0;  // major * 65536 + minor
+  bool inUse = false;    // the outside object holds its type information
+};
+std::optional<RegisteredTypeLib> LoadRegisteredTypeLib();
+
 // The interfaces of the document object, which the Application object answers too.
 HRESULT QueryDocumentInterface(REFIID iid, void** out);
 
 // The document object lies above this layer, which makes it through these.
 struct DocumentFactory {
-  HRESULT (*Create)(IUnknown* outer, IUnknown** inner) = nullptr;
+  HRESULT (*Create)(IUnknown* outer, REFIID iid, IUnknown** inner) = nullptr;
   bool (*IsDocumentInterface)(REFIID iid) = nullptr;
+  HRESULT (*ShowInPlace)() = nullptr;
   explicit operator bool() const { return Create && IsDocumentInterface; }
 };
 void SetDocumentFactory(DocumentFactory factory);

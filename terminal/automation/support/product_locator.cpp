@@ -6,6 +6,7 @@
 #include "base/win/module.h"
 #include "terminal/companions/vlocate/locator.h"
 #include "terminal/resources/frame_ids.h"
+#include "terminal/services/app_windows.h"
 #include "terminal/services/messages.h"
 
 namespace terminal::automation {
@@ -61,7 +62,7 @@ ILocator* LocatorObject() {
   if (!state.first) {
     state.first = CreateLocator<ILocator>();
     if (!state.first && std::exchange(state.reportFailure, false))
-      ShowMessage(IDS_LIBRARY_MISSING, kError, {kLocatorLibrary});
+      usek::MessageBoxById(MainWindow(), {usek::Icon::None}, IDS_PROGRAM_NAME, IDS_LIBRARY_MISSING, {kLocatorLibrary});
   }
   return state.first.Get();
 }

@@ -58,6 +58,13 @@ class AutomationTest : public TerminalTest {
 
 TEST_F(AutomationTest, AClientStartsTheProgramAndEndsItByLettingGo) {
   AutomationClient client = Client();
+  // The server's path is quoted, and its command line holds only options that the program reads.
+  const auto server =
+      win::RegistryKey::Open(HKEY_CLASSES_ROOT, "CLSID\\" + com::GuidText(kApplicationClass) + "\\LocalServer32")
+          .ReadText("");
+  ASSERT_TRUE(server.has_value());
+  EXPECT_TRUE(server->starts_with('"')) << *server;
+  EXPECT_TRUE(server->ends_with("\" /Automation /N")) << *server;
   EXPECT_EQ(client.Get("VersionString").Text(), "6.00");
   EXPECT_EQ(client.Get("Visible").Number(), 0);
   EXPECT_EQ(client.Get("Name").Text(), "Kesta");
@@ -703,6 +710,12 @@ TEST_F(AutomationTest, FilesGoToAndFromAnFtpServer) {
                                                       remote, LeftOut(), LeftOut(), LeftOut(), com::Variant(69399.0)});
   EXPECT_EQ(later.result, S_OK) << later.code;
   EXPECT_FALSE(UserFolder().Has("later.bin"));
+  // A time of day alone is today's: the file sent just now is not older than the first minute of today.
+  constexpr double kOneMinute = 1.0 / (24 * 60);
+  const Answer early = client.Call("FTPReceiveFile", {com::Variant(UserFolder().WindowsPath("early.bin").c_str()),
+                                                      remote, LeftOut(), LeftOut(), com::Variant(kOneMinute)});
+  EXPECT_EQ(early.result, S_OK) << early.code;
+  EXPECT_FALSE(UserFolder().Has("early.bin"));
   EXPECT_EQ(client.Call("FTPStopServer").result, S_OK);
   EXPECT_TRUE(client.Call("FTPSendFile", {local, remote}).Raised(10094));
 }

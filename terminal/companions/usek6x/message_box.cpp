@@ -111,6 +111,7 @@ UINT SystemStyle(MessageStyle style) {
   const UINT icon = style.icon == Icon::Error      ? MB_ICONERROR
                     : style.icon == Icon::Question ? MB_ICONQUESTION
                     : style.icon == Icon::Warning  ? MB_ICONWARNING
+                    : style.icon == Icon::None     ? 0
                                                    : MB_ICONINFORMATION;
   // The plain sets of buttons are numbered as Windows numbers them.
   return icon | static_cast<UINT>(style.buttons) | (style.secondIsDefault ? MB_DEFBUTTON2 : 0) |

@@ -20,7 +20,7 @@ enum class Buttons {
   DisconnectOrKeep = 11,
 };
 
-enum class Icon { Information = 0, Error = 2, Question = 3, Warning = 4 };
+enum class Icon { Information = 0, Error = 2, Question = 3, Warning = 4, None = 5 };
 
 // Replace and Disconnect answer Ok.
 enum class Answer { Ok = IDOK, Cancel = IDCANCEL, Yes = IDYES, No = IDNO, Append = 8, Rename = 9, Keep = 14 };

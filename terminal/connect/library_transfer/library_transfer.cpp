@@ -9,6 +9,7 @@
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/connect/files/file_commands.h"
 #include "terminal/connect/host_transfer/status_window.h"
 #include "terminal/connect/library_transfer/transfer_options.h"
 #include "terminal/connect/library_transfer/transfer_services.h"
@@ -208,9 +209,13 @@ LibraryTransfer::Answer LibraryTransfer::Perform(Operation operation, const std:
       if (operation == Operation::StopServer) return {CallTransferExport<X::KermitShutdown>(line, logOut, trace)};
       break;
     case TransferProtocol::Ftp:
-      if (send) return {CallTransferExport<X::FtpSendFile>(session_, from, "", to, 0, 255, &block.recordD)};
+      if (send) {
+        return {CallTransferExport<X::FtpSendFile>(session_, from, GetCurrentDirectoryLower().c_str(), to, 0, 255,
+                                                   &block.recordD)};
+      }
       if (operation == Operation::Receive) {
-        return {CallTransferExport<X::FtpReceiveFile>(session_, from, "", to, &block.recordD)};
+        return {CallTransferExport<X::FtpReceiveFile>(session_, from, GetCurrentDirectoryLower().c_str(), to,
+                                                      &block.recordD)};
       }
       if (operation == Operation::StartServer) return {};  // connected on opening
       if (operation == Operation::StopServer) return {CallTransferExport<X::FtpDisconnect>(session_)};
@@ -220,12 +225,15 @@ LibraryTransfer::Answer LibraryTransfer::Perform(Operation operation, const std:
         CallTransferExport<X::TqlResetConnectionStatus>(session_, 1);
         const UINT_PTR options =
             baseOptions_ | HostKindOptions(CallTransferExport<X::TqlGetHostInfo>(session_, nullptr, 0));
-        if (send) {
-          return {CallTransferExport<X::TqlSendFile>(session_, from, "", to, &block.recordB, &block.recordD,
-                                                     &block.recordC, options, 0, &StatusForwarder, this)};
-        }
-        return {CallTransferExport<X::TqlReceiveFile>(session_, from, "", to, &block.recordB, &block.recordD,
-                                                      &block.recordC, options, 0, &StatusForwarder, this)};
+        const std::string folder = GetCurrentDirectoryLower();
+        const UINT_PTR failed =
+            send
+                ? CallTransferExport<X::TqlSendFile>(session_, from, folder.c_str(), to, &block.recordB, &block.recordD,
+                                                     &block.recordC, options, 0, &StatusForwarder, this)
+                : CallTransferExport<X::TqlReceiveFile>(session_, from, folder.c_str(), to, &block.recordB,
+                                                        &block.recordD, &block.recordC, options, 0, &StatusForwarder,
+                                                        this);
+        return {failed};
       }
       if (operation == Operation::StartServer) return {};  // connected on opening
       if (operation == Operation::StopServer) return {CallTransferExport<X::TqlDisconnect>(session_)};
@@ -273,6 +281,13 @@ Status LibraryTransfer::Call(Operation operation, const std::string& local, cons
   }
   stage_ = operation == Operation::StopServer ? Stage::Disconnecting : Stage::Transferring;
   const Answer answer = Perform(operation, local, remote, logOut);
+  const bool transfers = operation == Operation::Send || operation == Operation::Receive;
+  if (IsZyv() && transfers && answer.object) {
+    // The failure is read before the library's status of the connection starts afresh for the next transfer.
+    const Status failed = Conclude(answer);
+    CallTransferExport<X::TqlResetConnectionStatus>(session_, 1);
+    return failed;
+  }
   // The program takes the port back from a server that has disconnected.
   if (IsZyv() && operation == Operation::StopServer) {
     CallTransferExport<X::TqlVcomCall>(static_cast<xfer::Port>(this), xfer::PortRequest::Release);
@@ -341,6 +356,16 @@ Status LibraryTransfer::EndServer(Status disconnected) {
   const UINT_PTR failed = CallTransferExport<X::TqlStopServer>(std::exchange(session_, 0));
   if (disconnected == Status::Ok && failed) return Conclude({failed});
   return disconnected;
+}
+
+void LibraryTransfer::Disconnect() {
+  if (!session_) return;
+  if (protocol_ == TransferProtocol::Ftp) {
+    CallTransferExport<X::FtpDisconnect>(session_);
+  } else if (IsZyv()) {
+    CallTransferExport<X::TqlDisconnect>(session_);
+    CallTransferExport<X::TqlVcomCall>(static_cast<xfer::Port>(this), xfer::PortRequest::Release);
+  }
 }
 
 // While the library connects or disconnects, only that is broken off, once. Otherwise a first cancel asks the

@@ -61,6 +61,8 @@ class LibraryTransfer final : xfer::HostLine {
   xfer::Status DisconnectServer();
   // The options handed to each transfer of the library protocol before those of the host's kind.
   void SetBaseOptions(UINT_PTR options) { baseOptions_ = options; }
+  // ZYV and FTP: leaves the host at once, without a window, as a server does whose transfer was aborted.
+  void Disconnect();
   // From a message that the running transfer dispatches. A cancel waits for the host, unless one came before; an
   // abort does not.
   void Abort(bool cancel = true);

@@ -1,5 +1,6 @@
 #include "terminal/connect/library_transfer/transfer_options.h"
 
+#include <cstring>
 #include <set>
 
 #include "base/scope_guard.h"
@@ -327,10 +328,10 @@ void InitTransferServiceBlock(TransferServiceBlock& block, bool hostStarted) {
   layout.callback = TransferServiceCallback;
   layout.statusWord = &TransferStatusWord();
   const KeptLogonRecord& logon = KeptLogon();
-  block.recordD.logonValue1 = logon.value1;
-  std::ranges::copy(logon.bytes1, block.recordD.logonBytes1);
-  block.recordD.logonValue2 = logon.value2;
-  std::ranges::copy(logon.bytes2, block.recordD.logonBytes2);
+  block.recordD.hasBefore = logon.value1;
+  std::memcpy(&block.recordD.before, logon.bytes1, sizeof block.recordD.before);
+  block.recordD.hasSince = logon.value2;
+  std::memcpy(&block.recordD.since, logon.bytes2, sizeof block.recordD.since);
   base::CopyText(block.logonText, logon.text);
   layout.subclassDialog = DialogSubclassing();
   layout.language = LanguageCode();

@@ -223,10 +223,10 @@ std::uint32_t WINAPI TransferServiceCallback(HWND context, xfer::ServiceRequest 
       return 0;
     case KeepLogonRecord:
       if (!block) return 0;
-      keptLogon.value1 = block->recordD.logonValue1;
-      std::ranges::copy(block->recordD.logonBytes1, keptLogon.bytes1);
-      keptLogon.value2 = block->recordD.logonValue2;
-      std::ranges::copy(block->recordD.logonBytes2, keptLogon.bytes2);
+      keptLogon.value1 = block->recordD.hasBefore;
+      std::memcpy(keptLogon.bytes1, &block->recordD.before, sizeof keptLogon.bytes1);
+      keptLogon.value2 = block->recordD.hasSince;
+      std::memcpy(keptLogon.bytes2, &block->recordD.since, sizeof keptLogon.bytes2);
       base::CopyText(keptLogon.text, block->logonText);
       keptLogon.hostOptionBits = block->recordB.hostOptionBits;
       return 0;

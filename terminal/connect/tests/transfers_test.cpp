@@ -290,7 +290,7 @@ TEST_F(SessionTest, FtpMovesFilesBothWays) {
   EXPECT_EQ(ftp.Send("a.bin", ""), Status::HostFileExists);
   EXPECT_EQ(ftp.Receive("c", "missing"), Status::HostFileMissing);
   local_.MakeFolder("in");
-  base::CopyText(ftp.Block().filter.exclude, "b.*");
+  base::CopyText(ftp.Block().logonText, "b.*");
   EXPECT_EQ(ftp.Receive("in", "*.bin"), Status::Ok);
   EXPECT_TRUE(local_.Read("in/a.bin") == contents);
   EXPECT_EQ(filk::MatchingFiles("in\\*"), std::vector<std::string>{"a.bin"});

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "base/win/files.h"
 #include "base/win/guards.h"
+#include "terminal/common/automation_hooks.h"
 #include "terminal/common/periphery_hooks.h"
 #include "terminal/companions/usek6x/product_registry.h"
 #include "terminal/connect/channels/channels.h"
@@ -190,8 +191,13 @@ int RunTerminal(std::string_view arguments, int show) {
     const win::MutexLock turn(mutex, kStartPatienceMs);
     const bool first = !line.noSplash && !line.automation && SessionWindows().empty();
     const auto splash = first ? ShowSplashWindow() : nullptr;
-    if (!apartment || !CreateSession(frame)) return EXIT_FAILURE;
+    if (!apartment) {
+      Startup().OleInitializeFailed(apartment.Result());
+      return EXIT_FAILURE;
+    }
+    if (!CreateSession(frame)) return EXIT_FAILURE;
   }
+  if (line.web) Automation().CreateLocatorObject2();
   LoadSettings(line);
   if (!Startup().StartAutomation(line.automation)) return EXIT_FAILURE;
   if (!line.automation) ShowMainWindow(show);

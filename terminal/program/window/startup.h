@@ -15,6 +15,8 @@ struct StartupHooks {
   // Once the main window and the settings are there: OLE and the DDE server. False when the program cannot run.
   Hook<bool(bool startedForAutomation)> StartAutomation;
   Hook<void()> StopAutomation;
+  // OLE could not be started in the program's apartment, with this result.
+  Hook<void(long result)> OleInitializeFailed;
 };
 StartupHooks& Startup();
 

@@ -18,6 +18,7 @@
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/ticks.h"
+#include "terminal/companions/xfrk6x/api/transfer_date.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -343,9 +344,13 @@ void ApplyLibraryTerms(LibraryTransfer& transfer, const TransferTerms& terms, co
   if (library.attributesOnly) block.recordB.hostOptionBits |= xfer::kAttributesOnly;
   if (terms.disposition == TransferDisposition::Update) block.recordB.hostOptionBits |= xfer::kUpdateOnly;
   base::CopyText(block.usingText, usingText);
-  block.filter.before = library.before.value_or(0);
-  block.filter.since = library.since.value_or(0);
-  base::CopyText(block.filter.exclude, library.exclude.value_or(""));
+  const auto before = library.before ? xfer::TransferDateOf(*library.before) : std::nullopt;
+  const auto since = library.since ? xfer::TransferDateOf(*library.since) : std::nullopt;
+  block.recordD.hasBefore = before.has_value();
+  block.recordD.before = before.value_or(xfer::TransferDate{});
+  block.recordD.hasSince = since.has_value();
+  block.recordD.since = since.value_or(xfer::TransferDate{});
+  base::CopyText(block.logonText, library.exclude.value_or(""));
 }
 
 // The library protocol knows four methods, the others two.

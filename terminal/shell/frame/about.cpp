@@ -5,6 +5,7 @@
 #include "base/win/clipboard.h"
 #include "base/win/files.h"
 #include "base/win/module.h"
+#include "terminal/common/automation_hooks.h"
 #include "terminal/common/script_hooks.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -52,6 +53,11 @@ std::string ModuleVersions() {
     if (const auto file = LocateModuleFile(name, &status))
       lines += VersionLine(file->inPlace ? name : file->path, file->path);
   }
+  std::string typeLibrary;
+  unsigned version = 0;
+  bool inUse = false;
+  if (Automation().RegisteredTypeLib(typeLibrary, version, inUse))
+    lines += base::Format("  %s  %u.%u\r\n", typeLibrary.c_str(), version >> 16, version & 0xFFFF);
   const std::string face = GetSettingString(SettingId::FontName);
   return lines + base::Format("  %s  %s\r\n", InstalledFaceFor(face).c_str(), GetFontVersion(face).c_str());
 }

@@ -167,6 +167,7 @@ class Parser {
       case Option::YclText:
         return TakeScriptText(ScriptLanguage::Ycl, word);
       case Option::Web:
+        result_.web = true;
         return next_ < words_.size() ? TakeAddress(words_[next_]) : Reject(word);
       case Option::NoSplash:
         result_.noSplash = true;

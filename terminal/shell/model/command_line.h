@@ -31,6 +31,7 @@ struct CommandLine {
   std::string userDirectory;
   std::vector<StartupScript> scripts;
   std::optional<TelnetAddress> address;
+  bool web = false;  // "/w": the browser starts the session
   bool noSplash = false;
   bool noConnect = false;
   bool askForSettings = false;

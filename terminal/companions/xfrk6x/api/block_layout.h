@@ -102,15 +102,27 @@ struct RecordC {
   std::uint16_t fileNameCase;
 };
 
+// A local date and time as the libraries take it. The seconds go in steps of two.
+struct TransferDate {
+  std::uint8_t day;    // 1-31
+  std::uint8_t month;  // 1-12
+  std::uint8_t year;   // since 1900
+  std::uint8_t seconds;
+  std::uint8_t minutes;
+  std::uint8_t hours;
+};
+static_assert(sizeof(TransferDate) == 6);
+
+// Which of several files take part. The terminal keeps it between transfers with the logon texts.
 struct RecordD {
   std::uint32_t reserved0;
-  std::uint32_t logonValue1;
-  std::uint8_t logonBytes1[6];
+  std::uint32_t hasBefore;  // only files modified before `before`
+  TransferDate before;
   std::uint8_t reserved14[2];
-  std::uint32_t logonValue2;
-  std::uint8_t logonBytes2[6];
+  std::uint32_t hasSince;  // only files modified since `since`
+  TransferDate since;
   std::uint8_t reserved26[2];
-  char* logonText;  // 512 characters
+  char* logonText;  // 512 characters: patterns of the files left out, separated by commas or blanks
   std::uint32_t reserved32;
 };
 

@@ -101,13 +101,6 @@ class TransferServices {
   ~TransferServices() = default;
 };
 
-// Which of several files take part. Times are seconds since 1970; 0 sets no limit.
-struct FileFilter {
-  int64_t before;
-  int64_t since;
-  char exclude[512];  // patterns, separated by commas or blanks
-};
-
 struct TransferOption {
   SettingId id;
   Category category;
@@ -140,7 +133,6 @@ struct TransferServiceBlock {
   char connectedHost[MAX_PATH];
   filk::Conversion toHost;
   filk::Conversion toLocal;
-  FileFilter filter;
   bool attributesOnly;   // a receive asks for the host file's attributes and not for its data
   char usingText[1025];  // a send's file description for the host, without line ends
   char detail[256];      // from the library: what the host or the system said about a failure

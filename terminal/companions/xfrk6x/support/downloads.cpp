@@ -27,7 +27,7 @@ Sink::Answer Downloads::Begin(const FileInfo& info) {
   const std::string given = std::exchange(givenName_, {});
   const std::optional<std::string> name = given.empty() ? LocalNameFor(session_, info.name) : given;
   if (!name || base::SafeFileName(*name) != *name) return {session_.Fail(Status::UnsafeName, name.value_or(info.name))};
-  if (!PassesFilter(session_.block.filter, *name, info.modified)) return {.skip = true};
+  if (!PassesFilter(session_.block.recordD, *name, info.modified)) return {.skip = true};
   path_ = base::JoinPath(folder_, *name);
   text_ = info.text ? *info.text : IsTextFile(session_, *name);
 

@@ -3,6 +3,7 @@
 #include "base/enums.h"
 #include "base/path.h"
 #include "protocols/ftp/file_names.h"
+#include "terminal/companions/xfrk6x/api/transfer_date.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/resources/library_transfer_ids.h"
 
@@ -12,8 +13,6 @@ namespace {
 using Id = SettingId;
 
 constexpr size_t kScanLength = 1024;
-constexpr int64_t kFileTimePerSecond = 10'000'000;
-constexpr int64_t kSecondsFrom1601To1970 = 11'644'473'600;
 
 // In the order of TransferDisposition.
 constexpr Disposition kDispositions[] = {Disposition::Append, Disposition::AskUser,   Disposition::Cancel,
@@ -98,10 +97,18 @@ void ApplyTextRules(const Session& session, filk::File& file, Direction directio
   file.SetConversion(direction == Direction::Send ? block.toHost : block.toLocal);
 }
 
-bool PassesFilter(const FileFilter& filter, std::string_view name, std::optional<int64_t> modified) {
-  if (modified && ((filter.before != 0 && *modified >= filter.before) || *modified < filter.since)) return false;
+bool PassesFilter(const RecordD& filter, std::string_view name, std::optional<int64_t> modified) {
+  if (modified && filter.hasBefore) {
+    const auto before = TransferDateSeconds(filter.before);
+    if (before && *modified >= *before) return false;
+  }
+  if (modified && filter.hasSince) {
+    const auto since = TransferDateSeconds(filter.since);
+    if (since && *modified < *since) return false;
+  }
+  if (!filter.logonText) return true;
   const auto excludes = [&](std::string_view pattern) { return ftp::MatchesWildcards(name, pattern, true); };
-  return std::ranges::none_of(base::SplitWords(filter.exclude, ", ()"), excludes);
+  return std::ranges::none_of(base::SplitWords(filter.logonText, ", ()"), excludes);
 }
 
 Disposition DispositionOf(const Session& session) {
@@ -119,12 +126,12 @@ Disposition AskAboutExistingFile(const Session& session, unsigned textId, const 
 }
 
 int64_t ToSeconds(FILETIME time) {
-  return (static_cast<int64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime) / kFileTimePerSecond -
+  return (static_cast<int64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime) / kFileTimeTicksPerSecond -
          kSecondsFrom1601To1970;
 }
 
 FILETIME ToFileTime(int64_t seconds) {
-  const uint64_t time = static_cast<uint64_t>(seconds + kSecondsFrom1601To1970) * kFileTimePerSecond;
+  const uint64_t time = static_cast<uint64_t>(seconds + kSecondsFrom1601To1970) * kFileTimeTicksPerSecond;
   return {static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
 }
 

@@ -15,7 +15,7 @@ std::string HostNameFor(const Session& session, std::string_view localPath);
 // `localPath`, when the file is here, is looked into if its extension does not tell.
 bool IsTextFile(const Session& session, std::string_view name, const std::string& localPath = {});
 void ApplyTextRules(const Session& session, filk::File& file, Direction direction);
-bool PassesFilter(const FileFilter& filter, std::string_view name, std::optional<int64_t> modified);
+bool PassesFilter(const RecordD& filter, std::string_view name, std::optional<int64_t> modified);
 
 Disposition DispositionOf(const Session& session);
 // Gives Cancel when nobody is there to answer, and AskUser when the user cancels.

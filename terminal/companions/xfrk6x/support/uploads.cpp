@@ -25,7 +25,7 @@ Status QueueFiles(Session& session, const std::string& local, const std::string&
   for (const std::string& name :
        several ? filk::MatchingFiles(path) : std::vector{std::string{base::FileNameOf(path)}}) {
     const std::string file = base::JoinPath(base::FolderOf(path), name);
-    if (!PassesFilter(session.block.filter, name, ModifiedTime(file))) continue;
+    if (!PassesFilter(session.block.recordD, name, ModifiedTime(file))) continue;
     const bool intoFolder = remote.ends_with('/') || remote.ends_with(']');
     const bool named = !remote.empty() && !intoFolder && !several && !filk::HasWildcards(remote);
     session.queue.push_back({file, named ? remote : (intoFolder ? remote : "") + HostNameFor(session, name)});
