@@ -356,7 +356,8 @@ INT_PTR CALLBACK PanelDlgProc(HWND frame, UINT message, WPARAM wParam, LPARAM lP
       if (!request || request->index >= list->panels.size()) return 0;
       const PanelInfo& info = list->panels[request->index].info;
       if (info.id == 0) return 0;
-      LoadStringA(list->module, info.captionId, request->caption, int(kCaptionRoom - 1));
+      // 255 characters and the terminator.
+      LoadStringA(list->module, info.captionId, request->caption, int(kCaptionRoom));
       request->enabled = info.enabled;
       return 1;
     }

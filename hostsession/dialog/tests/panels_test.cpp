@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "hostsession/dialog/tests/session_fixture.h"
 #include "hostsession/dialog/tests/test_ids.h"
 
@@ -145,6 +147,7 @@ TEST_F(PanelTest, TheSelectedTabsOutlineLiesInsideTheStrip) {
   constexpr int kTabStrip = 2009;
   int selectedTop = -1;
   int otherTop = -1;
+  ASSERT_TRUE(SetTabStyle(list_, 0)) << "the classic look";
   WhenDialogShows("Panels", [&](HWND frame) {
     const HWND strip = GetDlgItem(frame, kTabStrip);
     RECT area{};
@@ -174,6 +177,7 @@ TEST_F(PanelTest, TheSelectedTabsOutlineLiesInsideTheStrip) {
 TEST_F(PanelTest, AStripOfAutomaticRowsTakesTheHeightOfItsRows) {
   PanelList* automatic = PanelListInit(TEST_FRAME, Frame, -1, FALSE, nullptr, 0);
   ASSERT_NE(automatic, nullptr);
+  ASSERT_TRUE(SetTabStyle(automatic, 0)) << "the classic look, whose tabs have a dark top";
   const WORD templates[] = {TEST_PANEL1, TEST_PANEL2, TEST_PANEL3};
   const DWORD captions[] = {TEST_CAPTION1, TEST_CAPTION2, TEST_CAPTION3};
   for (int i = 0; i < 3; ++i) {
@@ -201,6 +205,54 @@ TEST_F(PanelTest, AStripOfAutomaticRowsTakesTheHeightOfItsRows) {
   // One row of twice an ascent is lower than the strip of the test's frame.
   EXPECT_GT(top, 0);
   EXPECT_EQ((height - top) % 2, 0) << "the row's height is twice the font's ascent";
+}
+
+void WINAPI NoStyling(HWND, LPARAM) {}
+
+// The newer look in 3-D: a highlight line along each tab's top, the unselected tabs' two pixels lower than the
+// selected one's, and a dark right edge on every tab.
+TEST_F(PanelTest, TheNewerLookLightsTheTopsAndDarkensTheRightEdges) {
+  PanelList* styled = PanelListInit(TEST_FRAME, Frame, 1, FALSE, NoStyling, 0);
+  ASSERT_NE(styled, nullptr);
+  ASSERT_TRUE(SetTabStyle(styled, 1));
+  const WORD templates[] = {TEST_PANEL1, TEST_PANEL2, TEST_PANEL3};
+  const DWORD captions[] = {TEST_CAPTION1, TEST_CAPTION2, TEST_CAPTION3};
+  for (int i = 0; i < 3; ++i) {
+    const PanelInfo info{DWORD(i + 1), templates[i], captions[i], 0, 0, Panel, TRUE};
+    ASSERT_EQ(AddPanel(styled, 0, &info), 0);
+  }
+  int selectedTop = -1, otherTop = -1;
+  bool darkRightEdge = false;
+  WhenDialogShows("Panels", [&](HWND frame) {
+    const HWND strip = GetDlgItem(frame, 2009);
+    RECT area{};
+    GetClientRect(strip, &area);
+    RedrawWindow(strip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const HDC dc = GetDC(strip);
+    const auto first = [&](int x, COLORREF colour) {
+      for (int y = 0; y < area.bottom; ++y) {
+        if (GetPixel(dc, x, y) == colour) return y;
+      }
+      return -1;
+    };
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
+    selectedTop = first(8, light);
+    // The last tab's right edge: the rightmost frame-coloured pixel of the middle line.
+    int rightmost = -1;
+    for (int x = 0; x < area.right; ++x) {
+      if (GetPixel(dc, x, area.bottom / 2) == GetSysColor(COLOR_WINDOWFRAME)) rightmost = x;
+    }
+    darkRightEdge = rightmost > 0;
+    otherTop = rightmost > 10 ? first(rightmost - 10, light) : -1;
+    ReleaseDC(strip, dc);
+    SendMessageA(frame, WM_COMMAND, IDCANCEL, LPARAM(GetDlgItem(frame, IDCANCEL)));
+  });
+  DWORD last = 0;
+  StartPanelDlg(0, GetModuleHandleA(nullptr), main_, styled, 1, TRUE, 0, &last);
+  EXPECT_TRUE(PanelListTerm(styled));
+  EXPECT_EQ(selectedTop, 1);
+  EXPECT_EQ(otherTop, selectedTop + 2);
+  EXPECT_TRUE(darkRightEdge);
 }
 
 }  // namespace
