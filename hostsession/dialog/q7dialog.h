@@ -269,7 +269,6 @@ int WINAPI treeGetItemParentText(HWND window, int row, char* buffer, int size, L
 
 namespace q7dlg {
 struct PanelList;
-struct ControlList;
 struct DlgSection;
 using PanelProc = LRESULT(CALLBACK*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 using PostCreation = void(WINAPI*)(HWND window, LPARAM value);
@@ -322,10 +321,10 @@ BOOL WINAPI SetTabFrameID(q7dlg::PanelList* list, WORD id);
 void WINAPI SetXAndYOffsets(q7dlg::PanelList* list, int x, int y);
 
 // Dialog sections.
-q7dlg::ControlList* WINAPI CreateDlgItems(HWND window, HMODULE module, WORD templateId, WORD placeholderId,
-                                          q7dlg::PostCreation routine, LPARAM value, const WORD* excluded, int* width,
-                                          int* height, int xOffset, int yOffset);
-q7dlg::ControlList* WINAPI DestroyDlgItems(q7dlg::ControlList* list, RECT* damage);
+HGLOBAL WINAPI CreateDlgItems(HWND window, HMODULE module, WORD templateId, WORD placeholderId,
+                              q7dlg::PostCreation routine, LPARAM value, const WORD* excluded, int* width, int* height,
+                              int xOffset, int yOffset);
+HGLOBAL WINAPI DestroyDlgItems(HGLOBAL list, RECT* damage);
 q7dlg::DlgSection* WINAPI NewDlgSection(WORD templateId, WORD placeholderId, q7dlg::PostCreation routine);
 int WINAPI DeleteDlgSection(q7dlg::DlgSection* section);
 WORD WINAPI GetDlgSectionID(q7dlg::DlgSection* section);

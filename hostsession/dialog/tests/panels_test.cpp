@@ -89,9 +89,17 @@ TEST_F(PanelTest, SectionsSkipExcludedIdsAndReportTheirArea) {
       CreateDlgItems(main_, GetModuleHandleA(nullptr), TEST_PANEL1, 0, nullptr, 0, nullptr, nullptr, nullptr, 0, 0),
       nullptr)
       << "a window without instance gets no controls";
-  ControlList* list =
+  const HGLOBAL list =
       CreateDlgItems(window, GetModuleHandleA(nullptr), TEST_PANEL1, 0, nullptr, 0, excluded, &width, &height, 0, 0);
   ASSERT_NE(list, nullptr);
+  // The list is global memory of the windows in template order, ended by a null handle, with no gap for the
+  // excluded item.
+  const auto* handles = static_cast<const HWND*>(GlobalLock(list));
+  ASSERT_NE(handles, nullptr);
+  EXPECT_EQ(handles[1], GetDlgItem(window, TEST_PANEL_EDIT));
+  EXPECT_EQ(handles[2], GetDlgItem(window, TEST_PANEL_BUTTON));
+  EXPECT_EQ(handles[3], nullptr);
+  GlobalUnlock(list);
   EXPECT_EQ(width, 200);
   EXPECT_EQ(height, 100);
   EXPECT_NE(GetDlgItem(window, TEST_PANEL_EDIT), nullptr);
@@ -112,10 +120,15 @@ TEST_F(PanelTest, SectionsChangeInPlaceAndRefuseForeignHandles) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(GetDlgSectionID(first), TEST_PANEL1);
   ASSERT_TRUE(ChangeDlgSections(window, module, nullptr, first));
-  RECT size, expected{0, 0, 200, 100};
-  MapDialogRect(window, &expected);
+  // A window that is not a dialog converts by the system's dialog base units: 4 to a character's width.
+  RECT size;
   GetWindowRect(window, &size);
-  EXPECT_EQ(size.right - size.left, expected.right) << "a first change sizes the window to the template";
+  EXPECT_EQ(size.right - size.left, MulDiv(200, LOWORD(GetDialogBaseUnits()), 4))
+      << "a first change sizes the window to the template";
+  RECT edit;
+  GetWindowRect(GetDlgItem(window, TEST_PANEL_EDIT), &edit);
+  const int unit = LOWORD(GetDialogBaseUnits());
+  EXPECT_EQ(edit.right - edit.left, MulDiv(80 + 120, unit, 4) - MulDiv(80, unit, 4)) << "and its controls alike";
   EXPECT_NE(GetDlgItem(window, TEST_PANEL_EDIT), nullptr);
   EXPECT_TRUE(ChangeDlgSections(window, module, first, first)) << "the same section touches nothing";
   SetWindowPos(window, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
@@ -133,7 +146,7 @@ TEST_F(PanelTest, SectionsChangeInPlaceAndRefuseForeignHandles) {
   EXPECT_FALSE(ChangeDlgSections(window, module, bogus, first));
   EXPECT_EQ(DeleteDlgSection(bogus), 0);
   RECT damage{1, 1, 2, 2};
-  EXPECT_EQ(DestroyDlgItems(reinterpret_cast<ControlList*>(junk), &damage), nullptr);
+  EXPECT_EQ(DestroyDlgItems(HGLOBAL(junk), &damage), nullptr);
   EXPECT_TRUE(IsRectEmpty(&damage));
   EXPECT_NE(GetDlgItem(window, TEST_PANEL_LIST), nullptr) << "the real section keeps its controls";
   EXPECT_EQ(DeleteDlgSection(first), 0);
