@@ -1147,6 +1147,45 @@ TEST_F(ControlsTest, HistoryComboCompletesCommandNamesAfterThePrefixAndAnyOtherK
   DestroyWindow(combo);
 }
 
+int editChanges = 0;
+LRESULT CALLBACK CountEditChanges(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSessionQuery) return SessionTest::kSession;
+  if (message == WM_COMMAND && HIWORD(wParam) == CBN_EDITCHANGE) ++editChanges;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Ctrl+A writes the command's statement form over the typed word, with one change notification; in the editions 3
+// and 4 of setting 37 the script command takes the core's word for its script in place of the form's arguments.
+TEST_F(ControlsTest, HistoryComboWritesTheArgumentTemplate) {
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(CountEditChanges));
+  ShowWindow(parent_, SW_SHOW);
+  const HWND combo = Make("Q7cmdhisteditcombo32", CBS_DROPDOWN, "", 706);
+  const HWND edit = ChildWindowFromPoint(combo, POINT{3, 3});
+  ASSERT_NE(edit, combo);
+  SetFocus(edit);
+  ASSERT_EQ(GetFocus(), edit);
+  constexpr char kTemplate = 1;
+  struct Row {
+    LONG edition;
+    const char* typed;
+    const char* expected;
+  };
+  for (const Row& row :
+       {Row{0, "Session.RunScript", "Session.RunScript(\"file\", \"arguments\")"},
+        Row{3, "Session.RunScript", "Session.RunScript /script"},
+        Row{4, "Session.RunScript(", "Session.RunScript /script"}, Row{3, "Session.About", "Session.About()"}}) {
+    q7::SetNumber(application_, 37, row.edition);
+    SetWindowTextA(edit, row.typed);
+    editChanges = 0;
+    ControlChar(edit, kTemplate);
+    EXPECT_EQ(EditText(edit), row.expected) << row.edition << " " << row.typed;
+    EXPECT_EQ(editChanges, 1) << row.typed;
+  }
+  q7::SetNumber(application_, 37, 0);
+  DestroyWindow(combo);
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(SessionParent));
+}
+
 std::vector<int> historyEvents;
 BOOL WINAPI SwallowHistoryKey(SessionId session, HWND, int event, LRESULT* result) {
   historyEvents.push_back(event);
