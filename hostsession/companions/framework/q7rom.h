@@ -225,6 +225,13 @@ BOOL WINAPI DependencyBlocks(Application* application, UINT setting);
 BOOL WINAPI EnumerateChoice(Instance instance, UINT setting, LONG* value, UINT_PTR* cursor, UINT mode);
 // The name of the value in pair (setting, value), under the command that sets it.
 UINT WINAPI GetValueName(Instance instance, UINT command, UINT flags, const INT_PTR* pair, char* buffer, UINT size);
+// The value of pair (setting, value) as a statement writes it: its choice's name as one word, True or False for a
+// boolean, else its number in decimal.
+UINT WINAPI GetValueStatementName(Instance instance, UINT command, UINT flags, const INT_PTR* pair, char* buffer,
+                                  UINT size);
+// Whether the setting of pair (setting, value) is a boolean, a number of 0 or 1, which statements write as True or
+// False.
+BOOL WINAPI IsBooleanSetting(Instance instance, UINT command, UINT flags, const INT_PTR* pair, char* buffer);
 // 1 when the text of the dialog's field is a fit value for the setting; otherwise the user is told.
 BOOL WINAPI CheckFieldValue(Application* application, HWND dialog, int controlId, UINT setting);
 
@@ -243,6 +250,8 @@ UINT WINAPI ReportSettingStatement(Instance instance, UINT setting, UINT note, c
 // The default, and the value when the session record was opened; a number through number, a text into the buffer.
 BOOL WINAPI GetSettingDefault(Instance instance, UINT setting, LONG* number, char* buffer, UINT size);
 BOOL WINAPI GetSettingStartValue(Instance instance, UINT setting, LONG* number, char* buffer, UINT size);
+// The value last written to the session's profile (the start value until the session writes it).
+BOOL WINAPI GetSettingSavedValue(Instance instance, UINT setting, LONG* number, char* buffer, UINT size);
 
 // Command names, for completion on the command line.
 using CommandVisitor = BOOL(WINAPI*)(Instance instance, UINT command, LPARAM context);
