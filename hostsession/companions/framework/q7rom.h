@@ -262,6 +262,8 @@ UINT WINAPI GetCommandName(Instance instance, UINT command, char* buffer, UINT s
 // The name as the command language writes it in the chosen syntax (alternate or not).
 UINT WINAPI GetCommandNameInSyntax(Instance instance, UINT command, BOOL alternate, char* buffer, UINT size);
 UINT WINAPI GetCommandDescription(Instance instance, UINT command, char* buffer, UINT size);
+// The name that a command's tip shows: as the command language writes it in the session's syntax.
+UINT WINAPI GetCommandTipName(Instance instance, UINT command, char* buffer, UINT size);
 UINT WINAPI GetObjectPrefix(Instance instance, char* buffer, UINT size);
 UINT WINAPI FindCommandByName(Instance instance, Instance session, const char* word, BOOL* prefixed);
 UINT WINAPI WriteStatementForm(Instance instance, UINT command, BOOL prefixed, char* text, UINT room);
@@ -348,6 +350,13 @@ using EntryVisitor = BOOL(WINAPI*)(EntryRecord* entry);
 UINT WINAPI GetCurrentFolder(FileServices* services, char* buffer);
 // Makes a path the current folder; nonzero on success.
 BOOL WINAPI SetCurrentFolder(FileServices* services, const char* path);
+// The attributes of a file, a relative name taken from the session's current folder: open a query for the name, run
+// it (nonzero when the file exists), read the attributes it found, and close it.
+struct FileQuery;
+FileQuery* WINAPI OpenFileQuery(FileServices* services, const char* name);
+BOOL WINAPI RunFileQuery(FileQuery* query);
+DWORD WINAPI GetFileQueryAttributes(FileQuery* query);
+void WINAPI CloseFileQuery(FileQuery* query);
 // Calls the visitor for each entry that matches the pattern (a path with wildcards); the number of entries.
 UINT WINAPI EnumerateEntries(FileServices* services, const char* pattern, EntryVisitor visit, void* context);
 // The name of an entry as lists show it, into a buffer of 262 characters.

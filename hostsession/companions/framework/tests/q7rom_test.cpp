@@ -293,6 +293,38 @@ TEST_F(CoreTest, StatementNamesOfValuesReadBackAsTheirValues) {
   EXPECT_EQ(ParseCommandText(kInstance, "SetNumber(Port, True)"), nullptr) << "not a boolean";
 }
 
+// The file query takes a relative name from the session's current folder and reports what it finds there.
+TEST_F(CoreTest, TheFileQueryFindsAReadOnlyFileInTheCurrentFolder) {
+  FileServices* files = GetFileServices(kInstance);
+  ASSERT_NE(files, nullptr);
+  char before[MAX_PATH] = "";
+  GetCurrentFolder(files, before);
+  char temp[MAX_PATH] = "";
+  ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+  const std::string folder = std::string{temp} + "q7rom_query";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string file = folder + "\\kept.txt";
+  const HANDLE made =
+      CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_READONLY, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  CloseHandle(made);
+  ASSERT_TRUE(SetCurrentFolder(files, folder.c_str()));
+  FileQuery* query = OpenFileQuery(files, "kept.txt");
+  ASSERT_NE(query, nullptr);
+  EXPECT_TRUE(RunFileQuery(query));
+  EXPECT_NE(GetFileQueryAttributes(query) & FILE_ATTRIBUTE_READONLY, 0u);
+  CloseFileQuery(query);
+  query = OpenFileQuery(files, "missing.txt");
+  EXPECT_FALSE(RunFileQuery(query));
+  EXPECT_EQ(GetFileQueryAttributes(query), INVALID_FILE_ATTRIBUTES);
+  CloseFileQuery(query);
+  EXPECT_EQ(OpenFileQuery(nullptr, "kept.txt"), nullptr);
+  SetCurrentFolder(files, before);
+  SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(file.c_str());
+  RemoveDirectoryA(folder.c_str());
+}
+
 TEST_F(CoreTest, ACommandDisabledBeforeItsComponentRegistersItStaysDisabled) {
   ran.clear();
   EXPECT_FALSE(IsCommandEnabled(processor_, 31));
