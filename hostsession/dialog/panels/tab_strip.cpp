@@ -27,6 +27,10 @@ constexpr int kBottomMargin = 3;
 constexpr UINT_PTR kHoverTimer = 2394;
 constexpr UINT kHoverPeriod = 500;
 constexpr int kNewLookPadding = 14;
+// Captions sit centred, one pixel lower; the newer look moves them two pixels right, the selected tab two up.
+constexpr int kCaptionDrop = 1;
+constexpr int kNewLookCaptionShift = 2;
+constexpr int kSelectedCaptionRaise = 2;
 
 struct TabItem {
   std::string caption;
@@ -296,8 +300,7 @@ void DrawCaption(HDC dc, const TabStrip& s, int tab, bool selected, COLORREF bac
   RECT rect = selected || newLook ? TabRect(s, tab) : UnselectedRect(s, tab);
   const bool useSelectedFont = selected && !newLook;
   const HGDIOBJ font = SelectObject(dc, StripFont(s.strip, useSelectedFont));
-  // Centred, one pixel lower; the newer look two pixels further right; the selected tab two pixels higher.
-  OffsetRect(&rect, newLook ? 2 : 0, selected ? 1 - 2 : 1);
+  OffsetRect(&rect, newLook ? kNewLookCaptionShift : 0, kCaptionDrop - (selected ? kSelectedCaptionRaise : 0));
   std::string text = item.caption;
   SIZE size{};
   while (!text.empty()) {
