@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 #include "hostsession/companions/framework/q7rom.h"
 #include "hostsession/dialog/base/dialog_client.h"
 #include "hostsession/dialog/base/gdi_objects.h"
@@ -267,20 +269,25 @@ int WINAPI treeGetItemParentText(HWND window, int row, char* buffer, int size, L
 
 namespace q7dlg {
 struct PanelList;
-struct ControlList;
 struct DlgSection;
 using PanelProc = LRESULT(CALLBACK*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 using PostCreation = void(WINAPI*)(HWND window, LPARAM value);
-// What a caller tells the engine of one panel.
+// What a caller tells the engine of one panel. Callers build it themselves, so it is packed without gaps: 26 bytes
+// on 32-bit Windows, the panel data and the procedure taking the platform's width.
+#pragma pack(push, 1)
 struct PanelInfo {
   DWORD id;
   WORD templateId;
   DWORD captionId;
-  UINT_PTR callerWord;
+  DWORD callerWord;
   LPARAM data;
   PanelProc procedure;
   DWORD enabled;
 };
+#pragma pack(pop)
+static_assert(offsetof(PanelInfo, captionId) == 6 && offsetof(PanelInfo, data) == 14 &&
+              offsetof(PanelInfo, procedure) == 14 + sizeof(LPARAM) &&
+              sizeof(PanelInfo) == 22 + 2 * (sizeof(void*) - 4) + 4);
 }  // namespace q7dlg
 
 extern "C" {
@@ -314,10 +321,10 @@ BOOL WINAPI SetTabFrameID(q7dlg::PanelList* list, WORD id);
 void WINAPI SetXAndYOffsets(q7dlg::PanelList* list, int x, int y);
 
 // Dialog sections.
-q7dlg::ControlList* WINAPI CreateDlgItems(HWND window, HMODULE module, WORD templateId, WORD placeholderId,
-                                          q7dlg::PostCreation routine, LPARAM value, const WORD* excluded, int* width,
-                                          int* height, int xOffset, int yOffset);
-q7dlg::ControlList* WINAPI DestroyDlgItems(q7dlg::ControlList* list, RECT* damage);
+HGLOBAL WINAPI CreateDlgItems(HWND window, HMODULE module, WORD templateId, WORD placeholderId,
+                              q7dlg::PostCreation routine, LPARAM value, const WORD* excluded, int* width, int* height,
+                              int xOffset, int yOffset);
+HGLOBAL WINAPI DestroyDlgItems(HGLOBAL list, RECT* damage);
 q7dlg::DlgSection* WINAPI NewDlgSection(WORD templateId, WORD placeholderId, q7dlg::PostCreation routine);
 int WINAPI DeleteDlgSection(q7dlg::DlgSection* section);
 WORD WINAPI GetDlgSectionID(q7dlg::DlgSection* section);

@@ -58,6 +58,17 @@ UINT WINAPI GetValueName(Instance instance, UINT, UINT, const INT_PTR* pair, cha
   return UINT(base::CopyText({buffer, size}, name));
 }
 
+UINT WINAPI GetValueStatementName(Instance instance, UINT, UINT, const INT_PTR* pair, char* buffer, UINT size) {
+  if (!buffer || size == 0) return 0;
+  buffer[0] = 0;
+  if (!FindSession(instance) || !pair || !FindSetting(UINT(pair[0]))) return 0;
+  return UINT(base::CopyText({buffer, size}, ValueStatementName(UINT(pair[0]), int32_t(pair[1]))));
+}
+
+BOOL WINAPI IsBooleanSetting(Instance instance, UINT, UINT, const INT_PTR* pair, char*) {
+  return FindSession(instance) && pair && IsBoolean(UINT(pair[0]));
+}
+
 BOOL WINAPI CheckFieldValue(Application* application, HWND dialog, int controlId, UINT setting) {
   Session* session = FindSession(application);
   const SettingRow* row = FindSetting(setting);

@@ -76,6 +76,13 @@ UINT WINAPI GetCommandNameInSyntax(Instance instance, UINT command, BOOL, char* 
   return GetCommandName(instance, command, buffer, size);
 }
 
+UINT WINAPI GetCommandTipName(Instance instance, UINT command, char* buffer, UINT size) {
+  Session* session = FindSession(instance);
+  if (!session) return 0;
+  const BOOL alternate = session->application.store.Number(UINT(Setting::StatementStyle)).value_or(0) != 0;
+  return GetCommandNameInSyntax(instance, command, alternate, buffer, size);
+}
+
 UINT WINAPI GetCommandKind(Application* application, UINT command) {
   const CommandName* row = FindSession(application) ? Find(command) : nullptr;
   return UINT(row ? row->kind : Unknown);

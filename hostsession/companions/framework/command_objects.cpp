@@ -80,10 +80,8 @@ std::optional<INT_PTR> NamedNumber(const std::vector<Argument>& arguments, size_
     const SettingRow* setting = FindSetting(std::string_view{name});
     return setting ? std::optional<INT_PTR>{INT_PTR(setting->id)} : std::nullopt;
   }
-  for (const SettingChoice& choice : ChoicesOf(uint32_t(arguments[0].number))) {
-    if (base::EqualsIgnoringCase(choice.name, name)) return INT_PTR(choice.value);
-  }
-  return std::nullopt;
+  const auto value = ValueOfStatementName(uint32_t(arguments[0].number), name);
+  return value ? std::optional<INT_PTR>{INT_PTR(*value)} : std::nullopt;
 }
 
 INT_PTR* WordAt(CommandObject* object, UINT offset) {

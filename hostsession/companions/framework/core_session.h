@@ -68,6 +68,7 @@ struct Session {
   std::vector<std::pair<UINT, std::string>> trace;  // commands run: id and name
   std::map<uint32_t, SavedValue> defaults;          // empty: the table's defaults
   std::map<uint32_t, SavedValue> startValues;       // as the profile left them
+  std::map<uint32_t, SavedValue> savedValues;       // as the session last wrote them to the profile
   std::array<FARPROC, size_t(CallbackSlot::Count)> callbacks{};
   int productVariant = 1;  // from the profile: which edition of the product the session is
   UINT productKind = 1;

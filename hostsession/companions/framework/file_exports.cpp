@@ -1,6 +1,9 @@
 // The exports of the session's file services.
 #include <windows.h>
 
+#include <new>
+#include <string>
+
 #include "base/text.h"
 #include "base/win/handles.h"
 #include "hostsession/companions/framework/core_session.h"
@@ -16,6 +19,11 @@ std::string CurrentFolder() {
 }
 
 }  // namespace
+
+struct FileQuery {
+  std::string path;
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+};
 
 extern "C" {
 
@@ -48,6 +56,31 @@ UINT WINAPI GetCurrentFolder(FileServices* services, char* buffer) {
   if (session->files.currentFolder.empty()) session->files.currentFolder = CurrentFolder();
   return UINT(base::CopyText({buffer, MAX_PATH}, session->files.currentFolder));
 }
+
+FileQuery* WINAPI OpenFileQuery(FileServices* services, const char* name) {
+  Session* session = FindSession(services);
+  if (!session || !name || !*name) return nullptr;
+  if (session->files.currentFolder.empty()) session->files.currentFolder = CurrentFolder();
+  const std::string given{name};
+  const bool absolute = given.size() > 1 && (given[1] == ':' || (given[0] == '\\' && given[1] == '\\'));
+  const bool rooted = given[0] == '\\' || given[0] == '/';
+  std::string path = given;
+  if (!absolute && !rooted && !session->files.currentFolder.empty()) {
+    const std::string& folder = session->files.currentFolder;
+    path = folder + (folder.back() == '\\' ? "" : "\\") + given;
+  }
+  return new (std::nothrow) FileQuery{path};
+}
+
+BOOL WINAPI RunFileQuery(FileQuery* query) {
+  if (!query) return FALSE;
+  query->attributes = GetFileAttributesA(query->path.c_str());
+  return query->attributes != INVALID_FILE_ATTRIBUTES;
+}
+
+DWORD WINAPI GetFileQueryAttributes(FileQuery* query) { return query ? query->attributes : INVALID_FILE_ATTRIBUTES; }
+
+void WINAPI CloseFileQuery(FileQuery* query) { delete query; }
 
 BOOL WINAPI SetCurrentFolder(FileServices* services, const char* path) {
   Session* session = FindSession(services);

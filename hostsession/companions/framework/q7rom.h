@@ -234,6 +234,13 @@ BOOL WINAPI DependencyBlocks(Application* application, UINT setting);
 BOOL WINAPI EnumerateChoice(Instance instance, UINT setting, LONG* value, UINT_PTR* cursor, UINT mode);
 // The name of the value in pair (setting, value), under the command that sets it.
 UINT WINAPI GetValueName(Instance instance, UINT command, UINT flags, const INT_PTR* pair, char* buffer, UINT size);
+// The value of pair (setting, value) as a statement writes it: its choice's name as one word, True or False for a
+// boolean, else its number in decimal.
+UINT WINAPI GetValueStatementName(Instance instance, UINT command, UINT flags, const INT_PTR* pair, char* buffer,
+                                  UINT size);
+// Whether the setting of pair (setting, value) is a boolean, a number of 0 or 1, which statements write as True or
+// False.
+BOOL WINAPI IsBooleanSetting(Instance instance, UINT command, UINT flags, const INT_PTR* pair, char* buffer);
 // 1 when the text of the dialog's field is a fit value for the setting; otherwise the user is told.
 BOOL WINAPI CheckFieldValue(Application* application, HWND dialog, int controlId, UINT setting);
 
@@ -252,6 +259,8 @@ UINT WINAPI ReportSettingStatement(Instance instance, UINT setting, UINT note, c
 // The default, and the value when the session record was opened; a number through number, a text into the buffer.
 BOOL WINAPI GetSettingDefault(Instance instance, UINT setting, LONG* number, char* buffer, UINT size);
 BOOL WINAPI GetSettingStartValue(Instance instance, UINT setting, LONG* number, char* buffer, UINT size);
+// The value last written to the session's profile (the start value until the session writes it).
+BOOL WINAPI GetSettingSavedValue(Instance instance, UINT setting, LONG* number, char* buffer, UINT size);
 
 // Command names, for completion on the command line.
 using CommandVisitor = BOOL(WINAPI*)(Instance instance, UINT command, LPARAM context);
@@ -262,6 +271,8 @@ UINT WINAPI GetCommandName(Instance instance, UINT command, char* buffer, UINT s
 // The name as the command language writes it in the chosen syntax (alternate or not).
 UINT WINAPI GetCommandNameInSyntax(Instance instance, UINT command, BOOL alternate, char* buffer, UINT size);
 UINT WINAPI GetCommandDescription(Instance instance, UINT command, char* buffer, UINT size);
+// The name that a command's tip shows: as the command language writes it in the session's syntax.
+UINT WINAPI GetCommandTipName(Instance instance, UINT command, char* buffer, UINT size);
 UINT WINAPI GetObjectPrefix(Instance instance, char* buffer, UINT size);
 UINT WINAPI FindCommandByName(Instance instance, Instance session, const char* word, BOOL* prefixed);
 UINT WINAPI WriteStatementForm(Instance instance, UINT command, BOOL prefixed, char* text, UINT room);
@@ -348,6 +359,13 @@ using EntryVisitor = BOOL(WINAPI*)(EntryRecord* entry);
 UINT WINAPI GetCurrentFolder(FileServices* services, char* buffer);
 // Makes a path the current folder; nonzero on success.
 BOOL WINAPI SetCurrentFolder(FileServices* services, const char* path);
+// The attributes of a file, a relative name taken from the session's current folder: open a query for the name, run
+// it (nonzero when the file exists), read the attributes it found, and close it.
+struct FileQuery;
+FileQuery* WINAPI OpenFileQuery(FileServices* services, const char* name);
+BOOL WINAPI RunFileQuery(FileQuery* query);
+DWORD WINAPI GetFileQueryAttributes(FileQuery* query);
+void WINAPI CloseFileQuery(FileQuery* query);
 // Calls the visitor for each entry that matches the pattern (a path with wildcards); the number of entries.
 UINT WINAPI EnumerateEntries(FileServices* services, const char* pattern, EntryVisitor visit, void* context);
 // The name of an entry as lists show it, into a buffer of 262 characters.

@@ -27,6 +27,7 @@ SessionRecord* WINAPI OpenSessionRecord(const char* profile, Instance instance) 
     session.startValues[id] = {session.application.store.Number(id).value_or(0),
                                session.application.store.Text(id).value_or("")};
   }
+  session.savedValues = session.startValues;
   FillApplicationRecord(session);
   RegisterCoreCommands(session);
   InstallCoreCallbacks(session);
@@ -66,7 +67,11 @@ BOOL WINAPI StartSession(Session* handle) {
 void WINAPI DeleteSession(Session* handle) {
   Session* session = FindSession(handle);
   if (!session) return;
-  WriteProfileSettings(*session);
+  if (WriteProfileSettings(*session)) {
+    for (auto& [id, value] : session->savedValues) {
+      value = {session->application.store.Number(id).value_or(0), session->application.store.Text(id).value_or("")};
+    }
+  }
   session->created = false;
   session->started = false;
   session->processor.ready = false;

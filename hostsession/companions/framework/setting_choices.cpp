@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+#include "hostsession/companions/framework/setting_table.h"
+
 namespace q7 {
 
 namespace {
@@ -40,6 +43,51 @@ std::span<const SettingChoice> ChoicesOf(uint32_t setting) {
   auto last = first;
   while (last != std::end(kChoices) && last->setting == Setting(setting)) ++last;
   return {first, last};
+}
+
+namespace {
+
+constexpr std::string_view kTrue = "True";
+constexpr std::string_view kFalse = "False";
+
+std::string OneWord(std::string_view name) {
+  std::string word;
+  bool startsPart = true;
+  for (const char c : name) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (!letter) {
+      startsPart = true;
+      continue;
+    }
+    word += startsPart ? base::ToUpper(c) : c;
+    startsPart = false;
+  }
+  return word;
+}
+
+}  // namespace
+
+bool IsBoolean(uint32_t setting) {
+  const SettingRow* row = FindSetting(setting);
+  return row && row->kind == SettingKind::Number && row->minimum == 0 && row->maximum == 1;
+}
+
+std::string ValueStatementName(uint32_t setting, int32_t value) {
+  const auto choices = ChoicesOf(setting);
+  const auto found = std::ranges::find(choices, value, &SettingChoice::value);
+  if (found != choices.end()) return OneWord(found->name);
+  if (IsBoolean(setting) && (value == 0 || value == 1)) return std::string{value ? kTrue : kFalse};
+  return std::to_string(value);
+}
+
+std::optional<int32_t> ValueOfStatementName(uint32_t setting, std::string_view name) {
+  for (const SettingChoice& choice : ChoicesOf(setting)) {
+    if (base::EqualsIgnoringCase(choice.name, name) || base::EqualsIgnoringCase(OneWord(choice.name), name))
+      return choice.value;
+  }
+  if (IsBoolean(setting) && base::EqualsIgnoringCase(name, kTrue)) return 1;
+  if (IsBoolean(setting) && base::EqualsIgnoringCase(name, kFalse)) return 0;
+  return std::nullopt;
 }
 
 }  // namespace q7

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "hostsession/companions/framework/core_ids.h"
@@ -16,5 +18,13 @@ struct SettingChoice {
 };
 
 std::span<const SettingChoice> ChoicesOf(uint32_t setting);
+
+// A value as a statement names it: its choice's name as one word of capitalised parts ("Command language, recorded"
+// is CommandLanguageRecorded), True or False for a boolean, else its number in decimal.
+std::string ValueStatementName(uint32_t setting, int32_t value);
+// The value that a statement's name stands for, with the names above; none for another name.
+std::optional<int32_t> ValueOfStatementName(uint32_t setting, std::string_view name);
+// A number of 0 or 1.
+bool IsBoolean(uint32_t setting);
 
 }  // namespace q7

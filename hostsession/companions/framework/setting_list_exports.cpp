@@ -14,13 +14,15 @@ bool Listed(const SettingRow& row) { return !(row.flags & kTransient); }
 
 enum class ReferenceStore : UINT { Default = 0, Profile = 1, Start = 2 };
 
-// A reference value: the default, the value the profile gave, or the value when the session started.
+// A reference value: the default, the value last written to the profile, or the value when the session started.
 BOOL ReferenceValue(Instance instance, UINT setting, LONG* number, char* buffer, UINT size, ReferenceStore store) {
   Session* session = FindSession(instance);
   const SettingRow* row = FindSetting(setting);
   if (!session || !row) return FALSE;
   if (buffer && size) buffer[0] = 0;
-  const auto& saved = store == ReferenceStore::Default ? session->defaults : session->startValues;
+  const auto& saved = store == ReferenceStore::Default ? session->defaults
+                      : store == ReferenceStore::Start ? session->startValues
+                                                       : session->savedValues;
   const auto found = saved.find(setting);
   if (row->kind == SettingKind::Number) {
     const LONG value = found != saved.end() ? found->second.number : row->defaultNumber;
@@ -83,6 +85,10 @@ BOOL WINAPI GetSettingDefault(Instance instance, UINT setting, LONG* number, cha
 
 BOOL WINAPI GetSettingStartValue(Instance instance, UINT setting, LONG* number, char* buffer, UINT size) {
   return ReferenceValue(instance, setting, number, buffer, size, ReferenceStore::Start);
+}
+
+BOOL WINAPI GetSettingSavedValue(Instance instance, UINT setting, LONG* number, char* buffer, UINT size) {
+  return ReferenceValue(instance, setting, number, buffer, size, ReferenceStore::Profile);
 }
 
 }  // extern "C"

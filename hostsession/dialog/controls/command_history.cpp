@@ -8,14 +8,21 @@ namespace q7dlg {
 
 namespace {
 
-std::map<SessionId, std::vector<std::string>>& Histories() {
-  static std::map<SessionId, std::vector<std::string>> histories;
+struct History {
+  std::vector<std::string> lines;
+  CommandNames names;
+};
+
+std::map<SessionId, History>& Histories() {
+  static std::map<SessionId, History> histories;
   return histories;
 }
 
 }  // namespace
 
-std::vector<std::string>& CommandHistory(SessionId session) { return Histories()[session]; }
+std::vector<std::string>& CommandHistory(SessionId session) { return Histories()[session].lines; }
+
+CommandNames& SessionCommandNames(SessionId session) { return Histories()[session].names; }
 
 void ForgetCommandHistory(SessionId session) { Histories().erase(session); }
 

@@ -1,4 +1,5 @@
-// The lines that the command-history combo of a session remembers, kept for the session's lifetime.
+// What the command-history combos of a session share, kept for the session's lifetime: the lines, and the command
+// names that completion offers.
 #pragma once
 
 #include <string>
@@ -9,5 +10,13 @@
 namespace q7dlg {
 
 std::vector<std::string>& CommandHistory(SessionId session);
+
+// The core's object prefix and its command names in the order it gives them; entry 0 is unused. Filled once.
+struct CommandNames {
+  bool filled = false;
+  std::string prefix;
+  std::vector<std::string> entries;
+};
+CommandNames& SessionCommandNames(SessionId session);
 
 }  // namespace q7dlg

@@ -322,7 +322,7 @@ class CommandList : public ControlObject {
     }
     const UINT command = UINT(SendMessageA(list, LB_GETITEMDATA, WPARAM(index), 0));
     char name[kNameRoom] = "";
-    q7::GetCommandName(session_, command, name, sizeof name);
+    q7::GetCommandTipName(session_, command, name, sizeof name);
     char description[kTipRoom] = "";
     q7::GetCommandDescription(session_, command, description, sizeof description);
     // wsprintf writes at most 1024 characters; the tip keeps its first 127.

@@ -2,7 +2,7 @@
 // list, completion of command names, argument templates and moving from argument to argument.
 #include <windows.h>
 
-#include <map>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,31 +26,28 @@ constexpr LONG kJapanese = 5;
 constexpr char kEditProperty[] = "Q7HistoryEdit";
 enum Event : int { kEnter = 0, kEscape = 1 };
 constexpr UINT kHelpTopic = 87;
-
-struct Names {
-  std::string prefix;
-  std::vector<std::string> entries;  // from 1; entry 0 is unused
-};
-
-std::map<SessionId, Names>& NameTables() {
-  static std::map<SessionId, Names> tables;
-  return tables;
-}
+// In the editions that setting 37 names 3 and 4, the script command's template names the script with a word of the
+// core's: text 220, or 221 when the command was typed with the object prefix.
+constexpr UINT kEditionSetting = 37;
+constexpr LONG kScriptEditions[] = {3, 4};
+constexpr UINT kScriptWord = 220;
+constexpr UINT kPrefixedScriptWord = 221;
 
 BOOL WINAPI CollectName(q7::Instance instance, UINT command, LPARAM context) {
   // A command whose words are addresses is not one that a typed line can give.
   if (q7::GetCommandKind(q7::GetSettings(instance), command) == UINT(q7::CommandKind::Internal)) return TRUE;
   char name[kNameRoom] = "";
   q7::GetCommandName(instance, command, name, kNameRoom - 1);
-  reinterpret_cast<Names*>(context)->entries.emplace_back(name);
+  reinterpret_cast<CommandNames*>(context)->entries.emplace_back(name);
   return TRUE;
 }
 
-Names& NamesOf(SessionId session) {
-  auto found = NameTables().find(session);
-  if (found != NameTables().end()) return found->second;
-  Names& names = NameTables()[session];
-  names.entries.emplace_back();
+// The names go with the session's history, so a session that ends takes them along.
+CommandNames& NamesOf(SessionId session) {
+  CommandNames& names = SessionCommandNames(session);
+  if (names.filled) return names;
+  names.filled = true;
+  names.entries.assign(1, std::string{});
   char prefix[9] = "";
   q7::GetObjectPrefix(session, prefix, sizeof prefix);
   names.prefix = prefix;
@@ -232,7 +229,7 @@ class HistoryCombo : public OwnerDrawList {
   }
 
   void Complete(bool forwards) {
-    Names& names = NamesOf(session_);
+    CommandNames& names = NamesOf(session_);
     if (cycle_ == 0) {
       bool blank = false;
       FindWord(typed_, wordStart_, blank);
@@ -286,14 +283,29 @@ class HistoryCombo : public OwnerDrawList {
     char form[kLineRoom + 1] = "";
     if (!q7::WriteStatementForm(session_, command, prefixed, form, UINT(kLineRoom - start))) return;
     const size_t wordEnd = text.size();
-    SetEditText(text.substr(0, start) + form);
+    std::string line = text.substr(0, start) + form;
+    if (line.size() > wordEnd && IsScriptCommand(command)) {
+      // The core's word is written where the typed word ended, in place of the rest of the form.
+      char word[kLineRoom + 1] = "";
+      q7::LoadCoreString(session_, Q7_GROUP_SHELL, prefixed ? kPrefixedScriptWord : kScriptWord, word,
+                         UINT(kLineRoom - wordEnd + 1));
+      line = line.substr(0, wordEnd) + word;
+    }
+    SetEditText(line);
     SendMessageA(edit_, EM_SETSEL, wordEnd + 1, wordEnd + 1);
+  }
+
+  bool IsScriptCommand(UINT command) const {
+    const q7::ApplicationRecord* names = q7::GetApplicationRecord(session_);
+    if (!names || names->scriptCommand == -1 || UINT(names->scriptCommand) != command) return false;
+    const LONG edition = q7::GetNumber(q7::GetSettings(session_), kEditionSetting);
+    return std::ranges::find(kScriptEditions, edition) != std::end(kScriptEditions);
   }
 
   void SetEditText(const std::string& text) {
     SetWindowTextA(edit_, text.c_str());
+    // The edit field tells the parent of the change itself (see its WM_SETTEXT), once.
     SendMessageA(edit_, EM_SETSEL, text.size(), text.size());
-    if (GetFocus() == edit_) NotifyParent(CBN_EDITCHANGE);
   }
 
   SessionId session_ = 0;

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "base/text.h"
@@ -18,7 +19,7 @@ namespace q7dlg {
 
 namespace {
 
-constexpr int kCellRoom = 261;
+constexpr int kCellRoom = 261 + 1;  // a cell's 261 characters and the terminator
 constexpr int kCellGap = 3;
 enum Alignment : int { kLeft = 0, kCentre = 1, kRight = 2 };
 
@@ -123,15 +124,26 @@ class ListView : public ControlObject {
     }
   }
 
+  // The text is made whole in shareable memory before the clipboard is touched: when memory runs out, the
+  // clipboard keeps what it had.
   void CopySelection() {
     if (SelectedCount() == 0) return;
     std::string text;
-    for (int row = int(CallBase(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); row >= 0;
-         row = int(CallBase(LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED))) {
-      for (int column = 0; column <= highestColumn_; ++column) text += WholeCell(row, column) + '\t';
-      text += "\r\n";
+    try {
+      for (int row = int(CallBase(LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); row >= 0;
+           row = int(CallBase(LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED))) {
+        for (int column = 0; column <= highestColumn_; ++column) text += WholeCell(row, column) + '\t';
+        text += "\r\n";
+      }
+    } catch (const std::bad_alloc&) {
+      return;
     }
-    win::SetClipboardText(window_, text);
+    win::GlobalMemory block =
+        win::CopyToGlobal(base::AsBytes({text.c_str(), text.size() + 1}), GMEM_MOVEABLE | GMEM_DDESHARE);
+    if (!block) return;
+    const win::Clipboard clipboard{window_};
+    if (!clipboard || !EmptyClipboard() || !SetClipboardData(CF_TEXT, block)) return;
+    block.Release();
   }
 
   LRESULT ParentMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {

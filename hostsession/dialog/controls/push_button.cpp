@@ -21,6 +21,10 @@ enum ButtonStyle : DWORD { kCentred = 0x4, kStretched = 0x8, kSplit = 0x800, kUp
 enum Picture : int { kPressedPicture, kUpPicture, kPressedFocusPicture, kUpFocusPicture, kDisabledPicture };
 enum Side : int { kNone = 0, kLeft = 1, kRight = 2 };
 constexpr int kCaptionGap = 5;
+// A caption without an image starts this much closer to where the image would have ended.
+constexpr int kNoImageGap = kCaptionGap - 3;
+// Without the centred style the image sits inside the classic frame's outline and its two lines.
+constexpr int kImageOffset = 3;
 // Bit 30 of a key message: the key was already down, so the message is a repeat.
 constexpr LPARAM kKeyWasDown = 0x40000000;
 // The arrows of the up/down split: half the button less these margins, and the triangle inside.
@@ -42,6 +46,11 @@ SIZE BitmapSize(HBITMAP bitmap) {
   BITMAP info{};
   if (!bitmap || !GetObjectA(bitmap, sizeof info, &info)) return {0, 0};
   return {info.bmWidth, info.bmHeight};
+}
+
+void Enlarge(SIZE& size, HBITMAP bitmap) {
+  const SIZE added = BitmapSize(bitmap);
+  size = {std::max(size.cx, added.cx), std::max(size.cy, added.cy)};
 }
 
 void DrawPair(HDC dc, const ImagePair& pair, int x, int y) {
@@ -68,8 +77,14 @@ void DrawPair(HDC dc, const ImagePair& pair, int x, int y) {
 
 class PushButton : public ControlObject {
  public:
-  explicit PushButton(HWND window) : ControlObject(window, ControlType::Button) {}
+  // Image and caption start centred together.
+  explicit PushButton(HWND window) : ControlObject(window, ControlType::Button) { privateStyle_ |= kCentred; }
   ~PushButton() override {
+    if (memory_) {
+      SelectObject(memory_, previousBitmap_);
+      DeleteDC(memory_);
+    }
+    if (offScreen_) DeleteObject(offScreen_);
     for (HBITMAP picture : pictures_) {
       if (picture) DeleteObject(picture);
     }
@@ -114,6 +129,8 @@ class PushButton : public ControlObject {
         ControlObject::SetElement(kind, value);
         return;
     }
+    if (kind != 0) Enlarge(imageSize_, bitmap);
+    Enlarge(pictureSize_, pictures_[kPressedPicture]);
     InvalidateRect(window_, nullptr, FALSE);
   }
 
@@ -127,6 +144,8 @@ class PushButton : public ControlObject {
     HBITMAP& slot = pictures_[kSlots[kind]];
     if (slot) DeleteObject(slot);
     slot = bitmap;
+    Enlarge(pictureSize_, bitmap);
+    if (kSlots[kind] == kUpPicture) Enlarge(imageSize_, bitmap);
     InvalidateRect(window_, nullptr, FALSE);
   }
 
@@ -161,9 +180,14 @@ class PushButton : public ControlObject {
     return ControlObject::OnLButtonDown(message, wParam, lParam);
   }
 
-  // The parent hears of a radio-group button's click with the group already checked.
+  // The side under the mouse at the release is the clicked one; a disabled half gives no click. The parent hears of
+  // a radio-group button's click with the group already checked.
   LRESULT OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (StyleFlag(kSplit) && pressedSide_ != kNone) lastSide_ = pressedSide_;
+    if (StyleFlag(kSplit) && pressedSide_ != kNone) {
+      lastSide_ = SideOf(POINT{short(LOWORD(lParam)), short(HIWORD(lParam))});
+      // The system button clicks only while it is pushed.
+      if (lastSide_ != kNone && !halfEnabled_[lastSide_ - 1]) CallBase(BM_SETSTATE, FALSE, 0);
+    }
     pressedSide_ = kNone;
     if (StyleFlag(kRadioGroup)) CheckGroup();
     return ControlObject::OnLButtonUp(message, wParam, lParam);
@@ -206,20 +230,17 @@ class PushButton : public ControlObject {
     }
   }
 
+  // Everything is drawn off screen and copied at once; without the memory context or its bitmap nothing is painted.
   LRESULT OnPaint(UINT, WPARAM, LPARAM) override {
     PAINTSTRUCT paint;
     const HDC target = BeginPaint(window_, &paint);
     RECT client;
     GetClientRect(window_, &client);
     if (StyleFlag(kUpDown) && !arrows_[0]) BuildArrows(target, client);
-    const HDC dc = CreateCompatibleDC(target);
-    const HBITMAP bitmap = CreateCompatibleBitmap(target, std::max(1L, client.right), std::max(1L, client.bottom));
-    const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    Draw(dc, client);
-    BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    if (MakeOffScreen(target, client)) {
+      Draw(memory_, client);
+      BitBlt(target, 0, 0, client.right, client.bottom, memory_, 0, 0, SRCCOPY);
+    }
     EndPaint(window_, &paint);
     return 0;
   }
@@ -258,6 +279,27 @@ class PushButton : public ControlObject {
   }
 
  private:
+  // The memory context and a bitmap of the button's size, made at the first paint and again when the size changes.
+  bool MakeOffScreen(HDC target, const RECT& client) {
+    const SIZE size{std::max(1L, client.right), std::max(1L, client.bottom)};
+    if (!memory_) {
+      memory_ = CreateCompatibleDC(target);
+      if (!memory_) return false;
+    }
+    if (offScreen_ && offScreenSize_.cx == size.cx && offScreenSize_.cy == size.cy) return true;
+    const HBITMAP bitmap = CreateCompatibleBitmap(target, size.cx, size.cy);
+    if (!bitmap) return false;
+    const HGDIOBJ before = SelectObject(memory_, bitmap);
+    if (offScreen_) {
+      DeleteObject(offScreen_);
+    } else {
+      previousBitmap_ = before;
+    }
+    offScreen_ = bitmap;
+    offScreenSize_ = size;
+    return true;
+  }
+
   HBITMAP LoadRecoloured(HMODULE module, const char* name) const {
     return LoadRecolouredBitmap(window_, module, name, !StyleFlag(kRadioGroup));
   }
@@ -355,8 +397,20 @@ class PushButton : public ControlObject {
     }
     SelectObject(dc, pen);
     SelectObject(dc, brush);
-    InflateRect(&rect, -1, -1);
-    DrawEdge(dc, &rect, pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER, BF_RECT);
+    // Two lit lines along the top and left and two shaded ones along the bottom and right, swapped when pressed.
+    const HBRUSH light = GetSysColorBrush(COLOR_BTNHIGHLIGHT);
+    const HBRUSH shadow = GetSysColorBrush(COLOR_BTNSHADOW);
+    for (int line = 0; line < 2; ++line) {
+      InflateRect(&rect, -1, -1);
+      const RECT top{rect.left, rect.top, rect.right, rect.top + 1};
+      const RECT left{rect.left, rect.top, rect.left + 1, rect.bottom};
+      const RECT bottom{rect.left, rect.bottom - 1, rect.right, rect.bottom};
+      const RECT right{rect.right - 1, rect.top, rect.right, rect.bottom};
+      FillRect(dc, &top, pressed ? shadow : light);
+      FillRect(dc, &left, pressed ? shadow : light);
+      FillRect(dc, &bottom, pressed ? light : shadow);
+      FillRect(dc, &right, pressed ? light : shadow);
+    }
   }
 
   void Draw(HDC dc, const RECT& client) {
@@ -379,8 +433,9 @@ class PushButton : public ControlObject {
       if (StyleFlag(kStretched)) {
         StretchBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, size.cx, size.cy, SRCCOPY);
       } else {
-        BitBlt(dc, (client.right - size.cx) / 2, (client.bottom - size.cy) / 2, size.cx, size.cy, memory, 0, 0,
-               SRCCOPY);
+        // Every picture takes the place of the largest one, centred in the button.
+        BitBlt(dc, (client.right - pictureSize_.cx) / 2, (client.bottom - pictureSize_.cy) / 2, size.cx, size.cy,
+               memory, 0, 0, SRCCOPY);
       }
       SelectObject(memory, before);
       DeleteDC(memory);
@@ -418,12 +473,17 @@ class PushButton : public ControlObject {
     SIZE caption{};
     GetTextExtentPoint32A(dc, displayText_.c_str(), int(displayText_.size()), &caption);
     const int shift = pressed ? 1 : 0;
-    int imageX = (client.right - image.cx) / 2 + shift;
-    int textX = (client.right - caption.cx) / 2 + shift;
-    if (!displayText_.empty() && image.cx) {
-      imageX = (client.right - caption.cx - image.cx - kCaptionGap) / 2 + shift;
-      textX = imageX + image.cx + kCaptionGap;
+    // The layout takes the largest image set, so that images of either state sit in one place.
+    const int imageWidth = image.cx ? std::max(image.cx, imageSize_.cx) : 0;
+    int imageX = (client.right - imageWidth) / 2 + shift;
+    if (!displayText_.empty() && StyleFlag(kCentred)) {
+      imageX = (client.right - caption.cx - imageWidth - kCaptionGap) / 2 + shift;
+    } else if (!StyleFlag(kCentred)) {
+      // The window's right alignment puts the image at the right edge; otherwise it sits at the image offset.
+      imageX = (windowStyle_ & BS_CENTER) == BS_RIGHT ? client.right - kImageOffset - imageWidth : kImageOffset;
+      imageX += shift;
     }
+    const int textX = imageX + (imageWidth ? imageWidth + kCaptionGap : kNoImageGap);
     if (!StyleFlag(kSplit)) DrawPair(dc, pair, imageX, (client.bottom - image.cy) / 2 + shift);
     if (!displayText_.empty()) {
       COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
@@ -456,6 +516,12 @@ class PushButton : public ControlObject {
   int keyboardSide_ = kNone;
   HBITMAP arrows_[4] = {};  // up enabled, up disabled, down enabled, down disabled
   int checked_ = BST_UNCHECKED;
+  SIZE imageSize_{};    // the largest image set
+  SIZE pictureSize_{};  // the largest of the five pictures
+  HDC memory_ = nullptr;
+  HBITMAP offScreen_ = nullptr;
+  SIZE offScreenSize_{};
+  HGDIOBJ previousBitmap_ = nullptr;
 };
 
 ControlObject* MakeButton(HWND window) { return new PushButton(window); }

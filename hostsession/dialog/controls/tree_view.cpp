@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
@@ -35,6 +36,12 @@ constexpr char kSeparator = '^';
 enum AddMode : int { kBeside = -1, kByBranch = -2, kByPath = -3, kPathFirst = -4, kPathFirstToo = -5 };
 enum Placement : int { kBefore = 2 };
 enum AppendMode : int { kAppendAfter = -1, kAppendSorted = -2, kAppendSortedAfter = -3 };
+
+// The closed and open image slots of a new node (-1 for none).
+struct NodeImages {
+  int closed = -1;
+  int open = -1;
+};
 
 std::vector<std::string> SplitPath(std::string_view path) {
   std::vector<std::string> parts;
@@ -125,10 +132,18 @@ class TreeView : public OwnerDrawList {
     for (HBITMAP& image : images_) {
       if (image) DeleteObject(image);
     }
-    // The rows go before the nodes they point at.
+    // The rows go before the nodes they point at; the nodes are then deleted, each handed back to the release
+    // procedure, unless the tree was taken out to outlive the control.
+    const bool keep = keepNodes_;
     keepNodes_ = true;
     Reset();
-    if (keepNodes_ && detached_) tree_.release();
+    if (keep && detached_) {
+      tree_.release();
+      return;
+    }
+    if (!keep) {
+      for (auto& child : tree_->root.children) tree_->Release(*child, true);
+    }
   }
 
   void AfterCreate() override {
@@ -195,11 +210,46 @@ class TreeView : public OwnerDrawList {
     if (row < 0) return row;
     SetItemElement(row, kValue1, LPARAM(&node));
     SetItemElement(row, kLevel, node.level);
-    // With lines the text follows the node's own column; otherwise each level indents a little.
-    SetItemElement(row, kIndent, StyleFlag(kLines) ? (node.level + 1) * kLevelIndent : node.level * kRowIndentUnit);
     if (node.branch && !StyleFlag(kCollapsedInsertion)) node.open = true;
     ChooseImages(node, row);
+    WidenExtent(row);
     return row;
+  }
+
+  // With lines the text follows the node's own column; otherwise each level indents by the width of the row's
+  // image, and rows without an image by a small fixed step.
+  void SetIndent(const TreeNode& node, int row) {
+    const ListItemRecord* record = Record(row);
+    if (!record) return;
+    int indent = (node.level + 1) * kLevelIndent;
+    if (!StyleFlag(kLines)) {
+      const bool image = record->bitmap || record->mask;
+      indent = node.level * (image && record->bitmapWidth > 0 ? record->bitmapWidth : kRowIndentUnit);
+    }
+    SetItemElement(row, kIndent, indent);
+  }
+
+  // Where the row's text starts and ends, in the row's coordinates.
+  std::pair<int, int> TextSpan(int row) const {
+    const ListItemRecord* record = Record(row);
+    if (!record) return {0, 0};
+    int left = BitmapColumn(record);
+    if (!record->bitmap && !record->mask) left += record->indent;
+    const HDC dc = GetDC(window_);
+    const HGDIOBJ before = SelectObject(dc, font_ ? HGDIOBJ(font_) : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, record->text.c_str(), int(record->text.size()), &size);
+    SelectObject(dc, before);
+    ReleaseDC(window_, dc);
+    return {left, left + size.cx + 2};
+  }
+
+  // The list box scrolls sideways as far as the widest row shown so far reaches.
+  void WidenExtent(int row) {
+    const int width = TextSpan(row).second;
+    if (width <= widestRow_) return;
+    widestRow_ = width;
+    CallBase(LB_SETHORIZONTALEXTENT, WPARAM(width), 0);
   }
 
   void ChooseImages(const TreeNode& node, int row) {
@@ -219,12 +269,14 @@ class TreeView : public OwnerDrawList {
         first = images_[10] ? 10 : 4;
       }
     }
-    if (first < 0 || first + 1 >= kImageSlots) return;
-    if (images_[first]) SetItemElement(row, kMask, LPARAM(images_[first]));
-    if (images_[first + 1]) SetItemElement(row, kBitmap, LPARAM(images_[first + 1]));
+    if (first >= 0 && first + 1 < kImageSlots) {
+      if (images_[first]) SetItemElement(row, kMask, LPARAM(images_[first]));
+      if (images_[first + 1]) SetItemElement(row, kBitmap, LPARAM(images_[first + 1]));
+    }
+    SetIndent(node, row);
   }
 
-  int AddByPath(int mode, const std::string& path, LPARAM data, bool branch) {
+  int AddByPath(int mode, const std::string& path, LPARAM data, bool branch, NodeImages images) {
     const auto parts = SplitPath(path);
     if (parts.empty()) return -1;
     TreeNode* at = &tree_->root;
@@ -242,6 +294,8 @@ class TreeView : public OwnerDrawList {
     }
     at->data = data;
     at->populated = true;
+    at->closedImage = images.closed;
+    at->openImage = images.open;
     if (StyleFlag(kCollapsedInsertion) && at->level > 0) return -1;
     const int position = mode == kPathFirst || mode == kPathFirstToo ? 0 : RowFor(*at);
     return ShowRow(*at, position);
@@ -327,7 +381,7 @@ class TreeView : public OwnerDrawList {
     return next;
   }
 
-  int AddByBranch(int number, const std::string& path, LPARAM data, bool branch) {
+  int AddByBranch(int number, const std::string& path, LPARAM data, bool branch, NodeImages images) {
     int counted = 0;
     TreeNode* target = nullptr;
     Walk(tree_->root, [&](TreeNode& node) {
@@ -340,6 +394,8 @@ class TreeView : public OwnerDrawList {
     node->branch = branch;
     node->data = data;
     node->populated = true;
+    node->closedImage = images.closed;
+    node->openImage = images.open;
     if (StyleFlag(kCollapsedInsertion) && node->level > 0) return -1;
     const int position = target ? (RowOf(target) < 0 ? count_ : RowOf(target) + 1) : count_;
     return ShowRow(*node, position);
@@ -352,9 +408,9 @@ class TreeView : public OwnerDrawList {
     int row;  // the reference row; the new node's row follows it
   };
   Spot Beside(int row, int placement) {
-    if (placement == kBefore && row > 0) --row;
     if (row == -1) row = count_ - 1;
-    TreeNode* reference = NodeAt(row);
+    if (placement == kBefore) --row;
+    TreeNode* reference = row >= 0 ? NodeAt(row) : nullptr;
     if (!reference) return {&tree_->root, 0, -1};
     if (reference->branch && (reference->open || reference->children.empty())) {
       reference->open = true;
@@ -367,12 +423,14 @@ class TreeView : public OwnerDrawList {
     return int(std::ranges::find_if(siblings, [&](const auto& c) { return c.get() == &node; }) - siblings.begin());
   }
 
-  int AddBeside(int row, int placement, const std::string& name, LPARAM data, bool branch) {
+  int AddBeside(int row, int placement, const std::string& name, LPARAM data, bool branch, NodeImages images) {
     const Spot spot = Beside(row, placement);
     TreeNode* node = InsertChild(*spot.parent, name, spot.index);
     node->branch = branch;
     node->data = data;
     node->populated = true;
+    node->closedImage = images.closed;
+    node->openImage = images.open;
     return ShowRow(*node, spot.row + 1);
   }
 
@@ -414,7 +472,8 @@ class TreeView : public OwnerDrawList {
       copies.front()->open = false;
       RefreshImages(*copies.front(), RowOf(copies.front()));
     }
-    return from == this ? RowOf(original) : sourceRow;
+    // Only a copy placed before a row of its own control can move the source's row.
+    return from == this && placement == kBefore ? RowOf(original) : sourceRow;
   }
 
   // Places a node of a flat list given in tree order (see treeAppendItem).
@@ -458,8 +517,6 @@ class TreeView : public OwnerDrawList {
       } else {
         return -1;
       }
-    } else if (level != 0) {
-      return -1;
     }
     made = InsertChild(*parent, name, index);
     made->fullName = fullName ? std::string(fullName) : Compose(parent->fullName, name);
@@ -512,16 +569,19 @@ class TreeView : public OwnerDrawList {
     const HCURSOR before = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     if (node->open) {
       Collapse(*node, row);
-    } else if (expand_ && node->branch && !node->populated) {
+    } else if (expand_ && node->branch && !node->populated && !AtMaxLevel(*node)) {
       node->open = node->populated = true;
       if (!expand_(tree_->session, row)) node->open = false;
       RefreshImages(*node, row);
       CallBase(LB_SETCURSEL, WPARAM(row), 0);
-    } else if (!node->children.empty() && (maxLevel_ == 0 || node->level < maxLevel_)) {
+    } else if (!node->children.empty() && !AtMaxLevel(*node)) {
       Expand(*node, row);
     }
     SetCursor(before);
   }
+
+  // Nodes at the maximum level are leaves, whatever they hold.
+  bool AtMaxLevel(const TreeNode& node) const { return maxLevel_ != 0 && node.level >= maxLevel_; }
 
   void RefreshImages(const TreeNode& node, int row) {
     ChooseImages(node, row);
@@ -667,14 +727,19 @@ class TreeView : public OwnerDrawList {
     return tree_.get();
   }
 
-  void DrawItem(const DRAWITEMSTRUCT& draw) override {
+  // The selection shows as a band behind the text alone, with no focus frame; rows under an excluded parent are
+  // drawn grayed, text and lines alike.
+  void DrawItem(const DRAWITEMSTRUCT& given) override {
+    if (given.itemAction == ODA_FOCUS) return;
+    DRAWITEMSTRUCT draw = given;
+    draw.itemState &= ~UINT(ODS_FOCUS);
+    const TreeNode* node = int(draw.itemID) >= 0 ? NodeAt(int(draw.itemID)) : nullptr;
+    const bool grayed = node && StyleFlag(kIncludePropagation) && !node->parentIncluded;
+    if (grayed) draw.itemState |= ODS_DISABLED;
     OwnerDrawList::DrawItem(draw);
-    if (!StyleFlag(kLines) || int(draw.itemID) < 0) return;
-    const TreeNode* node = NodeAt(int(draw.itemID));
-    if (!node) return;
+    if (!StyleFlag(kLines) || !node) return;
     const HDC dc = draw.hDC;
     const GdiObjects& o = SharedObjects();
-    const bool grayed = StyleFlag(kIncludePropagation) && !node->parentIncluded;
     const COLORREF colour = GetSysColor(grayed ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
     const RECT& r = draw.rcItem;
     const int middle = (r.top + r.bottom) / 2;
@@ -694,8 +759,7 @@ class TreeView : public OwnerDrawList {
     const bool firstTop = node->level == 0 && node->parent->children.front().get() == node;
     dots(x, firstTop ? middle : r.top, x, node->NextSibling() ? r.bottom : middle);
     dots(x, middle, x + kLevelIndent / 2 + 2, middle);
-    const bool box =
-        (!node->children.empty() || (node->branch && !node->populated)) && (maxLevel_ == 0 || node->level < maxLevel_);
+    const bool box = (!node->children.empty() || (node->branch && !node->populated)) && !AtMaxLevel(*node);
     if (box) {
       RECT square{x - kBoxSize / 2, middle - kBoxSize / 2, x + kBoxSize / 2 + 1, middle + kBoxSize / 2 + 1};
       FillRect(dc, &square, o.windowBrush ? o.windowBrush : GetSysColorBrush(COLOR_WINDOW));
@@ -710,6 +774,17 @@ class TreeView : public OwnerDrawList {
       SelectObject(dc, before);
       boxX_ = x - kBoxSize / 2;
     }
+  }
+
+  void DrawBackground(const DRAWITEMSTRUCT& draw, const ListItemRecord* record) override {
+    const GdiObjects& o = SharedObjects();
+    RECT fill = draw.rcItem;
+    InflateRect(&fill, 1, 1);
+    FillRect(draw.hDC, &fill, o.windowBrush ? o.windowBrush : GetSysColorBrush(COLOR_WINDOW));
+    if (!record || !(draw.itemState & ODS_SELECTED)) return;
+    const auto [left, right] = TextSpan(int(draw.itemID));
+    const RECT band{draw.rcItem.left + left, draw.rcItem.top, draw.rcItem.left + right, draw.rcItem.bottom};
+    FillRect(draw.hDC, &band, o.highlightBrush ? o.highlightBrush : GetSysColorBrush(COLOR_HIGHLIGHT));
   }
 
   LRESULT OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -797,6 +872,7 @@ class TreeView : public OwnerDrawList {
   bool detached_ = false;
   bool removingRow_ = false;
   int boxX_ = 0;
+  int widestRow_ = 0;
 };
 
 ControlObject* MakeTreeView(HWND window) { return new TreeView(window); }
@@ -804,6 +880,16 @@ ControlObject* MakeTreeView(HWND window) { return new TreeView(window); }
 namespace {
 
 TreeView* Tree(HWND window) { return GetControl<TreeView>(window); }
+
+// No exception leaves the library: a node that cannot be made fails the call.
+template <class Call>
+int Guarded(Call call, int failure = -1) {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    return failure;
+  }
+}
 
 int CopyText(const std::string& text, char* buffer, int size) {
   if (!buffer || size <= 0) return 0;
@@ -823,20 +909,12 @@ int WINAPI treeAddItem(HWND window, int mode, int branch, int, BOOL isBranch, in
                        int openImage, const char* path, LPARAM data) {
   TreeView* tree = Tree(window);
   if (!tree || !path) return -1;
-  int row = -1;
-  if (mode == kByBranch) {
-    row = tree->AddByBranch(branch, path, data, isBranch != FALSE);
-  } else if (mode <= kByPath) {
-    row = tree->AddByPath(mode, path, data, isBranch != FALSE);
-  } else {
-    row = tree->AddBeside(mode, placement, path, data, isBranch != FALSE);
-  }
-  if (TreeNode* node = tree->NodeAt(row)) {
-    node->closedImage = closedImage;
-    node->openImage = openImage;
-    tree->ChooseImages(*node, row);
-  }
-  return row;
+  const NodeImages images{closedImage, openImage};
+  return Guarded([&] {
+    if (mode == kByBranch) return tree->AddByBranch(branch, path, data, isBranch != FALSE, images);
+    if (mode <= kByPath) return tree->AddByPath(mode, path, data, isBranch != FALSE, images);
+    return tree->AddBeside(mode, placement, path, data, isBranch != FALSE, images);
+  });
 }
 
 int WINAPI treeAppendItem(HWND window, int mode, int, int level, const char* name, const char* fullName,
@@ -844,19 +922,21 @@ int WINAPI treeAppendItem(HWND window, int mode, int, int level, const char* nam
                           int closedImage, int openImage, LPARAM data) {
   TreeView* tree = Tree(window);
   if (!tree || !name || level < 0) return -1;
-  TreeNode* node = nullptr;
-  const int position = tree->Append(mode, level, name, fullName, collapsed != FALSE, node);
-  if (!node) return -1;
-  if (option) node->option = option;
-  node->included = included != FALSE;
-  node->branch = branch != FALSE;
-  node->populated = populated != FALSE;
-  node->data = data;
-  node->closedImage = closedImage;
-  node->openImage = openImage;
-  node->parentIncluded =
-      !node->parent || node->parent->level < 0 || (node->parent->parentIncluded && node->parent->included);
-  return position < 0 ? -1 : tree->ShowRow(*node, position);
+  return Guarded([&] {
+    TreeNode* node = nullptr;
+    const int position = tree->Append(mode, level, name, fullName, collapsed != FALSE, node);
+    if (!node) return -1;
+    if (option) node->option = option;
+    node->included = included != FALSE;
+    node->branch = branch != FALSE;
+    node->populated = populated != FALSE;
+    node->data = data;
+    node->closedImage = closedImage;
+    node->openImage = openImage;
+    node->parentIncluded =
+        !node->parent || node->parent->level < 0 || (node->parent->parentIncluded && node->parent->included);
+    return position < 0 ? -1 : tree->ShowRow(*node, position);
+  });
 }
 
 int WINAPI treeFindItem(HWND window, LPARAM) { return Tree(window) ? 0 : -1; }
@@ -939,7 +1019,7 @@ void WINAPI treeSetCopyProc(HWND window, TreeCopyProc procedure) {
 
 int WINAPI treeCopyItem(HWND window, NodeTree* source, int sourceRow, int row, int placement, BOOL collapsed) {
   TreeView* tree = Tree(window);
-  return tree ? tree->Copy(source, sourceRow, row, placement, collapsed != FALSE) : -1;
+  return tree ? Guarded([&] { return tree->Copy(source, sourceRow, row, placement, collapsed != FALSE); }) : -1;
 }
 
 void WINAPI treeSetDblClkProc(HWND window, TreeExpandProc procedure) {
@@ -957,7 +1037,7 @@ void WINAPI treeSetTreeData(HWND window, NodeTree* nodes) {
 
 int WINAPI treeUpdateItem(HWND window, int row, const char* name, LPARAM data) {
   TreeView* tree = Tree(window);
-  return tree ? tree->Update(row, name, data) : 0;
+  return tree ? Guarded([&] { return tree->Update(row, name, data); }, 0) : 0;
 }
 
 int WINAPI treeGetLevel(HWND window, int row) {

@@ -147,8 +147,17 @@ bool IsLive(const void* made) { return made && Live().contains(made); }
 
 }  // namespace
 
-ControlList* CreateControls(HWND window, HMODULE module, WORD templateId, WORD placeholderId, PostCreation routine,
-                            LPARAM value, const WORD* excluded, int* width, int* height, int xOffset, int yOffset) {
+// Dialog units to pixels by the window's dialog base units: a dialog's own, from its font; for any other window the
+// system's.
+void DialogUnitsToPixels(HWND window, RECT& rect) {
+  if (MapDialogRect(window, &rect)) return;
+  const LONG units = GetDialogBaseUnits();
+  const int x = LOWORD(units), y = HIWORD(units);
+  rect = {MulDiv(rect.left, x, 4), MulDiv(rect.top, y, 8), MulDiv(rect.right, x, 4), MulDiv(rect.bottom, y, 8)};
+}
+
+ControlList CreateControls(HWND window, HMODULE module, WORD templateId, WORD placeholderId, PostCreation routine,
+                           LPARAM value, const WORD* excluded, int* width, int* height, int xOffset, int yOffset) {
   if (!window || !module || !templateId) return nullptr;
   const HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(templateId), MAKEINTRESOURCEA(5));
   if (!found) return nullptr;
@@ -170,21 +179,24 @@ ControlList* CreateControls(HWND window, HMODULE module, WORD templateId, WORD p
   }
   if (width) *width = parsed->cx;
   if (height) *height = parsed->cy;
-  auto* list = new (std::nothrow) ControlList;
+  // Room for every item and the terminator; skipped items and windows that could not be made leave no gap.
+  const ControlList list = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (parsed->items.size() + 1) * sizeof(HWND));
   if (!list) return nullptr;
   try {
     Live().insert(list);
   } catch (const std::bad_alloc&) {
-    delete list;
+    GlobalFree(list);
     return nullptr;
   }
+  auto* handles = static_cast<HWND*>(GlobalLock(list));
+  size_t listed = 0;
   const bool clientEdges = ClientEdgesWanted();
   for (const TemplateItem& item : parsed->items) {
     bool skip = false;
     for (const WORD* id = excluded; id && *id; ++id) skip |= *id == item.id;
     if (skip) continue;
     RECT rect{item.x, item.y, item.x + item.cx, item.y + item.cy};
-    MapDialogRect(window, &rect);
+    DialogUnitsToPixels(window, rect);
     DWORD style = item.style;
     DWORD extended = 0;
     if (clientEdges) {
@@ -201,18 +213,29 @@ ControlList* CreateControls(HWND window, HMODULE module, WORD templateId, WORD p
                         HMENU(UINT_PTR(item.id)), instance, nullptr);
     if (!control) continue;
     if (font) SendMessageA(control, WM_SETFONT, WPARAM(font), FALSE);
-    list->windows.push_back(control);
+    if (handles) handles[listed++] = control;
   }
   if (routine) routine(window, value);
+  GlobalUnlock(list);
   return list;
 }
 
-ControlList* DestroyControls(ControlList* list, RECT* damage) {
+std::vector<HWND> ListedWindows(ControlList list) {
+  std::vector<HWND> windows;
+  if (!IsLive(list)) return windows;
+  const auto* handles = static_cast<const HWND*>(GlobalLock(list));
+  for (size_t i = 0; handles && handles[i]; ++i) windows.push_back(handles[i]);
+  GlobalUnlock(list);
+  return windows;
+}
+
+ControlList DestroyControls(ControlList list, RECT* damage) {
   if (damage) SetRectEmpty(damage);
   if (!IsLive(list)) return nullptr;
+  const std::vector<HWND> windows = ListedWindows(list);
   Live().erase(list);
-  const HWND parent = list->windows.empty() ? nullptr : GetParent(list->windows.front());
-  for (const HWND control : list->windows) {
+  const HWND parent = windows.empty() ? nullptr : GetParent(windows.front());
+  for (const HWND control : windows) {
     if (!IsWindow(control)) continue;
     RECT rect;
     GetWindowRect(control, &rect);
@@ -224,14 +247,14 @@ ControlList* DestroyControls(ControlList* list, RECT* damage) {
     SendMessageA(control, kReleaseChildren, 0, 0);
     DestroyWindow(control);
   }
-  delete list;
+  GlobalFree(list);
   return nullptr;
 }
 
-void FreeControlList(ControlList* list) {
+void FreeControlList(ControlList list) {
   if (!IsLive(list)) return;
   Live().erase(list);
-  delete list;
+  GlobalFree(list);
 }
 
 namespace {
@@ -263,7 +286,7 @@ bool ChangeSections(HWND window, HMODULE module, DlgSection* old, DlgSection* ne
     LockWindowUpdate(nullptr);
     ValidateRect(window, nullptr);
   }
-  for (const HWND control : next->controls->windows) {
+  for (const HWND control : ListedWindows(next->controls)) {
     if (!IsWindowVisible(control)) continue;
     RECT rect;
     GetWindowRect(control, &rect);
@@ -273,7 +296,7 @@ bool ChangeSections(HWND window, HMODULE module, DlgSection* old, DlgSection* ne
   InvalidateRect(window, &damage, TRUE);
   if (!old || old->width != next->width || old->height != next->height) {
     RECT size{0, 0, next->width, next->height};
-    MapDialogRect(window, &size);
+    DialogUnitsToPixels(window, size);
     SetWindowPos(window, nullptr, 0, 0, size.right, size.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   return true;
@@ -283,14 +306,13 @@ bool ChangeSections(HWND window, HMODULE module, DlgSection* old, DlgSection* ne
 
 extern "C" {
 
-ControlList* WINAPI CreateDlgItems(HWND window, HMODULE module, WORD templateId, WORD placeholderId,
-                                   PostCreation routine, LPARAM value, const WORD* excluded, int* width, int* height,
-                                   int xOffset, int yOffset) {
+HGLOBAL WINAPI CreateDlgItems(HWND window, HMODULE module, WORD templateId, WORD placeholderId, PostCreation routine,
+                              LPARAM value, const WORD* excluded, int* width, int* height, int xOffset, int yOffset) {
   return CreateControls(window, module, templateId, placeholderId, routine, value, excluded, width, height, xOffset,
                         yOffset);
 }
 
-ControlList* WINAPI DestroyDlgItems(ControlList* list, RECT* damage) { return DestroyControls(list, damage); }
+HGLOBAL WINAPI DestroyDlgItems(HGLOBAL list, RECT* damage) { return DestroyControls(list, damage); }
 
 DlgSection* WINAPI NewDlgSection(WORD templateId, WORD placeholderId, PostCreation routine) {
   auto* section = new (std::nothrow) DlgSection{templateId, placeholderId, nullptr, routine, 0, 0};

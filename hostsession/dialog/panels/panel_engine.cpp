@@ -30,7 +30,7 @@ constexpr size_t kCaptionRoom = 256;
 
 struct Panel {
   PanelInfo info;
-  ControlList* controls = nullptr;
+  ControlList controls = nullptr;
 };
 
 enum ButtonKind : LONG { kPushButton = 0, kDefaultPushButton = 1, kOwnerDrawn = 11 };
@@ -128,7 +128,7 @@ bool ShowPanel(PanelList& list, int index) {
   }
   Panel* previous = list.Current();
   if (previous && previous->controls) {
-    for (const HWND control : previous->controls->windows) SendMessageA(control, WM_CANCELMODE, 0, 0);
+    for (const HWND control : ListedWindows(previous->controls)) SendMessageA(control, WM_CANCELMODE, 0, 0);
   }
   UpdateWindow(list.frame);
   LockWindowUpdate(list.frame);
@@ -156,7 +156,7 @@ bool ShowPanel(PanelList& list, int index) {
       LockWindowUpdate(nullptr);
       return false;
     }
-    for (const HWND control : panel.controls->windows) {
+    for (const HWND control : ListedWindows(panel.controls)) {
       if (!IsWindowVisible(control)) continue;
       RECT rect = win::WindowRect(control);
       MapWindowPoints(nullptr, list.frame, reinterpret_cast<POINT*>(&rect), 2);
@@ -356,7 +356,8 @@ INT_PTR CALLBACK PanelDlgProc(HWND frame, UINT message, WPARAM wParam, LPARAM lP
       if (!request || request->index >= list->panels.size()) return 0;
       const PanelInfo& info = list->panels[request->index].info;
       if (info.id == 0) return 0;
-      LoadStringA(list->module, info.captionId, request->caption, int(kCaptionRoom - 1));
+      // 255 characters and the terminator.
+      LoadStringA(list->module, info.captionId, request->caption, int(kCaptionRoom));
       request->enabled = info.enabled;
       return 1;
     }

@@ -11,28 +11,30 @@ namespace q7dlg {
 
 // Called after a section's or panel's controls exist, with the window and a value.
 using PostCreation = void(WINAPI*)(HWND window, LPARAM value);
-struct ControlList;
 struct DlgSection;
 
-// The windows made from one template, in template order.
-struct ControlList {
-  std::vector<HWND> windows;
-};
+// A control list: movable global memory that holds the windows made from one template, in template order, ended by
+// a null handle. Callers of the exports may lock it and walk it.
+using ControlList = HGLOBAL;
 
 struct DlgSection {
   WORD templateId;
   WORD placeholderId;
-  ControlList* controls;
+  ControlList controls;
   PostCreation routine;
   int width;
   int height;
 };
 
-ControlList* CreateControls(HWND window, HMODULE module, WORD templateId, WORD placeholderId, PostCreation routine,
-                            LPARAM value, const WORD* excluded, int* width, int* height, int xOffset, int yOffset);
-ControlList* DestroyControls(ControlList* list, RECT* damage);
+ControlList CreateControls(HWND window, HMODULE module, WORD templateId, WORD placeholderId, PostCreation routine,
+                           LPARAM value, const WORD* excluded, int* width, int* height, int xOffset, int yOffset);
+ControlList DestroyControls(ControlList list, RECT* damage);
 // Frees a list whose windows are already gone.
-void FreeControlList(ControlList* list);
+void FreeControlList(ControlList list);
+// The windows that a list holds.
+std::vector<HWND> ListedWindows(ControlList list);
+// Converts a rectangle in dialog units to pixels with the window's dialog base units.
+void DialogUnitsToPixels(HWND window, RECT& rect);
 // The offsets of a running panel dialog, 0 for any other window.
 void PanelOffsets(HWND window, int& x, int& y);
 

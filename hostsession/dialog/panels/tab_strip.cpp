@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,10 @@ constexpr int kBottomMargin = 3;
 constexpr UINT_PTR kHoverTimer = 2394;
 constexpr UINT kHoverPeriod = 500;
 constexpr int kNewLookPadding = 14;
+// Captions sit centred, one pixel lower; the newer look moves them two pixels right, the selected tab two up.
+constexpr int kCaptionDrop = 1;
+constexpr int kNewLookCaptionShift = 2;
+constexpr int kSelectedCaptionRaise = 2;
 
 struct TabItem {
   std::string caption;
@@ -33,6 +39,18 @@ struct TabItem {
 };
 
 struct TabStrip {
+  TabStrip() = default;
+  TabStrip(const TabStrip&) = delete;
+  TabStrip& operator=(const TabStrip&) = delete;
+  // The off-screen context goes back to the font and bitmap it had before it is deleted.
+  ~TabStrip() {
+    if (memory) {
+      if (previousFont) SelectObject(memory, previousFont);
+      if (previousBitmap) SelectObject(memory, previousBitmap);
+      DeleteDC(memory);
+    }
+    if (bitmap) DeleteObject(bitmap);
+  }
   HWND strip = nullptr;
   HWND frame = nullptr;
   int rowHeight = 0;
@@ -45,8 +63,39 @@ struct TabStrip {
   RECT area{};
   DWORD flags = 0;
   bool focused = false;
+  // The strip is drawn into a bitmap of its size and copied to the window at once.
+  HDC memory = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ previousBitmap = nullptr;
+  HGDIOBJ previousFont = nullptr;
   std::vector<TabItem> tabs;
 };
+
+// The 8 by 8 checkerboard of the focus rectangle: made on first use, kept for the process and deleted when the
+// library goes.
+class Checkerboard {
+ public:
+  ~Checkerboard() {
+    if (brush_) DeleteObject(brush_);
+  }
+  HBRUSH Get() {
+    if (brush_) return brush_;
+    static constexpr WORD kRows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+    if (const HBITMAP pattern = CreateBitmap(8, 8, 1, 1, kRows)) {
+      brush_ = CreatePatternBrush(pattern);
+      DeleteObject(pattern);
+    }
+    return brush_;
+  }
+
+ private:
+  HBRUSH brush_ = nullptr;
+};
+
+HBRUSH CheckerboardBrush() {
+  static Checkerboard checkerboard;
+  return checkerboard.Get();
+}
 
 std::vector<TabStrip*>& Strips() {
   static std::vector<TabStrip*> strips;
@@ -165,111 +214,189 @@ int HitTest(const TabStrip& s, POINT point) {
   return -1;
 }
 
-void DrawOutline(HDC dc, const RECT& r, bool selected, bool look3d) {
-  const GdiObjects& o = SharedObjects();
-  const auto poly = [dc](std::initializer_list<POINT> points) { Polyline(dc, std::data(points), int(points.size())); };
-  const HGDIOBJ before = SelectObject(dc, o.framePen ? o.framePen : GetStockObject(BLACK_PEN));
-  poly({{r.left, r.bottom - 1},
-        {r.left, r.top + 4},
-        {r.left + 4, r.top},
-        {r.right - 5, r.top},
-        {r.right - 1, r.top + 4},
-        {r.right - 1, r.bottom}});
-  if (look3d && o.lightPen && o.shadowPen) {
-    SelectObject(dc, o.lightPen);
-    poly({{r.left + 1, r.bottom}, {r.left + 1, r.top + 4}, {r.left + 4, r.top + 1}, {r.right - 4, r.top + 1}});
-    SelectObject(dc, o.shadowPen);
-    poly({{r.right - 4, r.top + 2}, {r.right - 2, r.top + 4}, {r.right - 2, r.bottom + 1}});
-    if (selected) {
-      SelectObject(dc, o.lightPen);
-      poly({{r.left + 2, r.bottom}, {r.left + 2, r.top + 4}, {r.left + 4, r.top + 2}, {r.right - 4, r.top + 2}});
-      SelectObject(dc, o.shadowPen);
-      poly({{r.right - 4, r.top + 2}, {r.right - 3, r.top + 5}, {r.right - 3, r.bottom + 1}});
-    }
-  }
+using Points = std::initializer_list<POINT>;
+
+void Polyline(HDC dc, HGDIOBJ pen, Points points) {
+  if (!pen) return;
+  const HGDIOBJ before = SelectObject(dc, pen);
+  ::Polyline(dc, std::data(points), int(points.size()));
   SelectObject(dc, before);
+}
+
+HGDIOBJ FramePen() {
+  const GdiObjects& o = SharedObjects();
+  return o.framePen ? HGDIOBJ(o.framePen) : GetStockObject(BLACK_PEN);
+}
+
+// The classic tab: a frame with cut corners, lit on the left and top and shaded on the right in the 3-D look; the
+// selected tab's lines are doubled, its corners too.
+void DrawClassicOutline(HDC dc, const RECT& r, bool selected, bool look3d) {
+  const GdiObjects& o = SharedObjects();
+  Polyline(dc, FramePen(),
+           {{r.left, r.bottom - 1},
+            {r.left, r.top + 4},
+            {r.left + 4, r.top},
+            {r.right - 5, r.top},
+            {r.right - 1, r.top + 4},
+            {r.right - 1, r.bottom}});
+  if (!look3d) return;
+  Polyline(dc, o.lightPen,
+           {{r.left + 1, r.bottom}, {r.left + 1, r.top + 4}, {r.left + 4, r.top + 1}, {r.right - 4, r.top + 1}});
+  Polyline(dc, o.shadowPen, {{r.right - 4, r.top + 2}, {r.right - 2, r.top + 4}, {r.right - 2, r.bottom + 1}});
+  if (!selected) return;
+  Polyline(dc, o.lightPen,
+           {{r.left + 2, r.bottom}, {r.left + 2, r.top + 4}, {r.left + 4, r.top + 2}, {r.right - 4, r.top + 2}});
+  Polyline(dc, o.lightPen, {{r.left + 2, r.top + 5}, {r.left + 5, r.top + 2}});
+  Polyline(dc, o.shadowPen, {{r.right - 4, r.top + 2}, {r.right - 3, r.top + 5}, {r.right - 3, r.bottom + 1}});
+  Polyline(dc, o.shadowPen, {{r.right - 5, r.top + 2}, {r.right - 4, r.top + 5}});
+}
+
+// The newer tab: rounded top corners, lit on the left and top, dark and shaded on the right. Tabs of a row overlap
+// their right neighbours by a little, except the last one.
+void DrawNewOutline(HDC dc, RECT r, bool selected, bool lastInRow) {
+  const GdiObjects& o = SharedObjects();
+  if (!selected) OffsetRect(&r, 2, 2);
+  r.right += lastInRow ? -1 : (selected ? 4 : 2);
+  if (!selected) r.bottom -= 1;
+  if (lastInRow) r.bottom += 2;
+  Polyline(dc, o.lightPen,
+           {{r.left + 1, r.bottom}, {r.left + 1, r.top + 3}, {r.left + 3, r.top + 1}, {r.right - 1, r.top + 1}});
+  if (selected)
+    Polyline(dc, o.facePen,
+             {{r.left + 2, r.bottom}, {r.left + 2, r.top + 3}, {r.left + 4, r.top + 2}, {r.right, r.top + 2}});
+  Polyline(dc, FramePen(), {{r.right, r.bottom + 1}, {r.right, r.top + 3}, {r.right - 2, r.top + 1}});
+  Polyline(dc, o.shadowPen, {{r.right - 1, r.top + 3}, {r.right - 1, r.bottom + 2}});
 }
 
 void DrawBaseline(HDC dc, const TabStrip& s, int from, bool look3d) {
   const GdiObjects& o = SharedObjects();
   const int y = int(s.area.bottom) - 1;
   const int to = int(s.area.right);
-  const HGDIOBJ before = SelectObject(dc, o.framePen ? o.framePen : GetStockObject(BLACK_PEN));
-  MoveToEx(dc, from, y, nullptr);
-  LineTo(dc, to, y);
-  if (look3d && o.lightPen) {
-    SelectObject(dc, o.lightPen);
-    MoveToEx(dc, from, y + 1, nullptr);
-    LineTo(dc, to - 1, y + 1);
+  Polyline(dc, FramePen(), {{from, y}, {to, y}});
+  if (look3d) Polyline(dc, o.lightPen, {{from, y + 1}, {to - 1, y + 1}});
+}
+
+bool LastInRow(const TabStrip& s, int tab) {
+  for (int slot = 0; slot < s.rows; ++slot) {
+    if (tab >= s.rowStart[slot] && tab < s.rowStart[slot] + s.perRow)
+      return tab == s.rowStart[slot] + s.perRow - 1 || tab == int(s.tabs.size()) - 1;
   }
-  SelectObject(dc, before);
+  return false;
+}
+
+// A dotted frame in the checkerboard brush, its corner pixels left out.
+void DrawFocusFrame(HDC dc, const RECT& frame, COLORREF background) {
+  const HBRUSH brush = CheckerboardBrush();
+  if (!brush) return;
+  FrameRect(dc, &frame, brush);
+  for (const POINT corner : {POINT{frame.left, frame.top}, POINT{frame.right - 1, frame.top},
+                             POINT{frame.left, frame.bottom - 1}, POINT{frame.right - 1, frame.bottom - 1}})
+    SetPixel(dc, corner.x, corner.y, background);
+}
+
+void DrawCaption(HDC dc, const TabStrip& s, int tab, bool selected, COLORREF background) {
+  const TabItem& item = s.tabs[size_t(tab)];
+  const bool newLook = s.flags & kTabNewLook;
+  RECT rect = selected || newLook ? TabRect(s, tab) : UnselectedRect(s, tab);
+  const bool useSelectedFont = selected && !newLook;
+  const HGDIOBJ font = SelectObject(dc, StripFont(s.strip, useSelectedFont));
+  OffsetRect(&rect, newLook ? kNewLookCaptionShift : 0, kCaptionDrop - (selected ? kSelectedCaptionRaise : 0));
+  std::string text = item.caption;
+  SIZE size{};
+  while (!text.empty()) {
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+    if (size.cx <= rect.right - rect.left - 4) break;
+    text.pop_back();
+  }
+  if (text.empty()) GetTextExtentPoint32A(dc, "", 0, &size);
+  const int x = rect.left + (rect.right - rect.left - size.cx) / 2;
+  const int y = rect.top + (rect.bottom - rect.top - size.cy) / 2;
+  if (item.enabled) {
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    TextOutA(dc, x, y, text.c_str(), int(text.size()));
+  } else if (GetSysColor(COLOR_GRAYTEXT) != background) {
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    TextOutA(dc, x, y, text.c_str(), int(text.size()));
+  } else {
+    // Gray text that cannot be told from the background: the system grays the string itself.
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    GrayStringA(dc, HBRUSH(GetStockObject(GRAY_BRUSH)), nullptr, LPARAM(text.c_str()), int(text.size()), x, y, 0, 0);
+  }
+  if (item.enabled && item.mnemonic >= 0 && size_t(item.mnemonic) < text.size()) {
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    SIZE before{}, letter{};
+    GetTextExtentPoint32A(dc, text.c_str(), item.mnemonic, &before);
+    GetTextExtentPoint32A(dc, text.c_str() + item.mnemonic, 1, &letter);
+    const int left = x + before.cx;
+    const int top = y + metrics.tmAscent + 1;
+    RECT bar{left, top, left + letter.cx, top + GetSystemMetrics(SM_CYBORDER)};
+    FillRect(dc, &bar, GetSysColorBrush(COLOR_BTNTEXT));
+  }
+  if (selected && s.focused) DrawFocusFrame(dc, RECT{x - 2, y - 1, x + size.cx + 2, y + size.cy + 1}, background);
+  SelectObject(dc, font);
 }
 
 void Paint(TabStrip& s) {
   PAINTSTRUCT paint;
   const HDC target = BeginPaint(s.strip, &paint);
+  if (!s.memory) {
+    EndPaint(s.strip, &paint);
+    return;
+  }
   RECT client;
   GetClientRect(s.strip, &client);
-  const HDC dc = CreateCompatibleDC(target);
-  const HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
-  const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  const HDC dc = s.memory;
+  const HGDIOBJ font = SelectObject(dc, StripFont(s.strip, true));
+  if (!s.previousFont) s.previousFont = font;
   const bool look3d = s.flags & kTab3d;
+  const bool newLook = s.flags & kTabNewLook;
+  const COLORREF background = GetSysColor(look3d ? COLOR_BTNFACE : COLOR_WINDOW);
   FillRect(dc, &client, GetSysColorBrush(look3d ? COLOR_BTNFACE : COLOR_WINDOW));
   SetBkMode(dc, TRANSPARENT);
-  const auto caption = [&](int tab, bool selected) {
-    const TabItem& item = s.tabs[size_t(tab)];
-    RECT rect = selected ? TabRect(s, tab) : UnselectedRect(s, tab);
-    const bool useSelectedFont = selected && !(s.flags & kTabNewLook);
-    const HGDIOBJ font = SelectObject(dc, StripFont(s.strip, useSelectedFont));
-    OffsetRect(&rect, 0, selected ? -1 : 1);
-    SetTextColor(dc, GetSysColor(item.enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    std::string text = item.caption;
-    SIZE size{};
-    while (!text.empty()) {
-      GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
-      if (size.cx <= rect.right - rect.left - 4) break;
-      text.pop_back();
-    }
-    DrawTextA(dc, text.c_str(), int(text.size()), &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if (item.enabled && item.mnemonic >= 0 && size_t(item.mnemonic) < text.size()) {
-      TEXTMETRICA metrics{};
-      GetTextMetricsA(dc, &metrics);
-      SIZE before{}, letter{};
-      GetTextExtentPoint32A(dc, text.c_str(), item.mnemonic, &before);
-      GetTextExtentPoint32A(dc, text.c_str() + item.mnemonic, 1, &letter);
-      const int left = rect.left + (rect.right - rect.left - size.cx) / 2 + before.cx;
-      const int top = rect.top + (rect.bottom - rect.top - size.cy) / 2 + metrics.tmAscent + 1;
-      RECT bar{left, top, left + letter.cx, top + GetSystemMetrics(SM_CYBORDER)};
-      FillRect(dc, &bar, GetSysColorBrush(COLOR_BTNTEXT));
-    }
-    if (selected && s.focused) {
-      RECT focus{rect.left + 3, rect.top + 3, rect.right - 3, rect.bottom - 2};
-      DrawFocusRect(dc, &focus);
-    }
-    SelectObject(dc, font);
-  };
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   for (int slot = s.rows - 1; slot >= 0; --slot) {
     for (int tab = s.rowStart[slot]; tab < s.rowStart[slot] + s.perRow && tab < int(s.tabs.size()); ++tab) {
       if (tab == s.selected) continue;
-      DrawOutline(dc, UnselectedRect(s, tab), false, look3d);
-      caption(tab, false);
+      if (newLook) {
+        DrawNewOutline(dc, TabRect(s, tab), false, LastInRow(s, tab));
+      } else {
+        DrawClassicOutline(dc, UnselectedRect(s, tab), false, look3d);
+      }
+      DrawCaption(dc, s, tab, false, background);
     }
   }
   // Tabs sized to their captions may end before the page does: the page's top edge goes on to its right end.
   if (NewSingleRow(s) && !s.tabs.empty()) DrawBaseline(dc, s, TabRect(s, int(s.tabs.size()) - 1).right, look3d);
   if (s.selected >= 0 && s.selected < int(s.tabs.size())) {
     RECT rect = TabRect(s, s.selected);
-    InflateRect(&rect, 2, 0);
+    if (!newLook) InflateRect(&rect, 2, 0);
     RECT clear{rect.left + 1, rect.bottom - 1, rect.right - 1, rect.bottom + 2};
     FillRect(dc, &clear, GetSysColorBrush(look3d ? COLOR_BTNFACE : COLOR_WINDOW));
-    DrawOutline(dc, rect, true, look3d);
-    caption(s.selected, true);
+    if (newLook) {
+      DrawNewOutline(dc, rect, true, LastInRow(s, s.selected));
+    } else {
+      DrawClassicOutline(dc, rect, true, look3d);
+    }
+    DrawCaption(dc, s, s.selected, true, background);
   }
   BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
-  SelectObject(dc, oldBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
   EndPaint(s.strip, &paint);
+}
+
+// The strip's off-screen context and bitmap, of the strip's size; false when either cannot be made.
+bool MakeOffScreen(TabStrip& s) {
+  RECT client;
+  GetClientRect(s.strip, &client);
+  const HDC window = GetDC(s.strip);
+  s.memory = CreateCompatibleDC(window);
+  s.bitmap = s.memory
+                 ? CreateCompatibleBitmap(window, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1))
+                 : nullptr;
+  ReleaseDC(s.strip, window);
+  if (!s.bitmap) return false;
+  s.previousBitmap = SelectObject(s.memory, s.bitmap);
+  return true;
 }
 
 bool Build(HWND strip) {
@@ -281,16 +408,18 @@ bool Build(HWND strip) {
   s.flags = config.flags;
   s.selected = int(config.selected);
   GetClientRect(strip, &s.area);
+  if (!CheckerboardBrush() || !MakeOffScreen(s)) return false;
   for (DWORD index = 0;; ++index) {
     TabRequest request{index, "", 1};
     if (!AskDialog(strip, kTsmGetTab, WPARAM(GetDlgCtrlID(strip)), LPARAM(&request))) break;
+    request.caption[sizeof request.caption - 1] = 0;
     TabItem item = ParseCaption(request.caption);
     item.enabled = request.enabled != 0 && (!(s.flags & kTabLocked) || int(index) == s.selected);
     s.tabs.push_back(item);
   }
   if (config.rows == -1) {
     int widest = 1;
-    for (const TabItem& item : s.tabs) widest = std::max<int>(widest, Extent(strip, item.caption, true).cx + 8);
+    for (const TabItem& item : s.tabs) widest = std::max<int>(widest, Extent(strip, item.caption, true).cx);
     const int perRow = std::max(1, int(s.area.right - s.area.left) / widest);
     s.rows = std::clamp((int(s.tabs.size()) + perRow - 1) / perRow, 1, kMostRows);
     // Rows of twice the caption font's ascent: a taller strip gives up the rest at its top.
@@ -344,7 +473,12 @@ LRESULT CALLBACK StripProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
   switch (message) {
     case kTsmBuild:
       Free(s);
-      return Build(window);
+      // A strip that cannot get its memory stays empty.
+      try {
+        return Build(window);
+      } catch (const std::bad_alloc&) {
+        return 0;
+      }
     case WM_PAINT:
       if (!s) break;
       Paint(*s);
@@ -405,36 +539,69 @@ LRESULT CALLBACK StripProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// The page frame: its left, bottom and right edges span a full row of tabs, lit on the left and shaded on the right
+// and bottom in the 3-D look, and its right edge steps out and up once for each row behind the front one.
+void PaintFrame(HWND window, HDC dc, const TabStrip* s) {
+  RECT client;
+  GetClientRect(window, &client);
+  const bool look3d = s && (s->flags & kTab3d);
+  const bool newLook = s && (s->flags & kTabNewLook);
+  const HBRUSH background = GetSysColorBrush(look3d || !s ? COLOR_BTNFACE : COLOR_WINDOW);
+  RECT inner = client;
+  InflateRect(&inner, -3, -3);
+  FillRect(dc, &inner, background);
+  const int rows = s ? s->rows : 1;
+  const int left = int(client.left);
+  const int bottom = int(client.bottom) - 1;
+  int right = int(client.right) - 1;
+  if (s && !NewSingleRow(*s)) right = std::min(right, left + s->perRow * (s->tabWidth - 1));
+  // The right edge from the bottom up, one step of a row's shift for each rear row.
+  const auto rightEdge = [&](int inset) {
+    std::vector<POINT> points{{right - inset, bottom - inset}};
+    for (int behind = 0; behind < rows - 1; ++behind) {
+      const int x = right + behind * kRowShift - inset;
+      const int y = int(client.top) + (rows - 1 - behind) * kRowShift;
+      points.push_back({x, y});
+      points.push_back({std::min(x + kRowShift, int(client.right) - 1 - inset), y});
+    }
+    points.push_back({points.back().x, int(client.top) - 1});
+    return points;
+  };
+  const GdiObjects& o = SharedObjects();
+  const HGDIOBJ before = SelectObject(dc, FramePen());
+  MoveToEx(dc, left, int(client.top), nullptr);
+  LineTo(dc, left, bottom);
+  LineTo(dc, right, bottom);
+  const auto outer = rightEdge(0);
+  ::Polyline(dc, outer.data(), int(outer.size()));
+  if (look3d && o.lightPen && o.shadowPen) {
+    const int width = newLook ? 1 : 2;
+    for (int line = 1; line <= width; ++line) {
+      SelectObject(dc, o.lightPen);
+      MoveToEx(dc, left + line, int(client.top), nullptr);
+      LineTo(dc, left + line, bottom - line + 1);
+      SelectObject(dc, o.shadowPen);
+      MoveToEx(dc, left + line, bottom - line, nullptr);
+      LineTo(dc, right - line + 1, bottom - line);
+      const auto shade = rightEdge(line);
+      ::Polyline(dc, shade.data(), int(shade.size()));
+    }
+  }
+  SelectObject(dc, before);
+}
+
 LRESULT CALLBACK FrameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   TabStrip* s = Of(window);
   switch (message) {
     case WM_ERASEBKGND:
+      PaintFrame(window, HDC(wParam), s);
+      return 1;
     case WM_PAINT: {
       PAINTSTRUCT paint{};
-      const HDC dc = message == WM_PAINT ? BeginPaint(window, &paint) : HDC(wParam);
-      RECT client;
-      GetClientRect(window, &client);
-      const bool look3d = s && (s->flags & kTab3d);
-      RECT inner = client;
-      InflateRect(&inner, -3, -3);
-      FillRect(dc, &inner, GetSysColorBrush(look3d || !s ? COLOR_BTNFACE : COLOR_WINDOW));
-      const GdiObjects& o = SharedObjects();
-      const HGDIOBJ before = SelectObject(dc, o.framePen ? o.framePen : GetStockObject(BLACK_PEN));
-      MoveToEx(dc, client.left, client.top, nullptr);
-      LineTo(dc, client.left, client.bottom - 1);
-      LineTo(dc, client.right - 1, client.bottom - 1);
-      LineTo(dc, client.right - 1, client.top - 1);
-      if (look3d && o.lightPen && o.shadowPen) {
-        SelectObject(dc, o.lightPen);
-        MoveToEx(dc, client.left + 1, client.top, nullptr);
-        LineTo(dc, client.left + 1, client.bottom - 2);
-        SelectObject(dc, o.shadowPen);
-        LineTo(dc, client.right - 2, client.bottom - 2);
-        LineTo(dc, client.right - 2, client.top - 1);
-      }
-      SelectObject(dc, before);
-      if (message == WM_PAINT) EndPaint(window, &paint);
-      return 1;
+      const HDC dc = BeginPaint(window, &paint);
+      if (!paint.fErase) PaintFrame(window, dc, s);
+      EndPaint(window, &paint);
+      return 0;
     }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONUP:
@@ -494,9 +661,8 @@ int TabOfMnemonic(HWND strip, char c) {
   return -1;
 }
 
+// Each class is registered unless it already is, so that a registration that failed is tried again next time.
 bool RegisterTabClasses(HINSTANCE instance) {
-  WNDCLASSA existing{};
-  if (GetClassInfoA(instance, kStripClass, &existing)) return true;
   WNDCLASSA strip{CS_GLOBALCLASS | CS_DBLCLKS,
                   StripProcedure,
                   0,
@@ -510,7 +676,11 @@ bool RegisterTabClasses(HINSTANCE instance) {
   WNDCLASSA frame = strip;
   frame.lpfnWndProc = FrameProcedure;
   frame.lpszClassName = kFrameClass;
-  return RegisterClassA(&strip) && RegisterClassA(&frame);
+  WNDCLASSA existing{};
+  for (const WNDCLASSA* wanted : {&strip, &frame}) {
+    if (!GetClassInfoA(instance, wanted->lpszClassName, &existing) && !RegisterClassA(wanted)) return false;
+  }
+  return true;
 }
 
 }  // namespace q7dlg

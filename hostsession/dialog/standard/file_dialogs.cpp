@@ -336,13 +336,21 @@ std::string FolderOf(const std::string& name) {
   return slash == std::string::npos ? std::string{} : name.substr(0, slash);
 }
 
+// A file's attributes as the session's file services find them, INVALID_FILE_ATTRIBUTES when it does not exist.
+DWORD FileAttributes(SessionId session, const std::string& name) {
+  q7::FileQuery* query = q7::OpenFileQuery(q7::GetFileServices(session), name.c_str());
+  const DWORD attributes = q7::RunFileQuery(query) ? q7::GetFileQueryAttributes(query) : INVALID_FILE_ATTRIBUTES;
+  q7::CloseFileQuery(query);
+  return attributes;
+}
+
 // A save that would replace a file asks first; a read-only file is refused. A file that can grow, as a log, may
 // also be added to: then No keeps it and the save result says so. Any other file is only replaced, or the dialog
 // stays open for another name.
 bool AcceptSave(const DialogClient& client, HWND owner, const FileClass& fileClass, const std::string& name,
                 DWORD& saveResult) {
   saveResult = kNewFile;
-  const DWORD attributes = GetFileAttributesA(name.c_str());
+  const DWORD attributes = FileAttributes(client.session, name);
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;
   const bool canGrow = fileClass.mayGrow;
   const int answer = q7::ShowCoreMessage(

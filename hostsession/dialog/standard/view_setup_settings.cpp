@@ -72,6 +72,9 @@ enum TipText : UINT {
 };
 constexpr char kInternalError[] = "*Internal Error*";
 constexpr char kHiddenValue[] = "********";
+// Booleans as statements write them.
+constexpr char kTrue[] = "True";
+constexpr char kFalse[] = "False";
 
 struct Entry {
   UINT id;
@@ -299,22 +302,31 @@ class ViewSetupSettings : public DialogObject {
     return text;
   }
 
-  std::string ChoiceName(const Entry& entry, LONG number) const {
+  // A value's name from the core: as the user reads it, or as a statement writes it (True or False for a boolean).
+  std::string ChoiceName(const Entry& entry, LONG number, bool statement) const {
     const q7::ApplicationRecord* names = q7::GetApplicationRecord(session_);
+    const UINT command = names ? UINT(names->setNumberId) : 0;
     char text[128] = "";
     INT_PTR pair[2] = {INT_PTR(entry.id), INT_PTR(number)};
-    q7::GetValueName(session_, names ? names->setNumberId : 0, 1, pair, text, sizeof text);
+    if (!statement) {
+      q7::GetValueName(session_, command, 1, pair, text, sizeof text);
+    } else if (q7::IsBooleanSetting(session_, command, 1, pair, text)) {
+      return number ? kTrue : kFalse;
+    } else {
+      q7::GetValueStatementName(session_, command, 1, pair, text, sizeof text);
+    }
     if (!text[0] || std::string_view{text} == kInternalError) return std::to_string(number);
     return text;
   }
 
-  // A value as the tip and the statement show it: texts between double quotes, hidden texts as asterisks.
-  std::string ValueText(const Entry& entry, LONG number, const std::string& text) const {
+  // A value as the tip and the statement show it: texts between double quotes, hidden texts as asterisks; named
+  // values as the rows are shown, or as statements write them.
+  std::string ValueText(const Entry& entry, LONG number, const std::string& text, bool statement = false) const {
     switch (entry.editor) {
       case Editor::Number:
         return NumberText(entry, number);
       case Editor::Choices:
-        return ChoiceName(entry, number);
+        return ChoiceName(entry, number, statement || mode_ == kStatements);
       case Editor::Hidden:
         return "\"" + std::string{kHiddenValue} + "\"";
       case Editor::Text:
@@ -336,14 +348,16 @@ class ViewSetupSettings : public DialogObject {
   }
 
   std::string ReferenceLine(const Entry& entry) const {
-    LONG defaultNumber = 0, startNumber = 0;
-    char defaultText[261] = "", startText[261] = "";
+    LONG defaultNumber = 0, startNumber = 0, savedNumber = 0;
+    char defaultText[261] = "", startText[261] = "", savedText[261] = "";
     q7::GetSettingDefault(session_, entry.id, &defaultNumber, defaultText, sizeof defaultText);
     q7::GetSettingStartValue(session_, entry.id, &startNumber, startText, sizeof startText);
+    q7::GetSettingSavedValue(session_, entry.id, &savedNumber, savedText, sizeof savedText);
     const std::string byDefault = ValueText(entry, defaultNumber, defaultText);
     const std::string atStart = ValueText(entry, startNumber, startText);
+    const std::string saved = ValueText(entry, savedNumber, savedText);
     char line[1025] = "";
-    wsprintfA(line, ShellText(kReferenceLine).c_str(), byDefault.c_str(), atStart.c_str());
+    wsprintfA(line, ShellText(kReferenceLine).c_str(), byDefault.c_str(), atStart.c_str(), saved.c_str());
     return line;
   }
 
@@ -354,7 +368,7 @@ class ViewSetupSettings : public DialogObject {
     q7::GetObjectPrefix(session_, prefix, sizeof prefix);
     char name[kNameRoom] = "";
     q7::GetSettingStatementName(session_, entry.id, GetSettingNumber(kStatementStyle) != 0 ? 2 : 0, name, sizeof name);
-    const std::string value = ValueText(entry, entry.number, entry.text);
+    const std::string value = ValueText(entry, entry.number, entry.text, true);
     if (GetSettingNumber(kStatementStyle) != 0) return std::string{prefix} + name + " = " + value;
     const q7::ApplicationRecord* names = q7::GetApplicationRecord(session_);
     char command[kNameRoom] = "";
@@ -445,14 +459,11 @@ class ViewSetupSettings : public DialogObject {
       SendMessageA(window, CB_RESETCONTENT, 0, 0);
       UINT_PTR cursor = 0;
       LONG value = 0;
-      const q7::ApplicationRecord* names = q7::GetApplicationRecord(session_);
       const std::span<const LONG> allowed = AllowedChoices(entry->id);
       while (q7::EnumerateChoice(session_, entry->id, &value, &cursor, 1)) {
         if (!allowed.empty() && std::ranges::find(allowed, value) == allowed.end()) continue;
-        char text[128] = "";
-        INT_PTR pair[2] = {INT_PTR(entry->id), INT_PTR(value)};
-        q7::GetValueName(session_, names ? names->setNumberId : 0, 1, pair, text, sizeof text);
-        const LRESULT row = SendMessageA(window, CB_ADDSTRING, 0, LPARAM(text));
+        const std::string text = ChoiceName(*entry, value, mode_ == kStatements);
+        const LRESULT row = SendMessageA(window, CB_ADDSTRING, 0, LPARAM(text.c_str()));
         SendMessageA(window, CB_SETITEMDATA, WPARAM(row), LPARAM(value));
         if (value == entry->number) SendMessageA(window, CB_SETCURSEL, WPARAM(row), 0);
       }

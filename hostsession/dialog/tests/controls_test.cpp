@@ -613,6 +613,38 @@ TEST_F(ControlsTest, SplitButtonIgnoresItsDisabledHalf) {
   EXPECT_EQ(vcGetClickSide(button, LPARAM(&right)), 2);
 }
 
+int buttonClicks = 0;
+LRESULT CALLBACK CountClicks(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSessionQuery) return SessionTest::kSession;
+  if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) ++buttonClicks;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A button starts centred; a split button's click belongs to the half it is released over, and a disabled half
+// gives none.
+TEST_F(ControlsTest, SplitButtonClicksTheHalfItIsReleasedOver) {
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(CountClicks));
+  const HWND button = Make("Q7button32", 0, "", 311);
+  EXPECT_EQ(vcGetStyle(button) & 0x4, 0x4u) << "centred by default";
+  vcSetStyle(button, vcGetStyle(button) | 0x800);
+  const auto drag = [button](int from, int to) {
+    buttonClicks = 0;
+    SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, 5));
+    SendMessageA(button, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, 5));
+    SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(to, 5));
+  };
+  drag(10, 110);
+  EXPECT_EQ(vcGetClickSide(button, 0), 2);
+  EXPECT_EQ(buttonClicks, 1);
+  vcEnableSplitBtnRight(button, FALSE);
+  drag(10, 110);
+  EXPECT_EQ(buttonClicks, 0) << "released over the disabled half";
+  drag(10, 20);
+  EXPECT_EQ(vcGetClickSide(button, 0), 1);
+  EXPECT_EQ(buttonClicks, 1);
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(SessionParent));
+}
+
 TEST_F(ControlsTest, RadioGroupButtonsCheckTheirGroup) {
   for (int id = 390; id <= 393; ++id) {
     const HWND button = CreateWindowExA(0, "Q7button32", "", WS_CHILD | WS_VISIBLE, 10 + (id - 390) * 30, 300, 28, 20,
@@ -1145,6 +1177,45 @@ TEST_F(ControlsTest, HistoryComboCompletesCommandNamesAfterThePrefixAndAnyOtherK
   ControlChar(edit, kNext);
   EXPECT_EQ(EditText(edit), "ession.SetNumber") << "a new round finds no prefix to complete after";
   DestroyWindow(combo);
+}
+
+int editChanges = 0;
+LRESULT CALLBACK CountEditChanges(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSessionQuery) return SessionTest::kSession;
+  if (message == WM_COMMAND && HIWORD(wParam) == CBN_EDITCHANGE) ++editChanges;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Ctrl+A writes the command's statement form over the typed word, with one change notification; in the editions 3
+// and 4 of setting 37 the script command takes the core's word for its script in place of the form's arguments.
+TEST_F(ControlsTest, HistoryComboWritesTheArgumentTemplate) {
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(CountEditChanges));
+  ShowWindow(parent_, SW_SHOW);
+  const HWND combo = Make("Q7cmdhisteditcombo32", CBS_DROPDOWN, "", 706);
+  const HWND edit = ChildWindowFromPoint(combo, POINT{3, 3});
+  ASSERT_NE(edit, combo);
+  SetFocus(edit);
+  ASSERT_EQ(GetFocus(), edit);
+  constexpr char kTemplate = 1;
+  struct Row {
+    LONG edition;
+    const char* typed;
+    const char* expected;
+  };
+  for (const Row& row :
+       {Row{0, "Session.RunScript", "Session.RunScript(\"file\", \"arguments\")"},
+        Row{3, "Session.RunScript", "Session.RunScript /script"},
+        Row{4, "Session.RunScript(", "Session.RunScript /script"}, Row{3, "Session.About", "Session.About()"}}) {
+    q7::SetNumber(application_, 37, row.edition);
+    SetWindowTextA(edit, row.typed);
+    editChanges = 0;
+    ControlChar(edit, kTemplate);
+    EXPECT_EQ(EditText(edit), row.expected) << row.edition << " " << row.typed;
+    EXPECT_EQ(editChanges, 1) << row.typed;
+  }
+  q7::SetNumber(application_, 37, 0);
+  DestroyWindow(combo);
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, LONG_PTR(SessionParent));
 }
 
 std::vector<int> historyEvents;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "hostsession/dialog/tests/session_fixture.h"
 #include "hostsession/dialog/tests/test_ids.h"
 
@@ -87,9 +89,17 @@ TEST_F(PanelTest, SectionsSkipExcludedIdsAndReportTheirArea) {
       CreateDlgItems(main_, GetModuleHandleA(nullptr), TEST_PANEL1, 0, nullptr, 0, nullptr, nullptr, nullptr, 0, 0),
       nullptr)
       << "a window without instance gets no controls";
-  ControlList* list =
+  const HGLOBAL list =
       CreateDlgItems(window, GetModuleHandleA(nullptr), TEST_PANEL1, 0, nullptr, 0, excluded, &width, &height, 0, 0);
   ASSERT_NE(list, nullptr);
+  // The list is global memory of the windows in template order, ended by a null handle, with no gap for the
+  // excluded item.
+  const auto* handles = static_cast<const HWND*>(GlobalLock(list));
+  ASSERT_NE(handles, nullptr);
+  EXPECT_EQ(handles[1], GetDlgItem(window, TEST_PANEL_EDIT));
+  EXPECT_EQ(handles[2], GetDlgItem(window, TEST_PANEL_BUTTON));
+  EXPECT_EQ(handles[3], nullptr);
+  GlobalUnlock(list);
   EXPECT_EQ(width, 200);
   EXPECT_EQ(height, 100);
   EXPECT_NE(GetDlgItem(window, TEST_PANEL_EDIT), nullptr);
@@ -110,10 +120,15 @@ TEST_F(PanelTest, SectionsChangeInPlaceAndRefuseForeignHandles) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(GetDlgSectionID(first), TEST_PANEL1);
   ASSERT_TRUE(ChangeDlgSections(window, module, nullptr, first));
-  RECT size, expected{0, 0, 200, 100};
-  MapDialogRect(window, &expected);
+  // A window that is not a dialog converts by the system's dialog base units: 4 to a character's width.
+  RECT size;
   GetWindowRect(window, &size);
-  EXPECT_EQ(size.right - size.left, expected.right) << "a first change sizes the window to the template";
+  EXPECT_EQ(size.right - size.left, MulDiv(200, LOWORD(GetDialogBaseUnits()), 4))
+      << "a first change sizes the window to the template";
+  RECT edit;
+  GetWindowRect(GetDlgItem(window, TEST_PANEL_EDIT), &edit);
+  const int unit = LOWORD(GetDialogBaseUnits());
+  EXPECT_EQ(edit.right - edit.left, MulDiv(80 + 120, unit, 4) - MulDiv(80, unit, 4)) << "and its controls alike";
   EXPECT_NE(GetDlgItem(window, TEST_PANEL_EDIT), nullptr);
   EXPECT_TRUE(ChangeDlgSections(window, module, first, first)) << "the same section touches nothing";
   SetWindowPos(window, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
@@ -131,7 +146,7 @@ TEST_F(PanelTest, SectionsChangeInPlaceAndRefuseForeignHandles) {
   EXPECT_FALSE(ChangeDlgSections(window, module, bogus, first));
   EXPECT_EQ(DeleteDlgSection(bogus), 0);
   RECT damage{1, 1, 2, 2};
-  EXPECT_EQ(DestroyDlgItems(reinterpret_cast<ControlList*>(junk), &damage), nullptr);
+  EXPECT_EQ(DestroyDlgItems(HGLOBAL(junk), &damage), nullptr);
   EXPECT_TRUE(IsRectEmpty(&damage));
   EXPECT_NE(GetDlgItem(window, TEST_PANEL_LIST), nullptr) << "the real section keeps its controls";
   EXPECT_EQ(DeleteDlgSection(first), 0);
@@ -145,6 +160,7 @@ TEST_F(PanelTest, TheSelectedTabsOutlineLiesInsideTheStrip) {
   constexpr int kTabStrip = 2009;
   int selectedTop = -1;
   int otherTop = -1;
+  ASSERT_TRUE(SetTabStyle(list_, 0)) << "the classic look";
   WhenDialogShows("Panels", [&](HWND frame) {
     const HWND strip = GetDlgItem(frame, kTabStrip);
     RECT area{};
@@ -174,6 +190,7 @@ TEST_F(PanelTest, TheSelectedTabsOutlineLiesInsideTheStrip) {
 TEST_F(PanelTest, AStripOfAutomaticRowsTakesTheHeightOfItsRows) {
   PanelList* automatic = PanelListInit(TEST_FRAME, Frame, -1, FALSE, nullptr, 0);
   ASSERT_NE(automatic, nullptr);
+  ASSERT_TRUE(SetTabStyle(automatic, 0)) << "the classic look, whose tabs have a dark top";
   const WORD templates[] = {TEST_PANEL1, TEST_PANEL2, TEST_PANEL3};
   const DWORD captions[] = {TEST_CAPTION1, TEST_CAPTION2, TEST_CAPTION3};
   for (int i = 0; i < 3; ++i) {
@@ -201,6 +218,54 @@ TEST_F(PanelTest, AStripOfAutomaticRowsTakesTheHeightOfItsRows) {
   // One row of twice an ascent is lower than the strip of the test's frame.
   EXPECT_GT(top, 0);
   EXPECT_EQ((height - top) % 2, 0) << "the row's height is twice the font's ascent";
+}
+
+void WINAPI NoStyling(HWND, LPARAM) {}
+
+// The newer look in 3-D: a highlight line along each tab's top, the unselected tabs' two pixels lower than the
+// selected one's, and a dark right edge on every tab.
+TEST_F(PanelTest, TheNewerLookLightsTheTopsAndDarkensTheRightEdges) {
+  PanelList* styled = PanelListInit(TEST_FRAME, Frame, 1, FALSE, NoStyling, 0);
+  ASSERT_NE(styled, nullptr);
+  ASSERT_TRUE(SetTabStyle(styled, 1));
+  const WORD templates[] = {TEST_PANEL1, TEST_PANEL2, TEST_PANEL3};
+  const DWORD captions[] = {TEST_CAPTION1, TEST_CAPTION2, TEST_CAPTION3};
+  for (int i = 0; i < 3; ++i) {
+    const PanelInfo info{DWORD(i + 1), templates[i], captions[i], 0, 0, Panel, TRUE};
+    ASSERT_EQ(AddPanel(styled, 0, &info), 0);
+  }
+  int selectedTop = -1, otherTop = -1;
+  bool darkRightEdge = false;
+  WhenDialogShows("Panels", [&](HWND frame) {
+    const HWND strip = GetDlgItem(frame, 2009);
+    RECT area{};
+    GetClientRect(strip, &area);
+    RedrawWindow(strip, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const HDC dc = GetDC(strip);
+    const auto first = [&](int x, COLORREF colour) {
+      for (int y = 0; y < area.bottom; ++y) {
+        if (GetPixel(dc, x, y) == colour) return y;
+      }
+      return -1;
+    };
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
+    selectedTop = first(8, light);
+    // The last tab's right edge: the rightmost frame-coloured pixel of the middle line.
+    int rightmost = -1;
+    for (int x = 0; x < area.right; ++x) {
+      if (GetPixel(dc, x, area.bottom / 2) == GetSysColor(COLOR_WINDOWFRAME)) rightmost = x;
+    }
+    darkRightEdge = rightmost > 0;
+    otherTop = rightmost > 10 ? first(rightmost - 10, light) : -1;
+    ReleaseDC(strip, dc);
+    SendMessageA(frame, WM_COMMAND, IDCANCEL, LPARAM(GetDlgItem(frame, IDCANCEL)));
+  });
+  DWORD last = 0;
+  StartPanelDlg(0, GetModuleHandleA(nullptr), main_, styled, 1, TRUE, 0, &last);
+  EXPECT_TRUE(PanelListTerm(styled));
+  EXPECT_EQ(selectedTop, 1);
+  EXPECT_EQ(otherTop, selectedTop + 2);
+  EXPECT_TRUE(darkRightEdge);
 }
 
 }  // namespace

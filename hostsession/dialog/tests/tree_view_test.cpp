@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hostsession/dialog/base/messages.h"
 #include "hostsession/dialog/tests/session_fixture.h"
 
 namespace q7dlg::testing {
@@ -15,8 +16,36 @@ constexpr DWORD kCollapsed = 0x10000;
 constexpr DWORD kPropagation = 0x200000;
 constexpr int kByPath = -3;
 
+// A parent as the library's dialogs are: it answers the session query and hands the list's drawing to it.
+LRESULT CALLBACK DrawingParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kSessionQuery) return SessionTest::kSession;
+  if (message == WM_DRAWITEM || message == WM_MEASUREITEM) {
+    const int id = message == WM_DRAWITEM ? int(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->CtlID)
+                                          : int(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlID);
+    if (const HWND control = GetDlgItem(window, id)) return vcParentMessage(control, window, message, wParam, lParam);
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
 class TreeTest : public SessionTest {
  protected:
+  void TearDown() override {
+    if (parent_) DestroyWindow(parent_);
+    SessionTest::TearDown();
+  }
+  // A tree in a shown parent of the session, so that it loads images and paints.
+  HWND MakeShown(DWORD style) {
+    WNDCLASSA parentClass{0,       DrawingParent, 0,       0,       GetModuleHandleA(nullptr),
+                          nullptr, nullptr,       nullptr, nullptr, "Q7TreeTestParent"};
+    RegisterClassA(&parentClass);
+    parent_ = CreateWindowExA(0, "Q7TreeTestParent", "Tree", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 340, main_,
+                              nullptr, GetModuleHandleA(nullptr), nullptr);
+    const HWND tree = CreateWindowExA(0, "Q7treeview32", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 300, parent_,
+                                      HMENU(INT_PTR(100)), nullptr, nullptr);
+    vcSetStyle(tree, style);
+    return tree;
+  }
+  HWND parent_ = nullptr;
   HWND Make(DWORD style) {
     const HWND tree =
         CreateWindowExA(0, "Q7treeview32", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 300, main_, nullptr, nullptr, nullptr);
@@ -248,6 +277,135 @@ TEST_F(TreeTest, SortedAppendFindsItsRowAmongEqualLevels) {
   EXPECT_EQ(append(-1, 1, "A1", nullptr), 1) << "below the node appended last";
   EXPECT_EQ(FullName(tree, 1), "^A^A1");
   EXPECT_EQ(append(-1, 4, "deep", nullptr), -1) << "three levels below its predecessor";
+}
+
+// Each row's elements as the list base holds them.
+constexpr int kBitmapElement = 1;
+constexpr int kLevelImages = 0x80000;
+
+// A failed or row-less add keeps its images to the new node and leaves the selected row's alone.
+TEST_F(TreeTest, ImagesOfAnAddWithoutARowGoToTheNewNode) {
+  const HWND tree = MakeShown(kSorted | kCollapsed | kLevelImages);
+  ASSERT_EQ(treeAddImage(tree, 4, "BITMAP_NORMAL_MASK"), 4);
+  ASSERT_EQ(treeAddImage(tree, 5, "BITMAP_NORMAL_FOLDER"), 5);
+  ASSERT_EQ(treeAddImage(tree, 8, "BITMAP_FLOPPY_MASK"), 8);
+  ASSERT_EQ(treeAddImage(tree, 9, "BITMAP_FLOPPY"), 9);
+  ASSERT_EQ(treeAddItem(tree, kByPath, 0, 0, FALSE, 0, 8, 8, "^C", 0), 0);
+  const LRESULT explicitPair = itemGetElement(tree, 0, kBitmapElement);
+  ASSERT_EQ(Add(tree, "^A"), 0);
+  const LRESULT leafPair = itemGetElement(tree, 0, kBitmapElement);
+  ASSERT_NE(leafPair, explicitPair);
+  treeSetSelection(tree, 0);
+  EXPECT_EQ(treeAddItem(tree, kByPath, 0, 0, FALSE, 0, 8, 8, "^A", 0), -1) << "a sorted duplicate";
+  EXPECT_EQ(treeAddItem(tree, kByPath, 0, 0, FALSE, 0, 8, 8, "^A^B", 0), -1) << "no row below the top level";
+  EXPECT_EQ(itemGetElement(tree, 0, kBitmapElement), leafPair) << "the selected row keeps its images";
+  treeExpandCurLevel(tree);
+  ASSERT_EQ(FullName(tree, 1), "^A^B");
+  EXPECT_EQ(itemGetElement(tree, 1, kBitmapElement), explicitPair) << "the hidden node kept its own";
+}
+
+// In an unsorted tree a node added by path shows below its previous sibling's branch, not at the end.
+TEST_F(TreeTest, PathAddedRowsFollowTheTree) {
+  const HWND tree = Make(0);
+  Add(tree, "^A^B");
+  Add(tree, "^C");
+  EXPECT_EQ(Add(tree, "^A^D"), 2);
+  EXPECT_EQ(FullName(tree, 2), "^A^D");
+  EXPECT_EQ(FullName(tree, 3), "^C");
+}
+
+// Placement 2 takes the row before the given one; before row 0 there is only the root.
+TEST_F(TreeTest, AddingBeforeARowTakesTheRowBefore) {
+  const HWND tree = Make(0);
+  const auto beside = [&](int row, int placement, const char* name) {
+    return treeAddItem(tree, row, 0, 0, FALSE, placement, -1, -1, name, 0);
+  };
+  EXPECT_EQ(beside(-1, 0, "X"), 0);
+  EXPECT_EQ(beside(0, 2, "Y"), 0) << "the root: the first top-level node";
+  EXPECT_EQ(FullName(tree, 1), "^X");
+  EXPECT_EQ(beside(-1, 2, "Z"), 1) << "beside the row before the last";
+  EXPECT_EQ(FullName(tree, 1), "^Z");
+  EXPECT_EQ(FullName(tree, 2), "^X");
+}
+
+TEST_F(TreeTest, FirstAppendOfADeeperItemIsATopLevelNode) {
+  const HWND tree = Make(0);
+  EXPECT_EQ(treeAppendItem(tree, -1, 0, 1, "A", nullptr, nullptr, TRUE, FALSE, FALSE, TRUE, -1, -1, 0), 0);
+  EXPECT_EQ(treeGetLevel(tree, 0), 0);
+  EXPECT_EQ(FullName(tree, 0), "^A");
+}
+
+int expansions = 0;
+BOOL WINAPI Expanded(SessionId, int) {
+  ++expansions;
+  return FALSE;
+}
+
+// A branch at the maximum level is a leaf: its expand procedure is not called either.
+TEST_F(TreeTest, BranchAtTheMaximumLevelIsNotFilled) {
+  const HWND tree = Make(0);
+  treeAppendItem(tree, -1, 0, 0, "A", nullptr, nullptr, TRUE, TRUE, FALSE, TRUE, -1, -1, 0);
+  ASSERT_EQ(treeAppendItem(tree, -1, 0, 1, "B", nullptr, nullptr, TRUE, TRUE, FALSE, FALSE, -1, -1, 0), 1);
+  treeSetDblClkProc(tree, Expanded);
+  treeSetSelection(tree, 1);
+  treeExpandCurLevel(tree);
+  ASSERT_EQ(treeIsOpen(tree, 1), 0) << "a shown branch comes open; the first toggle closes it";
+  expansions = 0;
+  treeSetMaxLevel(tree, 1);
+  treeExpandCurLevel(tree);
+  EXPECT_EQ(expansions, 0);
+  treeSetMaxLevel(tree, 0);
+  treeExpandCurLevel(tree);
+  EXPECT_EQ(expansions, 1);
+}
+
+TEST_F(TreeTest, DestroyingTheControlReleasesItsNodes) {
+  const HWND tree = Make(0);
+  Add(tree, "^A", 1);
+  Add(tree, "^A^B", 0);
+  Add(tree, "^A^C", 3);
+  Add(tree, "^D", 0);
+  treeSetForEachProc(tree, Released);
+  released.clear();
+  DestroyWindow(tree);
+  EXPECT_EQ(released, (std::vector<LPARAM>{3, 1, 0})) << "a top-level node always, the others when not 0";
+}
+
+// Within one control only a copy placed before a row answers with the source's new row.
+TEST_F(TreeTest, CopyAnswersTheSourceRowUnlessPlacedBefore) {
+  const HWND tree = Make(0);
+  treeAddItem(tree, kByPath, 0, 0, TRUE, 0, -1, -1, "^A", 0);
+  Add(tree, "^A^B");
+  EXPECT_EQ(treeCopyItem(tree, treeGetTreeData(tree, FALSE), 1, 0, 0, FALSE), 1) << "B's copy went above it";
+  EXPECT_EQ(FullName(tree, 2), "^A^B");
+  EXPECT_EQ(treeCountItems(tree), 3);
+}
+
+// The list box scrolls sideways as far as the widest row reaches, deeper rows further.
+TEST_F(TreeTest, WideRowsWidenTheScrollExtent) {
+  const HWND tree = Make(0);
+  Add(tree, "^Name");
+  const LRESULT shallow = SendMessageA(tree, LB_GETHORIZONTALEXTENT, 0, 0);
+  EXPECT_GT(shallow, 0);
+  Add(tree, "^Name^Name^Name");
+  EXPECT_GT(SendMessageA(tree, LB_GETHORIZONTALEXTENT, 0, 0), shallow);
+}
+
+// The selection is a band behind the text alone: the rest of the row keeps the window colour, with no focus frame.
+TEST_F(TreeTest, SelectionCoversTheTextOnly) {
+  const HWND tree = MakeShown(0);
+  Add(tree, "^A");
+  treeSetSelection(tree, 0);
+  SetFocus(tree);
+  RedrawWindow(tree, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  RECT row{};
+  SendMessageA(tree, LB_GETITEMRECT, 0, LPARAM(&row));
+  const HDC dc = GetDC(tree);
+  const int middle = (row.top + row.bottom) / 2;
+  EXPECT_EQ(GetPixel(dc, row.right - 10, middle), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(GetPixel(dc, row.right - 10, row.top), GetSysColor(COLOR_WINDOW)) << "no focus frame";
+  EXPECT_EQ(GetPixel(dc, row.left + 3, row.top + 1), GetSysColor(COLOR_HIGHLIGHT)) << "behind the text";
+  ReleaseDC(tree, dc);
 }
 
 }  // namespace

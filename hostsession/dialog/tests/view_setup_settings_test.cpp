@@ -105,10 +105,12 @@ TEST_F(ViewSetupTest, ARowsTipGivesTheRangeTheReferenceValuesAndTheStatementThat
   char startHost[261] = "";
   q7::GetSettingStartValue(kSession, UINT(q7::Setting::ProfilePort), &startPort, nullptr, 0);
   q7::GetSettingStartValue(kSession, UINT(q7::Setting::ProfileHost), nullptr, startHost, sizeof startHost);
+  // Until the session writes its profile, the value last saved is the one at the start.
   EXPECT_EQ(port, "Number from 0 to 65535\nDefault: 23, at the start of the session: " + std::to_string(startPort) +
-                      "\nSession.SetNumber(Port, 2323)");
+                      ", last saved: " + std::to_string(startPort) + "\nSession.SetNumber(Port, 2323)");
   EXPECT_EQ(host, "Any value the setting accepts\nDefault: \"\", at the start of the session: \"" +
-                      std::string{startHost} + "\"\nSession.SetText(HostName, \"alpha\")");
+                      std::string{startHost} + "\", last saved: \"" + std::string{startHost} +
+                      "\"\nSession.SetText(HostName, \"alpha\")");
   const std::string note = language.substr(language.rfind('\n') + 1);
   EXPECT_EQ(note.rfind("Session.SetNumber(UserLanguage, ", 0), 0u) << "a setting that the session sets: " << note;
   EXPECT_NE(note.find(") does not run: the session sets this value itself."), std::string::npos) << note;

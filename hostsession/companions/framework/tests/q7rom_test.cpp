@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -259,6 +260,69 @@ TEST_F(CoreTest, StatementsOfSettingsThatDoNotChangeAreReportedWithTheirReason) 
   EXPECT_EQ(ReportSettingStatement(kInstance, 9999, 4090, "x", note, sizeof note), 0u) << "no such setting";
   EXPECT_EQ(ReportSettingStatement(0x7999, kMask, 4090, "x", note, sizeof note), 0u) << "no such session";
   DisableSetting(application_, kMask, TRUE);
+}
+
+// A value as statements name it: its choice as one word, True or False for a boolean, else its number; a statement
+// written so reads back as the same value.
+TEST_F(CoreTest, StatementNamesOfValuesReadBackAsTheirValues) {
+  const ApplicationRecord* names = GetApplicationRecord(kInstance);
+  ASSERT_NE(names, nullptr);
+  const UINT set = UINT(names->setNumberId);
+  struct Row {
+    Setting setting;
+    LONG value;
+    const char* name;
+    BOOL boolean;
+  };
+  for (const Row& row : {Row{Setting::ScriptLanguage, 4, "CommandLanguageRecorded", FALSE},
+                         Row{Setting::WindowVisible, 0, "Hidden", TRUE}, Row{Setting::ConfirmExit, 1, "True", TRUE},
+                         Row{Setting::ProfilePort, 2323, "2323", FALSE}}) {
+    const INT_PTR pair[2] = {INT_PTR(row.setting), row.value};
+    char text[64] = "";
+    EXPECT_EQ(GetValueStatementName(kInstance, set, 1, pair, text, sizeof text), std::strlen(row.name));
+    EXPECT_STREQ(text, row.name);
+    EXPECT_EQ(IsBooleanSetting(kInstance, set, 1, pair, text), row.boolean) << row.name;
+    char statement[128] = "";
+    GetSettingStatementName(kInstance, UINT(row.setting), 0, text, sizeof text);
+    std::snprintf(statement, sizeof statement, "SetNumber(%s, %s)", text, row.name);
+    CommandObject* command = ParseCommandText(kInstance, statement);
+    ASSERT_NE(command, nullptr) << statement;
+    EXPECT_EQ(GetCommandObjectWord(command, sizeof(INT_PTR)), row.value) << statement;
+    FreeCommandObjects(command);
+  }
+  EXPECT_EQ(ParseCommandText(kInstance, "SetNumber(Port, True)"), nullptr) << "not a boolean";
+}
+
+// The file query takes a relative name from the session's current folder and reports what it finds there.
+TEST_F(CoreTest, TheFileQueryFindsAReadOnlyFileInTheCurrentFolder) {
+  FileServices* files = GetFileServices(kInstance);
+  ASSERT_NE(files, nullptr);
+  char before[MAX_PATH] = "";
+  GetCurrentFolder(files, before);
+  char temp[MAX_PATH] = "";
+  ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+  const std::string folder = std::string{temp} + "q7rom_query";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string file = folder + "\\kept.txt";
+  const HANDLE made =
+      CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_READONLY, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  CloseHandle(made);
+  ASSERT_TRUE(SetCurrentFolder(files, folder.c_str()));
+  FileQuery* query = OpenFileQuery(files, "kept.txt");
+  ASSERT_NE(query, nullptr);
+  EXPECT_TRUE(RunFileQuery(query));
+  EXPECT_NE(GetFileQueryAttributes(query) & FILE_ATTRIBUTE_READONLY, 0u);
+  CloseFileQuery(query);
+  query = OpenFileQuery(files, "missing.txt");
+  EXPECT_FALSE(RunFileQuery(query));
+  EXPECT_EQ(GetFileQueryAttributes(query), INVALID_FILE_ATTRIBUTES);
+  CloseFileQuery(query);
+  EXPECT_EQ(OpenFileQuery(nullptr, "kept.txt"), nullptr);
+  SetCurrentFolder(files, before);
+  SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(file.c_str());
+  RemoveDirectoryA(folder.c_str());
 }
 
 TEST_F(CoreTest, ACommandDisabledBeforeItsComponentRegistersItStaysDisabled) {
