@@ -536,6 +536,11 @@ class PrinterFontDialog : public HelpedDialog {
     if (base::EqualsIgnoringCase(display, kHebrewFace) || base::EqualsIgnoringCase(display, kThaiFace)) add(display);
   }
 
+  static int CALLBACK NoteRasterFace(const LOGFONTA*, const TEXTMETRICA*, DWORD type, LPARAM found) {
+    *win::FromParam<bool>(found) = (type & RASTER_FONTTYPE) != 0;
+    return 0;
+  }
+
   static bool IsBitmapFace(const std::string& face) {
     if (face.empty()) return false;
     LOGFONTA wanted{};
@@ -543,13 +548,7 @@ class PrinterFontDialog : public HelpedDialog {
     lstrcpynA(wanted.lfFaceName, face.c_str(), LF_FACESIZE);
     bool raster = false;
     const win::WindowDc dc{nullptr};
-    EnumFontFamiliesExA(
-        dc, &wanted,
-        [](const LOGFONTA*, const TEXTMETRICA*, DWORD type, LPARAM found) {
-          *win::FromParam<bool>(found) = (type & RASTER_FONTTYPE) != 0;
-          return 0;
-        },
-        win::ToParam(&raster), 0);
+    EnumFontFamiliesExA(dc, &wanted, NoteRasterFace, win::ToParam(&raster), 0);
     return raster;
   }
 
