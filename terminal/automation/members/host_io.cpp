@@ -364,7 +364,7 @@ WantedTexts ReadEngineArrayTexts(const VARIANT& array) {
 }
 
 WantedTexts ReadWantedTexts(const Call& call) {
-  const VARIANT* given = call.Reference(0);
+  const VARIANT* given = call.ReferredValue(0);
   if (given && call.IsEngineInstance() && V_VT(given) == nb::kEngineArrayType) return ReadEngineArrayTexts(*given);
   return ReadSafeArrayTexts(call.StringArray(0));
 }
