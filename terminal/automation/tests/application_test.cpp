@@ -819,8 +819,12 @@ TEST_F(AutomationTest, SettingsDocumentsAreSavedOpenedAndKnown) {
   EXPECT_TRUE(client.Call("StartTrace", {com::Variant(trace.c_str()), LeftOut(), com::Variant(9)}).Raised(10047));
   ASSERT_EQ(client.Call("StartTrace", {com::Variant(trace.c_str())}).result, S_OK);
   EXPECT_TRUE(client.Call("StartTrace", {com::Variant(trace.c_str())}).Raised(10049));
+  // A file shown on the terminal goes into the host-data trace as if the host had sent it.
+  UserFolder().Write("traced.txt", "from the file");
+  ASSERT_EQ(client.Call("DisplayFile", {com::Variant(UserFolder().WindowsPath("traced.txt").c_str())}).result, S_OK);
   EXPECT_EQ(client.Call("StopTrace").result, S_OK);
-  EXPECT_TRUE(UserFolder().Read("trace.txt").has_value());
+  EXPECT_NE(UserFolder().Read("trace.txt").value_or("").find("from the file"), std::string::npos)
+      << UserFolder().Read("trace.txt").value_or("");
 
   // The event trace, which cannot be appended to, and keeps a file that the caller wants kept.
   const com::Variant events(UserFolder().WindowsPath("events.yev").c_str());
