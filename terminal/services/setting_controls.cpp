@@ -12,6 +12,10 @@ namespace {
 
 bool TakesText(SettingId id) { return IsTextSetting(id) || GetSettingItem(id).type == SettingType::Character; }
 
+// The most that a list item or an edit field gives a setting.
+constexpr size_t kLongestItemText = 63;
+constexpr size_t kLongestFieldText = 220;
+
 size_t LongestText(SettingId id) { return IsTextSetting(id) ? static_cast<size_t>(GetSettingSize(id) - 1) : 1; }
 
 // Tries the text on a copy, so that nothing is marked, traced or recorded.
@@ -60,12 +64,15 @@ void SettingControls::FillComboFromList(int control, SettingId id, int count) co
   }
 }
 
-void SettingControls::SettingFromCombo(int control, SettingId id) const {
+bool SettingControls::SettingFromCombo(int control, SettingId id) const {
   const win::ListControl list{Item(control)};
   const int index = list.Selection();
-  if (index < 0) return;
-  if (IsTextSetting(id)) return StoreText(id, list.ItemText(index));
-  StoreNumber(id, GetSettingMinimum(id) + index);
+  if (index < 0) return true;
+  if (IsTextSetting(id))
+    StoreText(id, list.ItemText(index).substr(0, kLongestItemText));
+  else
+    StoreNumber(id, GetSettingMinimum(id) + index);
+  return true;
 }
 
 void SettingControls::CheckBoxFromSetting(int control, SettingId id) const {
@@ -88,8 +95,8 @@ void SettingControls::EditFromSetting(int control, SettingId id, EditKind kind) 
   Item(control).SetText(kind == EditKind::DefaultText ? GetSettingDefaultText(id) : GetSettingTextIn(id, record_));
 }
 
-void SettingControls::SettingFromEdit(int control, SettingId id) const {
-  if (TakesText(id)) return StoreText(id, Item(control).Text());
+void SettingControls::SettingFromEdit(int control, SettingId id, std::optional<bool> number) const {
+  if (!number.value_or(!TakesText(id))) return StoreText(id, Item(control).Text().substr(0, kLongestFieldText));
   StoreNumber(id, Item(control).Number().value_or(0));
 }
 

@@ -18,7 +18,9 @@ class SettingControls {
   void FillComboFromSetting(int control, SettingId id, std::optional<bool> combo = std::nullopt) const;
   // Adds the first values that are offered for a number.
   void FillComboFromList(int control, SettingId id, int count) const;
-  void SettingFromCombo(int control, SettingId id) const;
+  // Stores the selected item: a text setting takes its text (at most 63 characters), any other the value at its
+  // position. Answers true.
+  bool SettingFromCombo(int control, SettingId id) const;
 
   void CheckBoxFromSetting(int control, SettingId id) const;
   // Serves the "on" button of a pair too.
@@ -33,7 +35,9 @@ class SettingControls {
   };
   // These three take a number or a text, as the setting's type says.
   void EditFromSetting(int control, SettingId id, EditKind kind = EditKind::Value) const;
-  void SettingFromEdit(int control, SettingId id) const;
+  // A caller may say whether the field holds a number; otherwise the setting's type tells. A text is read up to 220
+  // characters.
+  void SettingFromEdit(int control, SettingId id, std::optional<bool> number = std::nullopt) const;
   // Reports a number out of range or a text that is too long, naming the field by that text, and gives it the focus.
   // A caller may say whether the field holds a number; otherwise the setting's type tells.
   bool ValidateSettingField(int control, SettingId id, UINT fieldNameId,

@@ -161,7 +161,8 @@ void ResumeConnection(Call& call) {
   if (TransferServerActive()) return call.Raise(AutomationError::VantorelBusy);
   if (IsConnected()) return call.Raise(AutomationError::AlreadyConnected);
   const auto port = static_cast<vcom::PortHandle>(call.Long(0));
-  if (!vcom::IsPortKnown(port)) return call.Raise(AutomationError::InvalidArgument);
+  // Only a port that is open but held by no connection is a suspended one.
+  if (!vcom::IsPortKnown(port) || vcom::IsPortAttached(port)) return call.Raise(AutomationError::InvalidArgument);
   OpenConnection(port);
   if (!IsConnected()) call.Raise(AutomationError::ConnectionError);
 }

@@ -15,7 +15,6 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
 #include "terminal/engine/window/copy.h"
-#include "terminal/engine/window/host_data.h"
 #include "terminal/script/eventtrace/event_trace.h"
 #include "terminal/services/product_folders.h"
 
@@ -128,10 +127,8 @@ void DisplayFile(Call& call) {
     std::string_view block(bytes.data(), *read);
     const size_t end = ctrlZEnds ? block.find(kCtrlZ) : std::string_view::npos;
     if (end != std::string_view::npos) block = block.substr(0, end);
-    if (raw)
-      DisplayLocalText(block);
-    else
-      DisplayLocalHostText(TabsAsSpaces(block, column));
+    DisplayAsReceived(raw ? std::string(block)
+                          : Engine().translation.TranslateLocalToHost(TabsAsSpaces(block, column)));
     if (end != std::string_view::npos) return;
     if (!PollDuringWait(call.Object(), 0)) return call.Raise(AutomationError::AbortedByUser);
   }

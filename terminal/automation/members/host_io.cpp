@@ -377,7 +377,7 @@ WantedTexts ReadEngineArrayTexts(const VARIANT& array) {
 }
 
 WantedTexts ReadWantedTexts(const Call& call) {
-  const VARIANT* given = call.Reference(0);
+  const VARIANT* given = call.ReferredValue(0);
   if (given && call.IsEngineInstance() && V_VT(given) == nb::kEngineArrayType) return ReadEngineArrayTexts(*given);
   return ReadSafeArrayTexts(call.StringArray(0));
 }
@@ -471,6 +471,20 @@ void WaitForSilence(Call& call) {
 // Options of Display.
 enum DisplayOption : int { kDisplayRaw = 1, kDisplayEscapes = 64 };
 
+}  // namespace
+
+void DisplayAsReceived(std::string_view text) {
+  const bool eightBit = IsSettingOn(SettingId::DisplayEightBit);
+  if (!eightBit) SetSettingOn(SettingId::DisplayEightBit);
+  if (IsSettingOn(SettingId::Trace)) {
+    for (const char byte : text) Scripts().LogTrafficByte(TraceType::Received, static_cast<uint8_t>(byte));
+  }
+  DisplayLocalText(text);
+  if (!eightBit) SetSettingOff(SettingId::DisplayEightBit);
+}
+
+namespace {
+
 void Display(Call& call) {
   const auto options = OptionalInteger(call, 1, 0);
   if (!options) return call.Raise(AutomationError::TypeMismatch);
@@ -484,14 +498,7 @@ void Display(Call& call) {
     text = std::move(*decoded);
   }
   if (!(*options & kDisplayRaw)) text = Engine().translation.TranslateLocalToHost(text);
-  // The text is shown as the host would have sent it: in eight bits, and in the session log as received bytes.
-  const bool eightBit = IsSettingOn(SettingId::DisplayEightBit);
-  if (!eightBit) SetSettingOn(SettingId::DisplayEightBit);
-  if (IsSettingOn(SettingId::Trace)) {
-    for (const char byte : text) Scripts().LogTrafficByte(TraceType::Received, static_cast<uint8_t>(byte));
-  }
-  DisplayLocalText(text);
-  if (!eightBit) SetSettingOff(SettingId::DisplayEightBit);
+  DisplayAsReceived(text);
 }
 
 // How long until a moment of local time; a date of less than one day is a time of today.

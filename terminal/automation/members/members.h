@@ -42,6 +42,10 @@ void RunCommandForScript(Call& call, CommandId command);
 // Sending or showing text ends the user's selection and a held screen.
 void EndSelectionAndHold();
 
+// Shows text in the host's character set as the host would have sent it: in eight bits, and in the session log as
+// received bytes.
+void DisplayAsReceived(std::string_view text);
+
 // A text file's tabs as blanks up to the next multiple of the tab width, when the settings ask for that; columns
 // count from the last line feed, which `column` carries from one block of the file to the next.
 std::string TabsAsSpaces(std::string_view text, size_t& column);

@@ -108,11 +108,16 @@ VARIANT* Call::Reference(int index) const {
   if (IsLeftOut(index)) return nullptr;
   VARIANT* given = V_VARIANTREF(&arguments_[index]);
   if (!given || IsLeftOutVariant(*given)) return nullptr;
-  return V_VT(given) == (VT_BYREF | VT_VARIANT) ? V_VARIANTREF(given) : given;
+  return given;
+}
+
+VARIANT* Call::ReferredValue(int index) const {
+  VARIANT* given = Reference(index);
+  return given && V_VT(given) == (VT_BYREF | VT_VARIANT) ? V_VARIANTREF(given) : given;
 }
 
 SAFEARRAY* Call::StringArray(int index) const {
-  VARIANT* given = Reference(index);
+  VARIANT* given = ReferredValue(index);
   if (!given || !(V_VT(given) & VT_ARRAY)) return nullptr;
   return V_VT(given) & VT_BYREF ? *V_ARRAYREF(given) : V_ARRAY(given);
 }

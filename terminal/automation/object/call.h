@@ -34,8 +34,11 @@ class Call {
   DATE Date(int index) const { return V_DATE(&arguments_[index]); }
   // Converted to the ANSI code page. A text of which the conversion gives nothing fails the call as out of memory.
   std::string Text(int index) const;
-  // The caller's own Variant, for an out-parameter; null when left out.
+  // The caller's own Variant, for an out-parameter, as the caller passed it: a by-reference Variant is not
+  // looked through, so that it can be cleared and given a new type. Null when left out.
   VARIANT* Reference(int index) const;
+  // The Variant that the caller's argument holds, looking through a by-reference Variant.
+  VARIANT* ReferredValue(int index) const;
   SAFEARRAY* StringArray(int index) const;
 
   // The new value of a property write.

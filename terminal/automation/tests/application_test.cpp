@@ -301,22 +301,28 @@ TEST_F(AutomationTest, TimesAndOutParametersAreCheckedBeforeAnythingRuns) {
   EXPECT_EQ(client.Call("WaitForHostTrigger", {com::Variant(2147483)}).Number(), -1);
   EXPECT_EQ(client.Call("WaitForHostTrigger", {com::Variant("1:30")}).Number(), -1);
 
-  // An out-parameter that cannot take the terminator is refused before the missing connection is.
+  // An out-parameter that cannot take the terminator (a number passed by value) is refused before the missing
+  // connection is; a Variant passed by reference takes it whatever it holds.
+  EXPECT_TRUE(
+      client.Call("ReadUntil", {com::Variant("x"), LeftOut(), LeftOut(), com::Variant(5)}).Raised(kTypeMismatch));
   com::Variant number(5);
   com::Variant reference;
   V_VT(&reference) = VT_BYREF | VT_VARIANT;
   V_VARIANTREF(&reference) = &number;
   std::vector<com::Variant> arguments{com::Variant("x"), LeftOut(), LeftOut()};
   arguments.push_back(std::move(reference));
-  EXPECT_TRUE(client.Call("ReadUntil", std::move(arguments)).Raised(kTypeMismatch));
+  EXPECT_FALSE(client.Call("ReadUntil", std::move(arguments)).Raised(kTypeMismatch));
 }
 
 TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
   auto [terminal, host] = StartWithHost();
   const AutomationClient client = AutomationClient::Running();
   ASSERT_EQ(client.Put("ProcessDataComm", com::Variant(false)).result, S_OK);
-  host.Send("abc\r\n");
+  host.Send("abc\r\ndef;");
+  // The caller's Variant is cleared and given the result's own type, whatever it held before.
   com::Variant sawEnd;
+  V_VT(&sawEnd) = VT_BOOL;
+  V_BOOL(&sawEnd) = VARIANT_FALSE;
   com::Variant reference;
   V_VT(&reference) = VT_BYREF | VT_VARIANT;
   V_VARIANTREF(&reference) = &sawEnd;
@@ -326,7 +332,16 @@ TEST_F(AutomationTest, HostLinesAreReadAndALostHostEndsAWait) {
   arguments.push_back(std::move(reference));  // a copy would follow the reference
   const Answer line = client.Call("ReadLine", std::move(arguments));
   EXPECT_EQ(line.Text(), "abc");
+  EXPECT_EQ(V_VT(&sawEnd), VT_I2);
   EXPECT_EQ(com::ToInt(sawEnd), -1);
+  com::Variant which(7);
+  V_VT(&reference) = VT_BYREF | VT_VARIANT;
+  V_VARIANTREF(&reference) = &which;
+  std::vector<com::Variant> untilArguments{com::Variant(",;"), com::Variant(10), LeftOut()};
+  untilArguments.push_back(std::move(reference));
+  EXPECT_EQ(client.Call("ReadUntil", std::move(untilArguments)).Text(), "def");
+  EXPECT_EQ(V_VT(&which), VT_BSTR);
+  EXPECT_EQ(com::ToText(which).value_or(""), ";");
 
   EXPECT_EQ(client.Call("Transmit", {com::Variant("ls\\x01B"), com::Variant(64)}).result, S_OK);
   EXPECT_TRUE(host.ReceiveUntil("ls\x1B").ends_with("ls\x1B"));
@@ -817,8 +832,12 @@ TEST_F(AutomationTest, SettingsDocumentsAreSavedOpenedAndKnown) {
   EXPECT_TRUE(client.Call("StartTrace", {com::Variant(trace.c_str()), LeftOut(), com::Variant(9)}).Raised(10047));
   ASSERT_EQ(client.Call("StartTrace", {com::Variant(trace.c_str())}).result, S_OK);
   EXPECT_TRUE(client.Call("StartTrace", {com::Variant(trace.c_str())}).Raised(10049));
+  // A file shown on the terminal goes into the host-data trace as if the host had sent it.
+  UserFolder().Write("traced.txt", "from the file");
+  ASSERT_EQ(client.Call("DisplayFile", {com::Variant(UserFolder().WindowsPath("traced.txt").c_str())}).result, S_OK);
   EXPECT_EQ(client.Call("StopTrace").result, S_OK);
-  EXPECT_TRUE(UserFolder().Read("trace.txt").has_value());
+  EXPECT_NE(UserFolder().Read("trace.txt").value_or("").find("from the file"), std::string::npos)
+      << UserFolder().Read("trace.txt").value_or("");
 
   // The event trace, which cannot be appended to, and keeps a file that the caller wants kept.
   const com::Variant events(UserFolder().WindowsPath("events.yev").c_str());

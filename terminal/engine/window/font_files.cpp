@@ -304,7 +304,8 @@ std::string GetFontVersion(std::string_view name) {
   constexpr DWORD kHeadTable = 0x64616568;  // "head", as GetFontData takes a tag
   constexpr size_t kHeadStart = 8;          // version, then the revision as two 16-bit numbers
   for (int i = 0; i < kFacesWithCopies; ++i) {
-    if (!name.empty() && base::StartsWithIgnoringCase(RowOf(ProgramFace(i)).fileStem, name)) {
+    // An empty name is a prefix of the first stem, so it names the ANSI face.
+    if (base::StartsWithIgnoringCase(RowOf(ProgramFace(i)).fileStem, name)) {
       name = RowOf(ProgramFace(i)).name;
       break;
     }

@@ -409,6 +409,8 @@ void ComputeCellSize(int width, int height, TerminalFontRecord& record) {
       MeasureFontDescription(*fonts.terminal, metrics, h, 0);
       h = std::max<int>(metrics.tmHeight + metrics.tmExternalLeading, kMinimumCellSize.cy);
       w = std::max<int>(metrics.tmAveCharWidth, kMinimumCellSize.cx);
+      // A point size is measured once: the symbol fit below has the last word, and no pass follows.
+      passes = 0;
     } else {
       w = std::max<int>(w, kMinimumCellSize.cx);
       h = std::max<int>(h, kMinimumCellSize.cy);

@@ -327,6 +327,7 @@ TEST_F(FontInstallationTest, LoadsTheBitmapFacesAndRegistersTheTrueTypeCopiesOfT
 
   EXPECT_EQ(GetFontVersion("v_symbo_"), "1.0");
   EXPECT_EQ(GetFontVersion("V_ANSI"), "1.0");
+  EXPECT_EQ(GetFontVersion(""), "1.0");  // a prefix of every stem: the first, the ANSI face
   EXPECT_EQ(GetFontVersion("no such face"), "");
 }
 
