@@ -13,6 +13,7 @@
 
 #include "base/com/ptr.h"
 #include "base/text.h"
+#include "ftp/client/tests/view_object.h"
 #include "ftp/common/settings.h"
 #include "ftp/companions/vFtpCom/tests/engine_fixture.h"
 #include "ftp/resources/client/ids.h"
@@ -348,6 +349,30 @@ TEST_F(PanesTest, TheFolderBoxFollowsTheListThatIsClicked) {
 
 // A stored place is used while a top corner lies on the desktop, and a window closed while
 // minimised is stored as a normal one.
+TEST_F(PanesTest, TheLocalAndBlankPanesAnswerAnotherProgramUnderTheSitePanesInterface) {
+  const com::Apartment apartment;
+  const auto frame = StartWithoutSite();
+  const auto local = frame.Child({.id = IDC_LOCAL_LIST}).Parent();
+  std::optional<testing::Window> blank;
+  testing::WaitFor(
+      [&] {
+        // The blank pane is the view with no window of its own inside.
+        for (const auto& view : frame.FindAll({.className = "VantorelFtpView"}))
+          if (!(view == local) && view.FindAll().empty()) blank = view;
+        return blank.has_value();
+      },
+      "the blank pane");
+  for (const auto& pane : {local, *blank}) {
+    const ViewObject view{pane};
+    ASSERT_TRUE(view.dispatch);
+    EXPECT_TRUE(view.Answers(kSitePaneInterface));
+    EXPECT_FALSE(view.Answers(kCommandWindowInterface));
+    EXPECT_TRUE(view.HasNoMembers());
+  }
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 TEST_F(PanesTest, TheWindowReturnsToItsStoredPlace) {
   const std::string general = "HKCU\\Software\\Vantorel\\FTP Vicinity\\Vantorel FTP Client\\General";
   Desktop::WriteRegistry(general, "SizePos", "1,-200,40,500,300");

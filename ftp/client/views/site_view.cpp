@@ -350,6 +350,10 @@ std::optional<LRESULT> CShellCtrl::OnNotify(NMHDR& header) {
 
 LRESULT CShellCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_GETOBJECT:
+      if (!automation_) automation_ = std::make_unique<Automation>(*GetRuntimeClass()->dispatchId);
+      if (const auto answer = automation_->OnGetObject(wParam, lParam)) return *answer;
+      break;
     case WM_SETFOCUS:
       if (wParam) ActivateBrowseView(owner_);
       break;

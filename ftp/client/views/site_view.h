@@ -33,6 +33,7 @@ class CShellCtrl final : public SubclassedControl, public DropOwner {
   bool GetDropTargetAt(com::Ptr<IShellFolder>& folder, CItemIdList& folderId, CItemIdList& item) override;
   bool HighlightDropTarget() override;
   HWND DropWindow() const override { return Hwnd(); }
+  const RuntimeClass* GetRuntimeClass() const;
 
  protected:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -61,6 +62,8 @@ class CShellCtrl final : public SubclassedControl, public DropOwner {
   com::Ptr<CFolderDropTarget> dropTarget_;
   HTREEITEM dropHighlight_ = nullptr;
   bool closing_ = false;
+  // Made when another program first asks for the tree's object model.
+  std::unique_ptr<Automation> automation_;
 };
 
 class CSiteView final : public CBrowseView {
