@@ -373,6 +373,36 @@ TEST_F(PanesTest, TheLocalAndBlankPanesAnswerAnotherProgramUnderTheSitePanesInte
   frame.WaitUntilGone();
 }
 
+TEST_F(PanesTest, TheSiteDialogOffersItsSiteMenuAnywhereInItsClientArea) {
+  LoopbackSite(21, "Loopback").Save();
+  desktop.Start("vFtpC.exe", "");
+  const auto dialog = Desktop::WaitForDialog("Connect to FTP Site");
+  const auto sites = dialog.Item(IDC_SITE_LIST);
+  sites.Select("Loopback");
+  // Beside the list, over the dialog's own face between the column's buttons; the menu's
+  // Properties opens the chosen site's sheet.
+  const testing::Rect list = sites.Frame();
+  const testing::Rect whole = dialog.Frame();
+  const testing::Point beside{list.x + list.width + (whole.x + whole.width - list.x - list.width) / 2,
+                              list.y + list.height * 3 / 4};
+  // The start's picture stands over the dialog for a while.
+  testing::WaitFor([] { return Desktop::FindAll({.className = "VantorelFtpSplash"}).empty(); }, "the picture to go");
+  const auto dialogs = [] { return Desktop::FindAll({.className = testing::kDialogClass}).size(); };
+  // A menu key pressed before the menu stands is lost; the menu is asked for again.
+  testing::WaitFor(
+      [&] {
+        dialog.Activate();
+        Desktop::Click(beside, testing::Button::Right);
+        Desktop::Press(testing::Key{'R'});
+        return testing::Eventually([&] { return dialogs() > 1; }, testing::Duration{3000});
+      },
+      "the site's properties");
+  Desktop::Press(testing::Key::Escape);
+  testing::WaitFor([&] { return dialogs() == 1; }, "the properties to close");
+  dialog.Item(IDCANCEL).Click();
+  Desktop::WaitForWindow({.className = "VantorelFtpFrame"}).Close();
+}
+
 TEST_F(PanesTest, TheWindowReturnsToItsStoredPlace) {
   const std::string general = "HKCU\\Software\\Vantorel\\FTP Vicinity\\Vantorel FTP Client\\General";
   Desktop::WriteRegistry(general, "SizePos", "1,-200,40,500,300");
