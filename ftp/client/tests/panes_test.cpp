@@ -256,6 +256,29 @@ TEST_F(PanesTest, TheCaptionStripShowsATip) {
   frame.WaitUntilGone();
 }
 
+TEST_F(PanesTest, TheFolderBoxShowsATip) {
+  const auto frame = StartWithoutSite();
+  const auto box = frame.Child({.className = "ComboBox", .id = IDC_FOLDER_BOX});
+  const testing::Rect place = box.Frame();
+  frame.Activate();
+  const auto tipped = [&] {
+    for (const auto& tip : Desktop::FindAll({.className = "tooltips_class32"})) {
+      const testing::Rect at = tip.Frame();
+      if (tip.Visible() && at.y >= place.y && at.y < place.y + place.height + 60 && at.width > 60) return true;
+    }
+    return false;
+  };
+  testing::WaitFor(
+      [&] {
+        Desktop::MoveMouse(box.ToScreen({30, 8}));
+        Desktop::MoveMouse(box.ToScreen({32, 9}));
+        return testing::Eventually(tipped, testing::Duration{2000});
+      },
+      "the tip of the folder box");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 // A site chosen in the site dialog gives the site's pane the keyboard and its strip the active
 // colours, which the local pane's strip loses.
 TEST_F(PanesTest, TheConnectedSitePaneTakesTheKeyboard) {
