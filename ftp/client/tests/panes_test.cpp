@@ -13,6 +13,7 @@
 
 #include "base/com/ptr.h"
 #include "base/text.h"
+#include "base/win/unicode.h"
 #include "ftp/client/tests/view_object.h"
 #include "ftp/common/settings.h"
 #include "ftp/companions/vFtpCom/tests/engine_fixture.h"
@@ -422,6 +423,41 @@ TEST_F(PanesTest, TheSiteDialogOffersItsSiteMenuAnywhereInItsClientArea) {
       "the site's properties");
   Desktop::Press(testing::Key::Escape);
   testing::WaitFor([&] { return dialogs() == 1; }, "the properties to close");
+  dialog.Item(IDCANCEL).Click();
+  Desktop::WaitForWindow({.className = "VantorelFtpFrame"}).Close();
+}
+
+// A site whose name has a blank is started by its shortcut as one word.
+TEST_F(PanesTest, TheSiteMenuPlacesAShortcutThatNamesTheSiteAsOneWord) {
+  const com::Apartment apartment;
+  LoopbackSite(21, "My Site").Save();
+  char folder[MAX_PATH] = "";
+  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, folder, CSIDL_DESKTOPDIRECTORY, TRUE));
+  const std::string file = std::string{folder} + "\\My Site.lnk";
+  DeleteFileA(file.c_str());
+  desktop.Start("vFtpC.exe", "");
+  const auto dialog = Desktop::WaitForDialog("Connect to FTP Site");
+  const auto sites = dialog.Item(IDC_SITE_LIST);
+  sites.Select("My Site");
+  testing::WaitFor([] { return Desktop::FindAll({.className = "VantorelFtpSplash"}).empty(); }, "the picture to go");
+  const testing::Rect list = sites.Frame();
+  std::string answer;
+  testing::WaitFor(
+      [&] {
+        dialog.Activate();
+        Desktop::Click({list.x + list.width / 2, list.y + list.height - 10}, testing::Button::Right);
+        Desktop::Press(testing::Key{'S'});
+        return testing::Eventually([&] { return Desktop::MessageBoxText().has_value(); }, testing::Duration{3000});
+      },
+      "the shortcut's message");
+  EXPECT_NE(Desktop::AnswerMessageBox().find("My Site"), std::string::npos);
+  com::Ptr<IShellLinkA> link;
+  ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid()), S_OK);
+  ASSERT_EQ(com::Query<IPersistFile>(link.Get())->Load(win::ToWide(file).c_str(), STGM_READ), S_OK);
+  char arguments[MAX_PATH] = "";
+  link->GetArguments(arguments, MAX_PATH);
+  EXPECT_STREQ(arguments, "\"My Site\"");
+  DeleteFileA(file.c_str());
   dialog.Item(IDCANCEL).Click();
   Desktop::WaitForWindow({.className = "VantorelFtpFrame"}).Close();
 }
