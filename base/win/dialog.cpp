@@ -74,7 +74,7 @@ INT_PTR Dialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 bool Dialog::Initialise() {
   if (modal_) CentreWindow(window_);
   OnInit();
-  return !IsChild(window_, GetFocus());
+  return !initFailed_ && !IsChild(window_, GetFocus());
 }
 
 void Dialog::RouteCommand(int id, int code) {

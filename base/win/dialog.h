@@ -30,6 +30,8 @@ class Dialog {
  protected:
   // Fills the controls. A control that is given the focus here keeps it.
   virtual void OnInit() {}
+  // Called from OnInit when the controls could not be filled: WM_INITDIALOG then answers FALSE.
+  void InitFailed() { initFailed_ = true; }
   // Checks and stores the controls' values; false keeps the dialog open.
   virtual bool OnOk() { return true; }
   virtual void OnCancel() { End(IDCANCEL); }
@@ -54,6 +56,7 @@ class Dialog {
   int templateId_;
   HWND window_ = nullptr;
   bool modal_ = false;
+  bool initFailed_ = false;
 };
 
 }  // namespace win

@@ -65,6 +65,8 @@ class CVFtpCApp : public Application {
   std::string startupConnection;
   std::string scriptFile;
   bool engineBusy = false;
+  // The first engine's site name as its latest report gave it; the title is made from it.
+  std::string siteName;
   bool addressForm = false;
   bool closing = false;
   uint16_t deferred = 0;

@@ -18,7 +18,9 @@ class CContentView;
 class CSiteContentView;
 class CSiteView;
 
-enum ViewHintKind : LPARAM { kHintRefill = 1000, kHintPaneStyle = 1001 };
+// Open: every contents pane lists the folder afresh. Refill: the named pane lists its folder again.
+// Pane style: the named pane changes its kind of view.
+enum ViewHintKind : LPARAM { kHintOpenFolder = 999, kHintRefill = 1000, kHintPaneStyle = 1001 };
 enum Pane : int { kLeftPane = 0, kRightPane = 1 };
 
 struct ViewHint {

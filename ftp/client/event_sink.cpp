@@ -19,16 +19,16 @@ void Post(UINT command) { PostMessageA(TheApp().MainWindow(), WM_COMMAND, comman
 
 void CEngineEventSink::OnSiteName() const {
   CVFtpCApp& app = TheApp();
-  std::string name = EngineText(app.Engine1(), &IFtpEngine::GetSiteName);
-  if (!name.empty() && name[0] == UiText(IDS_UNSTORED_SITE)[0]) {
+  app.siteName = EngineText(app.Engine1(), &IFtpEngine::GetSiteName);
+  if (!app.siteName.empty() && app.siteName[0] == UiText(IDS_UNSTORED_SITE)[0]) {
     CFtpSite site;
     app.Engine1()->GetSite(&site);
     site.name = site.address;
     site.MakeUniqueName();
-    name = site.name.String();
-    app.Engine1()->SetSiteName(com::MakeBstr(name));
+    app.siteName = site.name.String();
+    app.Engine1()->SetSiteName(com::MakeBstr(app.siteName));
   }
-  if (CMainFrame* frame = app.MainFrame()) frame->SetTitleText(name.c_str());
+  if (CMainFrame* frame = app.MainFrame()) frame->SetTitleText(app.siteName.c_str());
   if (app.document)
     if (CSiteContentView* view = app.document->GetSiteContentView()) view->RefreshCaption();
 }

@@ -1,5 +1,6 @@
 #include "ftp/shellext/dialogs.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/com/object.h"
@@ -26,9 +27,26 @@ class CFtpDialog final : public win::Dialog {
  private:
   void OnInit() override {
     if (!caption_.empty()) SetWindowTextA(Hwnd(), caption_.c_str());
+    Centre();
     if (!text_.empty()) Item(IDC_MESSAGE_TEXT).SetText(text_);
     if (TemplateId() == IDD_MESSAGE || GetForegroundWindow() == GetWindow(Hwnd(), GW_OWNER))
       SetForegroundWindow(Hwnd());
+  }
+
+  // Over the owner, or over the whole screen without one, and kept on the screen.
+  void Centre() const {
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const HWND owner = GetParent(Hwnd());
+    const RECT reference = owner ? win::WindowRect(owner) : RECT{0, 0, screenWidth, screenHeight};
+    const RECT frame = win::WindowRect(Hwnd());
+    const int width = win::Width(frame);
+    const int height = win::Height(frame);
+    int left = std::max<int>(0, reference.left + (win::Width(reference) - width) / 2);
+    int top = std::max<int>(0, reference.top + (win::Height(reference) - height) / 2);
+    if (left + width > screenWidth) left = screenWidth - width;
+    if (top + height > screenHeight) top = screenHeight - height;
+    MoveWindow(Hwnd(), left, top, width, height, TRUE);
   }
 
   void OnCommand(int id, int) override {

@@ -16,6 +16,9 @@
 namespace ftp {
 namespace {
 
+constexpr char kExplorerWindowClass[] = "ExploreWClass";
+constexpr char kRemovedSiteName[] = "REMOVED";
+
 struct SessionList {
   std::vector<CFtpSession::Ptr> sessions;
   bool cleaningUp = false;
@@ -56,11 +59,20 @@ com::Ptr<IFtpEngine> CreateEngine() {
 
 std::vector<CFtpSession::Ptr> AllSessions() { return TheList().sessions; }
 
-// A busy session is in the middle of a call, which may be about to open a view.
+// With no view open, the sessions end: the idle ones first, then, unless an Explorer window may
+// still hold their folders, the connections, then the rest. A busy session is in the middle of an
+// engine call, which may be about to open a view, and ending it there would pull the engine out
+// from under that call; it stays for the next round.
 void CleanUpSessions() {
   SessionList& list = TheList();
   if (list.cleaningUp || AnyViewIsOpen()) return;
   const base::ScopedValue running{list.cleaningUp, true};
+  const auto sessions = AllSessions();
+  for (auto last = sessions.rbegin(); last != sessions.rend(); ++last)
+    if (!(*last)->Connected() && !(*last)->Busy()) (*last)->Retire();
+  if (!FindWindowA(kExplorerWindowClass, nullptr))
+    for (const CFtpSession::Ptr& session : AllSessions())
+      if (session->Connected() && !session->Busy()) session->Disconnect(false);
   for (const CFtpSession::Ptr& session : AllSessions()) {
     if (!session->Busy()) session->Retire();
   }
@@ -90,8 +102,11 @@ bool CFtpSession::Create(const std::string& site) {
   engine_ = CreateEngine();
   shell_ = com::Query<IFtpEngineShell>(engine_.Get());
   if (!shell_ || !subscription_.Begin(engine_.Get(), com::Make<CFtpEngineEvents>(weak_from_this()).Get())) return false;
+  // The engine reads the view's transfer type itself; smart transfers fall back on it too.
   const CClientViewSettings view;
-  engine_->SetTransferType(view.transferType);
+  CFtpSettings ftp;
+  ftp.smartTypes.defaultMethod = static_cast<SmartMethod>(view.transferType);
+  ftp.Save();
   engine_->SetIfExistsMode(view.ifExists);
   return SUCCEEDED(engine_->SelectSite(com::MakeBstr(site)));
 }
@@ -143,8 +158,9 @@ void CFtpSession::EndBusy() {
   if (busy_ > 0 || refreshing_) return;
   const base::ScopedValue refreshing{refreshing_, true};
   RefreshMarkedViews();
+  // The session stays until the unload clean-up, under a name that no site has.
   if (std::exchange(deletePending_, false) && DeleteSite(site_)) {
-    Retire();
+    site_ = kRemovedSiteName;
     MarkSiteLists();
     RefreshMarkedViews();
   }

@@ -54,11 +54,12 @@ void EditSiteProperties(const std::string& name) {
   RefreshMarkedViews();
 }
 
-void EditFtpOptions() {
+bool EditFtpOptions() {
   const auto engine = CreateEngine();
-  if (!engine || !vFtpLLib_FtpProperties(engine.Get())) return;
+  if (!engine || !vFtpLLib_FtpProperties(engine.Get())) return false;
   const CFtpSettings settings;
   for (const auto& session : AllSessions()) session->Engine()->SetFtpSettings(&settings);
+  return true;
 }
 
 void ShowAboutFtp() {
@@ -76,6 +77,12 @@ void SetTransferSettings(std::optional<TransferType> type, std::optional<IfExist
   stored.transferType = type.value_or(stored.transferType);
   stored.ifExists = ifExists.value_or(stored.ifExists);
   stored.Save();
+  // The type is also what smart transfers fall back on; the two kinds share their numbers.
+  if (type) {
+    CFtpSettings ftp;
+    ftp.smartTypes.defaultMethod = static_cast<SmartMethod>(*type);
+    ftp.Save();
+  }
 }
 
 std::pair<TransferType, IfExists> CurrentTransferSettings() {

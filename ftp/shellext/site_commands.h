@@ -17,7 +17,8 @@ bool RemoveSite(const std::string& site);
 HRESULT ConnectSite(const std::string& site);
 void EditSiteProperties(const std::string& site);
 
-void EditFtpOptions();
+// True when the sheet was confirmed.
+bool EditFtpOptions();
 void ShowAboutFtp();
 // For every session, and for those to come.
 void SetTransferSettings(std::optional<TransferType> type, std::optional<IfExists> ifExists);

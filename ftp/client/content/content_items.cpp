@@ -184,16 +184,10 @@ void CContentCtrl::OpenItemDefault() {
 void CContentCtrl::NavigateTo(IShellFolder* parent, LPCITEMIDLIST item) {
   if (ftpMode) {
     const std::string name = DisplayName(parent, item, SHGDN_NORMAL | SHGDN_INFOLDER);
+    // A name that would end the command and start another is refused.
     if (name.empty() || !IsSafeCommandName(name, false)) return;
-    // A full path, so that the engine need not stand in the listed folder.
-    std::string path = name;
-    CFtpItemData data;
-    if (data.FromItemId(item) && !data.path.IsEmpty()) {
-      path = data.path.String();
-      if (path.back() != '/') path += '/';
-      path += data.name.String();
-    }
-    com::Bstr target = com::MakeBstr(path);
+    // The pane lists the engine's own folder, so the bare name leads into it.
+    com::Bstr target = com::MakeBstr(name);
     TheApp().Engine1()->ChangeDirectory(target);
     UpdateFrame();
     return;
@@ -356,11 +350,9 @@ void CContentCtrl::OnEndLabelEdit(NMLVDISPINFOA& info) {
       Send(LVM_DELETEITEM, row);
       if (safe) engine->MakeDirectory(com::MakeBstr(name));
     } else if (safe) {
-      // Full paths, so that the engine need not stand in the listed folder.
+      // The pane lists the engine's own folder, so bare names name the item there.
       const std::string old = DisplayName(item->parent.Get(), item->item, SHGDN_NORMAL | SHGDN_INFOLDER);
-      const std::string folder = RemotePathOf(item->parent.Get()).value_or("");
-      const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-      if (!old.empty()) engine->RenameFile(com::MakeBstr(base + old), com::MakeBstr(base + name));
+      if (!old.empty()) engine->RenameFile(com::MakeBstr(old), com::MakeBstr(name));
     }
     return;
   }
@@ -428,7 +420,7 @@ void CContentCtrl::DeleteSelection() {
 }
 
 void CContentCtrl::DeleteSelectionPermanently() {
-  if (Editing() || TheApp().MainFrame()->ScriptRunning()) return;
+  if (Editing()) return;
   DeleteItems(true);
 }
 

@@ -44,7 +44,10 @@ void CConnectDialog::OnInit() {
     const int width = std::max(
         column.least,
         static_cast<int>(Sites().Send(LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>((heading + "ww").c_str()))));
-    if (!Sites().AddColumn(heading, width)) return;
+    if (!Sites().AddColumn(heading, width)) {
+      InitFailed();
+      return;
+    }
   }
   Fill();
   SelectRow(0);
@@ -64,7 +67,9 @@ void CConnectDialog::Fill() {
     const int row =
         list.AddRow({name, site.address.IsEmpty() ? prompt : site.address.String(),
                      site.userName.IsEmpty() ? prompt : site.userName.String(), site.homeDirectory.String()});
-    (void)row;
+    // Every site shows the first picture of the list's images.
+    LVITEMA picture{.mask = LVIF_IMAGE, .iItem = row, .iImage = 0};
+    if (row >= 0) list.Send(LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&picture));
   }
 }
 
@@ -205,7 +210,8 @@ std::optional<LRESULT> CConnectDialog::OnMessage(UINT message, WPARAM wParam, LP
     POINT inside = at;
     ScreenToClient(Hwnd(), &inside);
     const RECT area = win::ClientRect(Hwnd());
-    if (reinterpret_cast<HWND>(wParam) == Sites().operator HWND() && PtInRect(&area, inside)) {
+    // Anywhere in the client area; the menu key, which gives no point there, asks for help instead.
+    if (PtInRect(&area, inside)) {
       const win::Menu menu{LoadMenuA(nlr::GetResourceInstance(), MAKEINTRESOURCEA(IDR_POPUPS))};
       if (menu) TrackPopupMenu(GetSubMenu(menu, POPUP_OPEN_DIALOG), TPM_RIGHTBUTTON, at.x, at.y, 0, Hwnd(), nullptr);
       return 0;

@@ -30,7 +30,8 @@ bool BrowseForFile(bool open, UINT titleId, UINT extensionId, UINT filterId, DWO
   char file[MAX_PATH] = "";
   lstrcpynA(file, GetFileNamePart(path).c_str(), MAX_PATH);
   OPENFILENAMEA dialog{.lStructSize = sizeof dialog};
-  dialog.hwndOwner = TheApp().MainWindow();
+  // No owner: the dialog stands on its own, as it does when no main window exists yet.
+  dialog.hwndOwner = nullptr;
   dialog.lpstrFilter = filter.c_str();
   dialog.lpstrFile = file;
   dialog.nMaxFile = MAX_PATH;

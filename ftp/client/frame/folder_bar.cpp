@@ -105,6 +105,16 @@ bool CFolderToolBar::CreateFolderBox() {
       place.left, place.top, win::Width(place), win::Height(place), Hwnd(), win::FromParam<HMENU__>(IDC_FOLDER_BOX),
       win::ThisModule(), nullptr);
   if (!box_) return false;
+  // The bar's tips cover its buttons only; the box is added as a tool of its own.
+  if (const auto tips = reinterpret_cast<HWND>(SendMessageA(Hwnd(), TB_GETTOOLTIPS, 0, 0))) {
+    std::string tip = UiText(IDS_FOLDER_BOX_TIP);
+    TTTOOLINFOA tool{.cbSize = sizeof tool,
+                     .uFlags = TTF_IDISHWND | TTF_SUBCLASS,
+                     .hwnd = Hwnd(),
+                     .uId = reinterpret_cast<UINT_PTR>(box_),
+                     .lpszText = tip.data()};
+    SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  }
   if (GetSystemMetrics(SM_DBCSENABLED)) {
     SendMessageA(box_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FONT)), TRUE);
   } else {
@@ -182,6 +192,7 @@ void CFolderToolBar::Update(int pane, int remote) {
 void CFolderToolBar::FillRemote(const std::string& path) {
   const auto shell = TheApp().Shell1();
   if (!shell) return;
+  shell->GetRootFolder(siteRoot_.Put());
   const std::string site = EngineText(TheApp().Engine1(), &IFtpEngine::GetSiteName);
   ClearEntries();
   AddEntry(site, nullptr);

@@ -50,6 +50,8 @@ class CFolderToolBar : public ToolBar {
   HWND box_ = nullptr;
   win::Font font_;
   com::Ptr<IShellFolder> desktop_;
+  // The site's root folder, renewed with each remote fill.
+  com::Ptr<IShellFolder> siteRoot_;
   CItemIdList recycleBin_, myComputer_, network_;
   com::Ptr<IShellFolder> currentFolder_;
   CItemIdList currentFolderId_;

@@ -178,7 +178,7 @@ bool CMainFrame::OnCreateClient() {
     if (SHGetSpecialFolderPathA(Hwnd(), desktop, CSIDL_DESKTOPDIRECTORY, FALSE)) SetCurrentDirectoryA(desktop);
     document_.downloadFolder.Free();
   }
-  if (!fileSplitter_.CreateView(0, 0, ViewOf<CContentView>(), document_, {0, 0})) return false;
+  if (!fileSplitter_.CreateView(0, 0, ViewOf(kContentViewClass), document_, {0, 0})) return false;
   if (const auto shell = TheApp().Shell1()) shell->SetUiWindow(Hwnd());
   if (document_.viewSettings.viewType == ViewType::SiteToSite) TheApp().MakeEngine2();
   toolBar_.Update(0, 0);
@@ -209,7 +209,7 @@ bool CMainFrame::ResetRightPane(bool replace) {
   document_.offerConnection = true;
   if (!replace) return true;
   return mode == ViewType::SiteOnly ? fileSplitter_.ReplaceView(0, 1, ViewOf<CVFtpCView>(), document_)
-                                    : fileSplitter_.ReplaceView(0, 1, ViewOf<CServerView>(), document_);
+                                    : fileSplitter_.ReplaceView(0, 1, ViewOf(kServerViewClass), document_);
 }
 
 void CMainFrame::ShowSiteViews(int column) {
@@ -263,23 +263,23 @@ void CMainFrame::SetViewMode(ViewType mode) {
   if (old == ViewType::SiteOnly) LoadFrameMenu(IDR_MAINFRAME);
   // The site-to-site mode leaves a blank left pane too, which the local computer takes back.
   if (old != ViewType::LocalAndSite && mode == ViewType::LocalAndSite)
-    fileSplitter_.ReplaceView(0, 0, ViewOf<CContentView>(), document_);
+    fileSplitter_.ReplaceView(0, 0, ViewOf(kContentViewClass), document_);
   if (mode == ViewType::SiteOnly) LoadFrameMenu(IDR_SITE_ONLY_MENU);
   document_.viewSettings.viewType = mode;
   document_.offerConnection = false;
   if (mode == ViewType::SiteToSite) {
-    fileSplitter_.ReplaceView(0, 0, ViewOf<CServerView>(), document_);
-    fileSplitter_.ReplaceView(0, 1, ViewOf<CServerView>(), document_);
+    fileSplitter_.ReplaceView(0, 0, ViewOf(kServerViewClass), document_);
+    fileSplitter_.ReplaceView(0, 1, ViewOf(kServerViewClass), document_);
     return;
   }
   if (connected) {
     ShowSiteViews(kRightPane);
     RefreshSiteContents();
   } else if (mode == ViewType::SiteOnly) {
-    fileSplitter_.ReplaceView(0, 0, ViewOf<CServerView>(), document_);
+    fileSplitter_.ReplaceView(0, 0, ViewOf(kServerViewClass), document_);
     fileSplitter_.ReplaceView(0, 1, ViewOf<CVFtpCView>(), document_);
   } else {
-    fileSplitter_.ReplaceView(0, 1, ViewOf<CServerView>(), document_);
+    fileSplitter_.ReplaceView(0, 1, ViewOf(kServerViewClass), document_);
   }
   ResetCommandWindow();
 }

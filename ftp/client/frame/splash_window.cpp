@@ -90,12 +90,18 @@ LRESULT CSplashWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Realize(dc, true);
       return 1;
     }
-    case WM_PALETTECHANGED:
+    case WM_PALETTECHANGED: {
+      const LRESULT result = Window::OnMessage(message, wParam, lParam);
       if (reinterpret_cast<HWND>(wParam) != Hwnd() && palette_) {
-        const win::WindowDc dc{Hwnd()};
-        Realize(dc, true);
+        {
+          const win::WindowDc dc{Hwnd()};
+          Realize(dc, false);
+        }
+        // Another window's palette may have moved the colours, whether or not realizing changed any.
+        InvalidateRect(Hwnd(), nullptr, TRUE);
       }
-      return 0;
+      return result;
+    }
   }
   return Window::OnMessage(message, wParam, lParam);
 }

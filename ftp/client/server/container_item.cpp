@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ftp/client/document.h"
+#include "ftp/client/server/document_server.h"
 
 namespace ftp {
 namespace {
@@ -161,7 +162,15 @@ HRESULT CVFtpCCntrItem::GetWindow(HWND* window) {
   return view_ ? S_OK : E_FAIL;
 }
 
+HRESULT CVFtpCCntrItem::CanInPlaceActivate() {
+  if (IsServerInPlaceActive()) return S_FALSE;
+  return view_ && IsWindow(view_) ? S_OK : S_FALSE;
+}
+
+// One object of a view is active in place at a time: an earlier one closes, saving its changes.
 HRESULT CVFtpCCntrItem::OnInPlaceActivate() {
+  if (document_ && document_->inPlaceItem && document_->inPlaceItem != this && document_->inPlaceItem->view_ == view_)
+    document_->inPlaceItem->CloseInPlace();
   inPlaceActive_ = true;
   inPlace_ = com::Query<IOleInPlaceObject>(object_.Get());
   if (document_) document_->inPlaceItem = this;
@@ -196,6 +205,10 @@ HRESULT CVFtpCCntrItem::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUI
 HRESULT CVFtpCCntrItem::OnUIDeactivate(BOOL) {
   uiActive_ = false;
   if (view_ && IsWindow(view_)) SetFocus(view_);
+  // An object that is active in place only while its menus and tools show is hidden with them.
+  DWORD status = 0;
+  if (object_ && SUCCEEDED(object_->GetMiscStatus(DVASPECT_CONTENT, &status)) && (status & OLEMISC_INSIDEOUT))
+    object_->DoVerb(OLEIVERB_HIDE, nullptr, this, 0, view_, &place_);
   return S_OK;
 }
 

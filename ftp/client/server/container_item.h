@@ -55,7 +55,8 @@ class CVFtpCCntrItem final : public com::Object<IOleClientSite, IAdviseSink, IOl
   STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
 
   // IOleInPlaceSite
-  STDMETHODIMP CanInPlaceActivate() override { return view_ && IsWindow(view_) ? S_OK : S_FALSE; }
+  // Not while the document itself is edited in place in another program.
+  STDMETHODIMP CanInPlaceActivate() override;
   STDMETHODIMP OnInPlaceActivate() override;
   STDMETHODIMP OnUIActivate() override;
   STDMETHODIMP GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position, LPRECT clip,

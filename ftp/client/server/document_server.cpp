@@ -3,6 +3,7 @@
 #include <docobj.h>
 #include <oleauto.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -216,6 +217,7 @@ class CVFtpCSrvrItem final
     return S_OK;
   }
   STDMETHODIMP UIDeactivate() override { return inPlace_ ? inPlace_->UIDeactivate() : S_OK; }
+  bool InPlaceActive() const { return inPlace_ && inPlace_->Active(); }
   STDMETHODIMP SetObjectRects(LPCRECT position, LPCRECT clip) override {
     if (!position || !clip) return E_INVALIDARG;
     return inPlace_ ? inPlace_->SetObjectRects(*position, *clip) : E_UNEXPECTED;
@@ -367,6 +369,10 @@ bool WriteClassesKeys(std::span<const std::pair<std::string, std::string>> value
 
 void DeactivateServerInPlaceUi() {
   for (CVFtpCSrvrItem* item : std::vector{liveItems}) item->UIDeactivate();
+}
+
+bool IsServerInPlaceActive() {
+  return std::ranges::any_of(liveItems, [](const CVFtpCSrvrItem* item) { return item->InPlaceActive(); });
 }
 
 bool RegisterShellFileTypes(const DocumentTemplate& documents) {

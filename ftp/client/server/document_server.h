@@ -29,6 +29,8 @@ bool UnregisterDocumentServer(const DocumentTemplate& documents);
 
 // Every item that a container edits in place puts its menus and tools away; the items stay in place.
 void DeactivateServerInPlaceUi();
+// Whether another program edits the document in place.
+bool IsServerInPlaceActive();
 
 // Makes the class known to containers while the program runs. Each container's request starts a
 // copy of the program of its own, whose document is made for the request.

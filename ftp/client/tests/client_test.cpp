@@ -15,6 +15,7 @@
 #include "base/text.h"
 #include "base/win/unicode.h"
 #include "ftp/client/server/document_server.h"
+#include "ftp/client/tests/view_object.h"
 #include "ftp/common/settings.h"
 #include "ftp/common/socks_settings.h"
 #include "ftp/companions/vFtpCom/tests/engine_fixture.h"
@@ -431,33 +432,10 @@ TEST_F(ClientTest, TheViewModesChangeThePanes) {
   frame.WaitUntilGone();
 }
 
-// What another program finds behind a pane's window: the view's object model, through IDispatch under
-// the view's own interface, with no members.
-struct ViewObject {
-  explicit ViewObject(const testing::Window& view) {
-    AccessibleObjectFromWindow(reinterpret_cast<HWND>(view.Handle()), static_cast<DWORD>(OBJID_NATIVEOM), IID_IDispatch,
-                               dispatch.PutVoid());
-  }
-  bool Answers(REFIID iid) const { return static_cast<bool>(com::Query<IUnknown>(dispatch.Get(), iid)); }
-  bool HasNoMembers() const {
-    UINT count = 1;
-    DISPID id = 0;
-    LPOLESTR name = const_cast<LPOLESTR>(L"Refresh");
-    VARIANT result;
-    VariantInit(&result);
-    DISPPARAMS none{};
-    return dispatch->GetTypeInfoCount(&count) == S_OK && count == 0 &&
-           dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id) == DISP_E_UNKNOWNNAME &&
-           dispatch->Invoke(1, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr) ==
-               DISP_E_MEMBERNOTFOUND;
-  }
-  com::Ptr<IDispatch> dispatch;
-};
-
 TEST_F(ClientTest, ThePanesAnswerAnotherProgramThroughTheirDispatchInterfaces) {
   // The site panes and the command window share no interface.
-  constexpr IID kSitePane = {0x31F16133, 0x22FC, 0x11D0, {0xB8, 0x25, 0x00, 0xC0, 0x4F, 0xD9, 0x08, 0x44}};
-  constexpr IID kCommandWindow = {0x60FD7523, 0x246F, 0x11D0, {0xB8, 0x25, 0x00, 0xC0, 0x4F, 0xD9, 0x08, 0x44}};
+  constexpr IID kSitePane = kSitePaneInterface;
+  constexpr IID kCommandWindow = kCommandWindowInterface;
   const com::Apartment apartment;
   desktop.Start("vFtpC.exe", "/W " + Address(""));
   const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
@@ -486,6 +464,12 @@ TEST_F(ClientTest, ThePanesAnswerAnotherProgramThroughTheirDispatchInterfaces) {
     EXPECT_FALSE(view.Answers(other)) << child;
     EXPECT_TRUE(view.HasNoMembers()) << child;
   }
+  // The folder tree answers for itself, apart from its pane.
+  const ViewObject tree{frame.Child({.className = "SysTreeView32", .id = IDC_SITE_TREE})};
+  ASSERT_TRUE(tree.dispatch);
+  EXPECT_TRUE(tree.Answers(kFolderTreeInterface));
+  EXPECT_FALSE(tree.Answers(kSitePane));
+  EXPECT_TRUE(tree.HasNoMembers());
   frame.Close();
   frame.WaitUntilGone();
 }

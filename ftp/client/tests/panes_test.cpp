@@ -13,6 +13,8 @@
 
 #include "base/com/ptr.h"
 #include "base/text.h"
+#include "base/win/unicode.h"
+#include "ftp/client/tests/view_object.h"
 #include "ftp/common/settings.h"
 #include "ftp/companions/vFtpCom/tests/engine_fixture.h"
 #include "ftp/resources/client/ids.h"
@@ -255,6 +257,29 @@ TEST_F(PanesTest, TheCaptionStripShowsATip) {
   frame.WaitUntilGone();
 }
 
+TEST_F(PanesTest, TheFolderBoxShowsATip) {
+  const auto frame = StartWithoutSite();
+  const auto box = frame.Child({.className = "ComboBox", .id = IDC_FOLDER_BOX});
+  const testing::Rect place = box.Frame();
+  frame.Activate();
+  const auto tipped = [&] {
+    for (const auto& tip : Desktop::FindAll({.className = "tooltips_class32"})) {
+      const testing::Rect at = tip.Frame();
+      if (tip.Visible() && at.y >= place.y && at.y < place.y + place.height + 60 && at.width > 60) return true;
+    }
+    return false;
+  };
+  testing::WaitFor(
+      [&] {
+        Desktop::MoveMouse(box.ToScreen({30, 8}));
+        Desktop::MoveMouse(box.ToScreen({32, 9}));
+        return testing::Eventually(tipped, testing::Duration{2000});
+      },
+      "the tip of the folder box");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 // A site chosen in the site dialog gives the site's pane the keyboard and its strip the active
 // colours, which the local pane's strip loses.
 TEST_F(PanesTest, TheConnectedSitePaneTakesTheKeyboard) {
@@ -348,6 +373,95 @@ TEST_F(PanesTest, TheFolderBoxFollowsTheListThatIsClicked) {
 
 // A stored place is used while a top corner lies on the desktop, and a window closed while
 // minimised is stored as a normal one.
+TEST_F(PanesTest, TheLocalAndBlankPanesAnswerAnotherProgramUnderTheSitePanesInterface) {
+  const com::Apartment apartment;
+  const auto frame = StartWithoutSite();
+  const auto local = frame.Child({.id = IDC_LOCAL_LIST}).Parent();
+  std::optional<testing::Window> blank;
+  testing::WaitFor(
+      [&] {
+        // The blank pane is the view with no window of its own inside.
+        for (const auto& view : frame.FindAll({.className = "VantorelFtpView"}))
+          if (!(view == local) && view.FindAll().empty()) blank = view;
+        return blank.has_value();
+      },
+      "the blank pane");
+  for (const auto& pane : {local, *blank}) {
+    const ViewObject view{pane};
+    ASSERT_TRUE(view.dispatch);
+    EXPECT_TRUE(view.Answers(kSitePaneInterface));
+    EXPECT_FALSE(view.Answers(kCommandWindowInterface));
+    EXPECT_TRUE(view.HasNoMembers());
+  }
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+TEST_F(PanesTest, TheSiteDialogOffersItsSiteMenuAnywhereInItsClientArea) {
+  LoopbackSite(21, "Loopback").Save();
+  desktop.Start("vFtpC.exe", "");
+  const auto dialog = Desktop::WaitForDialog("Connect to FTP Site");
+  const auto sites = dialog.Item(IDC_SITE_LIST);
+  sites.Select("Loopback");
+  // Beside the list, over the dialog's own face between the column's buttons; the menu's
+  // Properties opens the chosen site's sheet.
+  const testing::Rect list = sites.Frame();
+  const testing::Rect whole = dialog.Frame();
+  const testing::Point beside{list.x + list.width + (whole.x + whole.width - list.x - list.width) / 2,
+                              list.y + list.height * 3 / 4};
+  // The start's picture stands over the dialog for a while.
+  testing::WaitFor([] { return Desktop::FindAll({.className = "VantorelFtpSplash"}).empty(); }, "the picture to go");
+  const auto dialogs = [] { return Desktop::FindAll({.className = testing::kDialogClass}).size(); };
+  // A menu key pressed before the menu stands is lost; the menu is asked for again.
+  testing::WaitFor(
+      [&] {
+        dialog.Activate();
+        Desktop::Click(beside, testing::Button::Right);
+        Desktop::Press(testing::Key{'R'});
+        return testing::Eventually([&] { return dialogs() > 1; }, testing::Duration{3000});
+      },
+      "the site's properties");
+  Desktop::Press(testing::Key::Escape);
+  testing::WaitFor([&] { return dialogs() == 1; }, "the properties to close");
+  dialog.Item(IDCANCEL).Click();
+  Desktop::WaitForWindow({.className = "VantorelFtpFrame"}).Close();
+}
+
+// A site whose name has a blank is started by its shortcut as one word.
+TEST_F(PanesTest, TheSiteMenuPlacesAShortcutThatNamesTheSiteAsOneWord) {
+  const com::Apartment apartment;
+  LoopbackSite(21, "My Site").Save();
+  char folder[MAX_PATH] = "";
+  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, folder, CSIDL_DESKTOPDIRECTORY, TRUE));
+  const std::string file = std::string{folder} + "\\My Site.lnk";
+  DeleteFileA(file.c_str());
+  desktop.Start("vFtpC.exe", "");
+  const auto dialog = Desktop::WaitForDialog("Connect to FTP Site");
+  const auto sites = dialog.Item(IDC_SITE_LIST);
+  sites.Select("My Site");
+  testing::WaitFor([] { return Desktop::FindAll({.className = "VantorelFtpSplash"}).empty(); }, "the picture to go");
+  const testing::Rect list = sites.Frame();
+  std::string answer;
+  testing::WaitFor(
+      [&] {
+        dialog.Activate();
+        Desktop::Click({list.x + list.width / 2, list.y + list.height - 10}, testing::Button::Right);
+        Desktop::Press(testing::Key{'S'});
+        return testing::Eventually([&] { return Desktop::MessageBoxText().has_value(); }, testing::Duration{3000});
+      },
+      "the shortcut's message");
+  EXPECT_NE(Desktop::AnswerMessageBox().find("My Site"), std::string::npos);
+  com::Ptr<IShellLinkA> link;
+  ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid()), S_OK);
+  ASSERT_EQ(com::Query<IPersistFile>(link.Get())->Load(win::ToWide(file).c_str(), STGM_READ), S_OK);
+  char arguments[MAX_PATH] = "";
+  link->GetArguments(arguments, MAX_PATH);
+  EXPECT_STREQ(arguments, "\"My Site\"");
+  DeleteFileA(file.c_str());
+  dialog.Item(IDCANCEL).Click();
+  Desktop::WaitForWindow({.className = "VantorelFtpFrame"}).Close();
+}
+
 TEST_F(PanesTest, TheWindowReturnsToItsStoredPlace) {
   const std::string general = "HKCU\\Software\\Vantorel\\FTP Vicinity\\Vantorel FTP Client\\General";
   Desktop::WriteRegistry(general, "SizePos", "1,-200,40,500,300");

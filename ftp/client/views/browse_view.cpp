@@ -70,9 +70,14 @@ void CCaptionView::SetActive(bool on) {
   RedrawWindow(Hwnd(), &strip, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
-std::optional<LRESULT> CCaptionView::CaptionColours(UINT message, WPARAM wParam, LPARAM) const {
+std::optional<LRESULT> CCaptionView::CaptionColours(UINT message, WPARAM wParam, LPARAM lParam) const {
   if (message != WM_CTLCOLORSTATIC) return std::nullopt;
   const auto dc = reinterpret_cast<HDC>(wParam);
+  // Any other static child, the listing animation among them, paints on the window colour by itself.
+  if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) != IDC_CAPTION) {
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    return 0;
+  }
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(active_ ? COLOR_CAPTIONTEXT : COLOR_BTNTEXT));
   return reinterpret_cast<LRESULT>(GetSysColorBrush(active_ ? COLOR_ACTIVECAPTION : COLOR_BTNFACE));

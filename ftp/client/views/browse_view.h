@@ -64,6 +64,7 @@ class CBrowseView : public CCaptionView {
   virtual void OnCaptionActivated() {}
   virtual void FocusContent() {}
   virtual std::string GetFolderTitle() { return {}; }
+  const RuntimeClass* GetRuntimeClass() const override;
 
   void RefreshCaption();
   // A view that the frame makes its active one takes the keyboard while the frame is active and the

@@ -129,6 +129,7 @@ bool CContentsPane::CanDoAction(ViewAction action) {
 void CContentsPane::OnUpdate(View*, LPARAM hint, void* object) {
   auto* update = static_cast<ViewHint*>(object);
   if (!update) return;
+  if (hint == kHintOpenFolder) list_.OpenFolder(update->folder.Get(), update->list);
   if (hint == kHintRefill && update->pane == PaneIndex()) {
     if (list_.ftpMode) ShowBusy();
     list_.Refill(update->folder.Get(), update->list);

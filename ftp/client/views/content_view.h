@@ -49,6 +49,7 @@ class CContentView final : public CContentsPane {
   int GetCaptionIconId() const override;
   std::string GetCaptionText() override { return list_.GetFolderTitle(); }
   bool CreateContentWindow(DWORD style, const RECT& place) override;
+  const RuntimeClass* GetRuntimeClass() const override;
 };
 
 }  // namespace ftp

@@ -1,6 +1,7 @@
 #include "ftp/client/views/runtime_classes.h"
 
 #include "ftp/client/views/command_view.h"
+#include "ftp/client/views/server_view.h"
 #include "ftp/client/views/site_content_view.h"
 #include "ftp/client/views/site_view.h"
 
@@ -14,11 +15,19 @@ std::unique_ptr<View> Create(Document& document) {
 
 }  // namespace
 
+const RuntimeClass kBrowseViewClass{"CBrowseView", Create<CBrowseView>, &kBrowseViewDispatchId};
 const RuntimeClass kCommandViewClass{"CCommandView", Create<CCommandView>, &kCommandViewDispatchId};
+const RuntimeClass kContentViewClass{"CContentView", Create<CContentView>, &kSiteViewDispatchId};
+const RuntimeClass kServerViewClass{"CServerView", Create<CServerView>, &kSiteViewDispatchId};
 const RuntimeClass kSiteViewClass{"CSiteView", Create<CSiteView>, &kSiteViewDispatchId};
 const RuntimeClass kSiteContentViewClass{"CSiteContentView", Create<CSiteContentView>, &kSiteViewDispatchId};
+const RuntimeClass kShellCtrlClass{"CShellCtrl", nullptr, &kShellCtrlDispatchId};
 
+const RuntimeClass* CBrowseView::GetRuntimeClass() const { return &kBrowseViewClass; }
 const RuntimeClass* CCommandView::GetRuntimeClass() const { return &kCommandViewClass; }
+const RuntimeClass* CContentView::GetRuntimeClass() const { return &kContentViewClass; }
+const RuntimeClass* CServerView::GetRuntimeClass() const { return &kServerViewClass; }
+const RuntimeClass* CShellCtrl::GetRuntimeClass() const { return &kShellCtrlClass; }
 const RuntimeClass* CSiteView::GetRuntimeClass() const { return &kSiteViewClass; }
 const RuntimeClass* CSiteContentView::GetRuntimeClass() const { return &kSiteContentViewClass; }
 

@@ -17,6 +17,7 @@ class CServerView final : public View {
  public:
   using View::View;
   void OnUpdate(View*, LPARAM, void*) override {}
+  const RuntimeClass* GetRuntimeClass() const override;
 
  protected:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -53,11 +53,10 @@ void SetIcons(TVITEMA& item, LPCITEMIDLIST absolute, bool ftpItem) {
   item.mask |= TVIF_IMAGE | TVIF_SELECTEDIMAGE;
 }
 
-// Folders that lead to files: no item that has folders without being one, nothing outside the file system.
-bool IsListedFolder(SFGAOF attributes) {
+// Items that lead to files: none that has folders without being one, nothing outside the file system.
+bool IsListedItem(SFGAOF attributes) {
   if ((attributes & SFGAO_HASSUBFOLDER) && !(attributes & SFGAO_FOLDER)) return false;
-  if (!(attributes & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR))) return false;
-  return (attributes & SFGAO_FOLDER) != 0;
+  return (attributes & (SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR)) != 0;
 }
 
 // What a refused shell call shows, with its result in hexadecimal.
@@ -65,9 +64,18 @@ void ReportShellFailure(const char* format, HRESULT result) {
   ShowMessage(nullptr, base::Format(format, static_cast<unsigned long>(result)), MB_OK);
 }
 
+bool HasFileSystemPath(LPCITEMIDLIST absolute) {
+  char path[MAX_PATH] = "";
+  return absolute && SHGetPathFromIDListA(absolute, path);
+}
+
 int CALLBACK CompareTreeItems(LPARAM first, LPARAM second, LPARAM) {
   const auto* one = win::FromParam<SiteTreeItem>(first);
   const auto* two = win::FromParam<SiteTreeItem>(second);
+  // Items outside the file system go first.
+  const bool path1 = HasFileSystemPath(one->absolute);
+  const bool path2 = HasFileSystemPath(two->absolute);
+  if (path1 != path2) return path1 ? 1 : -1;
   const bool folder1 = one->attributes & SFGAO_FOLDER;
   const bool folder2 = two->attributes & SFGAO_FOLDER;
   if (folder1 != folder2) return folder1 ? -1 : 1;
@@ -77,12 +85,31 @@ int CALLBACK CompareTreeItems(LPARAM first, LPARAM second, LPARAM) {
 
 }  // namespace
 
+CShellCtrl::CShellCtrl() : desktop_(DesktopFolder()) {}
+
+CShellCtrl::~CShellCtrl() {
+  // The window goes first, while the thread's OLE is still held for it.
+  if (Hwnd()) DestroyWindow(Hwnd());
+}
+
 bool CShellCtrl::CreateTree(DWORD style, const RECT& place, CBrowseView& owner, int id) {
   owner_ = &owner;
   if (!Create(WC_TREEVIEWA, style, place, owner.Hwnd(), id)) return false;
   dropTarget_ = com::Make<CFolderDropTarget>(*this);
   dropTarget_->Register();
-  if (const auto shell = TheApp().Shell1()) shell->GetRootFolder(root_.Put());
+  if (!Init()) {
+    DestroyWindow(Hwnd());
+    return false;
+  }
+  return true;
+}
+
+bool CShellCtrl::Init() {
+  closing_ = false;
+  oleHeld_ = SUCCEEDED(OleInitialize(nullptr));
+  if (FAILED(recycleBin_.FromSpecialFolder(Hwnd(), CSIDL_BITBUCKET))) return false;
+  if (ftpMode == 1)
+    if (const auto shell = TheApp().Shell1()) shell->GetRootFolder(root_.Put());
   SHFILEINFOA info{};
   if (const auto images = reinterpret_cast<HIMAGELIST>(
           SHGetFileInfoA("C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON)))
@@ -109,43 +136,50 @@ void CShellCtrl::Fill() {
   if (!rootId) return;
   auto record = std::make_unique<SiteTreeItem>(SiteTreeItem{root_, rootId, rootId, kRootAttributes});
   std::string text = owner_->GetCaptionText().substr(0, MAX_PATH - 1);
-  TVINSERTSTRUCTA insert{.hParent = TVI_ROOT, .hInsertAfter = TVI_LAST};
+  TVINSERTSTRUCTA insert{.hParent = TVI_ROOT, .hInsertAfter = TVI_FIRST};
   insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
   insert.item.pszText = text.data();
   insert.item.cChildren = 1;
   insert.item.lParam = win::ToParam(record.get());
   // The root has the shell's own icons of the namespace.
   if (const LPCITEMIDLIST namespaceRoot = GetNamespaceRootIdList()) SetIcons(insert.item, namespaceRoot, false);
-  if (!Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert))) return;
+  const auto inserted = reinterpret_cast<HTREEITEM>(Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+  if (!inserted) return;
   record.release();
+  lastInserted_ = inserted;
   TVSORTCB sort{.hParent = TVI_ROOT, .lpfnCompare = CompareTreeItems};
   Send(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
   Send(TVM_EXPAND, TVE_EXPAND, Send(TVM_GETNEXTITEM, TVGN_ROOT));
 }
 
+// Each item goes in after the one before it; the caller sorts them.
 int CShellCtrl::InsertChildren(IShellFolder* folder, LPCITEMIDLIST folderId, HTREEITEM parent) {
+  lastInserted_ = TVI_FIRST;
   com::Ptr<IEnumIDList> enumerator;
-  if (folder->EnumObjects(Hwnd(), SHCONTF_FOLDERS, enumerator.Put()) != S_OK || !enumerator) return 0;
+  if (folder->EnumObjects(GetParent(Hwnd()), SHCONTF_FOLDERS, enumerator.Put()) != S_OK || !enumerator) return 0;
   int inserted = 0;
   for (LPITEMIDLIST raw = nullptr; enumerator->Next(1, &raw, nullptr) == S_OK && raw; raw = nullptr) {
     const TaskIdList item{raw};
-    std::string name = NormalName(folder, item.get());
-    // A nameless item is left out; the rest of the folder is still listed.
-    if (name.empty()) continue;
     SFGAOF attributes = kAttributeMask;
     LPCITEMIDLIST one = item.get();
     folder->GetAttributesOf(1, &one, &attributes);
-    if (!IsListedFolder(attributes)) continue;
+    std::string name = NormalName(folder, item.get());
+    // A nameless item ends the listing, which then counts as empty.
+    if (name.empty()) return 0;
+    CItemIdList absolute{folderId};
+    absolute.Append(item.get());
+    if (const LPCITEMIDLIST namespaceRoot = GetNamespaceRootIdList();
+        namespaceRoot && folder->CompareIDs(0, namespaceRoot, absolute) == 0)
+      continue;
+    if (!IsListedItem(attributes)) continue;
     auto record = std::make_unique<SiteTreeItem>();
+    record->attributes = attributes;
+    // Only the desktop's children can be the Recycle Bin.
+    if (desktop_ && recycleBin_ && desktop_->CompareIDs(0, recycleBin_, item.get()) == 0) continue;
     record->parent = folder;
     record->item.Set(item.get());
-    record->absolute.Set(folderId);
-    record->absolute.Append(item.get());
-    record->attributes = attributes;
-    if (const LPCITEMIDLIST namespaceRoot = GetNamespaceRootIdList();
-        namespaceRoot && folder->CompareIDs(0, namespaceRoot, record->absolute) == 0)
-      continue;
-    TVINSERTSTRUCTA insert{.hParent = parent, .hInsertAfter = TVI_LAST};
+    record->absolute = std::move(absolute);
+    TVINSERTSTRUCTA insert{.hParent = parent, .hInsertAfter = lastInserted_};
     insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_CHILDREN;
     insert.item.pszText = name.data();
     insert.item.cChildren = (attributes & SFGAO_HASSUBFOLDER) ? 1 : 0;
@@ -156,12 +190,12 @@ int CShellCtrl::InsertChildren(IShellFolder* folder, LPCITEMIDLIST folderId, HTR
       insert.item.state = INDEXTOOVERLAYMASK((attributes & SFGAO_SHARE) ? kShareOverlay : kLinkOverlay);
     }
     SetIcons(insert.item, record->absolute, ftpMode == 1);
-    if (!Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert))) break;
+    const auto added = reinterpret_cast<HTREEITEM>(Send(TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    if (!added) break;
     record.release();
+    lastInserted_ = added;
     ++inserted;
   }
-  TVSORTCB sort{.hParent = parent, .lpfnCompare = CompareTreeItems};
-  Send(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
   return inserted;
 }
 
@@ -282,15 +316,15 @@ std::optional<LRESULT> CShellCtrl::OnNotify(NMHDR& header) {
     }
     case TVN_ITEMEXPANDINGA: {
       SiteTreeItem* record = win::FromParam<SiteTreeItem>(view.itemNew.lParam);
-      if (!record || view.action != TVE_EXPAND ||
-          Send(TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(view.itemNew.hItem)))
-        return 0;
-      com::Ptr<IShellFolder> folder = BindItem(view.itemNew.hItem, *record);
-      const int inserted = folder ? InsertChildren(folder.Get(), record->absolute, view.itemNew.hItem) : 0;
-      if (inserted == 0) {
+      if (!record || view.action != TVE_EXPAND || (view.itemNew.state & TVIS_EXPANDEDONCE)) return 0;
+      // A folder that cannot be opened keeps its button; one that lists nothing loses it.
+      if (const com::Ptr<IShellFolder> folder = BindItem(view.itemNew.hItem, *record);
+          folder && InsertChildren(folder.Get(), record->absolute, view.itemNew.hItem) == 0) {
         TVITEMA item{.mask = TVIF_CHILDREN, .hItem = view.itemNew.hItem, .cChildren = 0};
         Send(TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
       }
+      TVSORTCB sort{.hParent = view.itemNew.hItem, .lpfnCompare = CompareTreeItems};
+      Send(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
       return 0;
     }
     case TVN_DELETEITEMA:
@@ -298,8 +332,8 @@ std::optional<LRESULT> CShellCtrl::OnNotify(NMHDR& header) {
       return 0;
     case TVN_BEGINDRAGA:
     case TVN_BEGINRDRAGA: {
-      // The dragged item, which need not be the selected one.
-      SiteTreeItem* record = win::FromParam<SiteTreeItem>(view.itemNew.lParam);
+      // The selected item, which need not be the dragged one.
+      SiteTreeItem* record = Selected();
       if (!record) return 0;
       com::Ptr<IDataObject> data;
       LPCITEMIDLIST one = record->item;
@@ -335,6 +369,26 @@ std::optional<LRESULT> CShellCtrl::OnNotify(NMHDR& header) {
       }
       return TheApp().Engine1()->RenameFile(com::MakeBstr(from), com::MakeBstr(to)) == S_OK ? 1 : 0;
     }
+    case NM_DBLCLK: {
+      // Folders open and close by themselves; anything else is opened by the shell.
+      UINT flags = 0;
+      const HTREEITEM hit = HitItem(&flags);
+      if (!hit) return 0;
+      Send(TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(hit));
+      SiteTreeItem* record = Record(hit);
+      if (!(flags & TVHT_ONITEMLABEL) || !record || (record->attributes & SFGAO_FOLDER)) return 0;
+      const TaskIdList absolute = MakeAbsoluteItemIdList(record->parent.Get(), record->item);
+      SHELLEXECUTEINFOA info{.cbSize = sizeof info,
+                             .fMask = SEE_MASK_INVOKEIDLIST,
+                             .hwnd = GetParent(Hwnd()),
+                             .lpVerb = "Open",
+                             .lpParameters = "",
+                             .lpDirectory = "",
+                             .nShow = SW_SHOWNORMAL,
+                             .lpIDList = absolute.get()};
+      if (absolute) ShellExecuteExA(&info);
+      return 0;
+    }
     case NM_RCLICK: {
       UINT flags = 0;
       const HTREEITEM hit = HitItem(&flags);
@@ -350,19 +404,34 @@ std::optional<LRESULT> CShellCtrl::OnNotify(NMHDR& header) {
 
 LRESULT CShellCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_GETOBJECT:
+      if (!automation_) automation_ = std::make_unique<Automation>(*GetRuntimeClass()->dispatchId);
+      if (const auto answer = automation_->OnGetObject(wParam, lParam)) return *answer;
+      break;
     case WM_SETFOCUS:
       if (wParam) ActivateBrowseView(owner_);
       break;
     case WM_KILLFOCUS:
       if (wParam) DeactivateBrowseView(owner_);
       break;
-    case WM_DESTROY:
-      closing_ = true;
+    case WM_COMMAND:
+      // Exit reaching the tree itself: selection changes stop reaching the engine while the program ends.
+      if (LOWORD(wParam) == ID_APP_EXIT) {
+        closing_ = true;
+        PostQuitMessage(0);
+        return 0;
+      }
+      break;
+    case WM_DESTROY: {
+      const LRESULT result = SubclassedControl::OnMessage(message, wParam, lParam);
       if (dropTarget_) {
         dropTarget_->Revoke();
         dropTarget_.Reset();
       }
-      break;
+      if (std::exchange(oleHeld_, false)) OleUninitialize();
+      closing_ = true;
+      return result;
+    }
   }
   return SubclassedControl::OnMessage(message, wParam, lParam);
 }

@@ -17,6 +17,9 @@ struct SiteTreeItem {
 
 class CShellCtrl final : public SubclassedControl, public DropOwner {
  public:
+  CShellCtrl();
+  ~CShellCtrl() override;
+
   int ftpMode = 1;
 
   bool CreateTree(DWORD style, const RECT& place, CBrowseView& owner, int id);
@@ -33,6 +36,7 @@ class CShellCtrl final : public SubclassedControl, public DropOwner {
   bool GetDropTargetAt(com::Ptr<IShellFolder>& folder, CItemIdList& folderId, CItemIdList& item) override;
   bool HighlightDropTarget() override;
   HWND DropWindow() const override { return Hwnd(); }
+  const RuntimeClass* GetRuntimeClass() const;
 
  protected:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -44,6 +48,8 @@ class CShellCtrl final : public SubclassedControl, public DropOwner {
   static constexpr UINT kFirstMenuCommand = 1;
   static constexpr UINT kLastMenuCommand = 0x7FFF;
 
+  // False when the Recycle Bin cannot be found; the window is then not made.
+  bool Init();
   SiteTreeItem* Record(HTREEITEM item) const;
   SiteTreeItem* Selected() const;
   HTREEITEM HitItem(UINT* flags = nullptr) const;
@@ -57,10 +63,16 @@ class CShellCtrl final : public SubclassedControl, public DropOwner {
   bool ShowItemMenu(const SiteTreeItem& record) const;
 
   CBrowseView* owner_ = nullptr;
+  com::Ptr<IShellFolder> desktop_;
+  CItemIdList recycleBin_;
   com::Ptr<IShellFolder> root_;
+  HTREEITEM lastInserted_ = TVI_FIRST;
   com::Ptr<CFolderDropTarget> dropTarget_;
   HTREEITEM dropHighlight_ = nullptr;
   bool closing_ = false;
+  bool oleHeld_ = false;
+  // Made when another program first asks for the tree's object model.
+  std::unique_ptr<Automation> automation_;
 };
 
 class CSiteView final : public CBrowseView {

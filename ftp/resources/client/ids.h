@@ -178,6 +178,8 @@
 #define IDS_SAVE_SCRIPT 123
 #define IDS_CANNOT_SAVE_SCRIPT 124
 #define IDS_SYSTEM_FOLDER 127
+// The folder box stands where command 128's button would; its tip is that command's text.
+#define IDS_FOLDER_BOX_TIP 128
 #define IDS_FOLDER_BOX_FONT 133
 #define IDS_LOCAL_COMPUTER 134
 #define IDS_DRIVE_UNKNOWN 135

@@ -294,7 +294,8 @@ TEST_F(NamespaceTest, TheViewKeepsItsStateAndTheTransferSettings) {
   browser->Command(IDM_SKIP);
   EXPECT_EQ(browser->MenuItems(3, 0), "ASCII|Binary|Tenex (Local 8)*|Smart|");
   EXPECT_EQ(CClientViewSettings{}.ifExists, IfExists::Skip);
-  EXPECT_EQ(CSmartTypes{}.defaultMethod, SmartMethod::Binary);
+  // The chosen type is also what smart transfers fall back on.
+  EXPECT_EQ(CSmartTypes{}.defaultMethod, SmartMethod::Tenex);
   SendMessageA(GetParent(browser->List()), WM_MENUSELECT, IDM_SELECT_ALL, win::ToParam(GetMenu(browser->Hwnd())));
   EXPECT_EQ(browser->status, "Selects all items in the window.");
 }

@@ -113,7 +113,8 @@ void CFtpShellView::RunCommand(UINT command, com::Ptr<IContextMenu> object) {
         list_.SetState(row, list_.Send(LVM_GETITEMSTATE, row, LVIS_SELECTED) ? 0 : LVIS_SELECTED, LVIS_SELECTED);
       return;
     case IDM_OPTIONS:
-      return EditFtpOptions();
+      EditFtpOptions();
+      return;
     case IDM_HELP_TOPICS:
       nlr::LocateWinHelp(win::ThisModule(), browserWindow_, "vftpext.hlp", HELP_FINDER, 0);
       return;
@@ -137,7 +138,9 @@ void CFtpShellView::RunRangedCommand(UINT command, const com::Ptr<IContextMenu>&
     sortColumn_ = ArrangeEntries()[command - kFirstArrangeCommand].column;
     Sort();
   } else if (within(kFirstObjectCommand, kLastObjectCommand)) {
-    Invoke(com::Ptr{object ? object : fileMenuObject_}, command - kFirstObjectCommand);
+    // The File menu's items may be the file menu object's rather than the current one's.
+    if (FAILED(Invoke(object, command - kFirstObjectCommand)) && fileMenuObject_)
+      Invoke(fileMenuObject_, command - kFirstObjectCommand);
   }
 }
 
