@@ -183,8 +183,16 @@ bool InitializeDraw(FloDef& flo, PEDef& element) { return InitReceptors(flo, ele
 // The drawable that the id names now must still be the one that prepare checked.
 bool DrawableStillFits(FloDef& flo, PEDef& element) {
   DrawTarget& target = TargetOf(element);
+  if (!flo.owner || Core().Gone(*flo.owner)) {
+    FloError(flo, element, FloErrorCode::Access);
+    return false;
+  }
   CoreDrawable now;
-  const bool found = flo.owner && !Core().Gone(*flo.owner) && Core().LookupDrawable(*flo.owner, target.drawableId, now);
+  const bool found = Core().LookupDrawable(*flo.owner, target.drawableId, now);
+  if (found && now.inputOnly) {
+    FloError(flo, element, FloErrorCode::Match);
+    return false;
+  }
   if (found && now.depth == target.drawable.depth && now.bitsPerPixel == target.drawable.bitsPerPixel) return true;
   FloErrorValue(flo, element, FloErrorCode::Drawable, target.drawableId);
   return false;
@@ -407,9 +415,13 @@ bool ReadRectangle(FloDef& flo, PEDef& element, ReadState& state) {
   DrawableSource& params = SourceOf(element);
   if (!flo.owner || Core().Gone(*flo.owner)) return false;
   CoreDrawable now;
-  if (!Core().LookupDrawable(*flo.owner, params.drawableId, now) || now.depth != params.drawable.depth ||
-      now.bitsPerPixel != params.drawable.bitsPerPixel || params.srcX + params.width > now.width ||
-      params.srcY + params.height > now.height) {
+  const bool found = Core().LookupDrawable(*flo.owner, params.drawableId, now);
+  if (found && now.inputOnly) {
+    FloError(flo, element, FloErrorCode::Match);
+    return false;
+  }
+  if (!found || now.depth != params.drawable.depth || now.bitsPerPixel != params.drawable.bitsPerPixel ||
+      params.srcX + params.width > now.width || params.srcY + params.height > now.height) {
     FloErrorValue(flo, element, FloErrorCode::Drawable, params.drawableId);
     return false;
   }

@@ -118,9 +118,22 @@ class ServerCore final : public xie::CoreInterface {
     return status.status == Success;
   }
 
+  // An input-only window is found too, so that the element can refuse it with a match error; a
+  // drawable found is kept in the client's cache for the lookups of the next activations.
   bool LookupDrawable(CoreClient& client, uint32_t id, xie::CoreDrawable& out) override {
-    const DrawableRec* drawable = SecurityLookupDrawable(id, Rec(client), Access::Read);
-    if (!drawable) return false;
+    ClientRec& rec = Rec(client);
+    DrawableRec* drawable = SecurityLookupGeometrable(id, rec, Access::Read);
+    if (!drawable) {
+      rec.errorValue = id;
+      return false;
+    }
+    if (rec.lastDrawable != drawable && rec.Trusted() && drawable->type != DrawableType::UndrawableWindow) {
+      // The cached GC was checked against the drawable it was cached with.
+      rec.lastGC = nullptr;
+      rec.lastGCID = kNone;
+      rec.lastDrawable = drawable;
+      rec.lastDrawableID = id;
+    }
     out = {.depth = drawable->depth,
            .imageMsbFirst = screenInfo.imageByteOrder == BitOrder::MsbFirst,
            .bitmapMsbFirst = screenInfo.bitmapBitOrder == BitOrder::MsbFirst,

@@ -130,6 +130,24 @@ TEST_P(DrawableElements, ADrawableReplacedWhileThePhotofloWaitsEndsIt) {
   EXPECT_TRUE(core_.drawn.empty()) << "nothing drawn into the new drawable";
 }
 
+// The owner's connection has gone while another client feeds its photoflo: the drawing is refused
+// as an access error, before the drawable is looked at.
+TEST_P(DrawableElements, AnOwnerGoneBeforeTheDataComeIsAnAccessError) {
+  constexpr uint8_t kFloAccess = 1;
+  core_.drawables[kDrawable] = {.depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .width = 3, .height = 2};
+  core_.gcs[kGC] = 8;
+  Create(kExportDrawable, 3, 2, 256);
+  a_.gone = true;
+  const uint8_t pixels[] = {1, 2, 3, 4, 5, 6};
+  base::ByteWriter put = Request(b_, Minor::PutClientData);
+  put.U32(0).U32(flo_).U16(1).U8(1).U8(0).U32(sizeof pixels).Bytes(pixels);
+  ASSERT_EQ(Send(b_, std::move(put)), XStatus::Success);
+  ASSERT_GT(b_.output.size(), 11u);
+  EXPECT_EQ(b_.output[11], kFloAccess);
+  EXPECT_TRUE(core_.drawn.empty());
+  a_.gone = false;
+}
+
 class DrawableImports : public DrawableElements {
  protected:
   // ImportDrawable (or ImportDrawablePlane with `plane`) -> ExportClientPhoto of bytes (or bits),

@@ -556,6 +556,40 @@ TEST_P(XieServer, ACoveredPartOfAWindowTakesTheFill) {
   EXPECT_EQ(done.U8(1), 1) << "outcome";
 }
 
+// An input-only window is neither read nor drawn: both elements give a match error, not a
+// drawable error.
+TEST_P(XieServer, AnInputOnlyWindowIsAMatchErrorForImportAndExport) {
+  constexpr uint16_t kImportDrawable = 4, kExportDrawable = 33;
+  constexpr uint16_t kInputOnly = 2;
+  constexpr uint8_t kFloMatch = 12;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t window = client.NewId(), gc = client.NewId(), space = client.NewId();
+  client.Send(
+      XCB_CREATE_WINDOW, 0,
+      client.Body().U32(window).U32(client.Root()).I16(0).I16(0).U16(8).U16(8).U16(0).U16(kInputOnly).U32(0).U32(0));
+  client.Send(XCB_MAP_WINDOW, 0, client.Body().U32(window));
+  client.Send(XCB_CREATE_GC, 0, client.Body().U32(gc).U32(client.Root()).U32(0));
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  ASSERT_TRUE(client.RoundTrip());
+  base::ByteWriter import = client.Body();
+  import.U32(space).U32(1).U16(2).U8(0).U8(0);
+  import.U16(kImportDrawable).U16(6).U32(window).I16(0).I16(0).U16(8).U16(8).U32(0).U8(0).Zeros(3);
+  import.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(1).U8(1).U8(32).U8(1);
+  base::ByteWriter exported = client.Body();
+  exported.U32(space).U32(2).U16(2).U8(0).U8(0);
+  exported.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  exported.U32(8).U32(0).U32(0).U32(8).U32(0).U32(0).U32(1u << 24).U32(0).U32(0);
+  exported.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(32).U8(0).U8(1).Zeros(3);
+  exported.U16(kExportDrawable).U16(5).U16(1).I16(0).I16(0).U16(0).U32(window).U32(gc);
+  for (auto [flo, tag] : {std::pair{&import, 1}, std::pair{&exported, 2}}) {
+    SCOPED_TRACE(tag == 1 ? "import" : "export");
+    const XPacket error = client.CheckMinor(kExecuteImmediate, *flo);
+    ASSERT_EQ(error.ErrorCode(), client.Error(kFloErrorCode));
+    EXPECT_EQ(error.U8(11), kFloMatch);
+    EXPECT_EQ(error.U16(16), tag) << "phototag";
+  }
+}
+
 // Four 40-pixel lines kept G4-encoded in a photomap come back as the same lines.
 TEST_P(XieServer, AnEncodedPhotomapComesBackAsItsLines) {
   constexpr uint8_t kCreatePhotomap = 9, kQueryPhotomap = 11;
