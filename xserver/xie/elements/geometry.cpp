@@ -298,8 +298,9 @@ void ResampleLine(const GeometryState& state, const GeometryParams& p, const PED
   }
 }
 
-// The source rows that output line y may read, a row more on either side for rounding: the
-// kernels read no row outside them.
+// The source rows that output line y may read, with a row more above for the rounding of the
+// positions that the kernels step through: they read no row outside them. Below, the kernels
+// truncate, and no row beyond the ceiling is read.
 std::pair<int64_t, int64_t> RowsRead(const GeometryState& state, const GeometryParams& p, const PEDef& element,
                                      uint32_t width, uint32_t y) {
   const double first = p.d * y + p.ty;
@@ -330,7 +331,7 @@ std::pair<int64_t, int64_t> RowsRead(const GeometryState& state, const GeometryP
   }
   constexpr int64_t kMargin = 1;
   return {SaturatingInteger(std::floor(lo), INT32_MIN, INT32_MAX) - kMargin,
-          SaturatingInteger(std::ceil(hi), INT32_MIN, INT32_MAX) + kMargin};
+          SaturatingInteger(std::ceil(hi), INT32_MIN, INT32_MAX)};
 }
 
 bool CreateGeometry(FloDef& flo, PEDef& element) {

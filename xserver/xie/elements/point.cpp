@@ -299,6 +299,9 @@ bool InitializePoint(FloDef& flo, PEDef& element) {
   state.configuration = ConfigurationOf(element);
   const uint8_t bands = static_cast<uint8_t>((1u << element.bandCount) - 1);
   const uint8_t mask = params.bandMask & bands;
+  // The bands advance together where one line of the source makes a line of every band.
+  context.bandSync = state.configuration == PointConfiguration::Index ||
+                     (state.configuration == PointConfiguration::Expand && mask == kAllBands);
   ReceptorRec& sourceReceptor = context.receptors[kSourceInput];
   switch (state.configuration) {
     case PointConfiguration::Index: {
