@@ -7,8 +7,6 @@ namespace {
 
 constexpr int kBufferBits = 64;
 constexpr unsigned kLargestSize = 15;
-// Differences of 8-bit DC values take at most 11 bits; a larger category is not corrupt data but another format.
-constexpr unsigned kLargestDcSize = 11;
 constexpr int kBitsPerCoefficient = kLongestCode + 1 + kLargestSize;
 constexpr unsigned kRestartNumbers = 8;
 constexpr size_t kMarkerSize = 2;
@@ -79,9 +77,14 @@ EntropyDecoder::EntropyDecoder(const Headers& headers)
 }
 
 [[gnu::flatten]] EntropyDecoder::Result EntropyDecoder::DecodeMcu(base::ByteSpan& input, size_t column,
-                                                                  std::span<SampleRows> rows) {
+                                                                  std::span<SampleRows> rows, bool wholeWindow) {
   if (restartInterval_) {
-    if (mcusToRestart_ == 0 && !Restart(input)) return Result::InputEnded;
+    if (mcusToRestart_ == 0 && !Restart(input)) {
+      if (!wholeWindow) return Result::InputEnded;
+      // No marker in a whole window: what it holds is passed over, all but a last byte that may begin one.
+      input = input.last(std::min<size_t>(input.size(), 1));
+      return Result::Skipped;
+    }
     --mcusToRestart_;
   }
   Bits bits{input, bits_.buffer, bits_.count};  // a local copy stays in registers
@@ -90,20 +93,21 @@ EntropyDecoder::EntropyDecoder(const Headers& headers)
     for (size_t y = 0; y < coder.component.v; ++y) {
       for (size_t x = 0; x < coder.component.h; ++x) {
         uint8_t* samples = target.Row(y * kBlockSide) + (column * coder.component.h + x) * kBlockSide;
-        if (!DecodeBlock(bits, coder, samples, target.pitch)) return Result::BadData;
+        DecodeBlock(bits, coder, samples, target.pitch);
       }
     }
   }
-  if (bits.count < 0 && !bits.AtMarker()) return Result::InputEnded;
+  // An MCU longer than a whole window is corrupt, and decodes with 0 bits past it.
+  if (bits.count < 0 && !bits.AtMarker() && !wholeWindow) return Result::InputEnded;
   bits_ = {{}, bits.buffer, std::max(bits.count, 0)};
   input = bits.input;
   return Result::Decoded;
 }
 
-bool EntropyDecoder::DecodeBlock(Bits& bits, Coder& coder, uint8_t* samples, size_t pitch) {
+void EntropyDecoder::DecodeBlock(Bits& bits, Coder& coder, uint8_t* samples, size_t pitch) {
+  // Corrupt data decode to something: a category of more bits than a value can have adds nothing.
   const unsigned dcSize = bits.Decode(coder.dc);
-  if (dcSize > kLargestDcSize) return false;
-  if (dcSize) coder.lastDc = static_cast<int16_t>(coder.lastDc + bits.TakeValue(dcSize));
+  if (dcSize && dcSize <= kLargestSize) coder.lastDc = static_cast<int16_t>(coder.lastDc + bits.TakeValue(dcSize));
 
   Block block{coder.lastDc * coder.quant[0]};
   bool flat = true;
@@ -121,7 +125,6 @@ bool EntropyDecoder::DecodeBlock(Bits& bits, Coder& coder, uint8_t* samples, siz
     InverseDctOfDc(block[0], samples, pitch);
   else
     InverseDct(block, samples, pitch);
-  return true;
 }
 
 // A marker that is due within two intervals, or that is no restart at all, is left for later; a stale one is skipped.

@@ -8,12 +8,14 @@ namespace xserver::codecs::jpeg {
 
 class EntropyDecoder {
  public:
-  enum class Result { Decoded, InputEnded, BadData };
+  // Skipped: no restart marker was found in a whole window, which has been passed over.
+  enum class Result { Decoded, InputEnded, Skipped };
 
   explicit EntropyDecoder(const Headers& headers);
 
-  // Decodes the MCU of that column into the rows of each component, and advances the input past what it used.
-  Result DecodeMcu(base::ByteSpan& input, size_t column, std::span<SampleRows> rows);
+  // Decodes the MCU of that column into the rows of each component, and advances the input past what it used. A
+  // whole window is all there is to read at once: the MCU is decoded from it even when it runs past the end.
+  Result DecodeMcu(base::ByteSpan& input, size_t column, std::span<SampleRows> rows, bool wholeWindow);
 
  private:
   static constexpr unsigned kLookupBits = 9;
@@ -52,7 +54,7 @@ class EntropyDecoder {
   };
 
   bool Restart(base::ByteSpan& input);
-  static bool DecodeBlock(Bits& bits, Coder& coder, uint8_t* samples, size_t pitch);
+  static void DecodeBlock(Bits& bits, Coder& coder, uint8_t* samples, size_t pitch);
 
   std::vector<Coder> coders_;
   Bits bits_;

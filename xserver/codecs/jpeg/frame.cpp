@@ -33,10 +33,12 @@ bool Frame::LayOut() {
   }
   mcusPerRow = DivideUp(width, hMax * kBlockSide);
   mcuRows = DivideUp(height, vMax * kBlockSide);
-  const auto hasWholeRatios = [&](const Component& component) {
-    return hMax % component.h == 0 && vMax % component.v == 0;
-  };
-  return blocks <= kMaxBlocksPerMcu && std::ranges::all_of(components, hasWholeRatios);
+  return blocks <= kMaxBlocksPerMcu;
+}
+
+bool Frame::HasWholeRatios() const {
+  return std::ranges::all_of(
+      components, [&](const Component& component) { return hMax % component.h == 0 && vMax % component.v == 0; });
 }
 
 }  // namespace xserver::codecs::jpeg

@@ -88,6 +88,8 @@ struct Frame {
 
   // False for sampling factors that cannot be coded.
   [[nodiscard]] bool LayOut();
+  // Whether every component's factors divide the maxima, as resampling between the sizes needs.
+  bool HasWholeRatios() const;
 
   size_t Pitch(unsigned h) const { return size_t{mcusPerRow} * h * kBlockSide; }
 };

@@ -1,5 +1,7 @@
 #include "xserver/codecs/jpeg/jpeg_decoder.h"
 
+#include <new>
+
 #include "xserver/codecs/jpeg/entropy_decoder.h"
 #include "xserver/codecs/jpeg/sampling.h"
 #include "xserver/codecs/strip_buffer.h"
@@ -9,8 +11,8 @@ namespace {
 
 using namespace jpeg;
 
-// A segment or an MCU is read only from a full window or from the end of the stream, so none is ever begun twice, and
-// one that does not fit is an error.
+// A segment or an MCU is read only from a full window or from the end of the stream, so none is ever begun twice. A
+// segment that does not fit is an error; an MCU that does not fit is corrupt data, decoded from the window alone.
 constexpr size_t kWindowSize = 4096;
 
 class Decoder final : public JpegDecoder {
@@ -21,9 +23,13 @@ class Decoder final : public JpegDecoder {
 
   JpegStep Step() override {
     if (error_ != JpegError::None) return JpegStep::Failed;
+    if (ended_) return Fail(JpegError::CalledAfterEnd);
     if (!headers_.complete) return ReadHeaders();
-    if (!entropy_) AllocateRows();
-    if (deliveredRows_ == frame_.mcuRows) return JpegStep::Done;
+    if (!entropy_ && !AllocateRows()) return Fail(JpegError::NoRowMemory);
+    if (deliveredRows_ == frame_.mcuRows) {
+      ended_ = true;
+      return JpegStep::Done;
+    }
 
     // Upsampling needs the first row of the following MCU row.
     const uint32_t needed = std::min(deliveredRows_ + (upsampled_.empty() ? 1 : 2), frame_.mcuRows);
@@ -58,6 +64,8 @@ class Decoder final : public JpegDecoder {
         return Fail(in || WindowIsFull() ? JpegError::BadHeaders : JpegError::EndInHeaders);
       input_.Consume(in.Position());
     }
+    // Resampling is only between whole multiples; without it the components keep their own sizes.
+    if (upsample_ && !frame_.HasWholeRatios()) return Fail(JpegError::BadHeaders);
     for (const Component& component : frame_.components) {
       const unsigned h = upsample_ ? frame_.hMax : component.h;
       const unsigned v = upsample_ ? frame_.vMax : component.v;
@@ -66,27 +74,33 @@ class Decoder final : public JpegDecoder {
     return JpegStep::Header;
   }
 
-  void AllocateRows() {
-    entropy_.emplace(headers_);
-    for (size_t index = 0; index < frame_.components.size(); ++index) {
-      const Component& component = frame_.components[index];
-      for (auto& set : rowSets_) set.emplace_back(frame_.Pitch(component.h), component.v * kBlockSide);
-      if (!upsample_ || !IsReduced(component)) continue;
-      upsampled_.resize(frame_.components.size());
-      upsampled_[index].full = {frame_.Pitch(frame_.hMax), frame_.vMax * kBlockSide};
+  bool AllocateRows() {
+    try {
+      entropy_.emplace(headers_);
+      for (size_t index = 0; index < frame_.components.size(); ++index) {
+        const Component& component = frame_.components[index];
+        for (auto& set : rowSets_) set.emplace_back(frame_.Pitch(component.h), component.v * kBlockSide);
+        if (!upsample_ || !IsReduced(component)) continue;
+        upsampled_.resize(frame_.components.size());
+        upsampled_[index].full = {frame_.Pitch(frame_.hMax), frame_.vMax * kBlockSide};
+      }
+    } catch (const std::bad_alloc&) {
+      entropy_.reset();
+      return false;
     }
+    return true;
   }
 
   // Answers nothing when the row is complete.
   std::optional<JpegStep> DecodeMcuRow() {
-    for (; column_ < frame_.mcusPerRow; ++column_) {
+    while (column_ < frame_.mcusPerRow) {
       if (!CanRead()) return JpegStep::NeedsData;
       const base::ByteSpan window = Window();
       base::ByteSpan rest = window;
-      const auto result = entropy_->DecodeMcu(rest, column_, RowSet(decodedRows_));
-      if (result == EntropyDecoder::Result::InputEnded && !WindowIsFull()) return Fail(JpegError::EndInData);
-      if (result != EntropyDecoder::Result::Decoded) return Fail(JpegError::BadData);
+      const auto result = entropy_->DecodeMcu(rest, column_, RowSet(decodedRows_), WindowIsFull());
+      if (result == EntropyDecoder::Result::InputEnded) return Fail(JpegError::EndInData);
       input_.Consume(window.size() - rest.size());
+      if (result == EntropyDecoder::Result::Decoded) ++column_;
     }
     column_ = 0;
     ++decodedRows_;
@@ -133,6 +147,7 @@ class Decoder final : public JpegDecoder {
   uint32_t column_ = 0;  // these three count MCUs
   uint32_t decodedRows_ = 0;
   uint32_t deliveredRows_ = 0;
+  bool ended_ = false;  // Done has been answered
   JpegError error_ = JpegError::None;
 };
 

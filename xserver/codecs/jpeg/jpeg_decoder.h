@@ -7,7 +7,14 @@
 
 namespace xserver::codecs {
 
-enum class JpegError : uint8_t { None = 0, EndInHeaders = 3, BadHeaders = 4, EndInData = 8, BadData = 9 };
+enum class JpegError : uint8_t {
+  None = 0,
+  CalledAfterEnd = 1,
+  EndInHeaders = 3,  // the stream ended in the headers
+  BadHeaders = 4,
+  NoRowMemory = 6,
+  EndInData = 8,  // the stream ended in the entropy-coded data
+};
 
 enum class JpegStep {
   Header,  // once, before any rows and before memory for them is taken: the sizes are known
@@ -38,7 +45,7 @@ class JpegDecoder {
 
   // Takes a copy of the strip, which may have any length and end anywhere.
   virtual void Feed(base::ByteSpan strip, bool final) = 0;
-  // Done and Failed are for good.
+  // Failed is for good; a step after Done fails with CalledAfterEnd.
   virtual JpegStep Step() = 0;
 
   // In the frame's order; empty before the Header step.

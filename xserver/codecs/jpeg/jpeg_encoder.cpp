@@ -44,7 +44,7 @@ std::optional<Frame> MakeFrame(const JpegEncodeParams& params) {
     component.v = params.verticalSamples[index];
   }
   SetDefaultTables(frame);
-  if (!frame.LayOut() || !LoadQuantTables(params.quantTables, frame)) return std::nullopt;
+  if (!frame.LayOut() || !frame.HasWholeRatios() || !LoadQuantTables(params.quantTables, frame)) return std::nullopt;
   if (!LoadHuffmanTables(params.acTables, frame.acTables) || !LoadHuffmanTables(params.dcTables, frame.dcTables))
     return std::nullopt;
   return frame;

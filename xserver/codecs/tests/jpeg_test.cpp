@@ -46,19 +46,28 @@ struct Decoded {
   JpegError error;
 };
 
-Decoded Decode(std::string_view stream, size_t stripSize = SIZE_MAX) {
-  const auto decoder = JpegDecoder::Make(true);
+// Without upsampling, the planes follow one another.
+Decoded Decode(std::string_view stream, size_t stripSize = SIZE_MAX, bool upsample = true) {
+  const auto decoder = JpegDecoder::Make(upsample);
   std::string image;
+  std::vector<std::string> planes;
   for (JpegStep step; (step = decoder->Step()) != JpegStep::Done && step != JpegStep::Failed;) {
     if (step == JpegStep::NeedsData) {
       decoder->Feed(base::AsBytes(stream.substr(0, stripSize)), stream.size() <= stripSize);
       stream.remove_prefix(std::min(stripSize, stream.size()));
-    } else if (step == JpegStep::Rows) {
+    } else if (step == JpegStep::Rows && upsample) {
       for (uint32_t row = 0; row < decoder->Planes()[0].rowCount; ++row)
         for (uint32_t x = 0; x < decoder->Width(); ++x)
           for (const JpegPlane& plane : decoder->Planes()) image += plane.Row(row)[x];
+    } else if (step == JpegStep::Rows) {
+      planes.resize(decoder->Planes().size());
+      for (size_t index = 0; index < planes.size(); ++index) {
+        const JpegPlane& plane = decoder->Planes()[index];
+        for (uint32_t row = 0; row < plane.rowCount; ++row) planes[index] += base::AsText(plane.Row(row));
+      }
     }
   }
+  for (const std::string& plane : planes) image += plane;
   return {image, decoder->Error()};
 }
 
@@ -127,12 +136,57 @@ TEST(Jpeg, RefusesWhatItCannotCode) {
   EXPECT_EQ(Decode(good.substr(0, 2) + "\xFF\xFE\x20\x02" + std::string(0x2000, 'x') + good.substr(2), 1).error,
             JpegError::BadHeaders);
   EXPECT_EQ(Decode(good.substr(0, 100)).error, JpegError::EndInHeaders);
-  // No difference of 8-bit samples falls into category 12.
-  std::string largeDc = good;
-  const size_t dcSymbols = good.find(std::string{"\xFF\xC4\x00\x1F\x00", 5}) + 21;
-  std::fill_n(&largeDc.at(dcSymbols), 12, '\x0C');
-  EXPECT_EQ(Decode(largeDc).error, JpegError::BadData);
   EXPECT_EQ(Decode(good.substr(0, good.size() - 100)).error, JpegError::EndInData);
+}
+
+// Corrupt entropy-coded data decode to something, and never fail the stream.
+TEST(Jpeg, DecodesCorruptDataWithoutFailing) {
+  const std::string good = Cjpeg("", 1);
+  // No difference of 8-bit samples falls into category 12 or above: every DC symbol is made 12, or 200.
+  const size_t dcSymbols = good.find(std::string{"\xFF\xC4\x00\x1F\x00", 5}) + 21;
+  for (const char category : {'\x0C', '\xC8'}) {
+    std::string largeDc = good;
+    std::fill_n(&largeDc.at(dcSymbols), 12, category);
+    const Decoded decoded = Decode(largeDc);
+    EXPECT_EQ(decoded.error, JpegError::None) << int(uint8_t(category));
+    EXPECT_EQ(decoded.image.size(), kWidth * kHeight);
+  }
+  // More zeros after a restart marker than a window holds: the interval decodes from them, the rest of the zeros
+  // is passed over in search of the next marker, and the intervals after it decode as before.
+  std::string stream = Cjpeg("-restart 1", 1);
+  const std::string expected = Decode(stream).image;
+  stream.insert(stream.find("\xFF\xD0", stream.find("\xFF\xDA")) + 2, 5000, '\0');
+  for (const size_t strip : {size_t{1000}, SIZE_MAX}) {
+    const Decoded decoded = Decode(stream, strip);
+    ASSERT_EQ(decoded.error, JpegError::None) << strip;
+    ASSERT_EQ(decoded.image.size(), expected.size());
+    EXPECT_TRUE(decoded.image.substr(0, 8 * kWidth) == expected.substr(0, 8 * kWidth)) << strip;
+    EXPECT_TRUE(decoded.image.substr(16 * kWidth) == expected.substr(16 * kWidth)) << strip;
+  }
+}
+
+TEST(Jpeg, AStepAfterTheEndFails) {
+  const std::string stream = Cjpeg("", 1);
+  const auto decoder = JpegDecoder::Make(false);
+  JpegStep step;
+  while ((step = decoder->Step()) != JpegStep::Done && step != JpegStep::Failed)
+    if (step == JpegStep::NeedsData) decoder->Feed(base::AsBytes(stream), true);
+  ASSERT_EQ(step, JpegStep::Done);
+  EXPECT_EQ(decoder->Step(), JpegStep::Failed);
+  EXPECT_EQ(decoder->Error(), JpegError::CalledAfterEnd);
+}
+
+// Factors whose ratios are not whole (3, 2 and 1 across) decode at the components' own sizes, and cannot be upsampled.
+TEST(Jpeg, FactorsOfOtherRatiosDecodeOnlyAtTheirOwnSizes) {
+  std::string stream = Cjpeg("-rgb -sample 2x1,1x1,1x1", 3);
+  const size_t frame = stream.find("\xFF\xC0");
+  ASSERT_EQ(stream.at(frame + 11), '\x21');
+  stream.at(frame + 11) = '\x31';
+  stream.at(frame + 14) = '\x21';
+  const Decoded own = Decode(stream, SIZE_MAX, false);
+  EXPECT_EQ(own.error, JpegError::None);
+  EXPECT_EQ(own.image.size(), (kWidth + (2 * kWidth + 2) / 3 + (kWidth + 2) / 3) * kHeight);
+  EXPECT_EQ(Decode(stream).error, JpegError::BadHeaders);
 }
 
 TEST(Jpeg, LosesOneIntervalWithItsRestartMarker) {

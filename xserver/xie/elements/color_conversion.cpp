@@ -498,7 +498,7 @@ bool CreateConversion(FloDef& flo, PEDef& element) {
 }
 
 // The matrix and path are set up at every execution, from this execution's formats and parameters.
-bool InitializeConversion(FloDef& flo, PEDef& element) {
+bool InitializeColorConversion(FloDef& flo, PEDef& element) {
   auto& state = static_cast<ConversionContext&>(*ContextOf(element).state);
   const InputRec& input = element.inputs[0];
   state.realInput = input.format[0].dataClass == DataClass::Unconstrained;
@@ -523,7 +523,7 @@ bool InitializeConversion(FloDef& flo, PEDef& element) {
   return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
 }
 
-bool ActivateConversion(FloDef& flo, PEDef& element) {
+bool ActivateColorConversion(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   auto& state = static_cast<ConversionContext&>(*context.state);
   ReceptorRec& receptor = context.receptors[0];
@@ -563,14 +563,15 @@ bool ActivateConversion(FloDef& flo, PEDef& element) {
   return blocked;
 }
 
-void ResetConversion(FloDef& flo, PEDef& element) { ResetReceptorsAndEmitter(flo, element); }
+void ResetColorConversion(FloDef& flo, PEDef& element) { ResetReceptorsAndEmitter(flo, element); }
 
 bool AnalyzeConversion(FloDef& flo, PEDef& element) {
   if (!element.technique || !element.techniqueBlock) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
-  element.execution = {CreateConversion, InitializeConversion, ActivateConversion, nullptr, ResetConversion, nullptr};
+  element.execution = {CreateConversion, InitializeColorConversion, ActivateColorConversion,
+                       nullptr,          ResetColorConversion,      nullptr};
   return true;
 }
 

@@ -20,8 +20,9 @@ constexpr uint16_t kClipScale = 2;
 constexpr uint16_t kHardClip = 4;
 constexpr uint32_t kMostLevelsOfOneBand = 16777216;
 constexpr uint32_t kMostLevelsOfThreeBands = 65536;
-// Fraction bits of the line from byte to byte data, and of every other integer line, which is
-// computed in 64 bits so that deep data keeps its slope.
+// Fraction bits of the line to byte data from byte or pair data, and of every other integer line,
+// which is computed in 64 bits so that deep data keeps its slope: 22 bits would leave the slope from
+// quad data to bytes short by up to one part in 64, several levels at the top.
 constexpr int kByteFraction = 22;
 constexpr int kWideFraction = 32;
 
@@ -248,7 +249,7 @@ void SetUpClipScale(ConstrainBand& band, const ClipScaleParams& clip, int b, Dat
   band.kind = ConstrainKind::FixedLine;
   band.lowIn = Rounded(low);
   band.highIn = Rounded(high);
-  band.wide = !(source == DataClass::Byte && output == DataClass::Byte);
+  band.wide = output != DataClass::Byte || source == DataClass::Quad;
   band.fraction = band.wide ? kWideFraction : kByteFraction;
   const long double scale = std::ldexp(1.0L, band.fraction);
   const int64_t lowWhole =

@@ -174,8 +174,13 @@ bool CreateDraw(FloDef& flo, PEDef& element, CoreImageFormat format) {
 }
 
 bool CreateExportDrawable(FloDef& flo, PEDef& element) { return CreateDraw(flo, element, CoreImageFormat::ZPixmap); }
+// Into a window the plane is a bitmap painted in the GC's colours; into a pixmap of depth 1 it is
+// the pixmap's one plane, its bits copied. A deeper pixmap, whose planes one bit plane does not
+// fill, is painted like a window.
 bool CreateExportDrawablePlane(FloDef& flo, PEDef& element) {
-  return CreateDraw(flo, element, CoreImageFormat::XYBitmap);
+  const CoreDrawable& drawable = TargetOf(element).drawable;
+  const bool onePlane = !drawable.window && drawable.depth == 1;
+  return CreateDraw(flo, element, onePlane ? CoreImageFormat::XYPixmap : CoreImageFormat::XYBitmap);
 }
 
 bool InitializeDraw(FloDef& flo, PEDef& element) { return InitReceptors(flo, element, 0, 1); }
@@ -183,8 +188,16 @@ bool InitializeDraw(FloDef& flo, PEDef& element) { return InitReceptors(flo, ele
 // The drawable that the id names now must still be the one that prepare checked.
 bool DrawableStillFits(FloDef& flo, PEDef& element) {
   DrawTarget& target = TargetOf(element);
+  if (!flo.owner || Core().Gone(*flo.owner)) {
+    FloError(flo, element, FloErrorCode::Access);
+    return false;
+  }
   CoreDrawable now;
-  const bool found = flo.owner && !Core().Gone(*flo.owner) && Core().LookupDrawable(*flo.owner, target.drawableId, now);
+  const bool found = Core().LookupDrawable(*flo.owner, target.drawableId, now);
+  if (found && now.inputOnly) {
+    FloError(flo, element, FloErrorCode::Match);
+    return false;
+  }
   if (found && now.depth == target.drawable.depth && now.bitsPerPixel == target.drawable.bitsPerPixel) return true;
   FloErrorValue(flo, element, FloErrorCode::Drawable, target.drawableId);
   return false;
@@ -374,13 +387,15 @@ PEDef* MakeImportDrawablePlane(FloDef& flo, uint16_t tag, const RawElement& raw)
   return MakeDrawableImport(flo, tag, raw, ElementType::ImportDrawablePlane, kImportPlaneBytes);
 }
 
-// The rectangle's rows as the server gave them, and the covered parts still to be reported.
+// The rows of the lines that this activation reads, as the server gave them, and the covered parts
+// still to be reported.
 struct ReadState : ElementState {
   std::vector<uint8_t> rows;
   uint32_t rowBytes = 0;
-  bool read = false;
-  std::vector<CoreRect> fill;      // covered parts, in window coordinates
-  std::vector<CoreRect> obscured;  // the same, to be reported
+  uint32_t firstRow = 0;  // the rectangle's line that `rows` begins with
+  uint32_t rowCount = 0;
+  std::vector<CoreRect> fill;      // covered parts of these rows, in window coordinates
+  std::vector<CoreRect> obscured;  // every covered part so far, to be reported
 };
 
 bool CreateImportDrawable(FloDef& flo, PEDef& element) {
@@ -396,20 +411,37 @@ bool CreateImportDrawable(FloDef& flo, PEDef& element) {
 
 bool InitializeImportDrawable(FloDef& flo, PEDef& element) {
   auto& state = static_cast<ReadState&>(*ContextOf(element).state);
-  state.read = false;
+  state.rowCount = 0;
   state.fill.clear();
   state.obscured.clear();
   return InitEmitter(flo, element, 0, -1);
 }
 
-// Reads the whole rectangle at once, while the drawable is still the one that prepare checked.
-bool ReadRectangle(FloDef& flo, PEDef& element, ReadState& state) {
+// Adds a covered part to those to be reported: one that continues another straight down becomes part
+// of it, as in a region.
+void AddObscured(std::vector<CoreRect>& obscured, const CoreRect& r) {
+  for (CoreRect& o : obscured) {
+    if (o.x == r.x && o.width == r.width && int64_t{o.y} + o.height == r.y) {
+      o.height = static_cast<uint16_t>(o.height + r.height);
+      return;
+    }
+  }
+  obscured.push_back(r);
+}
+
+// Reads the rectangle's lines from `first` on, as many as one output strip holds, while the drawable
+// is still the one that prepare checked: each activation sees the drawable as it is then.
+bool ReadRows(FloDef& flo, PEDef& element, ReadState& state, uint32_t first) {
   DrawableSource& params = SourceOf(element);
   if (!flo.owner || Core().Gone(*flo.owner)) return false;
   CoreDrawable now;
-  if (!Core().LookupDrawable(*flo.owner, params.drawableId, now) || now.depth != params.drawable.depth ||
-      now.bitsPerPixel != params.drawable.bitsPerPixel || params.srcX + params.width > now.width ||
-      params.srcY + params.height > now.height) {
+  const bool found = Core().LookupDrawable(*flo.owner, params.drawableId, now);
+  if (found && now.inputOnly) {
+    FloError(flo, element, FloErrorCode::Match);
+    return false;
+  }
+  if (!found || now.depth != params.drawable.depth || now.bitsPerPixel != params.drawable.bitsPerPixel ||
+      params.srcX + params.width > now.width || params.srcY + params.height > now.height) {
     FloErrorValue(flo, element, FloErrorCode::Drawable, params.drawableId);
     return false;
   }
@@ -418,14 +450,18 @@ bool ReadRectangle(FloDef& flo, PEDef& element, ReadState& state) {
   const uint64_t pad = plane ? kBitmapPad : now.scanlinePad;
   const uint64_t bits = plane ? params.width : uint64_t{now.bitsPerPixel} * params.width;
   state.rowBytes = static_cast<uint32_t>((bits + pad - 1) / pad * pad / 8);
+  const uint32_t linePitch = std::max<uint32_t>(1, element.format[0].pitch / 8);
+  const uint32_t stripLines = std::max<uint32_t>(1, kStandardStripSize / linePitch);
+  const uint32_t count = std::min<uint32_t>(stripLines, params.height - first);
   try {
-    state.rows.assign(size_t{state.rowBytes} * params.height, 0);
+    state.rows.assign(size_t{state.rowBytes} * count, 0);
   } catch (const std::bad_alloc&) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
   std::vector<CoreRect> covered;
-  const CoreRect area{params.srcX, params.srcY, params.width, params.height};
+  const CoreRect area{params.srcX, static_cast<int16_t>(params.srcY + first), params.width,
+                      static_cast<uint16_t>(count)};
   const CoreImageFormat format = plane ? CoreImageFormat::XYPixmap : CoreImageFormat::ZPixmap;
   const uint32_t planes = plane ? params.bitPlane : UINT32_MAX;
   if (!Core().GetImage(*flo.owner, params.drawableId, area, format, planes, state.rows, covered)) {
@@ -433,9 +469,11 @@ bool ReadRectangle(FloDef& flo, PEDef& element, ReadState& state) {
     return false;
   }
   if (!now.window) covered.clear();
-  if (params.notify) state.obscured = covered;
+  if (params.notify)
+    for (const CoreRect& r : covered) AddObscured(state.obscured, r);
   state.fill = std::move(covered);
-  state.read = true;
+  state.firstRow = first;
+  state.rowCount = count;
   return true;
 }
 
@@ -451,7 +489,10 @@ bool ActivateImportDrawable(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   auto& state = static_cast<ReadState&>(*context.state);
   const DrawableSource& params = SourceOf(element);
-  if (!state.read && !ReadRectangle(flo, element, state)) return false;
+  BandRec& output = context.emitter[0];
+  const BandFormat& format = element.format[0];
+  if (output.current >= format.height || !(context.emitterMask & output.Bit())) return false;
+  if (!ReadRows(flo, element, state, output.current)) return false;
   const CoreDrawable& drawable = params.drawable;
   const bool plane = params.bitPlane != 0;
   // Planes are bitmaps; pixels follow the image byte order, one-bit pixels the bitmap bit order.
@@ -459,14 +500,13 @@ bool ActivateImportDrawable(FloDef& flo, PEDef& element) {
   const bool fillMsbFirst = bits == 1 ? drawable.bitmapMsbFirst : drawable.imageMsbFirst;
   const BitOrder fillOrder = fillMsbFirst ? BitOrder::MSFirst : BitOrder::LSFirst;
   const BitOrder pixelOrder = drawable.imageMsbFirst ? BitOrder::MSFirst : BitOrder::LSFirst;
-  const BandFormat& format = element.format[0];
   const uint32_t mask = format.levels == 0 ? UINT32_MAX : format.levels - 1;
   const uint32_t fill = plane ? (params.fill & params.bitPlane ? 1 : 0) : params.fill & mask;
-  BandRec& output = context.emitter[0];
-  while (output.current < format.height && (context.emitterMask & output.Bit())) {
+  const uint32_t end = state.firstRow + state.rowCount;
+  while (output.current < end && (context.emitterMask & output.Bit())) {
     uint8_t* line = GetOutputLine(flo, context, output, true);
     if (!line) break;
-    const uint8_t* row = state.rows.data() + size_t{state.rowBytes} * output.current;
+    const uint8_t* row = state.rows.data() + size_t{state.rowBytes} * (output.current - state.firstRow);
     for (uint32_t x = 0; x < format.width; ++x) {
       uint32_t value = ReadField(row, uint64_t{x} * bits, bits, pixelOrder, fillOrder);
       if (!state.fill.empty() && Covered(state, params, x, output.current)) value = fill;
@@ -505,7 +545,7 @@ void ResetImportDrawable(FloDef& flo, PEDef& element) {
   state.obscured.clear();
   state.fill.clear();
   state.rows.clear();
-  state.read = false;
+  state.rowCount = 0;
   ResetEmitter(element);
 }
 

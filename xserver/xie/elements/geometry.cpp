@@ -196,6 +196,9 @@ struct BandWork {
 
 struct GeometryState : ElementState {
   Sampling sampling = Sampling::NearestNeighbor;
+  // Without rotation or shear (b = c = 0) every output line reads the same source columns: they are
+  // worked out once, for the execution.
+  std::vector<double> columns;
 };
 
 double Nearest(const BandWork& band, double x, double y) {
@@ -273,9 +276,11 @@ double Gaussian(const BandWork& band, const GaussianGeometryParams& g, double x,
 void ResampleLine(const GeometryState& state, const GeometryParams& p, const PEDef& element, const BandWork& band,
                   uint8_t* out, uint32_t width, uint32_t y) {
   const bool scalingOnly = p.b == 0 && p.c == 0;
-  double x = p.b * y + p.tx;
+  const bool fromTable = state.columns.size() >= width;
+  double accumulated = p.b * y + p.tx;
   double yy = p.d * y + p.ty;
-  for (uint32_t j = 0; j < width; ++j, x += p.a, yy += p.c) {
+  for (uint32_t j = 0; j < width; ++j, accumulated += p.a, yy += p.c) {
+    const double x = fromTable ? state.columns[j] : accumulated;
     double value = band.constant;
     switch (state.sampling) {
       case Sampling::NearestNeighbor:
@@ -298,8 +303,9 @@ void ResampleLine(const GeometryState& state, const GeometryParams& p, const PED
   }
 }
 
-// The source rows that output line y may read, a row more on either side for rounding: the
-// kernels read no row outside them.
+// The source rows that output line y may read, with a row more above for the rounding of the
+// positions that the kernels step through: they read no row outside them. Below, the kernels
+// truncate, and no row beyond the ceiling is read.
 std::pair<int64_t, int64_t> RowsRead(const GeometryState& state, const GeometryParams& p, const PEDef& element,
                                      uint32_t width, uint32_t y) {
   const double first = p.d * y + p.ty;
@@ -330,7 +336,7 @@ std::pair<int64_t, int64_t> RowsRead(const GeometryState& state, const GeometryP
   }
   constexpr int64_t kMargin = 1;
   return {SaturatingInteger(std::floor(lo), INT32_MIN, INT32_MAX) - kMargin,
-          SaturatingInteger(std::ceil(hi), INT32_MIN, INT32_MAX) + kMargin};
+          SaturatingInteger(std::ceil(hi), INT32_MIN, INT32_MAX)};
 }
 
 bool CreateGeometry(FloDef& flo, PEDef& element) {
@@ -355,8 +361,23 @@ uint8_t SelectedMask(const PEDef& element) {
 
 bool InitializeGeometry(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
-  const auto& state = static_cast<const GeometryState&>(*context.state);
+  auto& state = static_cast<GeometryState&>(*context.state);
   const auto& params = static_cast<const GeometryParams&>(*element.privateBlock);
+  state.columns.clear();
+  if (params.b == 0 && params.c == 0) {
+    try {
+      state.columns.resize(element.format[0].width);
+    } catch (const std::bad_alloc&) {
+      FloError(flo, element, FloErrorCode::Alloc);
+      return false;
+    }
+    // Stepped as a line steps through them, so that the table gives the same positions.
+    double x = params.tx;
+    for (double& column : state.columns) {
+      column = x;
+      x += params.a;
+    }
+  }
   ReceptorRec& receptor = context.receptors[kSourceInput];
   const uint8_t bands = static_cast<uint8_t>((1u << element.bandCount) - 1);
   const uint8_t mask = SelectedMask(element);

@@ -296,12 +296,15 @@ bool ActivateConvertFromIndex(FloDef& flo, PEDef& element) {
     std::array<uint8_t*, 3> written = out;
     for (int b = 0; b < element.bandCount; ++b)
       if (!state.packed[b].empty()) written[b] = state.packed[b].data();
-    for (uint32_t x = 0; x < width; ++x) {
-      const std::array<uint32_t, 3> rgb = Lookup(params, state.colors, state.read(values, x));
-      for (int b = 0; b < element.bandCount; ++b) state.write(written[b], x, rgb[b]);
+    // A colormap of a class beyond the six has no colours to give: its lines are left as they are.
+    if (params.visual.visualClass <= VisualClass::DirectColor) {
+      for (uint32_t x = 0; x < width; ++x) {
+        const std::array<uint32_t, 3> rgb = Lookup(params, state.colors, state.read(values, x));
+        for (int b = 0; b < element.bandCount; ++b) state.write(written[b], x, rgb[b]);
+      }
+      for (int b = 0; b < element.bandCount; ++b)
+        if (!state.packed[b].empty()) PackBytesToBits(written[b], out[b], width, 1);
     }
-    for (int b = 0; b < element.bandCount; ++b)
-      if (!state.packed[b].empty()) PackBytesToBits(written[b], out[b], width, 1);
     ++source.current;
     for (int b = 0; b < element.bandCount; ++b) ++context.emitter[b].current;
   }

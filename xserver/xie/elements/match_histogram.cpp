@@ -95,35 +95,46 @@ PEDef* MakeMatchHistogram(FloDef& flo, uint16_t tag, const RawElement& raw) {
   return element;
 }
 
+// The target densities of `levels` values, one procedure a shape.
+void HistogramShapeFlat(const PEDef&, uint32_t levels, std::span<float> density) {
+  std::fill_n(density.begin(), levels, static_cast<float>(1.0L / levels));
+}
+
+void HistogramShapeGaussian(const PEDef& element, uint32_t levels, std::span<float> density) {
+  const auto& shape = static_cast<const GaussianHistogramParams&>(*element.techniqueBlock);
+  // Without the 1/sigma factor, which the normalisation makes irrelevant.
+  constexpr long double kInverseRootTwoPi = 0.3989422804014327L;
+  const long double twoSigma2 = 2.0L * shape.sigma * shape.sigma;
+  for (uint32_t i = 0; i < levels; ++i) {
+    const long double offset = i - static_cast<long double>(shape.mean);
+    density[i] = static_cast<float>(std::exp(-offset * offset / twoSigma2) * kInverseRootTwoPi);
+  }
+}
+
+void HistogramShapeHyperbolic(const PEDef& element, uint32_t levels, std::span<float> density) {
+  const auto& shape = static_cast<const HyperbolicHistogramParams&>(*element.techniqueBlock);
+  const long double c = shape.constant;
+  const long double k = std::log(1.0L + 1.0L / c);
+  // With the shape factor set the density rises towards the top level instead.
+  const bool mirrored = (shape.shapeFactor & 0xFF) != 0;
+  for (uint32_t i = 0; i < levels; ++i) {
+    const long double d = mirrored ? levels - 1 - i : i;
+    density[i] = static_cast<float>(1.0L / (k * (c + d)));
+  }
+}
+
 // The target density of `levels` values, or false for a shape without one.
 bool FillDensity(const PEDef& element, uint32_t levels, std::span<float> density) {
   switch (static_cast<HistogramShape>(element.technique->number)) {
     case HistogramShape::Flat:
-      std::fill_n(density.begin(), levels, static_cast<float>(1.0L / levels));
+      HistogramShapeFlat(element, levels, density);
       return true;
-    case HistogramShape::Gaussian: {
-      const auto& shape = static_cast<const GaussianHistogramParams&>(*element.techniqueBlock);
-      // Without the 1/sigma factor, which the normalisation makes irrelevant.
-      constexpr long double kInverseRootTwoPi = 0.3989422804014327L;
-      const long double twoSigma2 = 2.0L * shape.sigma * shape.sigma;
-      for (uint32_t i = 0; i < levels; ++i) {
-        const long double offset = i - static_cast<long double>(shape.mean);
-        density[i] = static_cast<float>(std::exp(-offset * offset / twoSigma2) * kInverseRootTwoPi);
-      }
+    case HistogramShape::Gaussian:
+      HistogramShapeGaussian(element, levels, density);
       return true;
-    }
-    case HistogramShape::Hyperbolic: {
-      const auto& shape = static_cast<const HyperbolicHistogramParams&>(*element.techniqueBlock);
-      const long double c = shape.constant;
-      const long double k = std::log(1.0L + 1.0L / c);
-      // With the shape factor set the density rises towards the top level instead.
-      const bool mirrored = (shape.shapeFactor & 0xFF) != 0;
-      for (uint32_t i = 0; i < levels; ++i) {
-        const long double d = mirrored ? levels - 1 - i : i;
-        density[i] = static_cast<float>(1.0L / (k * (c + d)));
-      }
+    case HistogramShape::Hyperbolic:
+      HistogramShapeHyperbolic(element, levels, density);
       return true;
-    }
   }
   return false;
 }
@@ -250,10 +261,9 @@ bool TakeDomain(FloDef& flo, PETex& context) {
   return DomainLineStart(flo, context, source, false);
 }
 
-// Calls `process` on each run of the band's current line inside the domain.
+// Calls `process` on each run inside the domain of the line that `DomainLineStart` began.
 template <class Process>
-void ForRunsInside(FloDef& flo, PETex& context, BandRec& band, Process process) {
-  if (!DomainLineStart(flo, context, band, false)) return;
+void ForRuns(FloDef& flo, PETex& context, BandRec& band, Process process) {
   uint32_t x = 0;
   while (const int32_t run = DomainNextRun(flo, context, band)) {
     const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
@@ -268,8 +278,9 @@ bool CountHistogram(FloDef& flo, PETex& context, MatchHistogramState& state) {
   for (source.current = 0; source.current < source.endOfData && !flo.Failed(); ++source.current) {
     const uint8_t* line = GetSourceLine(flo, context, source, 1, false);
     if (!line) return false;
-    ForRunsInside(flo, context, source,
-                  [&](uint32_t x, uint32_t length) { state.accumulate(line, state.histogram, x, length); });
+    if (!DomainLineStart(flo, context, source, false)) continue;
+    ForRuns(flo, context, source,
+            [&](uint32_t x, uint32_t length) { state.accumulate(line, state.histogram, x, length); });
   }
   return !flo.Failed();
 }
@@ -307,9 +318,9 @@ bool MapValues(FloDef& flo, PETex& context, MatchHistogramState& state) {
     if (!in) break;
     uint8_t* out = GetOutputLine(flo, context, output, true);
     if (!out) return !flo.Failed();
+    if (!DomainLineStart(flo, context, output, true)) break;
     if (out != in) std::memcpy(out, in, output.pitch);
-    ForRunsInside(flo, context, output,
-                  [&](uint32_t x, uint32_t length) { state.apply(out, state.histogram, x, length); });
+    ForRuns(flo, context, output, [&](uint32_t x, uint32_t length) { state.apply(out, state.histogram, x, length); });
     ++output.current;
   }
   source.current = output.current;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "xserver/codecs/jpeg/jpeg_encoder.h"
 #include "xserver/codecs/runs/run_codec.h"
@@ -54,8 +55,9 @@ bool CreateRunEncode(FloDef& flo, PEDef& element) {
   return true;
 }
 
-// The run format of an encode technique, from its parameters in the layouts of the group.
-codecs::RunFormat RunFormatOf(const PEDef& element) {
+// The run format of an encode technique, from its parameters in the layouts of the group; nothing
+// for a technique that is not run-length coded.
+std::optional<codecs::RunFormat> RunFormatOf(const PEDef& element) {
   const std::vector<uint8_t>& p = ParamsOf(element);
   const BandFormat& input = element.inputs[0].format[0];
   codecs::RunFormat format;
@@ -81,18 +83,25 @@ codecs::RunFormat RunFormatOf(const PEDef& element) {
       format.coding = RunCoding::Tiff2;
       format.whiteIsOne = Param(p, 1) != 0;
       break;
-    default:
+    case EncodeTechnique::TiffPackBits:
       // PackBits codes the line's bits, whatever they hold.
       format.coding = RunCoding::PackBits;
       format.width = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{input.width} * input.stride, input.pitch));
       break;
+    default:
+      return std::nullopt;
   }
   return format;
 }
 
-bool InitializeRunEncode(FloDef& flo, PEDef& element) {
+bool InitRunEncode(FloDef& flo, PEDef& element) {
   auto& state = static_cast<RunEncodeState&>(*ContextOf(element).state);
-  state.format = RunFormatOf(element);
+  const std::optional<codecs::RunFormat> format = RunFormatOf(element);
+  if (!format) {
+    FloError(flo, element, FloErrorCode::Implementation);
+    return false;
+  }
+  state.format = *format;
   state.bytes.clear();
   try {
     state.encoder = codecs::MakeRunEncoder(state.format);
@@ -170,7 +179,7 @@ base::ByteSpan Table(const JpegEncodeParams& block, uint32_t offset, uint16_t le
   return base::ByteSpan{block.bytes}.subspan(offset, length);
 }
 
-bool InitializeJpegEncode(FloDef& flo, PEDef& element) {
+bool InitJpegEncode(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   auto& state = static_cast<JpegEncodeState&>(*context.state);
   if (!InitReceptors(flo, element, 0, 1) || !InitEmitter(flo, element, 0, -1)) return false;
@@ -289,10 +298,10 @@ bool InstallEncoder(FloDef& flo, PEDef& element) {
     }
     // Preparation refused bands narrower than band 0 in one stream: the encoder reads a sample byte for every pixel
     // of band 0's rows.
-    element.execution = {CreateJpegEncode, InitializeJpegEncode, ActivateJpegEncode, nullptr, ResetJpegEncode, nullptr};
+    element.execution = {CreateJpegEncode, InitJpegEncode, ActivateJpegEncode, nullptr, ResetJpegEncode, nullptr};
     return true;
   }
-  element.execution = {CreateRunEncode, InitializeRunEncode, ActivateRunEncode, nullptr, ResetRunEncode, nullptr};
+  element.execution = {CreateRunEncode, InitRunEncode, ActivateRunEncode, nullptr, ResetRunEncode, nullptr};
   return true;
 }
 

@@ -187,26 +187,25 @@ bool miAnalyzeImportPhotomap(FloDef& flo, PEDef& element) {
 // ExportPhotomap.
 
 // ServerChoice: the canonical lines themselves, described as uncompressed data of one band, or of
-// three bands each in a stream of its own.
-bool ChooseCanonicalEncoding(FloDef& flo, PEDef& element) {
+// three bands each in a stream of its own: most significant first throughout, lines padded to
+// 32 bits.
+bool StoreUncompressed(FloDef& flo, PEDef& element) {
   HeldPhotomap& held = HeldOf(element);
   const BandFormat& first = element.format[0];
-  const uint8_t pixelOrder = first.dataClass == DataClass::Bit ? kMSFirst : kLSFirst;
-  constexpr uint8_t kBitLinePad = 4, kBytePad = 1;
-  const uint8_t pad = first.dataClass == DataClass::Bit ? kBitLinePad : kBytePad;
+  constexpr uint8_t kLinePad = 4;
   std::array<uint8_t, 10> e{};
   size_t length = 0;
   if (element.bandCount == 1) {
     held.encodeTechnique = static_cast<uint16_t>(EncodeTechnique::UncompressedSingle);
-    e = {kMSFirst, pixelOrder, static_cast<uint8_t>(first.stride), pad};
+    e = {kMSFirst, kMSFirst, static_cast<uint8_t>(first.stride), kLinePad};
     length = 4;
   } else {
     held.encodeTechnique = static_cast<uint16_t>(EncodeTechnique::UncompressedTriple);
     for (int b = 0; b < 3; ++b) {
       e[b] = static_cast<uint8_t>(element.format[b].stride);
-      e[4 + b] = pad;
+      e[4 + b] = kLinePad;
     }
-    e[3] = pixelOrder;
+    e[3] = kMSFirst;
     e[7] = kMSFirst;
     e[8] = kLSFirst;
     e[9] = kBandByPlane;
@@ -216,7 +215,7 @@ bool ChooseCanonicalEncoding(FloDef& flo, PEDef& element) {
 }
 
 // ServerChoice may keep bitonal lines as PackBits, which it then is for this execution.
-bool ChoosePackBits(FloDef& flo, PEDef& element) {
+bool StoreAsPackBits(FloDef& flo, PEDef& element) {
   auto* block = new (std::nothrow) StoredParams{};
   if (!block) {
     FloError(flo, element, FloErrorCode::Alloc);
@@ -239,7 +238,7 @@ bool ChoosePackBits(FloDef& flo, PEDef& element) {
 
 // The encoded data that an import delivers, stored as they come; false when the source is not
 // such an import. Without an encoding asked for, only coded data are kept so.
-bool KeepAsReceived(PEDef& element, const PEDef& source, const Encoding* asked) {
+bool StoreAsReceived(PEDef& element, const PEDef& source, const Encoding* asked) {
   const Encoding* imported = ImportEncodingOf(source);
   const InputRec& from = source.inputs[0];
   if (!imported || from.format[0].dataClass != DataClass::Stream) return false;
@@ -254,7 +253,7 @@ bool KeepAsReceived(PEDef& element, const PEDef& source, const Encoding* asked) 
 
 // ServerChoice: preference 1 keeps encoded data as received and bitonal lines as PackBits;
 // otherwise the canonical lines are stored.
-bool ChooseServerEncoding(FloDef& flo, PEDef& element, const PEDef& source) {
+bool ChoosePhotomapEncoding(FloDef& flo, PEDef& element, const PEDef& source) {
   constexpr uint8_t kCompact = 1, kLastPreference = 2;
   HeldPhotomap& held = HeldOf(element);
   element.technique = nullptr;
@@ -263,10 +262,10 @@ bool ChooseServerEncoding(FloDef& flo, PEDef& element, const PEDef& source) {
     return false;
   }
   if (held.preference == kCompact) {
-    if (KeepAsReceived(element, source, nullptr)) return true;
-    if (element.bandCount == 1 && element.format[0].levels == 2) return ChoosePackBits(flo, element);
+    if (StoreAsReceived(element, source, nullptr)) return true;
+    if (element.bandCount == 1 && element.format[0].levels == 2) return StoreAsPackBits(flo, element);
   }
-  return ChooseCanonicalEncoding(flo, element);
+  return StoreUncompressed(flo, element);
 }
 
 bool PrepExportPhotomap(FloDef& flo, PEDef& element) {
@@ -283,7 +282,7 @@ bool PrepExportPhotomap(FloDef& flo, PEDef& element) {
   input.bandCount = element.bandCount = source.bandCount;
   input.format = element.format = source.format;
   held.passThrough = false;
-  if (held.encodeTechnique == kServerChoice) return ChooseServerEncoding(flo, element, source);
+  if (held.encodeTechnique == kServerChoice) return ChoosePhotomapEncoding(flo, element, source);
   // The technique checks its parameters against the data; the lines are then kept canonical.
   const uint8_t photoClass =
       static_cast<uint8_t>(source.bandCount == 3 ? PhotoClass::TripleBand : PhotoClass::SingleBand);
@@ -301,7 +300,7 @@ bool PrepExportPhotomap(FloDef& flo, PEDef& element) {
     element.format = source.format;
     return true;
   }
-  KeepAsReceived(element, source, &held.encoding);
+  StoreAsReceived(element, source, &held.encoding);
   return true;
 }
 

@@ -187,6 +187,19 @@ bool ActivatePixelwise(FloDef& flo, PEDef& element, const PixelwiseLayout& layou
       ++output.current;
     }
     if (bypassed) continue;
+    // Two sources compared that have both delivered their last line leave the rest of the output
+    // cleared, however short of its height they ended.
+    if (layout.clearOutput && source2 && !flo.Failed() && Ended(&source1) && Ended(source2)) {
+      while (output.current < output.format->height) {
+        uint8_t* out = GetOutputLine(flo, context, output, true);
+        if (!out) {
+          blocked = blocked || !flo.Failed();
+          break;
+        }
+        std::memset(out, 0, output.pitch);
+        ++output.current;
+      }
+    }
     ReleaseSourceLines(flo, context, source1);
     if (source2) ReleaseSourceLines(flo, context, *source2);
     if (alpha) ReleaseSourceLines(flo, context, *alpha);

@@ -2,7 +2,9 @@
 // inside a region of interest or a control plane; three bands combined into one index of a single
 // table; or one band through each of three tables. The line kernel is one template over the source
 // and output data classes.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -272,6 +274,9 @@ struct PointState : ElementState {
   std::array<PixelwiseBand, 3> runs;
   // The index configuration: pixel value multipliers and the index mask.
   std::array<uint64_t, 3> multiplier{};
+  // When every multiplier is a power of two the index is built with shifts.
+  bool multiplierIsPowerOfTwo = false;
+  std::array<uint8_t, 3> multiplierShift{};
   uint64_t indexMask = 0;
 };
 
@@ -299,6 +304,9 @@ bool InitializePoint(FloDef& flo, PEDef& element) {
   state.configuration = ConfigurationOf(element);
   const uint8_t bands = static_cast<uint8_t>((1u << element.bandCount) - 1);
   const uint8_t mask = params.bandMask & bands;
+  // The bands advance together where one line of the source makes a line of every band.
+  context.bandSync = state.configuration == PointConfiguration::Index ||
+                     (state.configuration == PointConfiguration::Expand && mask == kAllBands);
   ReceptorRec& sourceReceptor = context.receptors[kSourceInput];
   switch (state.configuration) {
     case PointConfiguration::Index: {
@@ -310,6 +318,9 @@ bool InitializePoint(FloDef& flo, PEDef& element) {
       uint32_t k = 2;
       while (k < 63 && (uint64_t{1} << k) < combinations) ++k;
       state.indexMask = (uint64_t{1} << k) - 1;
+      state.multiplierIsPowerOfTwo = std::ranges::all_of(state.multiplier, std::has_single_bit<uint64_t>);
+      for (int b = 0; b < 3; ++b)
+        state.multiplierShift[b] = static_cast<uint8_t>(std::countr_zero(state.multiplier[b]));
       state.tableBands = kFirstBand;
       return InitReceptor(flo, element, sourceReceptor, 0, 1, kAllBands, 0) &&
              InitReceptor(flo, element, context.receptors[kLutInput], 0, 1, kFirstBand, 0) &&
@@ -416,7 +427,10 @@ bool ActivatePointIndexed(FloDef& flo, PEDef& element) {
     }
     for (uint32_t x = 0; x < width; ++x) {
       uint64_t index = 0;
-      for (int b = 0; b < 3; ++b) index += state.multiplier[b] * PixelOf(classes[b], lines[b], x);
+      if (state.multiplierIsPowerOfTwo)
+        for (int b = 0; b < 3; ++b) index += uint64_t{PixelOf(classes[b], lines[b], x)} << state.multiplierShift[b];
+      else
+        for (int b = 0; b < 3; ++b) index += state.multiplier[b] * PixelOf(classes[b], lines[b], x);
       index &= state.indexMask;
       const uint32_t entry = index < table.count
                                  ? LutEntry(table.entries, table.count, table.entryBytes, static_cast<uint32_t>(index))

@@ -792,6 +792,22 @@ uint8_t Runnable(FloDef& flo, const PETex& context) {
   return result;
 }
 
+namespace {
+
+// Memory that runs out while an element runs is that element's FloAlloc, and the photoflo stops
+// with it, however deep in the element's work the allocation was.
+bool Activate(FloDef& flo, PEDef& element) {
+  if (!element.execution.activate) return false;
+  try {
+    return element.execution.activate(flo, element);
+  } catch (const std::bad_alloc&) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+}
+
+}  // namespace
+
 bool Scheduler(FloDef& flo, PETex* start) {
   if (!flo.tex) return false;
   FloTex& tex = *flo.tex;
@@ -802,7 +818,7 @@ bool Scheduler(FloDef& flo, PETex* start) {
     while (!tex.ready.empty() && !WaitsForRoom(tex)) {
       PETex& context = *tex.ready.front();
       PEDef& element = *context.element;
-      const bool again = element.execution.activate && element.execution.activate(flo, element);
+      const bool again = Activate(flo, element);
       const uint8_t mask = again ? Runnable(flo, context) : 0;
       if (mask != 0 && !flo.Failed())
         context.scheduled = mask;

@@ -83,12 +83,23 @@ void DestroyContext(FloDef& flo, PEDef& element) {
   element.context.reset();
 }
 
+// An element's create or initialize entry; memory that runs out in it is the element's FloAlloc.
+bool RunEntry(FloDef& flo, PEDef& element, bool (*entry)(FloDef&, PEDef&)) {
+  if (!entry) return true;
+  try {
+    return entry(flo, element);
+  } catch (const std::bad_alloc&) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+}
+
 // Run after a modification: every element's context is made again.
 bool CreateFloTex(FloDef& flo) {
   if (!InitFloTex(flo)) return false;
   for (PEDef* element : flo.list) {
     DestroyContext(flo, *element);
-    if (element->execution.create && !element->execution.create(flo, *element)) return false;
+    if (!RunEntry(flo, *element, element->execution.create)) return false;
     element->created = true;
   }
   return true;
@@ -127,7 +138,7 @@ bool StartFlo(FloDef& flo) {
       context->scheduled = 0;
       context->inReadyList = false;
     }
-    if (element->execution.initialize && !element->execution.initialize(flo, *element)) break;
+    if (!RunEntry(flo, *element, element->execution.initialize)) break;
     element->flags &= ~kModifiedElement;
   }
   flo.flags |= kFloActive;

@@ -118,9 +118,22 @@ class ServerCore final : public xie::CoreInterface {
     return status.status == Success;
   }
 
+  // An input-only window is found too, so that the element can refuse it with a match error; a
+  // drawable found is kept in the client's cache for the lookups of the next activations.
   bool LookupDrawable(CoreClient& client, uint32_t id, xie::CoreDrawable& out) override {
-    const DrawableRec* drawable = SecurityLookupDrawable(id, Rec(client), Access::Read);
-    if (!drawable) return false;
+    ClientRec& rec = Rec(client);
+    DrawableRec* drawable = SecurityLookupGeometrable(id, rec, Access::Read);
+    if (!drawable) {
+      rec.errorValue = id;
+      return false;
+    }
+    if (rec.lastDrawable != drawable && rec.Trusted() && drawable->type != DrawableType::UndrawableWindow) {
+      // The cached GC was checked against the drawable it was cached with.
+      rec.lastGC = nullptr;
+      rec.lastGCID = kNone;
+      rec.lastDrawable = drawable;
+      rec.lastDrawableID = id;
+    }
     out = {.depth = drawable->depth,
            .imageMsbFirst = screenInfo.imageByteOrder == BitOrder::MsbFirst,
            .bitmapMsbFirst = screenInfo.bitmapBitOrder == BitOrder::MsbFirst,
@@ -149,15 +162,20 @@ class ServerCore final : public xie::CoreInterface {
     if (target.status == BadDrawable) return xie::DrawResult::NoDrawable;
     if (target.status == BadGC) return xie::DrawResult::NoGC;
     if (target.status != Success) return xie::DrawResult::Mismatch;
-    // A bitmap is one plane whatever the drawable's depth, and is painted in the GC's colours.
+    // A bitmap is one plane whatever the drawable's depth, and is painted in the GC's colours; the
+    // planes of an XY image are copied.
     const bool bitmap = format == xie::CoreImageFormat::XYBitmap;
-    const ImageRec image{.format = bitmap ? ImageFormat::XYBitmap : ImageFormat::ZPixmap,
+    const bool planes = format == xie::CoreImageFormat::XYPixmap;
+    const ImageRec image{.format = bitmap   ? ImageFormat::XYBitmap
+                                   : planes ? ImageFormat::XYPixmap
+                                            : ImageFormat::ZPixmap,
                          .depth = bitmap ? 1 : depth,
                          .width = static_cast<int>(width),
                          .height = static_cast<int>(height),
                          .leftPad = 0,
                          .data = rows};
-    if (bitmap && target.gc->fillStyle == FillStyle::Stippled)
+    // A one-plane image through a stippled GC is pushed through it, as a bitmap is.
+    if ((bitmap || (planes && depth == 1)) && target.gc->fillStyle == FillStyle::Stippled)
       return PushBitmap(*target.drawable, *target.gc, x, y, image) ? xie::DrawResult::Drawn : xie::DrawResult::NoMemory;
     if (!target.gc->ops->PutImage(*target.drawable, *target.gc, x, y, image)) return xie::DrawResult::NoMemory;
     return xie::DrawResult::Drawn;

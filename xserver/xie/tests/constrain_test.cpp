@@ -158,6 +158,17 @@ TEST_P(ConstrainElement, DeepDataKeepsItsSlope) {
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 151), {kPixels}, {}, Constrain(16777217)).floError, kFloValueCode);
 }
 
+// Pairs to bytes take the line of 22 fraction bits in 32 bits, whose truncated slope rounds these
+// two values (128.502 and 129.502 levels) down; a quad source keeps the wide line (above).
+TEST_P(ConstrainElement, PairsBecomeBytesThroughTheNarrowLine) {
+  const auto chain = [](base::ByteWriter& out, uint16_t) {
+    WriteConstrain(out, 1, 65536, Clip{0, 1, 33025, 33282});  // 0 gives 33025, the others 33282
+    WriteConstrain(out, 2, 256, Clip{0, 65535, 0, 255});
+  };
+  const ClientImage image{2, 1, 256, {0, 1}};
+  EXPECT_EQ(RunChain(a_, IdOf(a_, 152), image, 2, chain).pixels, (std::vector<uint8_t>{128, 129}));
+}
+
 // Bits become 0.0 and 1.0, the 33rd from the top bit of the line's second word.
 TEST_P(ConstrainElement, BitsUnconstrainToZeroAndOne) {
   const ClientImage bits{33, 1, 2, {0xAA, 0x55, 0xFF, 0x00, 0x80}, 1, 1};

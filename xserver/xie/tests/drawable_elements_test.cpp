@@ -130,11 +130,30 @@ TEST_P(DrawableElements, ADrawableReplacedWhileThePhotofloWaitsEndsIt) {
   EXPECT_TRUE(core_.drawn.empty()) << "nothing drawn into the new drawable";
 }
 
+// The owner's connection has gone while another client feeds its photoflo: the drawing is refused
+// as an access error, before the drawable is looked at.
+TEST_P(DrawableElements, AnOwnerGoneBeforeTheDataComeIsAnAccessError) {
+  constexpr uint8_t kFloAccess = 1;
+  core_.drawables[kDrawable] = {.depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .width = 3, .height = 2};
+  core_.gcs[kGC] = 8;
+  Create(kExportDrawable, 3, 2, 256);
+  a_.gone = true;
+  const uint8_t pixels[] = {1, 2, 3, 4, 5, 6};
+  base::ByteWriter put = Request(b_, Minor::PutClientData);
+  put.U32(0).U32(flo_).U16(1).U8(1).U8(0).U32(sizeof pixels).Bytes(pixels);
+  ASSERT_EQ(Send(b_, std::move(put)), XStatus::Success);
+  ASSERT_GT(b_.output.size(), 11u);
+  EXPECT_EQ(b_.output[11], kFloAccess);
+  EXPECT_TRUE(core_.drawn.empty());
+  a_.gone = false;
+}
+
 class DrawableImports : public DrawableElements {
  protected:
   // ImportDrawable (or ImportDrawablePlane with `plane`) -> ExportClientPhoto of bytes (or bits),
   // immediate.
-  void Import(int16_t x, int16_t y, uint16_t width, uint16_t height, uint32_t fill, uint32_t plane = 0) {
+  void Import(int16_t x, int16_t y, uint16_t width, uint16_t height, uint32_t fill, uint32_t plane = 0,
+              uint8_t stride = 8) {
     base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
     request.U32(space_).U32(kFetch).U16(2).U8(1).U8(0);
     if (plane)
@@ -152,7 +171,7 @@ class DrawableImports : public DrawableElements {
         .U16(1)
         .U8(2)
         .U8(2)
-        .U8(plane ? 1 : 8)
+        .U8(plane ? 1 : stride)
         .U8(1);
     ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
   }
@@ -197,6 +216,30 @@ TEST_P(DrawableImports, CoveredPartsOfAWindowTakeTheFillAndAreReported) {
   EXPECT_EQ(event.U16(), 4);
   EXPECT_EQ(event.U16(), 2);
   EXPECT_EQ(events[32], kEventBase + 4);
+}
+
+// Pixels of three bytes are read in the server's image byte order, as its pixels of four are; the
+// export gives whole 32-bit values least significant byte first.
+TEST_P(DrawableImports, ThreeBytePixelsFollowTheImageByteOrder) {
+  const struct {
+    bool msbFirst;
+    std::vector<uint8_t> expected;
+  } kOrders[] = {{false, {0x11, 0x22, 0x33, 0, 0x44, 0x55, 0x66, 0}},
+                 {true, {0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0}}};
+  for (const auto& order : kOrders) {
+    core_.drawables[kDrawable] = {.depth = 24,
+                                  .bitsPerPixel = 24,
+                                  .scanlinePad = 32,
+                                  .imageMsbFirst = order.msbFirst,
+                                  .realized = true,
+                                  .width = 2,
+                                  .height = 1};
+    core_.images[kDrawable] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0, 0};
+    Import(0, 0, 2, 1, 0, 0, 32);
+    std::vector<uint8_t> events;
+    EXPECT_EQ(Fetched(events), order.expected) << order.msbFirst;
+    a_.output.clear();
+  }
 }
 
 TEST_P(DrawableImports, APlaneOfAPixmapComesInAsBits) {

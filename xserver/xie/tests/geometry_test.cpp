@@ -39,6 +39,7 @@ const Mapping kMappings[] = {
     {"outside takes the rounded fill", kNearest, 3, 1, 1, 0, 0, 1, 2, 0, 7.5f, {30, 40, 8}},
     {"fill above the levels", kNearest, 2, 1, 1, 0, 0, 1, -5, 0, 1000, {255, 255}},
     {"between -1 and 0 is column 0", kNearest, 1, 1, 1, 0, 0, 1, -0.5f, 0, 0, {10}},
+    {"between -1 and 0 is row 0", kNearest, 2, 1, 1, 0, 0, 1, 0, -0.5f, 7, {10, 20}},
     {"bilinear halves", kBilinear, 4, 1, 1, 0, 0, 1, 0.5f, 0.5f, 0, {35, 45, 55, 0}},
     {"bilinear last row pairs with itself", kBilinear, 1, 1, 1, 0, 0, 1, 0.25f, 2, 0, {93}},
     {"bilinear general on the last row", kBilinear, 1, 2, 1, 0.25f, 0, 1, 0.5f, 1, 3, {55, 3}},

@@ -101,6 +101,16 @@ TEST_P(IndexElements, FromIndexGivesTheColoursOfPseudoColorCells) {
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 403), {pixels}, {}, FromIndexSingle(1), true).pixels, std::vector<uint8_t>{0x30});
 }
 
+// A colormap of 200 cells is read for its own cells only, though its pixels take 8 bits.
+TEST_P(IndexElements, FromIndexOfAColormapOfFewerCellsThanItsPixelBits) {
+  CoreColormap& map = core_.AddColormap(kColormap, CoreVisualClass::PseudoColor, 200);
+  for (uint32_t j = 0; j < 200; ++j) map.colors[j] = {static_cast<uint16_t>(j * 257), 0, 0};
+  const ClientImage pixels{4, 1, 256, {0, 1, 150, 199}};
+  const ProcessResult result = RunProcess(a_, IdOf(a_, 404), {pixels}, {}, FromIndex(kTriple, 8, 0), false, 2);
+  EXPECT_EQ(result.floError, 0);
+  EXPECT_EQ(result.pixels, (std::vector<uint8_t>{0, 1, 150, 199}));
+}
+
 TEST_P(IndexElements, FromIndexOfGreyAndOfChannels) {
   CoreColormap& grey = core_.AddColormap(kColormap, CoreVisualClass::StaticGray, 4);
   for (uint16_t j = 0; j < 4; ++j) grey.colors[j] = {static_cast<uint16_t>(j * 0x5555), 1, 2};

@@ -326,6 +326,47 @@ TEST_P(Photoflos, AnElementThatNeverPassesAStripEndsThePhotoflo) {
   EXPECT_EQ(packet.phototag, 1);
 }
 
+// The stuck import, with memory running out in one of its entries.
+enum class ThrowsIn { Create, Initialize, Activate };
+ThrowsIn throwsIn = ThrowsIn::Activate;
+bool CreateOrThrow(FloDef& flo, PEDef& element) {
+  if (throwsIn == ThrowsIn::Create) throw std::bad_alloc{};
+  return CreateStuck(flo, element);
+}
+bool InitializeOrThrow(FloDef& flo, PEDef& element) {
+  if (throwsIn == ThrowsIn::Initialize) throw std::bad_alloc{};
+  return InitializeStuck(flo, element);
+}
+bool ActivateOrThrow(FloDef&, PEDef&) {
+  if (throwsIn == ThrowsIn::Activate) throw std::bad_alloc{};
+  return true;
+}
+bool AnalyzeThrowing(FloDef&, PEDef& element) {
+  element.execution = {CreateOrThrow, InitializeOrThrow, ActivateOrThrow, nullptr, nullptr, nullptr};
+  return true;
+}
+
+// Memory that runs out inside an element, at any stage of its execution, is that element's
+// FloAlloc: the request itself succeeds, and the photoflo is stopped, so that it can run again.
+TEST_P(Photoflos, MemoryRunningOutInAnElementGivesFloAllocAndStopsThePhotoflo) {
+  elementTable[kImport].analyze = AnalyzeThrowing;
+  const uint32_t id = IdOf(a_, 10);
+  ASSERT_EQ(Create(id, {{kImport, 0}, {kProcess, 1}, {kExport, 2}}), XStatus::Success);
+  for (ThrowsIn stage : {ThrowsIn::Create, ThrowsIn::Initialize, ThrowsIn::Activate}) {
+    SCOPED_TRACE(static_cast<int>(stage));
+    throwsIn = stage;
+    a_.output.clear();
+    ASSERT_EQ(Execute(a_, id, true), XStatus::Success);
+    const FloErrorPacket packet = ReadFloErrorAndDone(a_);
+    EXPECT_EQ(packet.floCode, 2) << "FloAlloc";
+    EXPECT_EQ(packet.phototag, 1);
+    EXPECT_EQ(packet.type, kImport);
+    auto* flo = static_cast<FloDef*>(core_.LookupResource(id, ResourceKind::Photoflo));
+    ASSERT_NE(flo, nullptr);
+    EXPECT_FALSE(flo->Is(kFloActive));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, Photoflos, ::testing::Bool());
 
 TEST(DecodeXieFloat, ReadsSinglePrecisionPatterns) {

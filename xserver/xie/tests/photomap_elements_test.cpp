@@ -109,6 +109,41 @@ TEST_P(PhotomapElements, ServerChoiceKeepsTheImage) {
   EXPECT_EQ(Fetched(), std::vector<uint8_t>(std::begin(line), std::end(line)));
 }
 
+// Lines of bytes and of pairs kept by ServerChoice, and read back in the layout they came in.
+TEST_P(PhotomapElements, ServerChoiceKeepsBytesAndPairs) {
+  constexpr uint32_t kPixels = 3;
+  const uint8_t line[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
+  for (const uint8_t stride : {8, 16}) {
+    SCOPED_TRACE(int(stride));
+    const uint8_t layout[] = {2, 2, stride, 1};  // most significant first, lines padded to a byte
+    const uint32_t width = stride == 8 ? 2 * kPixels : kPixels;
+    base::ByteWriter request = Request(a_, Minor::CreatePhotoflo);
+    request.U32(store_).U16(2).U16(0);
+    request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    request.U32(width).U32(0).U32(0).U32(1).U32(0).U32(0).U32(1u << stride).U32(0).U32(0);
+    request.U16(kUncompressedSingle).U16(2).U8(layout[0]).U8(layout[1]).U8(layout[2]).U8(0).U8(layout[3]).Zeros(3);
+    request.U16(kExportPhotomap).U16(4).U16(1).U16(0).U32(map_).U16(kServerChoice).U16(0);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    Store(line);
+    base::ByteWriter fetch = Request(a_, Minor::ExecuteImmediate);
+    fetch.U32(space_).U32(kFetch).U16(2).U8(0).U8(0);
+    fetch.U16(kImportPhotomap).U16(3).U32(map_).U8(0).Zeros(3);
+    fetch.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).Bytes(layout);
+    ASSERT_EQ(Send(a_, std::move(fetch)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty()) << int(a_.output.at(11));
+    base::ByteWriter get = Request(a_, Minor::GetClientData);
+    ASSERT_EQ(Send(a_, std::move(get.U32(space_).U32(kFetch).U32(100).U16(2).U8(0).U8(0))), XStatus::Success);
+    base::ByteReader in = Output(a_);
+    in.Skip(8);
+    const uint32_t count = in.U32();
+    in.Skip(20);
+    const base::ByteSpan bytes = in.Bytes(count);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), std::vector<uint8_t>(std::begin(line), std::end(line)));
+    a_.output.clear();
+    ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyPhotoflo).U32(store_)), XStatus::Success);
+  }
+}
+
 TEST_P(PhotomapElements, ErrorsOfDefinitionAndPreparation) {
   ASSERT_EQ(CreateStore(kServerChoice, 2), XStatus::Success);
   EXPECT_EQ(a_.output.at(11), kFloTechnique) << "server choice takes at most one word";

@@ -52,6 +52,43 @@ TEST_P(PointElement, MapsEveryPixelThroughTheTable) {
   for (uint8_t expected : {0xFF, 0xFE, 0xFD, 0xFC, 0xFB, 0xFA, 0xF9, 0xF8}) EXPECT_EQ(in.U8(), expected);
 }
 
+// Client pixels may hold values above their levels: such a value past the table's end maps to 0, and is
+// never read from beyond it. The table arrives in two pieces, and the element waits for the whole.
+TEST_P(PointElement, AValuePastTheTableMapsToZero) {
+  constexpr uint32_t kLevels = 16;
+  const uint32_t space = IdOf(a_, 62);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space).U32(kFlo).U16(4).U8(1).U8(0);
+  request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  request.U32(4).U32(0).U32(0).U32(1).U32(0).U32(0).U32(kLevels).U32(0).U32(0);
+  request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
+  request.U16(kImportClientLUT).U16(8).U8(1).U8(1).U16(0).U32(kLevels).U32(0).U32(0).U32(256).U32(0).U32(0);
+  request.U16(kPoint).U16(5).U16(1).U16(2).U32(0).U32(0).U16(0).U8(1).U8(0);
+  request.U16(kExportClientPhoto).U16(4).U16(3).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty());
+  const auto put = [&](uint16_t tag, std::span<const uint8_t> bytes, bool final) {
+    base::ByteWriter data = Request(a_, Minor::PutClientData);
+    data.U32(space).U32(kFlo).U16(tag).U8(final).U8(0).U32(static_cast<uint32_t>(bytes.size())).Bytes(bytes);
+    ASSERT_EQ(Send(a_, std::move(data)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty());
+  };
+  std::vector<uint8_t> table(kLevels);
+  for (uint32_t v = 0; v < kLevels; ++v) table[v] = static_cast<uint8_t>(255 - v);
+  const uint8_t pixels[] = {0, 1, 15, 200};
+  put(1, pixels, true);
+  put(2, std::span(table).first(8), false);
+  put(2, std::span(table).subspan(8), true);
+  base::ByteWriter get = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(get.U32(space).U32(kFlo).U32(64).U16(4).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(a_);
+  in.Skip(8);
+  ASSERT_EQ(in.U32(), 4u);
+  in.Skip(20);
+  for (uint8_t expected : {255, 254, 240, 0}) EXPECT_EQ(in.U8(), expected);
+}
+
 TEST_P(PointElement, ATableShorterThanTheLevelsIsRefused) {
   const uint32_t space = IdOf(a_, 61);
   ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);

@@ -438,6 +438,50 @@ TEST_P(XieServer, ExportDrawablePlanePaintsTheGCsColoursIntoADeepDrawable) {
   }
 }
 
+// Into a pixmap of depth 1 the plane is copied as its one plane: the GC's colours do not paint it.
+TEST_P(XieServer, ExportDrawablePlaneCopiesTheBitsIntoAOnePlanePixmap) {
+  ExtensionClient client = Connect("XIE");
+  const uint32_t space = client.NewId();
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  std::vector<std::vector<uint8_t>> images;
+  uint32_t flo = 0;
+  for (const bool inverted : {false, true}) {
+    const uint32_t pixmap = client.NewId(), gc = client.NewId();
+    client.Send(XCB_CREATE_PIXMAP, 1, client.Body().U32(pixmap).U32(client.Root()).U16(kPlaneWidth).U16(kPlaneHeight));
+    client.Send(XCB_CREATE_GC, 0,
+                client.Body()
+                    .U32(gc)
+                    .U32(pixmap)
+                    .U32(XCB_GC_FOREGROUND | XCB_GC_BACKGROUND)
+                    .U32(inverted ? 0 : 1)
+                    .U32(inverted ? 1 : 0));
+    constexpr uint16_t kExportDrawablePlane = 34;
+    base::ByteWriter body = client.Body();
+    body.U32(space).U32(++flo).U16(2).U8(1).U8(0);
+    body.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    body.U32(kPlaneWidth).U32(0).U32(0).U32(kPlaneHeight).U32(0).U32(0).U32(2).U32(0).U32(0);
+    body.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
+    body.U16(kExportDrawablePlane).U16(5).U16(1).I16(0).I16(0).U16(0).U32(pixmap).U32(gc);
+    client.SendMinor(kExecuteImmediate, body);
+    client.SendMinor(kPutClientData, client.Body().U32(space).U32(flo).U16(1).U8(1).U8(0).U32(4).Bytes(kPlaneBits));
+    const XPacket done = client.Read();
+    ASSERT_EQ(done.U8(0), client.Event(kPhotofloDone)) << int(done.ErrorCode()) << " " << int(done.U8(11));
+    ASSERT_EQ(done.U8(1), 1) << "outcome";
+    const XPacket image =
+        client.Ask(XCB_GET_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                   client.Body().U32(pixmap).I16(0).I16(0).U16(kPlaneWidth).U16(kPlaneHeight).U32(~0u));
+    ASSERT_TRUE(image.IsReply()) << int(image.ErrorCode());
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < 4u * image.U32(4); ++i) bytes.push_back(image.U8(32 + i));
+    images.push_back(bytes);
+  }
+  ASSERT_EQ(images[0].size(), 8u) << "two lines padded to 32 bits";
+  int set = 0;
+  for (const size_t i : {0, 1, 4, 5}) set += std::popcount(images[0][i]);
+  EXPECT_EQ(set, 16) << "the image's 16 set bits";
+  EXPECT_EQ(images[0], images[1]) << "whatever the GC's colours";
+}
+
 // With a stippled GC the bits are pushed through it: 1 bits take the foreground and 0 bits leave
 // what was there.
 TEST_P(XieServer, ExportDrawablePlaneThroughAStippledGCLeavesTheZeroBits) {
@@ -554,6 +598,80 @@ TEST_P(XieServer, ACoveredPartOfAWindowTakesTheFill) {
   const XPacket done = client.Read();
   EXPECT_EQ(done.U8(0), client.Event(kPhotofloDone));
   EXPECT_EQ(done.U8(1), 1) << "outcome";
+}
+
+// An input-only window is neither read nor drawn: both elements give a match error, not a
+// drawable error.
+TEST_P(XieServer, AnInputOnlyWindowIsAMatchErrorForImportAndExport) {
+  constexpr uint16_t kImportDrawable = 4, kExportDrawable = 33;
+  constexpr uint16_t kInputOnly = 2;
+  constexpr uint8_t kFloMatch = 12;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t window = client.NewId(), gc = client.NewId(), space = client.NewId();
+  client.Send(
+      XCB_CREATE_WINDOW, 0,
+      client.Body().U32(window).U32(client.Root()).I16(0).I16(0).U16(8).U16(8).U16(0).U16(kInputOnly).U32(0).U32(0));
+  client.Send(XCB_MAP_WINDOW, 0, client.Body().U32(window));
+  client.Send(XCB_CREATE_GC, 0, client.Body().U32(gc).U32(client.Root()).U32(0));
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  ASSERT_TRUE(client.RoundTrip());
+  base::ByteWriter import = client.Body();
+  import.U32(space).U32(1).U16(2).U8(0).U8(0);
+  import.U16(kImportDrawable).U16(6).U32(window).I16(0).I16(0).U16(8).U16(8).U32(0).U8(0).Zeros(3);
+  import.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(1).U8(1).U8(32).U8(1);
+  base::ByteWriter exported = client.Body();
+  exported.U32(space).U32(2).U16(2).U8(0).U8(0);
+  exported.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  exported.U32(8).U32(0).U32(0).U32(8).U32(0).U32(0).U32(1u << 24).U32(0).U32(0);
+  exported.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(32).U8(0).U8(1).Zeros(3);
+  exported.U16(kExportDrawable).U16(5).U16(1).I16(0).I16(0).U16(0).U32(window).U32(gc);
+  for (auto [flo, tag] : {std::pair{&import, 1}, std::pair{&exported, 2}}) {
+    SCOPED_TRACE(tag == 1 ? "import" : "export");
+    const XPacket error = client.CheckMinor(kExecuteImmediate, *flo);
+    ASSERT_EQ(error.ErrorCode(), client.Error(kFloErrorCode));
+    EXPECT_EQ(error.U8(11), kFloMatch);
+    EXPECT_EQ(error.U16(16), tag) << "phototag";
+  }
+}
+
+// ImportDrawable reads the window as each activation finds it: once the client export holds as much
+// as it may, the import waits, and the lines it reads after the client has drawn show the drawing.
+TEST_P(XieServer, ImportDrawableReadsLaterLinesAfterLaterDrawing) {
+  constexpr uint16_t kImportDrawable = 4;
+  constexpr uint16_t kWidth = 1000, kHeight = 300;  // 4000-byte lines: more than the export may hold at once
+  constexpr uint32_t kBefore = 0x112233, kAfter = 0x445566;
+  constexpr uint32_t kFlo = 7;
+  ExtensionClient client = Connect("XIE");
+  const uint32_t window = client.CreateWindow(client.Root(), kWidth, kHeight, 0);
+  client.Send(XCB_MAP_WINDOW, 0, client.Body().U32(window));
+  const uint32_t before = client.NewId(), after = client.NewId(), space = client.NewId();
+  for (auto [gc, colour] : {std::pair{before, kBefore}, std::pair{after, kAfter}})
+    client.Send(XCB_CREATE_GC, 0, client.Body().U32(gc).U32(window).U32(XCB_GC_FOREGROUND).U32(colour));
+  client.Send(XCB_POLY_FILL_RECTANGLE, 0, client.Body().U32(window).U32(before).I16(0).I16(0).U16(kWidth).U16(kHeight));
+  client.SendMinor(kCreatePhotospace, client.Body().U32(space));
+  ASSERT_TRUE(client.RoundTrip());
+  base::ByteWriter flo = client.Body();
+  flo.U32(space).U32(kFlo).U16(2).U8(0).U8(0);
+  flo.U16(kImportDrawable).U16(6).U32(window).I16(0).I16(0).U16(kWidth).U16(kHeight).U32(0).U8(0).Zeros(3);
+  flo.U16(kExportClientPhoto).U16(4).U16(1).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(1).U8(1).U8(32).U8(1);
+  client.SendMinor(kExecuteImmediate, flo);
+  client.Send(XCB_POLY_FILL_RECTANGLE, 0, client.Body().U32(window).U32(after).I16(0).I16(0).U16(kWidth).U16(kHeight));
+  std::vector<uint8_t> image;
+  for (uint8_t state = 2; state == 2;) {
+    const XPacket reply =
+        client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFlo).U32(1u << 18).U16(2).U8(0).U8(0));
+    ASSERT_TRUE(reply.IsReply()) << int(reply.ErrorCode()) << " " << int(reply.U8(11));
+    state = reply.U8(1);
+    for (uint32_t i = 0; i < reply.U32(8); ++i) image.push_back(reply.U8(32 + i));
+  }
+  ASSERT_EQ(image.size(), 4u * kWidth * kHeight);
+  // Quads most significant byte first, as fill order LSFirst stores whole values.
+  const auto pixel = [&](size_t line) {
+    const size_t at = 4 * line * kWidth;
+    return uint32_t{image[at + 1]} << 16 | uint32_t{image[at + 2]} << 8 | image[at + 3];
+  };
+  EXPECT_EQ(pixel(0), kBefore) << "read before the drawing";
+  EXPECT_EQ(pixel(kHeight - 1), kAfter) << "read after it";
 }
 
 // Four 40-pixel lines kept G4-encoded in a photomap come back as the same lines.
