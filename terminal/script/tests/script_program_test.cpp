@@ -29,6 +29,14 @@ class ScriptTest : public TerminalTest {
   // The same, and waits until the program has ended.
   int RunToTheEnd(const std::string& script) const { return StartScript(script).WaitForExit(); }
 
+  // A script begins with these lines when it comes to the statement that takes keys.
+  static constexpr char kSignalReady[] = "OPEN ready.txt AS 1 OUTPUT\r\nCLOSE 1\r\n";
+  // Waits for the signal, and gives the terminal's window the keyboard.
+  void ActivateOnceReady(const Window& main, const char* what) const {
+    WaitFor([&] { return UserFolder().Has("ready.txt"); }, what);
+    main.Activate();
+  }
+
   // Runs a BASIC script from the command line and answers the first message box that it shows, giving its text.
   std::string AnswerBasicScriptsBox(const std::string& script, const std::string& arguments = {}) const {
     UserFolder().Write("t.nbs", script);
@@ -511,21 +519,17 @@ TEST_F(ScriptTest, AsksInABoxAndTellsACancel) {
 }
 
 TEST_F(ScriptTest, AcceptsWhatIsTypedUpToItsTerminator) {
-  const testing::Program program = StartScript(
-      "OPEN ready.txt AS 1 OUTPUT\r\n"
-      "CLOSE 1\r\n"
-      "ACCEPT 0:0:30 V1 LIMIT 5 TERMINATOR V2 UNTIL \"#!\"\r\n"
-      "LET V3 = \"timed out\"\r\n"
-      "IF FOUND\r\n"
-      "  LET V3 = \"ended\"\r\n"
-      "ENDIF\r\n"
-      "OPEN r.txt AS 1 OUTPUT\r\n"
-      "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3\r\n"
-      "CLOSE 1\r\n"
-      "SHUTDOWN\r\n");
-  const Window main = Desktop::WaitForWindow({.className = "ksWindow"});
-  WaitFor([&] { return UserFolder().Has("ready.txt"); }, "the script to begin reading");
-  main.Activate();
+  const testing::Program program = StartScript(std::string{kSignalReady} +
+                                               "ACCEPT 0:0:30 V1 LIMIT 5 TERMINATOR V2 UNTIL \"#!\"\r\n"
+                                               "LET V3 = \"timed out\"\r\n"
+                                               "IF FOUND\r\n"
+                                               "  LET V3 = \"ended\"\r\n"
+                                               "ENDIF\r\n"
+                                               "OPEN r.txt AS 1 OUTPUT\r\n"
+                                               "WRITE 1 V1 & \"|\" & V2 & \"|\" & V3\r\n"
+                                               "CLOSE 1\r\n"
+                                               "SHUTDOWN\r\n");
+  ActivateOnceReady(Desktop::WaitForWindow({.className = "ksWindow"}), "the script to begin reading");
   // A rubbed-out character goes, and what passes the limit is refused.
   Desktop::Type("abcx");
   Desktop::Press(Key::Backspace);
@@ -1184,15 +1188,12 @@ TEST_F(ScriptTest, ChannelsRefuseWhatTheirWordsCannotMean) {
 }
 
 TEST_F(ScriptTest, TheBreakKeyEndsAWaitingScript) {
-  UserFolder().Write("t.ycl",
-                     "OPEN ready.txt AS 1 OUTPUT\r\n"
-                     "CLOSE 1\r\n"
-                     "WAIT 0:2:0 FOR \"never\"\r\n"
-                     "OPEN after.txt AS 1 OUTPUT\r\n"
-                     "CLOSE 1\r\n");
+  UserFolder().Write("t.ycl", std::string{kSignalReady} +
+                                  "WAIT 0:2:0 FOR \"never\"\r\n"
+                                  "OPEN after.txt AS 1 OUTPUT\r\n"
+                                  "CLOSE 1\r\n");
   const TerminalProgram terminal = Start("/YCLS t.ycl");
-  WaitFor([&] { return UserFolder().Has("ready.txt"); }, "the script to wait");
-  terminal.Main().Activate();
+  ActivateOnceReady(terminal.Main(), "the script to wait");
   Desktop::Press({Key::Control, Key{'Y'}});
   WaitFor([&] { return !Contains(terminal.Status(), "|Script|"); }, "Ctrl+Y to end the script");
   EXPECT_FALSE(UserFolder().Has("after.txt"));
@@ -1203,9 +1204,8 @@ TEST_F(ScriptTest, WhatIsTypedDuringHoldGoesToTheHost) {
   const TelnetServer server;
   const testing::Program program = StartScript("CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
                                                "\r\n"
-                                               "WAIT 0:0:10 FOR \"$ \"\r\n"
-                                               "OPEN ready.txt AS 1 OUTPUT\r\n"
-                                               "CLOSE 1\r\n"
+                                               "WAIT 0:0:10 FOR \"$ \"\r\n" +
+                                               kSignalReady +
                                                "HOLD 0:0:30 FOR \"A42B\"\r\n"
                                                "OPEN r.txt AS 1 OUTPUT\r\n"
                                                "IF FOUND\r\n"
@@ -1213,9 +1213,7 @@ TEST_F(ScriptTest, WhatIsTypedDuringHoldGoesToTheHost) {
                                                "ENDIF\r\n"
                                                "CLOSE 1\r\n"
                                                "SHUTDOWN\r\n");
-  const Window main = Desktop::WaitForWindow({.className = "ksWindow"});
-  WaitFor([&] { return UserFolder().Has("ready.txt"); }, "the script to hold");
-  main.Activate();
+  ActivateOnceReady(Desktop::WaitForWindow({.className = "ksWindow"}), "the script to hold");
   Desktop::Type("echo A$((6*7))B");
   Desktop::Press(Key::Enter);
   program.WaitForExit();
