@@ -486,7 +486,7 @@ struct ConversionContext : ConversionState {
   std::array<LineWriter, 3> write{};
 };
 
-bool CreateConversion(FloDef& flo, PEDef& element) {
+bool CreateColorConversion(FloDef& flo, PEDef& element) {
   if (!MakePETex(flo, element, false, true)) return false;
   auto* state = new (std::nothrow) ConversionContext{};
   if (!state) {
@@ -565,21 +565,32 @@ bool ActivateColorConversion(FloDef& flo, PEDef& element) {
 
 void ResetColorConversion(FloDef& flo, PEDef& element) { ResetReceptorsAndEmitter(flo, element); }
 
-bool AnalyzeConversion(FloDef& flo, PEDef& element) {
+// The two directions share one design; their vectors differ only in the create entry.
+bool CreateConvertToRGB(FloDef& flo, PEDef& element) { return CreateColorConversion(flo, element); }
+bool CreateConvertFromRGB(FloDef& flo, PEDef& element) { return CreateColorConversion(flo, element); }
+
+bool AnalyzeColorConversion(FloDef& flo, PEDef& element, bool (*create)(FloDef&, PEDef&)) {
   if (!element.technique || !element.techniqueBlock) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
-  element.execution = {CreateConversion, InitializeColorConversion, ActivateColorConversion,
-                       nullptr,          ResetColorConversion,      nullptr};
+  element.execution = {create,  InitializeColorConversion, ActivateColorConversion,
+                       nullptr, ResetColorConversion,      nullptr};
   return true;
+}
+
+bool miAnalyzeConvertToRGB(FloDef& flo, PEDef& element) {
+  return AnalyzeColorConversion(flo, element, CreateConvertToRGB);
+}
+bool miAnalyzeConvertFromRGB(FloDef& flo, PEDef& element) {
+  return AnalyzeColorConversion(flo, element, CreateConvertFromRGB);
 }
 
 }  // namespace
 
 void AddColorConversionElements() {
-  elementTable[static_cast<uint16_t>(ElementType::ConvertFromRGB)] = {MakeConvertFromRGB, AnalyzeConversion};
-  elementTable[static_cast<uint16_t>(ElementType::ConvertToRGB)] = {MakeConvertToRGB, AnalyzeConversion};
+  elementTable[static_cast<uint16_t>(ElementType::ConvertFromRGB)] = {MakeConvertFromRGB, miAnalyzeConvertFromRGB};
+  elementTable[static_cast<uint16_t>(ElementType::ConvertToRGB)] = {MakeConvertToRGB, miAnalyzeConvertToRGB};
 }
 
 }  // namespace xserver::xie

@@ -206,6 +206,9 @@ bool CreateConvertFromIndex(FloDef& flo, PEDef& element) {
 }
 
 // The colormap is read once, here: later changes to its cells are not seen by this run.
+bool ActivateFromIndexSingle(FloDef& flo, PEDef& element);
+bool ActivateFromIndexTriple(FloDef& flo, PEDef& element);
+
 bool InitializeConvertFromIndex(FloDef& flo, PEDef& element) {
   const auto& params = static_cast<const FromIndexParams&>(*element.privateBlock);
   auto& state = static_cast<FromIndexState&>(*ContextOf(element).state);
@@ -254,6 +257,7 @@ bool InitializeConvertFromIndex(FloDef& flo, PEDef& element) {
   for (CoreColor& color : state.colors)
     color = {static_cast<uint16_t>(color.red >> shift), static_cast<uint16_t>(color.green >> shift),
              static_cast<uint16_t>(color.blue >> shift)};
+  element.execution.activate = element.bandCount == 1 ? ActivateFromIndexSingle : ActivateFromIndexTriple;
   return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
 }
 
@@ -274,7 +278,8 @@ std::array<uint32_t, 3> Lookup(const FromIndexParams& params, const std::vector<
   return {color.red, color.green, color.blue};
 }
 
-bool ActivateConvertFromIndex(FloDef& flo, PEDef& element) {
+// One output band (grey) or three (colour), a pixel looked up at a time.
+bool FromIndexLines(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   const auto& params = static_cast<const FromIndexParams&>(*element.privateBlock);
   auto& state = static_cast<FromIndexState&>(*context.state);
@@ -314,6 +319,9 @@ bool ActivateConvertFromIndex(FloDef& flo, PEDef& element) {
   return blocked;
 }
 
+bool ActivateFromIndexSingle(FloDef& flo, PEDef& element) { return FromIndexLines(flo, element); }
+bool ActivateFromIndexTriple(FloDef& flo, PEDef& element) { return FromIndexLines(flo, element); }
+
 void ResetConvertFromIndex(FloDef& flo, PEDef& element) {
   auto& state = static_cast<FromIndexState&>(*ContextOf(element).state);
   state.colors = {};
@@ -323,9 +331,9 @@ void ResetConvertFromIndex(FloDef& flo, PEDef& element) {
 }
 
 bool miAnalyzeConvertFromIndex(FloDef&, PEDef& element) {
-  element.execution = {CreateConvertFromIndex,   InitializeConvertFromIndex,
-                       ActivateConvertFromIndex, nullptr,
-                       ResetConvertFromIndex,    nullptr};
+  element.execution = {CreateConvertFromIndex,  InitializeConvertFromIndex,
+                       ActivateFromIndexSingle, nullptr,
+                       ResetConvertFromIndex,   nullptr};
   return true;
 }
 
@@ -634,6 +642,10 @@ bool CreateConvertToIndex(FloDef& flo, PEDef& element) {
   return true;
 }
 
+bool ActivateToIndexSingle(FloDef& flo, PEDef& element);
+bool ActivateToIndexTriple(FloDef& flo, PEDef& element);
+bool ActivateToIndexDirect(FloDef& flo, PEDef& element);
+
 bool InitializeConvertToIndex(FloDef& flo, PEDef& element) {
   using A = ToIndexState::Allocator;
   using S = ToIndexState::Structure;
@@ -696,6 +708,9 @@ bool InitializeConvertToIndex(FloDef& flo, PEDef& element) {
   } catch (const std::bad_alloc&) {
     return fail(FloErrorCode::Alloc);
   }
+  element.execution.activate = state.structure == S::Single   ? ActivateToIndexSingle
+                               : state.structure == S::Direct ? ActivateToIndexDirect
+                                                              : ActivateToIndexTriple;
   return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
 }
 
@@ -731,12 +746,27 @@ bool IndexLines(ToIndex& session, PETex& context) {
   return blocked && !flo.Failed();
 }
 
-bool ActivateConvertToIndex(FloDef& flo, PEDef& element) {
+// A grey image: one table of the reduced grey values.
+bool ActivateToIndexSingle(FloDef& flo, PEDef& element) {
+  ToIndex session = Session(flo, element);
+  if (!session.ColormapStillThere()) return false;
+  return IndexLines(session, ContextOf(element));
+}
+
+// A colour image into an indexed colormap: the combined or hashed table of colours.
+bool ActivateToIndexTriple(FloDef& flo, PEDef& element) {
+  ToIndex session = Session(flo, element);
+  if (!session.ColormapStillThere()) return false;
+  return IndexLines(session, ContextOf(element));
+}
+
+// A colour image into a decomposed colormap: each band's values are allocated as one channel.
+bool ActivateToIndexDirect(FloDef& flo, PEDef& element) {
   ToIndex session = Session(flo, element);
   PETex& context = ContextOf(element);
   ToIndexState& state = session.state;
   if (!session.ColormapStillThere()) return false;
-  if (state.structure != ToIndexState::Structure::Direct || state.composing) return IndexLines(session, context);
+  if (state.composing) return IndexLines(session, context);
   // The first pass marks the values in use, once every band has arrived whole.
   ReceptorRec& receptor = context.receptors[0];
   for (int b = 0; b < kBands; ++b)
@@ -868,7 +898,7 @@ bool miAnalyzeConvertToIndex(FloDef& flo, PEDef& element) {
     return false;
   }
   element.execution = {
-      CreateConvertToIndex, InitializeConvertToIndex, ActivateConvertToIndex, nullptr, ResetConvertToIndex, nullptr};
+      CreateConvertToIndex, InitializeConvertToIndex, ActivateToIndexTriple, nullptr, ResetConvertToIndex, nullptr};
   return true;
 }
 
