@@ -6,6 +6,8 @@
 // The drawable is looked up again at every activation, since its id may have been freed and given
 // to another drawable while the photoflo waited; one of another depth ends the photoflo.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "xserver/xie/elements/element_support.h"
@@ -30,27 +32,35 @@ struct DrawTarget : ElementPrivate {
 
 DrawTarget& TargetOf(PEDef& element) { return static_cast<DrawTarget&>(*element.privateBlock); }
 
-// The drawable and GC of the element, which must agree in depth.
-bool LookupDrawableAndGC(FloDef& flo, PEDef& element) {
+// The drawable and GC of the element, which must agree in depth; `gc` gets the GC's state. After
+// prepare the drawable must still have the layout that prepare found.
+bool LookupDrawableAndGC(FloDef& flo, PEDef& element, CoreGC& gc, const CoreDrawable* prepared = nullptr) {
   DrawTarget& target = TargetOf(element);
   if (!flo.owner || Core().Gone(*flo.owner)) {
     FloError(flo, element, FloErrorCode::Access);
     return false;
   }
-  if (!Core().LookupDrawable(*flo.owner, target.drawableId, target.drawable)) {
+  const bool found = Core().LookupDrawable(*flo.owner, target.drawableId, target.drawable);
+  if (!found ||
+      (prepared && !target.drawable.inputOnly &&
+       (target.drawable.depth != prepared->depth || target.drawable.bitsPerPixel != prepared->bitsPerPixel))) {
     FloErrorValue(flo, element, FloErrorCode::Drawable, target.drawableId);
     return false;
   }
-  uint8_t gcDepth = 0;
-  if (!Core().LookupGC(*flo.owner, target.gcId, gcDepth)) {
+  if (!Core().LookupGC(*flo.owner, target.gcId, gc)) {
     FloErrorValue(flo, element, FloErrorCode::GC, target.gcId);
     return false;
   }
-  if (target.drawable.inputOnly || gcDepth != target.drawable.depth) {
+  if (target.drawable.inputOnly || gc.depth != target.drawable.depth) {
     FloError(flo, element, FloErrorCode::Match);
     return false;
   }
   return true;
+}
+
+bool LookupDrawableAndGC(FloDef& flo, PEDef& element) {
+  CoreGC gc;
+  return LookupDrawableAndGC(flo, element, gc);
 }
 
 bool OneBandOf(const PEDef& source, bool (*accepts)(DataClass)) {
@@ -133,17 +143,64 @@ PEDef* MakeExportDrawablePlane(FloDef& flo, uint16_t tag, const RawElement& raw)
   return MakeDrawableExport(flo, tag, raw, ElementType::ExportDrawablePlane, kPlaneDefinition);
 }
 
-// The rows of the lines that have arrived, in the layout that PutImage takes.
+// ExportDrawable: the line conversion, none when the canonical lines are the server's rows, and
+// the line buffer that it writes into when a strip's data may not be overwritten.
+struct DrawState;
+using LineConversion = void (*)(const DrawState& state, const BandFormat& format, uint8_t* from, uint8_t* to);
+
 struct DrawState : ElementState {
+  LineConversion convert = nullptr;
+  std::vector<uint8_t> lineBuffer;
   CoreImageFormat format = CoreImageFormat::ZPixmap;
-  uint32_t rowBytes = 0;
+  uint32_t rowBytes = 0;  // of the server's rows
   uint32_t bitsPerPixel = 1;
   BitOrder pixelOrder = BitOrder::MSFirst;
   BitOrder fillOrder = BitOrder::MSFirst;
-  std::vector<uint8_t> rows;
 };
 
-bool CreateDraw(FloDef& flo, PEDef& element, CoreImageFormat format) {
+// 32-bit pixels to 3 bytes, in the image byte order: least significant byte first for LSBFirst.
+// Forward in place: each pixel is read before its bytes are written.
+void Pack32To24(const DrawState& state, const BandFormat& format, uint8_t* from, uint8_t* to) {
+  const bool msbFirst = state.fillOrder == BitOrder::MSFirst;
+  for (uint32_t x = 0; x < format.width; ++x) {
+    const uint32_t value = CanonicalLine<DataClass::Quad>::Get(from, x);
+    uint8_t* at = to + size_t{x} * 3;
+    for (int k = 0; k < 3; ++k) at[k] = static_cast<uint8_t>(value >> (8 * (msbFirst ? 2 - k : k)));
+  }
+  std::memset(to + size_t{format.width} * 3, 0, state.rowBytes - size_t{format.width} * 3);
+}
+
+// Two byte pixels to a byte: the first in the low nibble for LSBFirst, as the import reads it, in
+// the high nibble for MSBFirst.
+void Pack8To4(const DrawState& state, const BandFormat& format, uint8_t* from, uint8_t* to) {
+  const unsigned firstShift = state.fillOrder == BitOrder::MSFirst ? 4 : 0;
+  for (uint32_t x = 0; x < format.width; x += 2) {
+    const uint8_t first = from[x] & 0xF;
+    const uint8_t second = x + 1 < format.width ? from[x + 1] & 0xF : 0;
+    to[x / 2] = static_cast<uint8_t>(first << firstShift | second << (4 - firstShift));
+  }
+  std::memset(to + (size_t{format.width} + 1) / 2, 0, state.rowBytes - (size_t{format.width} + 1) / 2);
+}
+
+// Any other layout of the server's, field by field, into the line buffer.
+void RepackPixels(const DrawState& state, const BandFormat& format, uint8_t* from, uint8_t* to) {
+  std::memset(to, 0, state.rowBytes);
+  for (uint32_t x = 0; x < format.width; ++x)
+    WriteField(to, uint64_t{x} * state.bitsPerPixel, state.bitsPerPixel, PixelOf(format.dataClass, from, x),
+               state.pixelOrder, state.fillOrder);
+}
+
+// Whether canonical lines of the format have the bytes of the server's rows for the drawable: bits
+// most significant first, multi-byte pixels as this machine holds them, which is least significant
+// byte first.
+bool CanonicalIsServers(const BandFormat& canonical, const DrawState& state) {
+  if (canonical.stride != state.bitsPerPixel) return false;
+  if (state.bitsPerPixel == 1) return state.fillOrder == BitOrder::MSFirst;
+  if (state.bitsPerPixel == 8) return true;
+  return state.fillOrder == BitOrder::LSFirst && std::endian::native == std::endian::little;
+}
+
+bool CreateDraw(FloDef& flo, PEDef& element) {
   if (!MakePETex(flo, element, false, false)) return false;
   auto* state = new (std::nothrow) DrawState{};
   if (!state) {
@@ -151,65 +208,104 @@ bool CreateDraw(FloDef& flo, PEDef& element, CoreImageFormat format) {
     return false;
   }
   ContextOf(element).state.reset(state);
+  return true;
+}
+
+// The server's row layout for the drawable as prepare found it.
+bool SetUpRows(FloDef& flo, PEDef& element, DrawState& state, CoreImageFormat format) {
   const CoreDrawable& drawable = TargetOf(element).drawable;
-  const uint32_t width = element.format[0].width;
-  state->format = format;
+  state.format = format;
   constexpr uint32_t kBitmapPad = 32;
   uint32_t pad = kBitmapPad;
+  state.bitsPerPixel = 1;
+  state.pixelOrder = BitOrder::MSFirst;
   if (format == CoreImageFormat::ZPixmap) {
-    state->bitsPerPixel = drawable.bitsPerPixel;
+    state.bitsPerPixel = drawable.bitsPerPixel;
     pad = drawable.scanlinePad;
-    state->pixelOrder = drawable.imageMsbFirst ? BitOrder::MSFirst : BitOrder::LSFirst;
+    state.pixelOrder = drawable.imageMsbFirst ? BitOrder::MSFirst : BitOrder::LSFirst;
   }
   // One-bit pixels and bitmaps follow the bitmap bit order, deeper pixels the image byte order.
-  const bool msbFirst = state->bitsPerPixel == 1 ? drawable.bitmapMsbFirst : drawable.imageMsbFirst;
-  state->fillOrder = msbFirst ? BitOrder::MSFirst : BitOrder::LSFirst;
-  const uint64_t bits = (uint64_t{width} * state->bitsPerPixel + pad - 1) / pad * pad;
+  const bool msbFirst = state.bitsPerPixel == 1 ? drawable.bitmapMsbFirst : drawable.imageMsbFirst;
+  state.fillOrder = msbFirst ? BitOrder::MSFirst : BitOrder::LSFirst;
+  const uint64_t bits = (uint64_t{element.format[0].width} * state.bitsPerPixel + pad - 1) / pad * pad;
   if (bits / 8 > UINT32_MAX) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
-  state->rowBytes = static_cast<uint32_t>(bits / 8);
+  state.rowBytes = static_cast<uint32_t>(bits / 8);
   return true;
 }
 
-bool CreateExportDrawable(FloDef& flo, PEDef& element) { return CreateDraw(flo, element, CoreImageFormat::ZPixmap); }
+bool ActivateExportDrawableStrips(FloDef& flo, PEDef& element);
+bool ActivateExportDrawableLines(FloDef& flo, PEDef& element);
+bool ActivateExportDrawablePlane(FloDef& flo, PEDef& element);
+bool ActivateExportDrawableStipple(FloDef& flo, PEDef& element);
+
+// Canonical lines that are the drawable's rows go a strip at a time; any other layout a line at a
+// time, converted when the pixel size or order differs.
+bool InitializeExportDrawable(FloDef& flo, PEDef& element) {
+  auto& state = static_cast<DrawState&>(*ContextOf(element).state);
+  if (!SetUpRows(flo, element, state, CoreImageFormat::ZPixmap)) return false;
+  const BandFormat& input = element.inputs[0].format[0];
+  const BandFormat& output = element.format[0];
+  state.convert = nullptr;
+  state.lineBuffer = {};
+  const bool asTheyAre = CanonicalIsServers(input, state);
+  if (asTheyAre && input.pitch == output.pitch) {
+    element.execution.activate = ActivateExportDrawableStrips;
+  } else {
+    element.execution.activate = ActivateExportDrawableLines;
+    if (!asTheyAre) {
+      const bool littleEndian = std::endian::native == std::endian::little;
+      if (input.stride == 32 && output.stride == 24 && littleEndian)
+        state.convert = Pack32To24;
+      else if (input.stride == 8 && output.stride == 4)
+        state.convert = Pack8To4;
+      else
+        state.convert = RepackPixels;
+      try {
+        state.lineBuffer.assign(std::max<size_t>(state.rowBytes, output.pitch / 8), 0);
+      } catch (const std::bad_alloc&) {
+        FloError(flo, element, FloErrorCode::Alloc);
+        return false;
+      }
+    }
+  }
+  return InitReceptors(flo, element, 0, 1);
+}
+
 // Into a window the plane is a bitmap painted in the GC's colours; into a pixmap of depth 1 it is
 // the pixmap's one plane, its bits copied. A deeper pixmap, whose planes one bit plane does not
-// fill, is painted like a window.
-bool CreateExportDrawablePlane(FloDef& flo, PEDef& element) {
+// fill, is painted like a window. A stippled GC pushes its fill through the plane's 1 bits.
+bool InitializeExportDrawablePlane(FloDef& flo, PEDef& element) {
+  CoreGC gc;
+  const CoreDrawable prepared = TargetOf(element).drawable;
+  if (!LookupDrawableAndGC(flo, element, gc, &prepared)) return false;
+  auto& state = static_cast<DrawState&>(*ContextOf(element).state);
   const CoreDrawable& drawable = TargetOf(element).drawable;
   const bool onePlane = !drawable.window && drawable.depth == 1;
-  return CreateDraw(flo, element, onePlane ? CoreImageFormat::XYPixmap : CoreImageFormat::XYBitmap);
+  if (!SetUpRows(flo, element, state, onePlane ? CoreImageFormat::XYPixmap : CoreImageFormat::XYBitmap)) return false;
+  state.convert = state.fillOrder == BitOrder::MSFirst ? nullptr : RepackPixels;
+  try {
+    state.lineBuffer.assign(state.convert ? state.rowBytes : 0, 0);
+  } catch (const std::bad_alloc&) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  element.execution.activate = gc.stippled ? ActivateExportDrawableStipple : ActivateExportDrawablePlane;
+  return InitReceptors(flo, element, 0, 1);
 }
 
-bool InitializeDraw(FloDef& flo, PEDef& element) { return InitReceptors(flo, element, 0, 1); }
-
-// The drawable that the id names now must still be the one that prepare checked.
+// The drawable and GC that the ids name now; the drawable must still have the layout that
+// prepare found.
 bool DrawableStillFits(FloDef& flo, PEDef& element) {
-  DrawTarget& target = TargetOf(element);
-  if (!flo.owner || Core().Gone(*flo.owner)) {
-    FloError(flo, element, FloErrorCode::Access);
-    return false;
-  }
-  CoreDrawable now;
-  const bool found = Core().LookupDrawable(*flo.owner, target.drawableId, now);
-  if (found && now.inputOnly) {
-    FloError(flo, element, FloErrorCode::Match);
-    return false;
-  }
-  if (found && now.depth == target.drawable.depth && now.bitsPerPixel == target.drawable.bitsPerPixel) return true;
-  FloErrorValue(flo, element, FloErrorCode::Drawable, target.drawableId);
-  return false;
+  const CoreDrawable prepared = TargetOf(element).drawable;
+  CoreGC gc;
+  return LookupDrawableAndGC(flo, element, gc, &prepared);
 }
 
-bool Draw(FloDef& flo, PEDef& element, uint32_t firstLine, uint32_t lines) {
-  DrawTarget& target = TargetOf(element);
-  auto& state = static_cast<DrawState&>(*ContextOf(element).state);
-  const DrawResult result =
-      Core().PutImage(*flo.owner, target.drawableId, target.gcId, target.dstX,
-                      static_cast<int>(target.dstY + static_cast<int64_t>(firstLine)), state.format,
-                      target.drawable.depth, element.format[0].width, lines, state.rows);
+bool Drawn(FloDef& flo, PEDef& element, DrawResult result) {
+  const DrawTarget& target = TargetOf(element);
   switch (result) {
     case DrawResult::Drawn:
       return true;
@@ -229,44 +325,120 @@ bool Draw(FloDef& flo, PEDef& element, uint32_t firstLine, uint32_t lines) {
   return false;
 }
 
-// Every line that has arrived becomes a row, and the rows are drawn at once.
-bool ActivateDraw(FloDef& flo, PEDef& element) {
+// Rows `lines` of the image from `firstLine` on.
+bool Draw(FloDef& flo, PEDef& element, uint32_t firstLine, uint32_t lines, uint32_t leftPad, uint32_t pitch,
+          const uint8_t* rows) {
+  DrawTarget& target = TargetOf(element);
+  auto& state = static_cast<DrawState&>(*ContextOf(element).state);
+  const size_t bytes = size_t{pitch} * (lines - 1) + state.rowBytes;
+  const int y = static_cast<int>(target.dstY + static_cast<int64_t>(firstLine));
+  return Drawn(flo, element,
+               Core().PutImage(*flo.owner, target.drawableId, target.gcId, target.dstX, y, state.format,
+                               target.drawable.depth, element.format[0].width, lines, leftPad, {rows, bytes}));
+}
+
+// Each strip of the source is drawn with one image of its lines.
+bool ActivateExportDrawableStrips(FloDef& flo, PEDef& element) {
+  if (!DrawableStillFits(flo, element)) return false;
+  PETex& context = ContextOf(element);
+  BandRec& source = context.receptors[0].band[0];
+  while (source.current < source.format->height) {
+    const uint8_t* line = GetSourceLine(flo, context, source, 1, true);
+    if (!line) break;
+    const StripRec& strip = *source.strips[source.currentStrip];
+    const uint32_t lines = std::min(source.mappedEnd, source.format->height) - source.current;
+    if (!Draw(flo, element, source.current, lines, strip.bitOffset, source.pitch, line)) return false;
+    source.current += lines;
+  }
+  ReleaseSourceLines(flo, context, source);
+  return false;
+}
+
+// Each line is drawn on its own: as it is, or converted where it lies when its strip's data may be
+// overwritten, else into the line buffer.
+bool ActivateExportDrawableLines(FloDef& flo, PEDef& element) {
   if (!DrawableStillFits(flo, element)) return false;
   PETex& context = ContextOf(element);
   auto& state = static_cast<DrawState&>(*context.state);
   BandRec& source = context.receptors[0].band[0];
-  const BandFormat& format = *source.format;
-  const uint32_t first = source.current;
-  state.rows.clear();
-  while (source.current < format.height) {
-    const uint8_t* line = GetSourceLine(flo, context, source, 1, true);
+  while (source.current < source.format->height) {
+    uint8_t* line = GetSourceLine(flo, context, source, 1, true);
     if (!line) break;
-    const size_t at = state.rows.size();
-    try {
-      state.rows.resize(at + state.rowBytes, 0);
-    } catch (const std::bad_alloc&) {
-      FloError(flo, element, FloErrorCode::Alloc);
-      return false;
+    const StripRec& strip = *source.strips[source.currentStrip];
+    uint8_t* row = line;
+    uint32_t leftPad = strip.bitOffset;
+    if (state.convert) {
+      row = CanWriteInPlace(strip) && state.convert != RepackPixels ? line : state.lineBuffer.data();
+      state.convert(state, *source.format, line, row);
+      leftPad = 0;
     }
-    uint8_t* row = state.rows.data() + at;
-    for (uint32_t x = 0; x < format.width; ++x)
-      WriteField(row, uint64_t{x} * state.bitsPerPixel, state.bitsPerPixel, PixelOf(format.dataClass, line, x),
-                 state.pixelOrder, state.fillOrder);
+    if (!Draw(flo, element, source.current, 1, leftPad, source.pitch, row)) return false;
     ++source.current;
   }
-  if (source.current > first && !Draw(flo, element, first, source.current - first)) return false;
+  ReleaseSourceLines(flo, context, source);
+  return false;
+}
+
+// The plane's strips as bitmaps (or as a one-plane pixmap's plane), a strip at a time, or a line
+// at a time when the server's bitmaps take their bits the other way round.
+bool ActivateExportDrawablePlane(FloDef& flo, PEDef& element) {
+  auto& state = static_cast<DrawState&>(*ContextOf(element).state);
+  return state.convert ? ActivateExportDrawableLines(flo, element) : ActivateExportDrawableStrips(flo, element);
+}
+
+// A stippled GC paints only under the plane's 1 bits: at most this many lines are pushed at once.
+constexpr uint32_t kStippleLines = 64;
+
+bool ActivateExportDrawableStipple(FloDef& flo, PEDef& element) {
+  if (!DrawableStillFits(flo, element)) return false;
+  PETex& context = ContextOf(element);
+  auto& state = static_cast<DrawState&>(*context.state);
+  DrawTarget& target = TargetOf(element);
+  BandRec& source = context.receptors[0].band[0];
+  const uint32_t width = element.format[0].width;
+  while (source.current < source.format->height) {
+    uint8_t* line = GetSourceLine(flo, context, source, 1, true);
+    if (!line) break;
+    const StripRec& strip = *source.strips[source.currentStrip];
+    const uint32_t end = std::min(source.mappedEnd, source.format->height);
+    while (source.current < end) {
+      const uint32_t lines = std::min(end - source.current, kStippleLines);
+      const uint8_t* rows = source.line;
+      uint32_t leftPad = strip.bitOffset;
+      std::vector<uint8_t> reordered;
+      if (state.convert) {
+        // The server's bitmaps take their bits least significant first.
+        reordered.assign(size_t{state.rowBytes} * lines, 0);
+        for (uint32_t k = 0; k < lines; ++k)
+          state.convert(state, *source.format, source.line + size_t{source.pitch} * k,
+                        reordered.data() + size_t{state.rowBytes} * k);
+        rows = reordered.data();
+        leftPad = 0;
+      }
+      const uint32_t pitch = state.convert ? state.rowBytes : source.pitch;
+      const int y = static_cast<int>(target.dstY + static_cast<int64_t>(source.current));
+      const size_t bytes = size_t{pitch} * (lines - 1) + state.rowBytes;
+      if (!Drawn(flo, element,
+                 Core().PushBitmap(*flo.owner, target.drawableId, target.gcId, target.dstX, y, width, lines, leftPad,
+                                   {rows, bytes})))
+        return false;
+      source.current += lines;
+      if (source.current < end && !GetSourceLine(flo, context, source, 1, false)) break;
+    }
+  }
   ReleaseSourceLines(flo, context, source);
   return false;
 }
 
 bool miAnalyzeExportDrawable(FloDef&, PEDef& element) {
-  element.execution = {CreateExportDrawable, InitializeDraw, ActivateDraw, nullptr, ResetReceptorsAndEmitter, nullptr};
+  element.execution = {CreateDraw, InitializeExportDrawable, ActivateExportDrawableStrips,
+                       nullptr,    ResetReceptorsAndEmitter, nullptr};
   return true;
 }
 
 bool miAnalyzeExportDrawablePlane(FloDef&, PEDef& element) {
-  element.execution = {CreateExportDrawablePlane, InitializeDraw, ActivateDraw, nullptr,
-                       ResetReceptorsAndEmitter,  nullptr};
+  element.execution = {CreateDraw, InitializeExportDrawablePlane, ActivateExportDrawablePlane,
+                       nullptr,    ResetReceptorsAndEmitter,      nullptr};
   return true;
 }
 
@@ -387,16 +559,52 @@ PEDef* MakeImportDrawablePlane(FloDef& flo, uint16_t tag, const RawElement& raw)
   return MakeDrawableImport(flo, tag, raw, ElementType::ImportDrawablePlane, kImportPlaneBytes);
 }
 
-// The rows of the lines that this activation reads, as the server gave them, and the covered parts
-// still to be reported.
+// The obscured rectangles collected for the report (only for a window with notify set) and the
+// line conversion of ImportDrawable, with the line buffer for rows that do not fit the output line.
+struct ReadState;
+using RowConversion = void (*)(const ReadState& state, const BandFormat& format, const uint8_t* from, uint8_t* to);
+
 struct ReadState : ElementState {
-  std::vector<uint8_t> rows;
-  uint32_t rowBytes = 0;
-  uint32_t firstRow = 0;  // the rectangle's line that `rows` begins with
-  uint32_t rowCount = 0;
-  std::vector<CoreRect> fill;      // covered parts of these rows, in window coordinates
-  std::vector<CoreRect> obscured;  // every covered part so far, to be reported
+  bool collecting = false;
+  std::vector<CoreRect> obscured;
+  RowConversion convert = nullptr;
+  std::vector<uint8_t> lineBuffer;
+  uint32_t rowBytes = 0;  // of the server's rows
+  uint32_t bitsPerPixel = 1;
+  BitOrder pixelOrder = BitOrder::MSFirst;
+  BitOrder fillOrder = BitOrder::MSFirst;
+  uint32_t depthMask = 0;  // the bits of a pixel that hold its value, when it has others
 };
+
+// 3-byte pixels to 32-bit ones in the image byte order: the first byte is bits 0-7 for LSBFirst,
+// bits 16-23 for MSBFirst. Backwards from the end, so that it works in place.
+void Expand24To32(const ReadState& state, const BandFormat& format, const uint8_t* from, uint8_t* to) {
+  const bool msbFirst = state.fillOrder == BitOrder::MSFirst;
+  for (uint32_t x = format.width; x-- > 0;) {
+    const uint8_t* at = from + size_t{x} * 3;
+    uint32_t value = 0;
+    for (int k = 0; k < 3; ++k) value |= uint32_t{at[k]} << (8 * (msbFirst ? 2 - k : k));
+    CanonicalLine<DataClass::Quad>::Set(to, x, value);
+  }
+}
+
+// Two 4-bit pixels a byte to a byte each: the low nibble is the first pixel for LSBFirst, the high
+// nibble for MSBFirst. Backwards from the end, so that it works in place.
+void Expand4To8(const ReadState& state, const BandFormat& format, const uint8_t* from, uint8_t* to) {
+  const unsigned firstShift = state.fillOrder == BitOrder::MSFirst ? 4 : 0;
+  for (uint32_t x = format.width; x-- > 0;) {
+    const unsigned shift = x % 2 == 0 ? firstShift : 4 - firstShift;
+    to[x] = static_cast<uint8_t>(from[x / 2] >> shift & 0xF);
+  }
+}
+
+// Any other layout of the server's, field by field, from the line buffer.
+void UnpackPixels(const ReadState& state, const BandFormat& format, const uint8_t* from, uint8_t* to) {
+  std::memset(to, 0, format.pitch / 8);
+  for (uint32_t x = 0; x < format.width; ++x)
+    SetPixel(format.dataClass, to, x,
+             ReadField(from, uint64_t{x} * state.bitsPerPixel, state.bitsPerPixel, state.pixelOrder, state.fillOrder));
+}
 
 bool CreateImportDrawable(FloDef& flo, PEDef& element) {
   if (!MakePETex(flo, element, false, false)) return false;
@@ -409,12 +617,83 @@ bool CreateImportDrawable(FloDef& flo, PEDef& element) {
   return true;
 }
 
+bool ActivateImportDrawableStrips(FloDef& flo, PEDef& element);
+bool ActivateImportDrawableLines(FloDef& flo, PEDef& element);
+bool ActivateImportDrawablePlane(FloDef& flo, PEDef& element);
+
+// Rows that are canonical lines are read a strip at a time; any other layout a line at a time,
+// converted when the pixel size or order differs.
 bool InitializeImportDrawable(FloDef& flo, PEDef& element) {
   auto& state = static_cast<ReadState&>(*ContextOf(element).state);
-  state.rowCount = 0;
-  state.fill.clear();
+  const DrawableSource& params = SourceOf(element);
+  const CoreDrawable& drawable = params.drawable;
+  const bool plane = params.bitPlane != 0;
+  const BandFormat& input = element.inputs[0].format[0];
+  const BandFormat& output = element.format[0];
+  constexpr uint64_t kBitmapPad = 32;
+  const uint64_t pad = plane ? kBitmapPad : drawable.scanlinePad;
+  state.bitsPerPixel = plane ? 1 : drawable.bitsPerPixel;
+  state.rowBytes = static_cast<uint32_t>((uint64_t{state.bitsPerPixel} * params.width + pad - 1) / pad * pad / 8);
+  // Planes are bitmaps; pixels follow the image byte order, one-bit pixels the bitmap bit order.
+  const bool fillMsbFirst = state.bitsPerPixel == 1 ? drawable.bitmapMsbFirst : drawable.imageMsbFirst;
+  state.fillOrder = fillMsbFirst ? BitOrder::MSFirst : BitOrder::LSFirst;
+  state.pixelOrder = drawable.imageMsbFirst ? BitOrder::MSFirst : BitOrder::LSFirst;
+  const uint32_t stride = plane ? 1 : input.stride;
+  state.depthMask = !plane && output.depth < stride && stride >= 8 ? output.levels - 1 : 0;
+  bool asTheyAre = stride == output.stride;
+  if (stride == 1)
+    asTheyAre = asTheyAre && fillMsbFirst;
+  else if (stride > 8)
+    asTheyAre = asTheyAre && !fillMsbFirst && std::endian::native == std::endian::little;
+  state.convert = nullptr;
+  if (plane && asTheyAre) {
+    element.execution.activate = ActivateImportDrawablePlane;
+  } else if (asTheyAre && state.rowBytes == output.pitch / 8) {
+    element.execution.activate = ActivateImportDrawableStrips;
+  } else {
+    element.execution.activate = ActivateImportDrawableLines;
+    const bool littleEndian = std::endian::native == std::endian::little;
+    if (asTheyAre)
+      state.convert = nullptr;
+    else if (stride == 24 && output.stride == 32 && littleEndian)
+      state.convert = Expand24To32;
+    else if (stride == 4 && output.stride == 8)
+      state.convert = Expand4To8;
+    else
+      state.convert = UnpackPixels;
+  }
+  // Rows longer than the output line, and the rows that a conversion cannot take where they lie,
+  // are read into the line buffer.
+  const bool buffered = state.convert == UnpackPixels || state.rowBytes > output.pitch / 8;
+  try {
+    state.lineBuffer.assign(element.execution.activate == ActivateImportDrawableLines && buffered ? state.rowBytes : 0,
+                            0);
+  } catch (const std::bad_alloc&) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
   state.obscured.clear();
+  state.collecting = params.notify && drawable.window;
   return InitEmitter(flo, element, 0, -1);
+}
+
+// The drawable that the id names now, which must still have the layout that prepare found; null
+// without an error when the photoflo's owner has gone.
+bool LookupImportDrawable(FloDef& flo, PEDef& element) {
+  DrawableSource& params = SourceOf(element);
+  if (!flo.owner || Core().Gone(*flo.owner)) return false;
+  CoreDrawable now;
+  const bool found = Core().LookupDrawable(*flo.owner, params.drawableId, now);
+  if (found && now.inputOnly) {
+    FloError(flo, element, FloErrorCode::Match);
+    return false;
+  }
+  if (!found || now.depth != params.drawable.depth || now.bitsPerPixel != params.drawable.bitsPerPixel ||
+      params.srcX + params.width > now.width || params.srcY + params.height > now.height) {
+    FloErrorValue(flo, element, FloErrorCode::Drawable, params.drawableId);
+    return false;
+  }
+  return true;
 }
 
 // Adds a covered part to those to be reported: one that continues another straight down becomes part
@@ -429,129 +708,136 @@ void AddObscured(std::vector<CoreRect>& obscured, const CoreRect& r) {
   obscured.push_back(r);
 }
 
-// Reads the rectangle's lines from `first` on, as many as one output strip holds, while the drawable
-// is still the one that prepare checked: each activation sees the drawable as it is then.
-bool ReadRows(FloDef& flo, PEDef& element, ReadState& state, uint32_t first) {
+// Reads `lines` rows of the rectangle from `first` on into `out`; what other windows cover takes
+// the fill, and is collected for the report when asked.
+bool ReadDrawable(FloDef& flo, PEDef& element, uint32_t first, uint32_t lines, std::span<uint8_t> out) {
   DrawableSource& params = SourceOf(element);
-  if (!flo.owner || Core().Gone(*flo.owner)) return false;
-  CoreDrawable now;
-  const bool found = Core().LookupDrawable(*flo.owner, params.drawableId, now);
-  if (found && now.inputOnly) {
-    FloError(flo, element, FloErrorCode::Match);
-    return false;
-  }
-  if (!found || now.depth != params.drawable.depth || now.bitsPerPixel != params.drawable.bitsPerPixel ||
-      params.srcX + params.width > now.width || params.srcY + params.height > now.height) {
-    FloErrorValue(flo, element, FloErrorCode::Drawable, params.drawableId);
-    return false;
-  }
+  auto& state = static_cast<ReadState&>(*ContextOf(element).state);
   const bool plane = params.bitPlane != 0;
-  constexpr uint64_t kBitmapPad = 32;
-  const uint64_t pad = plane ? kBitmapPad : now.scanlinePad;
-  const uint64_t bits = plane ? params.width : uint64_t{now.bitsPerPixel} * params.width;
-  state.rowBytes = static_cast<uint32_t>((bits + pad - 1) / pad * pad / 8);
-  const uint32_t linePitch = std::max<uint32_t>(1, element.format[0].pitch / 8);
-  const uint32_t stripLines = std::max<uint32_t>(1, kStandardStripSize / linePitch);
-  const uint32_t count = std::min<uint32_t>(stripLines, params.height - first);
-  try {
-    state.rows.assign(size_t{state.rowBytes} * count, 0);
-  } catch (const std::bad_alloc&) {
-    FloError(flo, element, FloErrorCode::Alloc);
-    return false;
-  }
-  std::vector<CoreRect> covered;
   const CoreRect area{params.srcX, static_cast<int16_t>(params.srcY + first), params.width,
-                      static_cast<uint16_t>(count)};
+                      static_cast<uint16_t>(lines)};
   const CoreImageFormat format = plane ? CoreImageFormat::XYPixmap : CoreImageFormat::ZPixmap;
   const uint32_t planes = plane ? params.bitPlane : UINT32_MAX;
-  if (!Core().GetImage(*flo.owner, params.drawableId, area, format, planes, state.rows, covered)) {
+  std::vector<CoreRect> obscured;
+  if (!Core().GetImage(*flo.owner, params.drawableId, area, format, planes, params.fill, out, obscured)) {
     FloErrorValue(flo, element, FloErrorCode::Drawable, params.drawableId);
     return false;
   }
-  if (!now.window) covered.clear();
-  if (params.notify)
-    for (const CoreRect& r : covered) AddObscured(state.obscured, r);
-  state.fill = std::move(covered);
-  state.firstRow = first;
-  state.rowCount = count;
+  if (state.collecting)
+    for (const CoreRect& r : obscured) AddObscured(state.obscured, r);
   return true;
 }
 
-// Pixel x of row y of the rectangle lies in a covered part.
-bool Covered(const ReadState& state, const DrawableSource& params, uint32_t x, uint32_t y) {
-  const int64_t wx = int64_t{params.srcX} + x, wy = int64_t{params.srcY} + y;
-  return std::any_of(state.fill.begin(), state.fill.end(), [&](const CoreRect& r) {
-    return wx >= r.x && wx < int64_t{r.x} + r.width && wy >= r.y && wy < int64_t{r.y} + r.height;
-  });
+// Pixels whose stored bits reach above the depth keep only their value.
+void MaskToDepth(const ReadState& state, const BandFormat& format, uint8_t* line, uint32_t lines) {
+  if (state.depthMask == 0) return;
+  for (uint32_t y = 0; y < lines; ++y, line += format.pitch / 8)
+    for (uint32_t x = 0; x < format.width; ++x)
+      SetPixel(format.dataClass, line, x, PixelOf(format.dataClass, line, x) & state.depthMask);
 }
 
-bool ActivateImportDrawable(FloDef& flo, PEDef& element) {
-  PETex& context = ContextOf(element);
-  auto& state = static_cast<ReadState&>(*context.state);
-  const DrawableSource& params = SourceOf(element);
-  BandRec& output = context.emitter[0];
-  const BandFormat& format = element.format[0];
-  if (output.current >= format.height || !(context.emitterMask & output.Bit())) return false;
-  if (!ReadRows(flo, element, state, output.current)) return false;
-  const CoreDrawable& drawable = params.drawable;
-  const bool plane = params.bitPlane != 0;
-  // Planes are bitmaps; pixels follow the image byte order, one-bit pixels the bitmap bit order.
-  const uint32_t bits = plane ? 1 : drawable.bitsPerPixel;
-  const bool fillMsbFirst = bits == 1 ? drawable.bitmapMsbFirst : drawable.imageMsbFirst;
-  const BitOrder fillOrder = fillMsbFirst ? BitOrder::MSFirst : BitOrder::LSFirst;
-  const BitOrder pixelOrder = drawable.imageMsbFirst ? BitOrder::MSFirst : BitOrder::LSFirst;
-  const uint32_t mask = format.levels == 0 ? UINT32_MAX : format.levels - 1;
-  const uint32_t fill = plane ? (params.fill & params.bitPlane ? 1 : 0) : params.fill & mask;
-  const uint32_t end = state.firstRow + state.rowCount;
-  while (output.current < end && (context.emitterMask & output.Bit())) {
-    uint8_t* line = GetOutputLine(flo, context, output, true);
-    if (!line) break;
-    const uint8_t* row = state.rows.data() + size_t{state.rowBytes} * (output.current - state.firstRow);
-    for (uint32_t x = 0; x < format.width; ++x) {
-      uint32_t value = ReadField(row, uint64_t{x} * bits, bits, pixelOrder, fillOrder);
-      if (!state.fill.empty() && Covered(state, params, x, output.current)) value = fill;
-      SetPixel(format.dataClass, line, x, value & mask);
-    }
-    ++output.current;
-  }
-  if (output.current == format.height && (context.emitterMask & output.Bit())) {
+// The band ends with its last line.
+void EndOfImage(FloDef& flo, PETex& context, BandRec& output) {
+  if (output.current == output.format->height && (context.emitterMask & output.Bit())) {
     output.final = true;
     FlushOutput(flo, context, output);
   }
+}
+
+// One output strip, read with one image of its lines.
+bool ActivateImportDrawableStrips(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  auto& state = static_cast<ReadState&>(*context.state);
+  BandRec& output = context.emitter[0];
+  const BandFormat& format = element.format[0];
+  if (output.current >= format.height || !(context.emitterMask & output.Bit())) return false;
+  if (!LookupImportDrawable(flo, element)) return false;
+  uint8_t* line = GetOutputLine(flo, context, output, true);
+  if (!line) return false;
+  const uint32_t lines = std::min(output.mappedEnd, format.height) - output.current;
+  if (!ReadDrawable(flo, element, output.current, lines, {line, size_t{output.pitch} * lines})) return false;
+  MaskToDepth(state, format, line, lines);
+  output.current += lines;
+  EndOfImage(flo, context, output);
   return false;
 }
 
+// One output strip, read a line at a time and converted.
+bool ActivateImportDrawableLines(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  auto& state = static_cast<ReadState&>(*context.state);
+  BandRec& output = context.emitter[0];
+  const BandFormat& format = element.format[0];
+  if (output.current >= format.height || !(context.emitterMask & output.Bit())) return false;
+  if (!LookupImportDrawable(flo, element)) return false;
+  uint8_t* line = GetOutputLine(flo, context, output, true);
+  if (!line) return false;
+  const uint32_t end = std::min(output.mappedEnd, format.height);
+  while (line) {
+    const bool buffered = !state.lineBuffer.empty();
+    const std::span<uint8_t> row =
+        buffered ? std::span<uint8_t>{state.lineBuffer} : std::span<uint8_t>{line, output.pitch};
+    if (!ReadDrawable(flo, element, output.current, 1, row)) return false;
+    if (state.convert)
+      state.convert(state, format, row.data(), line);
+    else if (buffered)
+      std::memcpy(line, row.data(), output.pitch);
+    MaskToDepth(state, format, line, 1);
+    if (++output.current >= end) break;
+    line = GetOutputLine(flo, context, output, true);
+  }
+  EndOfImage(flo, context, output);
+  return false;
+}
+
+// One output strip of the bit plane, read with one image of its lines.
+bool ActivateImportDrawablePlane(FloDef& flo, PEDef& element) { return ActivateImportDrawableStrips(flo, element); }
+
 // The covered parts go to the client once, when the photoflo ends without an error.
-void ResetImportDrawable(FloDef& flo, PEDef& element) {
+void SendImportObscured(FloDef& flo, PEDef& element) {
   auto& state = static_cast<ReadState&>(*ContextOf(element).state);
   const DrawableSource& params = SourceOf(element);
-  CoreDrawable drawable;
-  const bool found =
-      flo.owner && !Core().Gone(*flo.owner) && Core().LookupDrawable(*flo.owner, params.drawableId, drawable);
-  if (found && !flo.Failed() && !flo.Is(kFloAborted)) {
-    for (const CoreRect& r : state.obscured) {
-      flo.event = {XieEvent::ImportObscured,
-                   0,
-                   {{element.phototag, 2},
-                    {element.type, 2},
-                    {params.drawableId, 4},
-                    {static_cast<uint16_t>(r.x), 2},
-                    {static_cast<uint16_t>(r.y), 2},
-                    {r.width, 2},
-                    {r.height, 2}}};
-      XieSendEvent(flo);
+  if (state.collecting) {
+    CoreDrawable drawable;
+    const bool found =
+        flo.owner && !Core().Gone(*flo.owner) && Core().LookupDrawable(*flo.owner, params.drawableId, drawable);
+    if (found && !flo.Failed() && !flo.Is(kFloAborted)) {
+      for (const CoreRect& r : state.obscured) {
+        flo.event = {XieEvent::ImportObscured,
+                     0,
+                     {{element.phototag, 2},
+                      {element.type, 2},
+                      {params.drawableId, 4},
+                      {static_cast<uint16_t>(r.x), 2},
+                      {static_cast<uint16_t>(r.y), 2},
+                      {r.width, 2},
+                      {r.height, 2}}};
+        XieSendEvent(flo);
+      }
     }
   }
-  state.obscured.clear();
-  state.fill.clear();
-  state.rows.clear();
-  state.rowCount = 0;
+  state.obscured = {};
+  state.collecting = false;
+}
+
+void ResetImportDrawable(FloDef& flo, PEDef& element) {
+  SendImportObscured(flo, element);
+  auto& state = static_cast<ReadState&>(*ContextOf(element).state);
+  state.lineBuffer = {};
   ResetEmitter(element);
 }
 
 bool miAnalyzeImportDrawable(FloDef&, PEDef& element) {
-  element.execution = {
-      CreateImportDrawable, InitializeImportDrawable, ActivateImportDrawable, nullptr, ResetImportDrawable, nullptr};
+  element.execution = {CreateImportDrawable,         InitializeImportDrawable,
+                       ActivateImportDrawableStrips, nullptr,
+                       ResetImportDrawable,          nullptr};
+  return true;
+}
+
+bool miAnalyzeImportDrawablePlane(FloDef&, PEDef& element) {
+  element.execution = {CreateImportDrawable,        InitializeImportDrawable,
+                       ActivateImportDrawablePlane, nullptr,
+                       ResetImportDrawable,         nullptr};
   return true;
 }
 
@@ -560,7 +846,7 @@ bool miAnalyzeImportDrawable(FloDef&, PEDef& element) {
 void AddDrawableElements() {
   elementTable[static_cast<uint16_t>(ElementType::ImportDrawable)] = {MakeImportDrawable, miAnalyzeImportDrawable};
   elementTable[static_cast<uint16_t>(ElementType::ImportDrawablePlane)] = {MakeImportDrawablePlane,
-                                                                           miAnalyzeImportDrawable};
+                                                                           miAnalyzeImportDrawablePlane};
   elementTable[static_cast<uint16_t>(ElementType::ExportDrawable)] = {MakeExportDrawable, miAnalyzeExportDrawable};
   elementTable[static_cast<uint16_t>(ElementType::ExportDrawablePlane)] = {MakeExportDrawablePlane,
                                                                            miAnalyzeExportDrawablePlane};

@@ -54,6 +54,12 @@ struct CoreRect {
 };
 enum class DrawResult : uint8_t { Drawn, NoDrawable, NoGC, Mismatch, NoMemory };
 
+// A GC as the drawable exports see it.
+struct CoreGC {
+  uint8_t depth = 0;
+  bool stippled = false;  // its fill style is FillStippled
+};
+
 // A colour of a colormap, 16 bits a component.
 struct CoreColor {
   uint16_t red = 0;
@@ -117,17 +123,23 @@ class CoreInterface {
 
   // Drawables and GCs as the client names them; a failed lookup leaves the id as its error value.
   virtual bool LookupDrawable(CoreClient& client, uint32_t id, CoreDrawable& out) = 0;
-  virtual bool LookupGC(CoreClient& client, uint32_t id, uint8_t& depth) = 0;
-  // Draws an image of `height` rows, each padded to the scanline pad of the format, through the GC,
-  // which is validated for the drawable first.
+  virtual bool LookupGC(CoreClient& client, uint32_t id, CoreGC& out) = 0;
+  // Draws an image of `height` rows, each padded to the scanline pad of the format and starting
+  // `leftPad` bits in, through the GC, which is validated for the drawable first.
   virtual DrawResult PutImage(CoreClient& client, uint32_t drawable, uint32_t gc, int x, int y, CoreImageFormat format,
-                              uint8_t depth, uint32_t width, uint32_t height, std::span<const uint8_t> rows) = 0;
+                              uint8_t depth, uint32_t width, uint32_t height, uint32_t leftPad,
+                              std::span<const uint8_t> rows) = 0;
+  // Paints the GC's fill, solid for the while, where a bitmap of `height` rows (padded to 32 bits,
+  // starting `leftPad` bits in) has 1 bits, and leaves the rest of the drawable as it is.
+  virtual DrawResult PushBitmap(CoreClient& client, uint32_t drawable, uint32_t gc, int x, int y, uint32_t width,
+                                uint32_t height, uint32_t leftPad, std::span<const uint8_t> rows) = 0;
 
   // Reads a rectangle of a drawable as the server's image rows: ZPixmap of its depth, or one plane
-  // as XYPixmap. For a window, `covered` gets the parts of the rectangle that it does not show, in
-  // window coordinates. False when the id names no drawable.
+  // as XYPixmap. What other windows cover of a window takes `fill`, and its rectangles, in window
+  // coordinates, are added to `obscured`. False when the id names no drawable, or when the
+  // rectangle does not fit the window.
   virtual bool GetImage(CoreClient& client, uint32_t drawable, CoreRect area, CoreImageFormat format,
-                        uint32_t planeMask, std::span<uint8_t> out, std::vector<CoreRect>& covered) = 0;
+                        uint32_t planeMask, uint32_t fill, std::span<uint8_t> out, std::vector<CoreRect>& obscured) = 0;
 
   virtual void ReportWarning(std::string_view text) = 0;
   [[noreturn]] virtual void ReportFatal(std::string_view text) = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "xserver/core/colors/color_allocation.h"
@@ -149,19 +150,17 @@ class ServerCore final : public xie::CoreInterface {
     }
     return true;
   }
-  bool LookupGC(CoreClient& client, uint32_t id, uint8_t& depth) override {
+  bool LookupGC(CoreClient& client, uint32_t id, xie::CoreGC& out) override {
     const GCRec* gc = SecurityLookupGC(id, Rec(client), Access::Read);
     if (!gc) return false;
-    depth = gc->depth;
+    out = {.depth = gc->depth, .stippled = gc->fillStyle == FillStyle::Stippled};
     return true;
   }
   xie::DrawResult PutImage(CoreClient& client, uint32_t drawable, uint32_t gc, int x, int y,
                            xie::CoreImageFormat format, uint8_t depth, uint32_t width, uint32_t height,
-                           std::span<const uint8_t> rows) override {
+                           uint32_t leftPad, std::span<const uint8_t> rows) override {
     const DrawTarget target = ValidateDrawableAndGC(Rec(client), drawable, gc);
-    if (target.status == BadDrawable) return xie::DrawResult::NoDrawable;
-    if (target.status == BadGC) return xie::DrawResult::NoGC;
-    if (target.status != Success) return xie::DrawResult::Mismatch;
+    if (const auto failed = Failure(target)) return *failed;
     // A bitmap is one plane whatever the drawable's depth, and is painted in the GC's colours; the
     // planes of an XY image are copied.
     const bool bitmap = format == xie::CoreImageFormat::XYBitmap;
@@ -172,34 +171,75 @@ class ServerCore final : public xie::CoreInterface {
                          .depth = bitmap ? 1 : depth,
                          .width = static_cast<int>(width),
                          .height = static_cast<int>(height),
-                         .leftPad = 0,
+                         .leftPad = static_cast<int>(leftPad),
                          .data = rows};
-    // A one-plane image through a stippled GC is pushed through it, as a bitmap is.
-    if ((bitmap || (planes && depth == 1)) && target.gc->fillStyle == FillStyle::Stippled)
-      return PushBitmap(*target.drawable, *target.gc, x, y, image) ? xie::DrawResult::Drawn : xie::DrawResult::NoMemory;
     if (!target.gc->ops->PutImage(*target.drawable, *target.gc, x, y, image)) return xie::DrawResult::NoMemory;
     return xie::DrawResult::Drawn;
   }
+  xie::DrawResult PushBitmap(CoreClient& client, uint32_t drawable, uint32_t gc, int x, int y, uint32_t width,
+                             uint32_t height, uint32_t leftPad, std::span<const uint8_t> rows) override {
+    const DrawTarget target = ValidateDrawableAndGC(Rec(client), drawable, gc);
+    if (const auto failed = Failure(target)) return *failed;
+    const ImageRec image{.format = ImageFormat::XYBitmap,
+                         .depth = 1,
+                         .width = static_cast<int>(width),
+                         .height = static_cast<int>(height),
+                         .leftPad = static_cast<int>(leftPad),
+                         .data = rows};
+    return Push(*target.drawable, *target.gc, x, y, image) ? xie::DrawResult::Drawn : xie::DrawResult::NoMemory;
+  }
 
+  // A window that other windows cover is read through a scratch pixmap: what the window shows is
+  // copied from its parent, with its inferiors, what backing store holds of the rest is copied from
+  // there, and what remains covered is filled.
   bool GetImage(CoreClient& client, uint32_t id, xie::CoreRect area, xie::CoreImageFormat format, uint32_t planeMask,
-                std::span<uint8_t> out, std::vector<xie::CoreRect>& covered) override {
+                uint32_t fill, std::span<uint8_t> out, std::vector<xie::CoreRect>& obscured) override {
     DrawableRec* drawable = SecurityLookupDrawable(id, Rec(client), Access::Read);
     if (!drawable) return false;
-    const Rect rect{area.x, area.y, area.width, area.height};
-    if (drawable->IsWindow()) {
-      // What the window shows of itself and its inferiors, in its own coordinates.
-      const WindowRec& window = AsWindow(*drawable);
-      RegionRec visible = window.borderClip;
-      visible &= window.winSize;
-      visible.Translate({-drawable->x, -drawable->y});
-      RegionRec hidden{BoxRec{rect.x, rect.y, static_cast<int16_t>(rect.x + rect.width),
-                              static_cast<int16_t>(rect.y + rect.height)}};
-      hidden -= visible;
-      for (const BoxRec& box : hidden.Boxes())
-        covered.push_back({box.x1, box.y1, static_cast<uint16_t>(box.Width()), static_cast<uint16_t>(box.Height())});
-    }
     const ImageFormat kind = format == xie::CoreImageFormat::ZPixmap ? ImageFormat::ZPixmap : ImageFormat::XYPixmap;
-    drawable->screen->GetImage(*drawable, rect, kind, planeMask, out);
+    const Rect rect{area.x, area.y, area.width, area.height};
+    if (drawable->IsWindow() && (static_cast<uint16_t>(area.x + area.width) > drawable->width ||
+                                 static_cast<uint16_t>(area.y + area.height) > drawable->height))
+      return false;
+    if (drawable->IsPixmap() || AsWindow(*drawable).visibility == Visibility::Unobscured) {
+      drawable->screen->GetImage(*drawable, rect, kind, planeMask, out);
+      return true;
+    }
+    WindowRec& window = AsWindow(*drawable);
+    ScreenRec& screen = *drawable->screen;
+    const BoxRec box{static_cast<int16_t>(area.x + drawable->x), static_cast<int16_t>(area.y + drawable->y),
+                     static_cast<int16_t>(area.x + drawable->x + area.width),
+                     static_cast<int16_t>(area.y + drawable->y + area.height)};
+    RegionRec hidden{box};
+    const PixmapRef pixmap = screen.CreatePixmap(screen, area.width, area.height, drawable->depth);
+    const BorrowedGC gc = pixmap ? GetScratchGC(drawable->depth, screen) : BorrowedGC{};
+    if (!pixmap || !gc) {
+      screen.GetImage(*drawable, rect, kind, planeMask, out);
+      return true;
+    }
+    if (window.viewable && miRectIn(RegionRec{window.borderSize.Extents()}, box) != RectIn::Out) {
+      ChangeGC(*gc, GCMask::SubwindowMode, {SubwindowMode::IncludeInferiors});
+      ValidateGC(*pixmap, *gc);
+      WindowRec& from = window.parent ? *window.parent : window;
+      const Point origin = window.parent ? window.origin : Point{};
+      gc->ops->CopyArea(from, *pixmap, *gc, {area.x + origin.x, area.y + origin.y, area.width, area.height, 0, 0});
+      hidden -= window.borderClip;
+    }
+    if (!hidden.Empty()) {
+      hidden.Translate({-drawable->x, -drawable->y});
+      if (window.backStorage && screen.ExposeCopy)
+        screen.ExposeCopy(window, *pixmap, *gc, hidden, {area.x, area.y, area.width, area.height, 0, 0}, 0);
+      ChangeGC(*gc, GCMask::Foreground, {Pixel{fill}});
+      ValidateGC(*pixmap, *gc);
+      std::vector<Rect> boxes;
+      for (const BoxRec& b : hidden.Boxes()) {
+        boxes.push_back({static_cast<int16_t>(b.x1 - area.x), static_cast<int16_t>(b.y1 - area.y),
+                         static_cast<uint16_t>(b.Width()), static_cast<uint16_t>(b.Height())});
+        obscured.push_back({b.x1, b.y1, static_cast<uint16_t>(b.Width()), static_cast<uint16_t>(b.Height())});
+      }
+      gc->ops->PolyFillRect(*pixmap, *gc, boxes);
+    }
+    screen.GetImage(*pixmap, Rect{0, 0, area.width, area.height}, kind, planeMask, out);
     return true;
   }
 
@@ -213,10 +253,17 @@ class ServerCore final : public xie::CoreInterface {
  private:
   static TypeWord TypeOf(ResourceKind kind) { return serverState.types[static_cast<size_t>(kind)]; }
 
-  // A bitmap drawn through a stippled GC paints the foreground under its 1 bits and leaves what
-  // lies under its 0 bits: it is put into a scratch bitmap and pushed through the GC, filling solidly
-  // for the push. False when the bitmap or its GC cannot be made.
-  static bool PushBitmap(DrawableRec& drawable, GCRec& gc, int x, int y, const ImageRec& image) {
+  static std::optional<xie::DrawResult> Failure(const DrawTarget& target) {
+    if (target.status == BadDrawable) return xie::DrawResult::NoDrawable;
+    if (target.status == BadGC) return xie::DrawResult::NoGC;
+    if (target.status != Success) return xie::DrawResult::Mismatch;
+    return std::nullopt;
+  }
+
+  // A bitmap pushed through a GC paints the GC's fill under its 1 bits and leaves what lies under
+  // its 0 bits: it is put into a scratch bitmap and pushed, filling solidly for the push. False when
+  // the bitmap or its GC cannot be made.
+  static bool Push(DrawableRec& drawable, GCRec& gc, int x, int y, const ImageRec& image) {
     if (image.width <= 0 || image.height <= 0) return true;
     ScreenRec& screen = *drawable.screen;
     const PixmapRef mask = screen.CreatePixmap(screen, image.width, image.height, 1);
@@ -226,13 +273,14 @@ class ServerCore final : public xie::CoreInterface {
     ChangeGC(*scratch, GCMask::Foreground | GCMask::Background, {Pixel{1}, Pixel{0}});
     ValidateGC(*mask, *scratch);
     if (!scratch->ops->PutImage(*mask, *scratch, 0, 0, image)) return false;
+    const FillStyle style = gc.fillStyle;
     ChangeGC(gc, GCMask::FillStyle, {FillStyle::Solid});
     ValidateGC(drawable, gc);
     // The position of pushed pixels includes the drawable's origin when the GC translates.
     const int atX = gc.miTranslate ? x + drawable.x : x;
     const int atY = gc.miTranslate ? y + drawable.y : y;
     gc.ops->PushPixels(gc, *mask, drawable, image.width, image.height, atX, atY);
-    ChangeGC(gc, GCMask::FillStyle, {FillStyle::Stippled});
+    ChangeGC(gc, GCMask::FillStyle, {style});
     ValidateGC(drawable, gc);
     return true;
   }

@@ -18,8 +18,9 @@ class DrawableElements : public XieTest {
   }
   // ImportClientPhoto of one byte a pixel (or one bit, for 2 levels), least significant bit first,
   // -> the export, stored and started.
-  void Create(uint16_t exportType, uint32_t width, uint32_t height, uint32_t levels, int16_t x = 0, int16_t y = 0) {
-    const uint8_t stride = levels == 2 ? 1 : 8;
+  void Create(uint16_t exportType, uint32_t width, uint32_t height, uint32_t levels, int16_t x = 0, int16_t y = 0,
+              uint8_t stride = 0) {
+    if (stride == 0) stride = levels == 2 ? 1 : 8;
     base::ByteWriter request = Request(a_, Minor::CreatePhotoflo);
     request.U32(flo_).U16(2).U16(0);
     request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
@@ -89,6 +90,58 @@ TEST_P(DrawableElements, APlaneIsDrawnAsABitmapIntoADeeperPixmap) {
   EXPECT_EQ(core_.drawn[0].depth, 8);
   // Pixels 7, 24, 38 and 39, most significant bit first, padded to 32 bits.
   EXPECT_EQ(core_.drawn[0].rows, (std::vector<uint8_t>{0x01, 0x00, 0x00, 0x80, 0x03, 0, 0, 0}));
+}
+
+// The server's 3-byte pixels take bytes 0, 1 and 2 of each 32-bit pixel, in its image byte order.
+TEST_P(DrawableElements, ThirtyTwoBitPixelsArePackedIntoThreeBytes) {
+  // 0x123456 and 0xABCDEF: whole values of fill order LSFirst come most significant byte first.
+  const uint8_t pixels[] = {0x00, 0x12, 0x34, 0x56, 0x00, 0xAB, 0xCD, 0xEF};
+  for (const bool msbFirst : {false, true}) {
+    core_.drawn.clear();
+    core_.drawables[kDrawable] = {
+        .depth = 24, .bitsPerPixel = 24, .scanlinePad = 32, .imageMsbFirst = msbFirst, .width = 2, .height = 1};
+    core_.gcs[kGC] = 24;
+    Create(kExportDrawable, 2, 1, 1u << 24, 0, 0, 32);
+    Put(pixels, true);
+    ASSERT_TRUE(a_.output.empty()) << int(FloCode());
+    ASSERT_EQ(core_.drawn.size(), 1u);
+    const std::vector<uint8_t> expected = msbFirst ? std::vector<uint8_t>{0x12, 0x34, 0x56, 0xAB, 0xCD, 0xEF, 0, 0}
+                                                   : std::vector<uint8_t>{0x56, 0x34, 0x12, 0xEF, 0xCD, 0xAB, 0, 0};
+    EXPECT_EQ(core_.drawn[0].rows, expected) << msbFirst;
+    ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyPhotoflo).U32(flo_)), XStatus::Success);
+  }
+}
+
+// Through a stippled GC the plane is pushed, at most 64 lines at a time; through a solid one it is
+// one bitmap for each strip.
+TEST_P(DrawableElements, AStippledGCPushesThePlaneInChunksOfLines) {
+  constexpr uint32_t kLines = 100;
+  const std::vector<uint8_t> lines(size_t{kLines} * 4, 0x81);
+  for (const bool stippled : {true, false}) {
+    core_.drawn.clear();
+    core_.drawables[kDrawable] = {
+        .depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .window = true, .width = 32, .height = kLines};
+    core_.gcs[kGC] = 8;
+    core_.stippledGCs.clear();
+    if (stippled) core_.stippledGCs.insert(kGC);
+    Create(kExportDrawablePlane, 32, kLines, 2, 3, 4);
+    Put(lines, true);
+    ASSERT_TRUE(a_.output.empty()) << int(FloCode());
+    std::vector<std::pair<int, uint32_t>> draws;
+    for (const auto& drawn : core_.drawn) {
+      EXPECT_EQ(drawn.pushed, stippled);
+      EXPECT_EQ(drawn.format, CoreImageFormat::XYBitmap);
+      EXPECT_EQ(drawn.x, 3);
+      EXPECT_EQ(drawn.rows.size(), drawn.height * 4u);
+      EXPECT_EQ(drawn.rows[0], 0x81);
+      draws.emplace_back(drawn.y, drawn.height);
+    }
+    const std::vector<std::pair<int, uint32_t>> expected =
+        stippled ? std::vector<std::pair<int, uint32_t>>{{4, 64}, {68, 36}}
+                 : std::vector<std::pair<int, uint32_t>>{{4, kLines}};
+    EXPECT_EQ(draws, expected) << stippled;
+    ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyPhotoflo).U32(flo_)), XStatus::Success);
+  }
 }
 
 TEST_P(DrawableElements, DrawablesAndGCsAreCheckedAtPreparation) {
@@ -211,10 +264,11 @@ TEST_P(DrawableImports, CoveredPartsOfAWindowTakeTheFillAndAreReported) {
   EXPECT_EQ(event.U16(), 1) << "phototag";
   EXPECT_EQ(event.U16(), kImportDrawable);
   EXPECT_EQ(event.U32(), kDrawable);
+  // The covered part of the rectangle read.
   EXPECT_EQ(event.I16(), 4);
-  EXPECT_EQ(event.I16(), 0);
+  EXPECT_EQ(event.I16(), 1);
   EXPECT_EQ(event.U16(), 4);
-  EXPECT_EQ(event.U16(), 2);
+  EXPECT_EQ(event.U16(), 1);
   EXPECT_EQ(events[32], kEventBase + 4);
 }
 

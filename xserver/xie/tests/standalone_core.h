@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "xserver/xie/pixels/uncompressed.h"
 #include "xserver/xie/protocol/core_interface.h"
 #include "xserver/xie/protocol/requests.h"
 #include "xserver/xie/protocol/resources.h"
@@ -154,37 +156,73 @@ class FakeCore final : public CoreInterface {
     out = found->second;
     return true;
   }
-  bool LookupGC(CoreClient& client, uint32_t id, uint8_t& depth) override {
+  bool LookupGC(CoreClient& client, uint32_t id, CoreGC& out) override {
     const auto found = gcs.find(id);
     if (found == gcs.end()) {
       client.errorValue = id;
       return false;
     }
-    depth = found->second;
+    out = {.depth = found->second, .stippled = stippledGCs.contains(id)};
     return true;
   }
   DrawResult PutImage(CoreClient&, uint32_t drawable, uint32_t gc, int x, int y, CoreImageFormat format, uint8_t depth,
-                      uint32_t width, uint32_t height, std::span<const uint8_t> rows) override {
-    const auto target = drawables.find(drawable);
-    if (target == drawables.end()) return DrawResult::NoDrawable;
-    const auto with = gcs.find(gc);
-    if (with == gcs.end()) return DrawResult::NoGC;
-    if (with->second != target->second.depth) return DrawResult::Mismatch;
-    drawn.push_back({drawable, x, y, format, depth, width, height, {rows.begin(), rows.end()}});
-    return DrawResult::Drawn;
+                      uint32_t width, uint32_t height, uint32_t leftPad, std::span<const uint8_t> rows) override {
+    return Record(drawable, gc,
+                  {drawable, x, y, format, depth, width, height, leftPad, false, {rows.begin(), rows.end()}});
+  }
+  DrawResult PushBitmap(CoreClient&, uint32_t drawable, uint32_t gc, int x, int y, uint32_t width, uint32_t height,
+                        uint32_t leftPad, std::span<const uint8_t> rows) override {
+    return Record(
+        drawable, gc,
+        {drawable, x, y, CoreImageFormat::XYBitmap, 1, width, height, leftPad, true, {rows.begin(), rows.end()}});
   }
 
-  // Rows of the drawable's `image`, or of zeros, and the covered rectangles that the test set.
-  bool GetImage(CoreClient& client, uint32_t drawable, CoreRect area, CoreImageFormat, uint32_t, std::span<uint8_t> out,
-                std::vector<CoreRect>& coveredOut) override {
-    if (!drawables.contains(drawable)) {
+  // Rows of the drawable's `image`, or of zeros; for a window, what the test covered takes the fill,
+  // in the server's layout of the drawable (or as a bitmap for a plane).
+  bool GetImage(CoreClient& client, uint32_t drawable, CoreRect area, CoreImageFormat format, uint32_t planeMask,
+                uint32_t fill, std::span<uint8_t> out, std::vector<CoreRect>& obscured) override {
+    const auto found = drawables.find(drawable);
+    if (found == drawables.end()) {
       client.errorValue = drawable;
       return false;
     }
+    const CoreDrawable& target = found->second;
+    if (target.window && (area.x + area.width > int{target.width} || area.y + area.height > int{target.height}))
+      return false;
     read.push_back(area);
     const std::vector<uint8_t>& image = images[drawable];
     std::copy_n(image.begin(), std::min(image.size(), out.size()), out.begin());
-    coveredOut.insert(coveredOut.end(), covered.begin(), covered.end());
+    if (!target.window || covered.empty()) return true;
+    const bool plane = format != CoreImageFormat::ZPixmap;
+    const uint32_t bits = plane ? 1 : target.bitsPerPixel;
+    const uint32_t pad = plane ? 32 : target.scanlinePad;
+    const uint32_t rowBytes = (area.width * bits + pad - 1) / pad * pad / 8;
+    const BitOrder pixelOrder = target.imageMsbFirst ? BitOrder::MSFirst : BitOrder::LSFirst;
+    const BitOrder fillOrder =
+        (bits == 1 ? target.bitmapMsbFirst : target.imageMsbFirst) ? BitOrder::MSFirst : BitOrder::LSFirst;
+    const uint32_t value = plane ? (fill & planeMask ? 1 : 0) : fill;
+    for (uint32_t y = 0; y < area.height && size_t{rowBytes} * (y + 1) <= out.size(); ++y) {
+      uint8_t* row = out.data() + size_t{rowBytes} * y;
+      std::vector<uint32_t> pixels(area.width);
+      for (uint32_t x = 0; x < area.width; ++x)
+        pixels[x] = ReadField(row, uint64_t{x} * bits, bits, pixelOrder, fillOrder);
+      for (const CoreRect& r : covered)
+        for (uint32_t x = 0; x < area.width; ++x)
+          if (int{area.x} + int(x) >= r.x && int{area.x} + int(x) < r.x + r.width && int{area.y} + int(y) >= r.y &&
+              int{area.y} + int(y) < r.y + r.height)
+            pixels[x] = bits >= 32 ? value : value & ((1u << bits) - 1);
+      std::fill_n(row, rowBytes, 0);
+      for (uint32_t x = 0; x < area.width; ++x)
+        WriteField(row, uint64_t{x} * bits, bits, pixels[x], pixelOrder, fillOrder);
+    }
+    for (const CoreRect& r : covered) {
+      const int x1 = std::max<int>(r.x, area.x), y1 = std::max<int>(r.y, area.y);
+      const int x2 = std::min<int>(r.x + r.width, area.x + area.width);
+      const int y2 = std::min<int>(r.y + r.height, area.y + area.height);
+      if (x1 < x2 && y1 < y2)
+        obscured.push_back({static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<uint16_t>(x2 - x1),
+                            static_cast<uint16_t>(y2 - y1)});
+    }
     return true;
   }
 
@@ -214,15 +252,28 @@ class FakeCore final : public CoreInterface {
   // Windows and pixmaps by id, GCs by id with their depth, and every image drawn.
   std::map<uint32_t, CoreDrawable> drawables;
   std::map<uint32_t, uint8_t> gcs;
+  std::set<uint32_t> stippledGCs;  // of those, the GCs whose fill style is FillStippled
   struct Drawn {
     uint32_t drawable = 0;
     int x = 0, y = 0;
     CoreImageFormat format{};
     uint8_t depth = 0;
     uint32_t width = 0, height = 0;
+    uint32_t leftPad = 0;
+    bool pushed = false;  // through the GC's fill
     std::vector<uint8_t> rows;
   };
   std::vector<Drawn> drawn;
+  DrawResult Record(uint32_t drawable, uint32_t gc, Drawn image) {
+    const auto target = drawables.find(drawable);
+    if (target == drawables.end()) return DrawResult::NoDrawable;
+    const auto with = gcs.find(gc);
+    if (with == gcs.end()) return DrawResult::NoGC;
+    if (with->second != target->second.depth) return DrawResult::Mismatch;
+    drawn.push_back(std::move(image));
+    return DrawResult::Drawn;
+  }
+
   // What GetImage gives: each drawable's rows, and the rectangles that other windows cover.
   std::map<uint32_t, std::vector<uint8_t>> images;
   std::vector<CoreRect> covered;

@@ -556,7 +556,7 @@ TEST_P(XieServer, ExportDrawableWritesTheServersImageLayout) {
 TEST_P(XieServer, ACoveredPartOfAWindowTakesTheFill) {
   constexpr uint16_t kImportDrawable = 4;
   constexpr uint16_t kSize = 40, kHalf = 20;
-  constexpr uint32_t kFill = 0x123456;
+  constexpr uint32_t kFill = 0x123456, kShown = 0x654321;
   constexpr uint8_t kImportObscured = 3;
   constexpr uint32_t kFlo = 6;
   ExtensionClient client = Connect("XIE");
@@ -567,6 +567,9 @@ TEST_P(XieServer, ACoveredPartOfAWindowTakesTheFill) {
       client.Body().U32(cover).U32(client.Root()).I16(kHalf).I16(0).U16(kHalf).U16(kSize).U16(0).U16(0).U32(0).U32(0));
   client.Send(XCB_MAP_WINDOW, 0, client.Body().U32(window));
   client.Send(XCB_MAP_WINDOW, 0, client.Body().U32(cover));
+  const uint32_t painter = client.NewId();
+  client.Send(XCB_CREATE_GC, 0, client.Body().U32(painter).U32(window).U32(XCB_GC_FOREGROUND).U32(kShown));
+  client.Send(XCB_POLY_FILL_RECTANGLE, 0, client.Body().U32(window).U32(painter).I16(0).I16(0).U16(kSize).U16(kSize));
   ASSERT_TRUE(client.RoundTrip());
   const uint32_t space = client.NewId();
   client.SendMinor(kCreatePhotospace, client.Body().U32(space));
@@ -580,12 +583,13 @@ TEST_P(XieServer, ACoveredPartOfAWindowTakesTheFill) {
       client.AskMinor(kGetClientData, client.Body().U32(space).U32(kFlo).U32(8000).U16(2).U8(0).U8(0));
   ASSERT_TRUE(reply.IsReply()) << int(reply.ErrorCode()) << " " << int(reply.U8(11));
   ASSERT_EQ(reply.U32(8), 4u * kSize * kSize);
+  // The shown half comes from the screen, the covered half is the fill.
   for (uint16_t y = 0; y < kSize; ++y) {
-    for (uint16_t x = kHalf; x < kSize; ++x) {
+    for (uint16_t x = 0; x < kSize; ++x) {
       const size_t at = 32 + 4 * (size_t{y} * kSize + x);
       const uint32_t pixel = uint32_t{reply.U8(at)} << 24 | uint32_t{reply.U8(at + 1)} << 16 |
                              uint32_t{reply.U8(at + 2)} << 8 | reply.U8(at + 3);
-      ASSERT_EQ(pixel, kFill) << x << "," << y;
+      ASSERT_EQ(pixel, x < kHalf ? kShown : kFill) << x << "," << y;
     }
   }
   const XPacket obscured = client.Read();
