@@ -81,6 +81,35 @@ TEST_P(LogicalElement, BitsInsideTheDomainAreSet) {
             (std::vector<uint8_t>{1, 253, 252, 4}));
 }
 
+// Packs one-byte pixels into bits, the first in the most significant bit, as the export gives them.
+std::vector<uint8_t> PackedBits(const std::vector<uint8_t>& pixels) {
+  std::vector<uint8_t> bytes((pixels.size() + 7) / 8);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    if (pixels[i]) bytes[i / 8] |= static_cast<uint8_t>(0x80 >> i % 8);
+  return bytes;
+}
+
+// Lines of many words: whole words four at a time, runs that begin and end inside words, and a
+// narrower second source whose bits stop in the middle of a word.
+TEST_P(LogicalElement, LongLinesAreCombinedWordByWordAndRunByRun) {
+  // A one-bit pixel is the top bit of its byte.
+  std::vector<uint8_t> bytes(40), bits(70), ones(40, 0x80);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  for (size_t i = 0; i < bits.size(); ++i) bits[i] = i % 3 == 0 ? 0x80 : 0;
+  std::vector<uint8_t> xored(bytes.size()), inside(bits), crossed(bits), nanded(bytes);
+  for (size_t i = 0; i < bytes.size(); ++i) xored[i] = bytes[i] ^ 0x0F;
+  for (size_t i = 3; i < 63; ++i) inside[i] = 1;
+  for (size_t i = 0; i < 40; ++i) crossed[i] = !bits[i];
+  for (size_t i = 5; i < 37; ++i) nanded[i] = static_cast<uint8_t>(~(bytes[i] & 0x3C));
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 170), {{40, 1, 256, bytes}}, {}, Logical(6, 15)).pixels, xored);
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 171), {{70, 1, 2, bits}}, {{3, 0, 60, 1}}, Logical(15, 0, 0, 2), true).pixels,
+            PackedBits(inside));
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 172), {{70, 1, 2, bits}, {40, 1, 2, ones}}, {}, Logical(6, 0, 2), true).pixels,
+            PackedBits(crossed));
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 173), {{40, 1, 256, bytes}}, {{5, 0, 32, 1}}, Logical(14, 0x3C, 0, 2)).pixels,
+            nanded);
+}
+
 TEST_P(LogicalElement, LevelsThatAreNoPowerOfTwoAndUnknownFunctionsAreRefused) {
   const ClientImage hundred{2, 1, 100, {1, 2}};
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 150), {hundred}, {}, Logical(1, 1)).floError, kFloMatchCode);
