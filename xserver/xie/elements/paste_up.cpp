@@ -126,16 +126,25 @@ PEDef* MakePasteUp(FloDef& flo, uint16_t tag, const RawElement& raw) {
 
 // The part of one tile that lands in the output, for one band.
 struct TileRecord {
-  uint32_t input = 0;
-  uint32_t srcX = 0, srcY = 0;  // first source pixel and line used
-  uint32_t dstX = 0, dstY = 0;  // where they go
-  uint32_t width = 0, height = 0;
+  bool active = true;  // until the tile's last line is pasted
+  uint32_t srcX = 0;   // first source pixel used
+  uint32_t dstX = 0;   // first output pixel written
+  uint32_t dstY = 0;   // first output line written
+  uint32_t width = 0;  // pixels pasted per line
+  uint32_t height = 0;
+  uint32_t input = 0;  // the tile's position in the list
 };
 
+using FillProc = void (*)(uint8_t* line, float floatConstant, uint32_t intConstant, uint32_t width);
+using CopyProc = void (*)(const uint8_t* source, uint32_t srcX, uint8_t* line, uint32_t dstX, uint32_t count);
+
 struct PasteUpBand {
-  std::vector<TileRecord> tiles;  // in list order
-  float floatConstant = 0;
+  FillProc fill = nullptr;
+  CopyProc copy = nullptr;
+  uint32_t nextLine = 0;  // the next output line at which some tile needs attention
   uint32_t intConstant = 0;
+  float floatConstant = 0;
+  std::vector<TileRecord> tiles;  // in list order
 };
 
 struct PasteUpState : ElementState {
@@ -145,7 +154,7 @@ struct PasteUpState : ElementState {
 PasteUpState& StateOf(PEDef& element) { return static_cast<PasteUpState&>(*ContextOf(element).state); }
 
 bool CreatePasteUp(FloDef& flo, PEDef& element) {
-  if (!MakePETex(flo, element, false, false)) return false;
+  if (!MakePETex(flo, element, true, false)) return false;
   auto* state = new (std::nothrow) PasteUpState{};
   if (!state) {
     FloError(flo, element, FloErrorCode::Alloc);
@@ -163,17 +172,62 @@ uint32_t IntegerConstant(float constant, uint32_t levels) {
   return static_cast<uint32_t>(std::min<uint64_t>(rounded, levels - 1));
 }
 
-bool ClassSupported(DataClass dataClass) {
+// Fill and copy by the output class.
+void FillBits(uint8_t* line, float, uint32_t intConstant, uint32_t width) {
+  const uint32_t word = intConstant ? ~0u : 0;
+  for (size_t i = 0; i < (size_t{width} + 31) / 32; ++i) std::memcpy(line + i * 4, &word, 4);
+}
+template <class T>
+void FillValues(uint8_t* line, float, uint32_t intConstant, uint32_t width) {
+  const auto value = static_cast<T>(intConstant);
+  for (uint32_t x = 0; x < width; ++x) std::memcpy(line + size_t{x} * sizeof(T), &value, sizeof(T));
+}
+void FillFloats(uint8_t* line, float floatConstant, uint32_t, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x) std::memcpy(line + size_t{x} * 4, &floatConstant, 4);
+}
+void CopyBits(const uint8_t* source, uint32_t srcX, uint8_t* line, uint32_t dstX, uint32_t count) {
+  for (uint32_t k = 0; k < count; ++k)
+    CanonicalLine<DataClass::Bit>::Set(line, dstX + k, CanonicalLine<DataClass::Bit>::Get(source, srcX + k));
+}
+template <size_t kBytes>
+void CopyValues(const uint8_t* source, uint32_t srcX, uint8_t* line, uint32_t dstX, uint32_t count) {
+  std::memcpy(line + size_t{dstX} * kBytes, source + size_t{srcX} * kBytes, size_t{count} * kBytes);
+}
+
+struct PasteProcs {
+  FillProc fill;
+  CopyProc copy;
+};
+
+// Null for a class that cannot be pasted.
+const PasteProcs* ProcsFor(DataClass dataClass) {
+  static constexpr PasteProcs kBit{FillBits, CopyBits}, kByte{FillValues<uint8_t>, CopyValues<1>},
+      kPair{FillValues<uint16_t>, CopyValues<2>}, kQuad{FillValues<uint32_t>, CopyValues<4>},
+      kFloat{FillFloats, CopyValues<4>};
   switch (dataClass) {
     case DataClass::Bit:
+      return &kBit;
     case DataClass::Byte:
+      return &kByte;
     case DataClass::Pair:
+      return &kPair;
     case DataClass::Quad:
+      return &kQuad;
     case DataClass::Unconstrained:
-      return true;
+      return &kFloat;
     default:
-      return false;
+      return nullptr;
   }
+}
+
+bool Intersects(const TilePlace& place, const BandFormat& in, const BandFormat& out) {
+  return int64_t{place.dstY} + in.height > 0 && int64_t{place.dstX} + in.width > 0 && place.dstX < int64_t{out.width} &&
+         place.dstY < int64_t{out.height};
+}
+
+void Attend(BandRec& source) {
+  ReceptorRec& receptor = *source.receptor;
+  if (receptor.live & source.Bit()) receptor.attention |= source.Bit();
 }
 
 bool InitializePasteUp(FloDef& flo, PEDef& element) {
@@ -181,105 +235,162 @@ bool InitializePasteUp(FloDef& flo, PEDef& element) {
   PasteUpState& state = StateOf(element);
   const PasteUpParams& params = ParamsOf(element);
   if (!InitReceptors(flo, element, 0, 1) || !InitEmitter(flo, element, 0, -1)) return false;
+  const auto inputs = static_cast<uint32_t>(element.inputs.size());
   for (int b = 0; b < element.bandCount; ++b) {
     const BandFormat& out = element.format[b];
     PasteUpBand& band = state.bands[b];
-    if (!ClassSupported(out.dataClass)) {
+    band = {};
+    const PasteProcs* procs = ProcsFor(out.dataClass);
+    if (!procs) {
       FloError(flo, element, FloErrorCode::Implementation);
       return false;
     }
-    band.tiles.clear();
+    band.fill = procs->fill;
+    band.copy = procs->copy;
+    band.nextLine = out.height - 1;
     band.floatConstant = params.constant[b];
     band.intConstant = out.dataClass == DataClass::Unconstrained ? 0 : IntegerConstant(params.constant[b], out.levels);
-    for (uint32_t j = 0; j < element.inputs.size(); ++j) {
-      const BandFormat& in = element.inputs[j].format[b];
-      const int64_t dstX = params.tiles[j].dstX, dstY = params.tiles[j].dstY;
-      const int64_t left = std::max<int64_t>(dstX, 0), top = std::max<int64_t>(dstY, 0);
-      const int64_t right = std::min<int64_t>(dstX + in.width, out.width);
-      const int64_t bottom = std::min<int64_t>(dstY + in.height, out.height);
-      BandRec& source = context.receptors[j].band[b];
-      if (left >= right || top >= bottom) {
+    uint32_t tileCount = 0;
+    for (uint32_t j = 0; j < inputs; ++j) {
+      const TilePlace& place = params.tiles[j];
+      if (Intersects(place, element.inputs[j].format[b], out)) {
+        ++tileCount;
+        band.nextLine = std::min(band.nextLine, static_cast<uint32_t>(std::max(place.dstY, 0)));
+      } else {
         // Never read: the element does not wait for its data.
-        DisableSource(flo, context, source, true);
-        continue;
+        DisableSource(flo, context, context.receptors[j].band[b], true);
       }
-      band.tiles.push_back(TileRecord{j, static_cast<uint32_t>(left - dstX), static_cast<uint32_t>(top - dstY),
-                                      static_cast<uint32_t>(left), static_cast<uint32_t>(top),
-                                      static_cast<uint32_t>(right - left), static_cast<uint32_t>(bottom - top)});
+    }
+    try {
+      band.tiles.reserve(tileCount);
+    } catch (const std::bad_alloc&) {
+      FloError(flo, element, FloErrorCode::Alloc);
+      return false;
+    }
+  }
+  for (uint32_t j = 0; j < inputs; ++j) {
+    const TilePlace& place = params.tiles[j];
+    for (int b = 0; b < element.bandCount; ++b) {
+      BandRec& source = context.receptors[j].band[b];
+      if (!(source.receptor->active & source.Bit())) continue;
+      const BandFormat& in = element.inputs[j].format[b];
+      const BandFormat& out = element.format[b];
+      PasteUpBand& band = state.bands[b];
+      TileRecord tile{.input = j};
+      const int64_t dstX = place.dstX, dstY = place.dstY;
+      tile.srcX = dstX < 0 ? static_cast<uint32_t>(-dstX) : 0;
+      tile.dstX = dstX < 0 ? 0 : static_cast<uint32_t>(dstX);
+      tile.width =
+          static_cast<uint32_t>(std::min<int64_t>(dstX < 0 ? in.width + dstX : in.width, out.width - tile.dstX));
+      tile.dstY = dstY < 0 ? 0 : static_cast<uint32_t>(dstY);
+      tile.height =
+          static_cast<uint32_t>(std::min<int64_t>(dstY < 0 ? in.height + dstY : in.height, out.height - tile.dstY));
+      band.tiles.push_back(tile);
+      // The scheduler does not run the element for a tile's data before the tile is due; a tile
+      // that starts above the output is first due when its line at the output's top edge exists.
+      if (dstY > band.nextLine) source.receptor->attention &= static_cast<uint8_t>(~source.Bit());
+      if (dstY < 0) SetThreshold(source, static_cast<uint32_t>(1 - dstY));
     }
   }
   return true;
 }
 
-void FillLine(const BandFormat& format, const PasteUpBand& band, uint8_t* out) {
-  switch (format.dataClass) {
-    case DataClass::Bit:
-      std::memset(out, band.intConstant ? 0xFF : 0, format.pitch / 8);
-      return;
-    case DataClass::Unconstrained:
-      for (uint32_t x = 0; x < format.width; ++x) std::memcpy(out + size_t{x} * 4, &band.floatConstant, 4);
-      return;
-    case DataClass::Byte:
-      for (uint32_t x = 0; x < format.width; ++x) CanonicalLine<DataClass::Byte>::Set(out, x, band.intConstant);
-      return;
-    case DataClass::Pair:
-      for (uint32_t x = 0; x < format.width; ++x) CanonicalLine<DataClass::Pair>::Set(out, x, band.intConstant);
-      return;
-    default:
-      for (uint32_t x = 0; x < format.width; ++x) CanonicalLine<DataClass::Quad>::Set(out, x, band.intConstant);
-  }
+// The output's next line, filled with the constant; null when there is none yet.
+uint8_t* NextOutputLine(FloDef& flo, PETex& context, BandRec& output, const PasteUpBand& band, bool purge) {
+  ++output.current;
+  uint8_t* line = GetOutputLine(flo, context, output, purge);
+  if (line) band.fill(line, band.floatConstant, band.intConstant, output.format->width);
+  return line;
 }
 
-void CopyTile(const BandFormat& format, const TileRecord& tile, const uint8_t* in, uint8_t* out) {
-  if (format.dataClass == DataClass::Bit) {
-    for (uint32_t k = 0; k < tile.width; ++k)
-      CanonicalLine<DataClass::Bit>::Set(out, tile.dstX + k, CanonicalLine<DataClass::Bit>::Get(in, tile.srcX + k));
-    return;
-  }
-  const size_t bytes = format.stride / 8;  // whole bytes per pixel in the other classes
-  std::memcpy(out + tile.dstX * bytes, in + tile.srcX * bytes, tile.width * bytes);
+// Hands on the completed output lines.
+void HandOn(FloDef& flo, PETex& context, BandRec& output) {
+  if (!output.strips.empty()) FlushOutput(flo, context, output);
 }
 
-// Writes the band's lines while every tile on them has its line; true when the output had to be
-// handed on first, false when the element waits or failed.
-bool PasteBandLines(FloDef& flo, PETex& context, const PasteUpBand& band, int b) {
-  BandRec& output = context.emitter[b];
-  const BandFormat& format = *output.format;
-  while (output.current < format.height) {
-    const uint32_t y = output.current;
-    uint8_t* out = GetOutputLine(flo, context, output, true);
-    if (!out) return !flo.Failed();
-    FillLine(format, band, out);
-    for (const TileRecord& tile : band.tiles) {
-      if (y < tile.dstY || y - tile.dstY >= tile.height) continue;
-      BandRec& source = context.receptors[tile.input].band[b];
-      source.current = tile.srcY + (y - tile.dstY);
-      const uint8_t* in = GetSourceLine(flo, context, source, 1, true);
-      if (!in) {
-        // The line is written again when the tile's data arrives.
-        if (source.final) FloError(flo, *context.element, FloErrorCode::Implementation);
-        return false;
+bool Covers(const TileRecord& tile, uint32_t y) { return tile.active && y >= tile.dstY && y - tile.dstY < tile.height; }
+
+// The tile's source line for its next output line: a tile that starts above the output skips the
+// source lines above the output's top edge.
+const uint8_t* TileLine(FloDef& flo, PETex& context, BandRec& source) {
+  if (source.threshold > 1) source.current = source.threshold - 1;
+  return GetSourceLine(flo, context, source, 1, true);
+}
+
+// Pastes the tiles' part of the current output line, once every tile that covers it has its line;
+// false while one has not.
+bool PasteLine(FloDef& flo, PETex& context, PasteUpBand& band, int b, uint8_t* line) {
+  const uint32_t y = context.emitter[b].current;
+  for (const TileRecord& tile : band.tiles) {
+    BandRec& source = context.receptors[tile.input].band[b];
+    if (!Covers(tile, y) || TileLine(flo, context, source)) continue;
+    // A line still to come is pasted when it arrives; one that never will is a fault.
+    if (source.final && !flo.Failed()) FloError(flo, *context.element, FloErrorCode::Implementation);
+    return false;
+  }
+  band.nextLine = context.emitter[b].format->height;
+  for (TileRecord& tile : band.tiles) {
+    if (!tile.active) continue;
+    BandRec& source = context.receptors[tile.input].band[b];
+    if (!Covers(tile, y)) {
+      if (tile.dstY == y + 1) {
+        Attend(source);
+        band.nextLine = y + 1;
+      } else {
+        band.nextLine = std::min(band.nextLine, tile.dstY);
       }
-      CopyTile(format, tile, in, out);
+      continue;
     }
-    // Tiles whose last line this was let go of the rest of their data.
-    for (const TileRecord& tile : band.tiles)
-      if (tile.dstY + tile.height == y + 1) DisableSource(flo, context, context.receptors[tile.input].band[b], true);
-    ++output.current;
+    const uint8_t* from = TileLine(flo, context, source);
+    if (source.threshold > 1) SetThreshold(source, 1);
+    band.copy(from, tile.srcX, line, tile.dstX, tile.width);
+    ++source.current;
+    ReleaseSourceLines(flo, context, source);
+    if (y + 1 < tile.dstY + tile.height) {
+      band.nextLine = std::min(band.nextLine, y + 1);
+    } else {
+      tile.active = false;
+      // The rest of the tile's source lies below the output.
+      DisableSource(flo, context, source, true);
+    }
   }
-  FlushOutput(flo, context, output);
-  return false;
+  return true;
 }
 
+// Each activation pastes at most one tile-covered line a band; the lines between tiles are filled
+// as the band reaches them.
 bool ActivatePasteUp(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   PasteUpState& state = StateOf(element);
-  bool again = false;
   for (int b = 0; b < element.bandCount && !flo.Failed(); ++b) {
-    if (!(context.emitterMask & context.emitter[b].Bit())) continue;
-    again = PasteBandLines(flo, context, state.bands[b], b) || again;
+    BandRec& output = context.emitter[b];
+    if (!(context.emitterMask & output.Bit())) continue;
+    PasteUpBand& band = state.bands[b];
+    const uint32_t height = output.format->height;
+    if (output.current >= height) continue;
+    uint8_t* line = GetOutputLine(flo, context, output, false);
+    if (!line) continue;
+    band.fill(line, band.floatConstant, band.intConstant, output.format->width);
+    while (line && output.current < band.nextLine) line = NextOutputLine(flo, context, output, band, false);
+    if (!line) {
+      HandOn(flo, context, output);
+      continue;
+    }
+    if (!PasteLine(flo, context, band, b, line)) continue;
+    if (band.nextLine < height) {
+      ++output.current;
+      GetOutputLine(flo, context, output, true);
+      if (band.nextLine != output.current)
+        for (const TileRecord& tile : band.tiles)
+          if (tile.active && tile.dstY == band.nextLine) Attend(context.receptors[tile.input].band[b]);
+      continue;
+    }
+    // No tile covers a later line: the rest is the constant.
+    while (NextOutputLine(flo, context, output, band, true)) {
+    }
+    HandOn(flo, context, output);
   }
-  return again && !flo.Failed();
+  return !flo.Failed();
 }
 
 void ResetPasteUp(FloDef& flo, PEDef& element) {

@@ -53,6 +53,19 @@ TEST_P(PasteUpElement, TilesArriveInAnyOrderAndBandsGoTheirOwnWay) {
   EXPECT_EQ(result.pixels, (std::vector<uint8_t>{0, 11, 12}));
 }
 
+// One tile-covered line a band each activation: a tall narrow image takes many activations for
+// each strip it passes on, and finishes.
+TEST_P(PasteUpElement, ATallTileIsPastedALineAtATime) {
+  constexpr uint32_t kHeight = 30000;
+  ClientImage tall{1, kHeight, 256, {}};
+  for (uint32_t y = 0; y < kHeight; ++y) tall.pixels.push_back(static_cast<uint8_t>(y * 13));
+  std::vector<uint8_t> expected(tall.pixels);
+  expected.push_back(5);
+  const ProcessResult result = RunProcess(a_, IdOf(a_, 406), {tall}, {}, PasteUp(1, kHeight + 1, 5, {{1, 0, 0}}));
+  EXPECT_EQ(result.floError, 0);
+  EXPECT_TRUE(result.pixels == expected);
+}
+
 TEST_P(PasteUpElement, ATileAboveTheOutputSkipsItsFirstStrips) {
   // 20000 bytes come in more than one strip; the output starts at the tile's line 150.
   constexpr uint32_t kWidth = 100, kHeight = 200;
