@@ -1,11 +1,16 @@
 // Compare: a bit image that is 1 where the source's pixel holds a relation to a constant or to a
 // second source's pixel, and 0 elsewhere, outside the domain and beyond either source. With the
 // combine flag, the selected bands of a three-band source give one band: all equal, or any unequal.
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <new>
 
 #include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/element_table.h"
 #include "xserver/xie/elements/pixelwise.h"
+#include "xserver/xie/flo/bit_runs.h"
+#include "xserver/xie/flo/process_domain.h"
 
 namespace xserver::xie {
 namespace {
@@ -25,9 +30,61 @@ struct CompareParams : ElementPrivate {
   uint8_t bandMask = 0;
 };
 
+// Output lines are bit lines of whole 32-bit words, pixel x at bit 31 - (x mod 32) of word x / 32,
+// the words most significant byte first.
+uint32_t LoadBits(const uint8_t* line, uint32_t word) {
+  const uint8_t* at = line + size_t{word} * 4;
+  return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3];
+}
+void StoreBits(uint8_t* line, uint32_t word, uint32_t value) {
+  uint8_t* at = line + size_t{word} * 4;
+  for (int k = 0; k < 4; ++k) at[k] = static_cast<uint8_t>(value >> (24 - 8 * k));
+}
+
+// The bits of one word from bit `first` (0 = the word's first pixel) up to, not including, `last`.
+uint32_t WordMask(uint32_t first, uint32_t last) { return (~0u >> first) & (last >= 32 ? ~0u : ~(~0u >> last)); }
+
+// Output bits x ... x + count - 1, assembled 32 to a word: `word(w, mask)` gives the bits of word w
+// under the mask; the other bits of the line keep their values.
+template <class Word>
+void WriteBitRun(uint8_t* out, uint32_t x, uint32_t count, Word word) {
+  const uint32_t end = x + count;
+  while (x < end) {
+    const uint32_t w = x / 32, first = x % 32;
+    const uint32_t last = std::min<uint32_t>(32, first + (end - x));
+    const uint32_t mask = WordMask(first, last);
+    const uint32_t bits = word(w, first, last);
+    StoreBits(out, w, mask == ~0u ? bits : (LoadBits(out, w) & ~mask) | (bits & mask));
+    x += last - first;
+  }
+}
+
+// The pixels of a word's bits [first, last) for which `holds(x)` is true.
+template <class Holds>
+uint32_t AssembleBits(uint32_t w, uint32_t first, uint32_t last, Holds holds) {
+  uint32_t bits = 0;
+  const uint32_t base = w * 32;
+  for (uint32_t k = first; k < last; ++k) bits |= uint32_t{holds(base + k)} << (31 - k);
+  return bits;
+}
+
+struct CompareBand;
+
+// Run kernels: output bits x ... x + count - 1 from source pixels x ... x + count - 1.
+using MonadicKernel = void (*)(uint8_t* output, const uint8_t* source, const CompareBand& band, uint32_t count,
+                               uint32_t x);
+using DyadicKernel = void (*)(uint8_t* output, const uint8_t* source1, const uint8_t* source2, uint32_t count,
+                              uint32_t x);
+
 struct CompareBand {
-  uint32_t intConstant = 0;
-  float floatConstant = 0;
+  uint32_t intConstant = 0;  // constrained data
+  float floatConstant = 0;   // unconstrained data
+  union {
+    MonadicKernel monadic;
+    DyadicKernel dyadic;
+  } kernel{};
+  uint32_t width = 0;  // the pixels compared in a line
+  bool done = false;   // one source has ended and the other is disabled
 };
 
 // Reads pixels of a class and the band's constant in the form the class compares them.
@@ -64,78 +121,128 @@ bool Holds(T a, T b) {
   return false;
 }
 
-template <DataClass kClass, CompareOp kOp>
-void CompareKernel(const void* record, uint8_t* out, const SourceLines& lines, uint32_t from, uint32_t to) {
-  using Line = CompareLine<kClass>;
-  const auto constant = Line::Constant(*static_cast<const CompareBand*>(record));
-  for (uint32_t x = from; x < to; ++x) {
-    const auto operand = lines.source2 ? Line::Get(lines.source2, x) : constant;
-    CanonicalLine<DataClass::Bit>::Set(out, x, Holds<kOp>(Line::Get(lines.source1, x), operand));
-  }
-}
-
-template <DataClass kClass>
-LineKernel CompareKernelForOp(uint8_t op) {
-  switch (static_cast<CompareOp>(op)) {
+// The relation between whole words of bits s and t, 32 pixels at once.
+template <CompareOp kOp>
+uint32_t HoldsForBits(uint32_t s, uint32_t t) {
+  switch (kOp) {
     case CompareOp::LT:
-      return CompareKernel<kClass, CompareOp::LT>;
+      return ~s & t;
     case CompareOp::LE:
-      return CompareKernel<kClass, CompareOp::LE>;
+      return ~s | t;
     case CompareOp::EQ:
-      return CompareKernel<kClass, CompareOp::EQ>;
+      return ~(s ^ t);
     case CompareOp::NE:
-      return CompareKernel<kClass, CompareOp::NE>;
+      return s ^ t;
     case CompareOp::GT:
-      return CompareKernel<kClass, CompareOp::GT>;
+      return s & ~t;
     case CompareOp::GE:
-      return CompareKernel<kClass, CompareOp::GE>;
+      return s | ~t;
   }
-  return nullptr;
+  return 0;
 }
 
-// Whether the band's pixel equals its operand, for the combined form.
-using EqualProc = bool (*)(const CompareBand& band, const uint8_t* source1, const uint8_t* source2, uint32_t x);
+template <DataClass kClass, CompareOp kOp>
+void CompareMonadic(uint8_t* out, const uint8_t* in, const CompareBand& band, uint32_t count, uint32_t x) {
+  if constexpr (kClass == DataClass::Bit) {
+    const uint32_t t = band.intConstant ? ~0u : 0;
+    WriteBitRun(out, x, count, [&](uint32_t w, uint32_t, uint32_t) { return HoldsForBits<kOp>(LoadBits(in, w), t); });
+  } else {
+    using Line = CompareLine<kClass>;
+    const auto constant = Line::Constant(band);
+    WriteBitRun(out, x, count, [&](uint32_t w, uint32_t first, uint32_t last) {
+      return AssembleBits(w, first, last, [&](uint32_t p) { return Holds<kOp>(Line::Get(in, p), constant); });
+    });
+  }
+}
+
+template <DataClass kClass, CompareOp kOp>
+void CompareDyadic(uint8_t* out, const uint8_t* in1, const uint8_t* in2, uint32_t count, uint32_t x) {
+  if constexpr (kClass == DataClass::Bit) {
+    WriteBitRun(out, x, count,
+                [&](uint32_t w, uint32_t, uint32_t) { return HoldsForBits<kOp>(LoadBits(in1, w), LoadBits(in2, w)); });
+  } else {
+    using Line = CompareLine<kClass>;
+    WriteBitRun(out, x, count, [&](uint32_t w, uint32_t first, uint32_t last) {
+      return AssembleBits(w, first, last, [&](uint32_t p) { return Holds<kOp>(Line::Get(in1, p), Line::Get(in2, p)); });
+    });
+  }
+}
+
+// Combine kernels clear, within the run, each output bit whose pixel differs from the operand.
+template <DataClass kClass>
+void CombineMonadic(uint8_t* out, const uint8_t* in, const CompareBand& band, uint32_t count, uint32_t x) {
+  if constexpr (kClass == DataClass::Bit) {
+    const uint32_t t = band.intConstant ? ~0u : 0;
+    WriteBitRun(out, x, count,
+                [&](uint32_t w, uint32_t, uint32_t) { return LoadBits(out, w) & ~(LoadBits(in, w) ^ t); });
+  } else {
+    using Line = CompareLine<kClass>;
+    const auto constant = Line::Constant(band);
+    WriteBitRun(out, x, count, [&](uint32_t w, uint32_t first, uint32_t last) {
+      return LoadBits(out, w) & AssembleBits(w, first, last, [&](uint32_t p) { return Line::Get(in, p) == constant; });
+    });
+  }
+}
 
 template <DataClass kClass>
-bool EqualAt(const CompareBand& band, const uint8_t* source1, const uint8_t* source2, uint32_t x) {
-  using Line = CompareLine<kClass>;
-  return Line::Get(source1, x) == (source2 ? Line::Get(source2, x) : Line::Constant(band));
+void CombineDyadic(uint8_t* out, const uint8_t* in1, const uint8_t* in2, uint32_t count, uint32_t x) {
+  if constexpr (kClass == DataClass::Bit) {
+    WriteBitRun(out, x, count, [&](uint32_t w, uint32_t, uint32_t) {
+      return LoadBits(out, w) & ~(LoadBits(in1, w) ^ LoadBits(in2, w));
+    });
+  } else {
+    using Line = CompareLine<kClass>;
+    WriteBitRun(out, x, count, [&](uint32_t w, uint32_t first, uint32_t last) {
+      return LoadBits(out, w) &
+             AssembleBits(w, first, last, [&](uint32_t p) { return Line::Get(in1, p) == Line::Get(in2, p); });
+    });
+  }
 }
 
-template <template <DataClass> class Pick, class... Args>
-auto ForClass(DataClass dataClass, Args... args) -> decltype(Pick<DataClass::Bit>::Get(args...)) {
+// The kernel tables, by class index (unconstrained, bit, byte, pair, quad) and operator.
+template <DataClass kClass>
+constexpr std::array<MonadicKernel, 6> kMonadicRow{
+    CompareMonadic<kClass, CompareOp::LT>, CompareMonadic<kClass, CompareOp::LE>,
+    CompareMonadic<kClass, CompareOp::EQ>, CompareMonadic<kClass, CompareOp::NE>,
+    CompareMonadic<kClass, CompareOp::GT>, CompareMonadic<kClass, CompareOp::GE>};
+template <DataClass kClass>
+constexpr std::array<DyadicKernel, 6> kDyadicRow{
+    CompareDyadic<kClass, CompareOp::LT>, CompareDyadic<kClass, CompareOp::LE>, CompareDyadic<kClass, CompareOp::EQ>,
+    CompareDyadic<kClass, CompareOp::NE>, CompareDyadic<kClass, CompareOp::GT>, CompareDyadic<kClass, CompareOp::GE>};
+
+constexpr std::array<std::array<MonadicKernel, 6>, 5> kMonadicKernels{
+    kMonadicRow<DataClass::Unconstrained>, kMonadicRow<DataClass::Bit>, kMonadicRow<DataClass::Byte>,
+    kMonadicRow<DataClass::Pair>, kMonadicRow<DataClass::Quad>};
+constexpr std::array<std::array<DyadicKernel, 6>, 5> kDyadicKernels{
+    kDyadicRow<DataClass::Unconstrained>, kDyadicRow<DataClass::Bit>, kDyadicRow<DataClass::Byte>,
+    kDyadicRow<DataClass::Pair>, kDyadicRow<DataClass::Quad>};
+constexpr std::array<MonadicKernel, 5> kCombineMonadicKernels{
+    CombineMonadic<DataClass::Unconstrained>, CombineMonadic<DataClass::Bit>, CombineMonadic<DataClass::Byte>,
+    CombineMonadic<DataClass::Pair>, CombineMonadic<DataClass::Quad>};
+constexpr std::array<DyadicKernel, 5> kCombineDyadicKernels{
+    CombineDyadic<DataClass::Unconstrained>, CombineDyadic<DataClass::Bit>, CombineDyadic<DataClass::Byte>,
+    CombineDyadic<DataClass::Pair>, CombineDyadic<DataClass::Quad>};
+
+// The class index of the tables; -1 for a class that is no image.
+int ClassIndex(DataClass dataClass) {
   switch (dataClass) {
-    case DataClass::Bit:
-      return Pick<DataClass::Bit>::Get(args...);
-    case DataClass::Byte:
-      return Pick<DataClass::Byte>::Get(args...);
-    case DataClass::Pair:
-      return Pick<DataClass::Pair>::Get(args...);
-    case DataClass::Quad:
-      return Pick<DataClass::Quad>::Get(args...);
     case DataClass::Unconstrained:
-      return Pick<DataClass::Unconstrained>::Get(args...);
+      return 0;
+    case DataClass::Bit:
+      return 1;
+    case DataClass::Byte:
+      return 2;
+    case DataClass::Pair:
+      return 3;
+    case DataClass::Quad:
+      return 4;
     default:
-      return nullptr;
+      return -1;
   }
 }
-
-template <DataClass kClass>
-struct PickCompare {
-  static LineKernel Get(uint8_t op) { return CompareKernelForOp<kClass>(op); }
-};
-template <DataClass kClass>
-struct PickEqual {
-  static EqualProc Get() { return EqualAt<kClass>; }
-};
 
 struct CompareState : ElementState {
   std::array<CompareBand, 3> band;
-  std::array<PixelwiseBand, 3> kernel;
-  std::array<EqualProc, 3> equal{};
-  PixelwiseLayout layout;
-  bool combine3 = false;
-  uint8_t readMask = 0;  // the source bands that the combined form reads
 };
 
 bool PrepCompare(FloDef& flo, PEDef& element) {
@@ -244,138 +351,303 @@ PEDef* MakeCompare(FloDef& flo, uint16_t tag, const RawElement& raw) {
 }
 
 bool CreateCompare(FloDef& flo, PEDef& element) {
-  if (!MakePETex(flo, element, false, false)) return false;
+  if (!MakePETex(flo, element, true, false)) return false;
   auto* state = new (std::nothrow) CompareState{};
   if (!state) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
   ContextOf(element).state.reset(state);
-  const auto& params = static_cast<const CompareParams&>(*element.privateBlock);
-  const InputRec& source1 = element.inputs[0];
-  PixelwiseLayout& layout = state->layout;
-  layout.domainOffsetX = params.domainOffsetX;
-  layout.domainOffsetY = params.domainOffsetY;
-  layout.clearOutput = true;
-  if (params.source2Tag) layout.source2Input = 1;
-  if (params.domainTag) layout.domainInput = static_cast<int>(element.inputs.size()) - 1;
-  state->combine3 = params.combine && source1.bandCount == 3;
-  // Every band is compared; a one-band source also with a band mask of 0.
-  layout.bandMask = static_cast<uint8_t>((1u << element.bandCount) - 1);
-  state->readMask = state->combine3 ? (params.bandMask & 0x7) : layout.bandMask;
-  for (int b = 0; b < source1.bandCount; ++b) {
-    const BandFormat& format = source1.format[b];
-    CompareBand& band = state->band[b];
-    band.intConstant =
-        format.dataClass == DataClass::Unconstrained ? 0 : ConstantLevel(params.constant[b], format.levels);
-    band.floatConstant = static_cast<float>(params.constant[b]);
-    if (state->combine3) {
-      state->equal[b] = ForClass<PickEqual>(format.dataClass);
-    } else if (b < element.bandCount) {
-      state->kernel[b] = {ForClass<PickCompare>(format.dataClass, params.op), &band};
-      if (!state->kernel[b].kernel) {
-        FloError(flo, element, FloErrorCode::Implementation);
-        return false;
-      }
-    }
-  }
   return true;
 }
 
-bool InitializeCompare(FloDef& flo, PEDef& element) {
-  auto& state = static_cast<CompareState&>(*ContextOf(element).state);
-  if (!state.combine3) return InitPixelwise(flo, element, state.layout);
-  PETex& context = ContextOf(element);
-  // The combined form reads its bands together; without a selected band, band 0 paces the lines.
-  const uint8_t read = state.readMask ? state.readMask : 1;
-  const PixelwiseLayout& layout = state.layout;
-  return InitProcessDomain(flo, element, layout.domainInput >= 0, layout.domainOffsetX, layout.domainOffsetY, 1) &&
-         (layout.source2Input < 0 ||
-          InitReceptor(flo, element, context.receptors[layout.source2Input], 0, 1, read, 0)) &&
-         InitReceptor(flo, element, context.receptors[0], 0, 1, read, 0) && InitEmitter(flo, element, 0, -1);
+bool Combine3(const PEDef& element) {
+  const auto& params = static_cast<const CompareParams&>(*element.privateBlock);
+  return params.combine && element.inputs[0].bandCount == 3;
 }
 
-bool ActivateCompareCombine(FloDef& flo, PEDef& element, CompareState& state) {
+bool ActivateCompareMonadic(FloDef& flo, PEDef& element);
+bool ActivateCompareDyadic(FloDef& flo, PEDef& element);
+bool ActivateCompareCombineMonadic(FloDef& flo, PEDef& element);
+bool ActivateCompareCombineDyadic(FloDef& flo, PEDef& element);
+
+bool InitializeCompare(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
+  auto& state = static_cast<CompareState&>(*context.state);
   const auto& params = static_cast<const CompareParams&>(*element.privateBlock);
-  const PixelwiseLayout& layout = state.layout;
-  const uint8_t read = state.readMask ? state.readMask : 1;
-  const bool equal = params.op == static_cast<uint8_t>(CompareOp::EQ);
-  BandRec& output = context.emitter[0];
-  const uint32_t width = output.format->width;
-  std::array<BandRec*, 3> source1{}, source2{};
-  for (int b = 0; b < 3; ++b) {
-    if (!(read & (1u << b))) continue;
-    source1[b] = &context.receptors[0].band[b];
-    if (layout.source2Input >= 0) source2[b] = &context.receptors[layout.source2Input].band[b];
+  const InputRec& source1 = element.inputs[0];
+  const bool dyadic = params.source2Tag != 0, combine3 = Combine3(element);
+  element.execution.activate = combine3 ? (dyadic ? ActivateCompareCombineDyadic : ActivateCompareCombineMonadic)
+                                        : (dyadic ? ActivateCompareDyadic : ActivateCompareMonadic);
+  for (int b = 0; b < source1.bandCount; ++b) {
+    const BandFormat& format = source1.format[b];
+    CompareBand& band = state.band[b];
+    band = {};
+    band.width = dyadic ? std::min(format.width, element.inputs[1].format[b].width) : format.width;
+    const int index = ClassIndex(format.dataClass);
+    if (index < 0) {
+      FloError(flo, element, FloErrorCode::Implementation);
+      return false;
+    }
+    const size_t op = params.op - static_cast<size_t>(CompareOp::LT);
+    if (combine3 && dyadic)
+      band.kernel.dyadic = kCombineDyadicKernels[index];
+    else if (combine3)
+      band.kernel.monadic = kCombineMonadicKernels[index];
+    else if (dyadic)
+      band.kernel.dyadic = kDyadicKernels[index][op];
+    else
+      band.kernel.monadic = kMonadicKernels[index][op];
+    if (!dyadic) {
+      band.floatConstant = static_cast<float>(params.constant[b]);
+      band.intConstant =
+          format.dataClass == DataClass::Unconstrained ? 0 : ConstantLevel(params.constant[b], format.levels);
+    }
   }
-  while ((context.emitterMask & 1) && !flo.Failed()) {
-    std::array<SourceLines, 3> lines{};
-    uint32_t limit = width;
-    bool waiting = false;
-    for (int b = 0; b < 3 && !waiting; ++b) {
-      if (!source1[b]) continue;
-      lines[b].source1 = GetSourceLine(flo, context, *source1[b], 1, true);
-      waiting = !lines[b].source1;
-      if (!source2[b] || waiting) continue;
-      if (source2[b]->current >= source2[b]->format->height) {
-        limit = 0;  // below the second source, 0
-        continue;
+  // Every band is compared (a one-band source also with a band mask of 0); the combined form reads
+  // the selected bands together, and without one, band 0 paces the lines.
+  const uint8_t bands = static_cast<uint8_t>((1u << source1.bandCount) - 1);
+  const uint8_t read = combine3 ? (params.bandMask & bands ? params.bandMask & bands : 1) : bands;
+  context.bandSync = combine3;
+  if (!InitReceptor(flo, element, context.receptors[0], 0, 1, read, 0)) return false;
+  if (dyadic && !InitReceptor(flo, element, context.receptors[1], 0, 1, read, 0)) return false;
+  const uint8_t domainBands = static_cast<uint8_t>((1u << element.bandCount) - 1);
+  return InitProcessDomain(flo, element, params.domainTag, params.domainOffsetX, params.domainOffsetY, domainBands) &&
+         InitEmitter(flo, element, 0, -1);
+}
+
+// A band's line: the runs outside the domain cleared, those inside given to `inside`, bits from
+// `limit` on cleared; the padding of the last word is cleared too.
+template <class Inside>
+void CompareRuns(FloDef& flo, PETex& context, BandRec& output, uint8_t* out, uint32_t limit, Inside inside) {
+  const uint32_t width = output.format->width;
+  uint32_t x = 0;
+  while (const int32_t run = DomainNextRun(flo, context, output)) {
+    const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
+    if (run > 0 && x < limit) {
+      const uint32_t end = std::min(x + length, limit);
+      inside(end - x, x);
+      if (x + length > limit) {
+        ClearBitRun(out, width - limit, limit);
+        x = width;
+        break;
       }
-      lines[b].source2 = GetSourceLine(flo, context, *source2[b], 1, true);
-      waiting = !lines[b].source2;
-      limit = std::min(limit, source2[b]->format->width);
+    } else {
+      ClearBitRun(out, length, x);
     }
-    if (waiting || !DomainLineStart(flo, context, output, true)) break;
+    x += length;
+  }
+  const uint32_t padded = (width + 31) / 32 * 32;
+  if (padded > x) ClearBitRun(out, padded - x, x);
+}
+
+// Whether a source has delivered all of its lines.
+bool Ended(const BandRec& band) {
+  return band.current >= band.format->height || (band.final && band.current >= band.endOfData);
+}
+
+// The output lines from the current one to the height, cleared.
+bool ClearRest(FloDef& flo, PETex& context, BandRec& output) {
+  while (output.current < output.format->height) {
     uint8_t* out = GetOutputLine(flo, context, output, true);
-    if (!out) break;
+    if (!out) return !flo.Failed();
     std::memset(out, 0, output.pitch);
-    const auto combine = [&](uint32_t from, uint32_t to) {
-      for (uint32_t x = from; x < to; ++x) {
-        bool same = true;
-        for (int b = 0; b < 3 && same; ++b)
-          if (state.readMask & (1u << b)) same = state.equal[b](state.band[b], lines[b].source1, lines[b].source2, x);
-        CanonicalLine<DataClass::Bit>::Set(out, x, same == equal);
-      }
-    };
-    uint32_t x = 0;
-    while (const int32_t run = DomainNextRun(flo, context, output)) {
-      const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
-      if (run > 0 && x < limit) combine(x, std::min(x + length, limit));
-      x += length;
-    }
-    for (int b = 0; b < 3; ++b) {
-      if (lines[b].source1) ++source1[b]->current;
-      if (lines[b].source2) ++source2[b]->current;
-    }
     ++output.current;
   }
-  bool ended = true;
-  for (int b = 0; b < 3; ++b) {
-    if (!source1[b]) continue;
-    ReleaseSourceLines(flo, context, *source1[b]);
-    if (source2[b]) ReleaseSourceLines(flo, context, *source2[b]);
-    ended = ended && source1[b]->final && source1[b]->strips.empty();
-  }
-  BandRec* plane = DomainPlaneBand(context, output);
-  if (plane) ReleaseSourceLines(flo, context, *plane);
-  if (output.current == output.format->height) FlushOutput(flo, context, output);
-  if (ended) {
-    for (BandRec* band : {source2[0], source2[1], source2[2], plane})
-      if (band && (band->receptor->live & band->Bit())) DisableSource(flo, context, *band, true);
-    ReleaseProcessDomain(flo, context);
+  FlushOutput(flo, context, output);
+  return false;
+}
+
+// The line loop of one band: source 1, source 2 when given, and the output advance together until
+// a flo error, a missing line or a domain line that has not arrived; true when an output line was
+// refused until a consumer has run.
+template <class Line>
+bool CompareLoop(FloDef& flo, PETex& context, BandRec& source1, BandRec* source2, BandRec& output, Line line) {
+  while (!flo.Failed()) {
+    const uint8_t* in1 = GetSourceLine(flo, context, source1, 1, true);
+    if (!in1) return false;
+    const uint8_t* in2 = nullptr;
+    if (source2 && !(in2 = GetSourceLine(flo, context, *source2, 1, true))) return false;
+    if (!DomainLineStart(flo, context, output, true)) return false;
+    uint8_t* out = GetOutputLine(flo, context, output, true);
+    if (!out) return !flo.Failed();
+    line(out, in1, in2);
+    ++source1.current;
+    if (source2) ++source2->current;
+    ++output.current;
   }
   return false;
 }
 
-bool ActivateCompare(FloDef& flo, PEDef& element) {
-  auto& state = static_cast<CompareState&>(*ContextOf(element).state);
-  if (state.combine3) return ActivateCompareCombine(flo, element, state);
-  return ActivatePixelwise(flo, element, state.layout, state.kernel);
+void ReleaseDomainPlane(FloDef& flo, PETex& context, BandRec& output) {
+  if (BandRec* plane = DomainPlaneBand(context, output)) ReleaseSourceLines(flo, context, *plane);
 }
 
+bool ActivateCompareMonadic(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  auto& state = static_cast<CompareState&>(*context.state);
+  bool blocked = false, ended = true;
+  for (int b = 0; b < element.bandCount; ++b) {
+    BandRec& output = context.emitter[b];
+    if (!(context.emitterMask & output.Bit())) continue;
+    BandRec& source = context.receptors[0].band[b];
+    const CompareBand& band = state.band[b];
+    blocked = CompareLoop(flo, context, source, nullptr, output,
+                          [&](uint8_t* out, const uint8_t* in, const uint8_t*) {
+                            CompareRuns(flo, context, output, out, band.width, [&](uint32_t count, uint32_t x) {
+                              band.kernel.monadic(out, in, band, count, x);
+                            });
+                          }) ||
+              blocked;
+    ReleaseSourceLines(flo, context, source);
+    ReleaseDomainPlane(flo, context, output);
+    if (output.current == output.format->height) FlushOutput(flo, context, output);
+    ended = ended && source.final && source.strips.empty();
+  }
+  if (ended) ReleaseProcessDomain(flo, context);
+  return blocked;
+}
+
+// After a dyadic band's loop: the source that has ended lets go of the other, and the lines below
+// the shorter source are cleared.
+bool EndDyadicBand(FloDef& flo, PETex& context, CompareBand& band, BandRec& source1, BandRec& source2,
+                   BandRec& output) {
+  if (!band.done && Ended(source1)) {
+    DisableSource(flo, context, source2, true);
+    band.done = true;
+  } else if (!band.done && Ended(source2)) {
+    DisableSource(flo, context, source1, true);
+    band.done = true;
+  } else if (!band.done) {
+    ReleaseSourceLines(flo, context, source1);
+    ReleaseSourceLines(flo, context, source2);
+  }
+  ReleaseDomainPlane(flo, context, output);
+  if (!band.done) {
+    if (output.current == output.format->height) FlushOutput(flo, context, output);
+    return false;
+  }
+  if (BandRec* plane = DomainPlaneBand(context, output); plane && (plane->receptor->live & plane->Bit()))
+    DisableSource(flo, context, *plane, true);
+  return ClearRest(flo, context, output);
+}
+
+bool ActivateCompareDyadic(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  auto& state = static_cast<CompareState&>(*context.state);
+  bool blocked = false, ended = true;
+  for (int b = 0; b < element.bandCount; ++b) {
+    BandRec& output = context.emitter[b];
+    if (!(context.emitterMask & output.Bit())) continue;
+    BandRec& source1 = context.receptors[0].band[b];
+    BandRec& source2 = context.receptors[1].band[b];
+    CompareBand& band = state.band[b];
+    if (!band.done)
+      blocked = CompareLoop(flo, context, source1, &source2, output,
+                            [&](uint8_t* out, const uint8_t* in1, const uint8_t* in2) {
+                              CompareRuns(flo, context, output, out, band.width, [&](uint32_t count, uint32_t x) {
+                                band.kernel.dyadic(out, in1, in2, count, x);
+                              });
+                            }) ||
+                blocked;
+    blocked = EndDyadicBand(flo, context, band, source1, source2, output) || blocked;
+    ended = ended && band.done;
+  }
+  if (ended) ReleaseProcessDomain(flo, context);
+  return blocked;
+}
+
+// The combined forms: the selected bands and the output advance together; a pixel inside the
+// domain is 1 when every selected band equals its operand (EQ), or when one differs (NE).
+bool ActivateCompareCombine(FloDef& flo, PEDef& element, bool dyadic) {
+  PETex& context = ContextOf(element);
+  auto& state = static_cast<CompareState&>(*context.state);
+  const auto& params = static_cast<const CompareParams&>(*element.privateBlock);
+  const uint8_t selected = params.bandMask & 0x7;
+  const uint8_t read = selected ? selected : 1;
+  const bool equal = params.op == static_cast<uint8_t>(CompareOp::EQ);
+  BandRec& output = context.emitter[0];
+  CompareBand& record = state.band[0];
+  std::array<BandRec*, 3> source1{}, source2{};
+  for (int b = 0; b < 3; ++b) {
+    if (!(read & (1u << b))) continue;
+    source1[b] = &context.receptors[0].band[b];
+    if (dyadic) source2[b] = &context.receptors[1].band[b];
+  }
+  if (record.done) return ClearRest(flo, context, output);
+  bool blocked = false;
+  while ((context.emitterMask & 1) && !flo.Failed()) {
+    std::array<const uint8_t*, 3> in1{}, in2{};
+    bool waiting = false;
+    for (int b = 0; b < 3 && !waiting; ++b) {
+      if (!source1[b]) continue;
+      waiting = !(in1[b] = GetSourceLine(flo, context, *source1[b], 1, true));
+      if (source2[b] && !waiting) waiting = !(in2[b] = GetSourceLine(flo, context, *source2[b], 1, true));
+    }
+    if (waiting || !DomainLineStart(flo, context, output, true)) break;
+    uint8_t* out = GetOutputLine(flo, context, output, true);
+    if (!out) {
+      blocked = !flo.Failed();
+      break;
+    }
+    CompareRuns(flo, context, output, out, record.width, [&](uint32_t count, uint32_t x) {
+      SetBitRun(out, count, x);
+      for (int b = 0; b < 3; ++b) {
+        if (!(selected & (1u << b))) continue;
+        if (dyadic)
+          state.band[b].kernel.dyadic(out, in1[b], in2[b], count, x);
+        else
+          state.band[b].kernel.monadic(out, in1[b], state.band[b], count, x);
+      }
+      if (!equal) InvertBitRun(out, count, x);
+    });
+    for (int b = 0; b < 3; ++b) {
+      if (source1[b]) ++source1[b]->current;
+      if (source2[b]) ++source2[b]->current;
+    }
+    ++output.current;
+  }
+  for (int b = 0; b < 3; ++b) {
+    if (source1[b]) ReleaseSourceLines(flo, context, *source1[b]);
+    if (source2[b]) ReleaseSourceLines(flo, context, *source2[b]);
+  }
+  ReleaseDomainPlane(flo, context, output);
+  if (output.current == output.format->height) FlushOutput(flo, context, output);
+  bool ended = true;
+  for (int b = 0; b < 3; ++b)
+    if (source1[b]) ended = ended && Ended(*source1[b]);
+  if (dyadic && !flo.Failed()) {
+    bool ended2 = true;
+    for (int b = 0; b < 3; ++b)
+      if (source2[b]) ended2 = ended2 && Ended(*source2[b]);
+    // Once the output is whole, source 2 goes; once source 2 has ended, source 1 goes, and the
+    // lines below it are cleared.
+    if (ended || output.current == output.format->height) {
+      for (BandRec* band : source2)
+        if (band && (band->receptor->live & band->Bit())) DisableSource(flo, context, *band, true);
+    } else if (ended2) {
+      for (BandRec* band : source1)
+        if (band && (band->receptor->live & band->Bit())) DisableSource(flo, context, *band, true);
+      record.done = true;
+      ended = true;
+    }
+  }
+  if (ended) {
+    if (BandRec* plane = DomainPlaneBand(context, output); plane && (plane->receptor->live & plane->Bit()))
+      DisableSource(flo, context, *plane, true);
+    ReleaseProcessDomain(flo, context);
+    if (record.done) return ClearRest(flo, context, output) || blocked;
+  }
+  return blocked;
+}
+
+bool ActivateCompareCombineMonadic(FloDef& flo, PEDef& element) { return ActivateCompareCombine(flo, element, false); }
+bool ActivateCompareCombineDyadic(FloDef& flo, PEDef& element) { return ActivateCompareCombine(flo, element, true); }
+
+void ResetCompare(FloDef& flo, PEDef& element) { ResetReceptorsAndEmitter(flo, element); }
+
 bool miAnalyzeCompare(FloDef&, PEDef& element) {
-  element.execution = {CreateCompare, InitializeCompare, ActivateCompare, nullptr, ResetReceptorsAndEmitter, nullptr};
+  element.execution = {CreateCompare, InitializeCompare, ActivateCompareMonadic, nullptr, ResetCompare, nullptr};
   return true;
 }
 

@@ -137,6 +137,34 @@ TEST_P(CompareElement, OutsideTheDomainThePixelsAreZero) {
   EXPECT_EQ(planed.pixels, std::vector<uint8_t>{0x80}) << "combined, inside a control plane";
 }
 
+std::vector<uint8_t> PackedBits(const std::vector<bool>& pixels) {
+  std::vector<uint8_t> bytes((pixels.size() + 7) / 8);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    if (pixels[i]) bytes[i / 8] |= static_cast<uint8_t>(0x80 >> i % 8);
+  return bytes;
+}
+
+// Lines of several words: results assembled a word at a time, runs that begin and end inside
+// words, and bit sources compared word by word up to the narrower width.
+TEST_P(CompareElement, LongLinesAreComparedWordByWord) {
+  ClientImage ramp{70, 1, 256, {}};
+  for (uint32_t x = 0; x < 70; ++x) ramp.pixels.push_back(static_cast<uint8_t>(x * 3));
+  std::vector<bool> below(70);
+  for (uint32_t x = 5; x < 61; ++x) below[x] = x * 3 < 100;
+  EXPECT_EQ(
+      Bits(a_, IdOf(a_, 170), {ramp}, {{5, 0, 56, 1}}, Compare(LT, CompareOptions{.domain = 2, .constant = {100}})),
+      PackedBits(below));
+  // A one-bit pixel fills the high bit of its byte; two lines of the first source, one of the second.
+  ClientImage first{70, 2, 2, {}}, second{50, 1, 2, {}};
+  for (uint32_t i = 0; i < 140; ++i) first.pixels.push_back(i % 3 == 0 ? 0x80 : 0);
+  for (uint32_t x = 0; x < 50; ++x) second.pixels.push_back(x % 2 == 0 ? 0x80 : 0);
+  std::vector<bool> same(140);
+  for (uint32_t x = 0; x < 50; ++x) same[x] = (x % 3 == 0) == (x % 2 == 0);
+  std::vector<uint8_t> expected = PackedBits(std::vector<bool>(same.begin(), same.begin() + 70));
+  expected.resize(18);  // the second line, below the second source, is 0
+  EXPECT_EQ(Bits(a_, IdOf(a_, 171), {first, second}, {}, Compare(EQ, CompareOptions{.source2 = 2})), expected);
+}
+
 TEST_P(CompareElement, MismatchedRequestsAreRefused) {
   const ClientImage triple{4, 1, 256, std::vector<uint8_t>(12), 3};
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 150), {triple}, {}, Compare(LT, CompareOptions{.combine = true}), true).floError,

@@ -108,6 +108,13 @@ TEST_P(LogicalElement, LongLinesAreCombinedWordByWordAndRunByRun) {
             PackedBits(crossed));
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 173), {{40, 1, 256, bytes}}, {{5, 0, 32, 1}}, Logical(14, 0x3C, 0, 2)).pixels,
             nanded);
+  // An image of several strips, inside a domain that the element holds while they come.
+  ClientImage tall{100, 200, 256, {}};
+  for (uint32_t i = 0; i < 100 * 200; ++i) tall.pixels.push_back(static_cast<uint8_t>(i % 251));
+  std::vector<uint8_t> inverted = tall.pixels;
+  for (uint32_t y = 3; y < 103; ++y)
+    for (uint32_t x = 5; x < 55; ++x) inverted[y * 100 + x] = static_cast<uint8_t>(~inverted[y * 100 + x]);
+  EXPECT_TRUE(RunProcess(a_, IdOf(a_, 174), {tall}, {{5, 3, 50, 100}}, Logical(10, 0, 0, 2)).pixels == inverted);
 }
 
 TEST_P(LogicalElement, LevelsThatAreNoPowerOfTwoAndUnknownFunctionsAreRefused) {
