@@ -112,51 +112,99 @@ PEDef* MakeConvolve(FloDef& flo, uint16_t tag, const RawElement& raw) {
 
 // One selected band: its constant as the edge columns use it and as the rows above and below the
 // image hold it, and the clamps of an integer class.
+struct ConvolveBand;
+
+// The kernel procedure of a class: a negative run -n copies n pixels from x of the window's centre
+// line; a positive run n computes n output pixels from x. The window's lines above and below the
+// image are the band's constant line.
+using ConvolveKernel = void (*)(const ConvolveBand& band, const std::vector<float>& kernel, float constant, int32_t run,
+                                uint32_t x, const std::vector<const uint8_t*>& window, uint8_t* out, uint32_t size,
+                                uint32_t width);
+
 struct ConvolveBand {
+  std::vector<uint8_t> constantLine;  // width pixels of the constant in the band's class
+  // Per output column within half of an edge, the constant's weight in the kernel columns that
+  // lie outside the line: the left edge's columns 0 ... half - 1, the right edge's half + 1 ... size - 1.
+  std::vector<long double> edgeSums;
+  ConvolveKernel kernel = nullptr;
+  float lowClamp = 0, highClamp = 0;  // integer classes only
   float constant = 0;
-  long double rowValue = 0;                 // the constant in the band's class: truncated and cut to its width
-  std::vector<long double> columns;         // per kernel column, the sum of its weights
-  long double lowClamp = 0, highClamp = 0;  // exact, so that the top of a quad band stays within 32 bits
+  std::vector<long double> columns;  // per kernel column, k times the sum of its weights
 };
 
-// The output pixels [from, to) of a line. `rows` holds the window's lines, null above or below the image.
 template <DataClass kClass>
-void ConvolveRun(const ConvolveBand& band, const std::vector<float>& kernel, uint32_t size,
-                 const std::vector<const uint8_t*>& rows, uint8_t* out, uint32_t width, uint32_t from, uint32_t to) {
+long double PixelValue(const uint8_t* line, uint32_t x) {
+  if constexpr (kClass == DataClass::Unconstrained)
+    return FloatLine::Get(line, x);
+  else
+    return CanonicalLine<kClass>::Get(line, x);
+}
+
+// The weighted sum of the window's kernel columns [c0, c1) at output column x, all inside the line.
+template <DataClass kClass>
+long double InsideSum(const std::vector<float>& kernel, const std::vector<const uint8_t*>& window, uint32_t size,
+                      uint32_t x, uint32_t c0, uint32_t c1) {
   const int64_t half = (size - 1) / 2;
-  for (uint32_t x = from; x < to; ++x) {
-    long double sum = 0;
-    for (uint32_t c = 0; c < size; ++c) {
-      const int64_t column = int64_t{x} + c - half;
-      if (column < 0 || column >= width) {
-        if (band.constant != 0) sum += static_cast<long double>(band.constant) * band.columns[c];
-        continue;
-      }
-      for (uint32_t r = 0; r < size; ++r) {
-        const uint8_t* line = rows[r];
-        long double value = band.rowValue;
-        if (line) {
-          if constexpr (kClass == DataClass::Unconstrained)
-            value = FloatLine::Get(line, static_cast<uint32_t>(column));
-          else
-            value = CanonicalLine<kClass>::Get(line, static_cast<uint32_t>(column));
-        }
-        sum += static_cast<long double>(kernel[size_t{r} * size + c]) * value;
-      }
-    }
-    if constexpr (kClass == DataClass::Unconstrained) {
-      FloatLine::Set(out, x, static_cast<float>(sum));
-    } else {
-      // Below 0 or not a number gives 0; the rest is cut to the top level and truncated.
-      if (!(sum > band.lowClamp)) sum = band.lowClamp;
-      if (sum > band.highClamp) sum = band.highClamp;
-      CanonicalLine<kClass>::Set(out, x, static_cast<uint32_t>(sum));
-    }
+  long double sum = 0;
+  for (uint32_t r = 0; r < size; ++r) {
+    const uint8_t* line = window[r];
+    const float* weights = kernel.data() + size_t{r} * size;
+    for (uint32_t c = c0; c < c1; ++c)
+      sum += static_cast<long double>(weights[c]) * PixelValue<kClass>(line, static_cast<uint32_t>(x + c - half));
+  }
+  return sum;
+}
+
+template <DataClass kClass>
+void StoreSum(const ConvolveBand& band, uint8_t* out, uint32_t x, long double sum) {
+  if constexpr (kClass == DataClass::Unconstrained) {
+    FloatLine::Set(out, x, static_cast<float>(sum));
+  } else {
+    // Below 0 or not a number gives 0; the rest is cut to the top level and truncated.
+    if (!(sum > band.lowClamp)) sum = band.lowClamp;
+    if (sum > band.highClamp) sum = band.highClamp;
+    CanonicalLine<kClass>::Set(out, x, static_cast<uint32_t>(sum));
   }
 }
 
-using ConvolveKernel = void (*)(const ConvolveBand&, const std::vector<float>&, uint32_t,
-                                const std::vector<const uint8_t*>&, uint8_t*, uint32_t, uint32_t, uint32_t);
+// A run is split into the pixels within half of the left edge, the middle, where every kernel
+// column lies inside the line, and the pixels within half of the right edge.
+template <DataClass kClass>
+void ConvolveRun(const ConvolveBand& band, const std::vector<float>& kernel, float constant, int32_t run, uint32_t x,
+                 const std::vector<const uint8_t*>& window, uint8_t* out, uint32_t size, uint32_t width) {
+  const uint32_t half = (size - 1) / 2;
+  if (run < 0) {
+    CopyRun(kClass, out, window[half], static_cast<uint32_t>(-int64_t{run}), x);
+    return;
+  }
+  const uint32_t end = x + static_cast<uint32_t>(run);
+  const uint32_t rightStart = width > half ? width - half : 0;
+  const bool edges = constant != 0;
+  uint32_t p = x;
+  for (; p < end && p < half; ++p) {
+    if (p >= rightStart) {
+      // Narrower than the kernel: columns outside on both sides.
+      const uint32_t c0 = half - p, c1 = width - p + half;
+      long double sum = InsideSum<kClass>(kernel, window, size, p, c0, c1);
+      if (edges) {
+        for (uint32_t c = 0; c < c0; ++c) sum += band.columns[c];
+        for (uint32_t c = c1; c < size; ++c) sum += band.columns[c];
+      }
+      StoreSum<kClass>(band, out, p, sum);
+      continue;
+    }
+    long double sum = InsideSum<kClass>(kernel, window, size, p, half - p, size);
+    if (edges) sum += band.edgeSums[p];
+    StoreSum<kClass>(band, out, p, sum);
+  }
+  for (; p < end && p < rightStart; ++p)
+    StoreSum<kClass>(band, out, p, InsideSum<kClass>(kernel, window, size, p, 0, size));
+  for (; p < end; ++p) {
+    long double sum = InsideSum<kClass>(kernel, window, size, p, 0, width - p + half);
+    if (edges) sum += band.edgeSums[p + size - width];
+    StoreSum<kClass>(band, out, p, sum);
+  }
+}
 
 ConvolveKernel KernelFor(DataClass dataClass) {
   switch (dataClass) {
@@ -175,8 +223,7 @@ ConvolveKernel KernelFor(DataClass dataClass) {
 
 struct ConvolveState : ElementState {
   std::array<ConvolveBand, 3> bands;
-  std::array<ConvolveKernel, 3> kernel{};
-  std::vector<const uint8_t*> rows;
+  std::vector<const uint8_t*> rows;  // the line window
   uint8_t mask = 0;
 };
 
@@ -193,17 +240,14 @@ bool CreateConvolve(FloDef& flo, PEDef& element) {
   return true;
 }
 
-long double RowValue(float constant, DataClass dataClass) {
-  if (dataClass == DataClass::Unconstrained) return constant;
-  const auto whole = static_cast<uint64_t>(SaturatingInteger(constant, INT64_MIN, INT64_MAX));
-  switch (dataClass) {
-    case DataClass::Byte:
-      return static_cast<uint8_t>(whole);
-    case DataClass::Pair:
-      return static_cast<uint16_t>(whole);
-    default:
-      return static_cast<uint32_t>(whole);
+// The constant as the band's class holds it: truncated toward zero and cut to the class's bits.
+void FillConstantLine(std::vector<uint8_t>& line, const BandFormat& format, float constant) {
+  if (format.dataClass == DataClass::Unconstrained) {
+    for (uint32_t x = 0; x < format.width; ++x) FloatLine::Set(line.data(), x, constant);
+    return;
   }
+  const auto whole = static_cast<uint32_t>(static_cast<uint64_t>(SaturatingInteger(constant, INT64_MIN, INT64_MAX)));
+  for (uint32_t x = 0; x < format.width; ++x) SetPixel(format.dataClass, line.data(), x, whole);
 }
 
 bool InitializeConvolve(FloDef& flo, PEDef& element) {
@@ -215,10 +259,9 @@ bool InitializeConvolve(FloDef& flo, PEDef& element) {
   const uint32_t size = params.kernelSize;
   const uint32_t half = (size - 1) / 2;
   state.mask = params.bandMask & bands;
-  if (!InitProcessDomain(flo, element, params.domainTag, params.domainOffsetX, params.domainOffsetY, state.mask))
-    return false;
   if (!InitReceptor(flo, element, context.receptors[kSourceInput], size, half + 1, state.mask,
                     bands & ~state.mask & kAllBands) ||
+      !InitProcessDomain(flo, element, params.domainTag, params.domainOffsetX, params.domainOffsetY, state.mask) ||
       !InitEmitter(flo, element, 0, -1))
     return false;
   state.rows.assign(size, nullptr);
@@ -226,16 +269,34 @@ bool InitializeConvolve(FloDef& flo, PEDef& element) {
     if (!(state.mask & (1u << b))) continue;
     const BandFormat& format = element.format[b];
     ConvolveBand& band = state.bands[b];
-    state.kernel[b] = KernelFor(format.dataClass);
-    if (!state.kernel[b]) return false;
-    band.constant = technique ? technique->constant[b] : 0;
-    band.rowValue = RowValue(band.constant, format.dataClass);
-    band.columns.assign(size, 0);
-    for (uint32_t c = 0; c < size; ++c)
-      for (uint32_t r = 0; r < size; ++r) band.columns[c] += params.kernel[size_t{r} * size + c];
+    band.kernel = KernelFor(format.dataClass);
+    if (!band.kernel) return false;
+    const float k = technique ? technique->constant[b] : 0;
+    band.constant = k;
+    try {
+      band.columns.assign(size, 0);
+      band.edgeSums.assign(size, 0);
+      band.constantLine.assign(std::max<size_t>(format.pitch / 8, 4), 0);
+    } catch (const std::bad_alloc&) {
+      FloError(flo, element, FloErrorCode::Alloc);
+      return false;
+    }
+    // Column sums S, then the edge sums: the left edge's output column j has the kernel columns
+    // 0 ... half - 1 - j outside, the right edge's column width - size + j the columns from
+    // size - 1 - (j - half - 1) on.
+    for (uint32_t c = 0; c < size; ++c) {
+      long double weight = 0;
+      for (uint32_t r = 0; r < size; ++r) weight += params.kernel[size_t{r} * size + c];
+      band.columns[c] = static_cast<long double>(k) * weight;
+    }
+    for (uint32_t j = 0; j < half; ++j)
+      for (uint32_t m = 0; m + j < half; ++m) band.edgeSums[j] += band.columns[m];
+    for (uint32_t j = half + 1; j < size; ++j)
+      for (uint32_t m = size - 1 - (j - half - 1); m < size; ++m) band.edgeSums[j] += band.columns[m];
+    FillConstantLine(band.constantLine, format, k);
     const bool integral = format.dataClass != DataClass::Unconstrained;
     band.lowClamp = 0;
-    band.highClamp = integral ? static_cast<long double>(format.levels) - 1 : 0;
+    band.highClamp = integral ? static_cast<float>(format.levels - 1) : 0;
   }
   return true;
 }
@@ -260,23 +321,19 @@ bool ConvolveBandLines(FloDef& flo, PETex& context, ConvolveState& state, const 
     const auto last = static_cast<uint32_t>(std::min<uint64_t>(bottom, lines() ? lines() - 1 : 0));
     const bool real = lines() > first;
     if (real && !MapLines(flo, context, source, static_cast<size_t>(first - top), first, last - first + 1, true)) break;
+    // Lines above and below the image are the constant line.
+    const ConvolveBand& band = state.bands[b];
     for (uint32_t k = 0; k < size; ++k) {
       const int64_t line = top + k;
-      state.rows[k] = real && line >= first && line <= last ? source.lineMap[k] : nullptr;
+      state.rows[k] = real && line >= first && line <= last ? source.lineMap[k] : band.constantLine.data();
     }
     if (!DomainLineStart(flo, context, output, true)) break;
     uint8_t* out = GetOutputLine(flo, context, output, true);
     if (!out) return !flo.Failed();
-    const uint8_t* centre = state.rows[half];
-    const CopyRunProc copy = CopyRunFor(output.format->dataClass);
     uint32_t x = 0;
     while (const int32_t run = DomainNextRun(flo, context, output)) {
-      const uint32_t length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
-      if (run > 0)
-        state.kernel[b](state.bands[b], params.kernel, size, state.rows, out, width, x, x + length);
-      else if (centre)
-        copy(out, centre, length, x);
-      x += length;
+      band.kernel(band, params.kernel, band.constant, run, x, state.rows, out, size, width);
+      x += static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
     }
     ++output.current;
   }

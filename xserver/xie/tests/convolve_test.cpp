@@ -67,6 +67,11 @@ const ConvolveCase kCases[] = {
     {"sums are truncated", {1, 1, 256, {255}}, {1, {0.99996f}}, {254}},
     {"the kernel is applied as written", {3, 1, 256, {1, 2, 3}}, {3, Weights3({{1, 2, 1}}), 9}, {2, 3, 9}},
     {"an image narrower and shorter than the kernel", {1, 1, 256, {50}}, {5, std::vector<float>(25, 1), 2}, {98}},
+    // Two kernel columns beyond each edge weigh the constant; only the kernel's middle row is set.
+    {"two columns beyond each edge",
+     {7, 1, 256, {10, 20, 30, 40, 50, 60, 70}},
+     {5, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 0.25f, 0, 0.125f, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3},
+     {34, 47, 65, 83, 102, 44, 43}},
 };
 
 TEST_P(ConvolveElement, SumsTheNeighbourhood) {
