@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "xserver/xie/elements/element_support.h"
@@ -15,6 +16,7 @@
 #include "xserver/xie/elements/roi.h"
 #include "xserver/xie/flo/bit_runs.h"
 #include "xserver/xie/flo/execution.h"
+#include "xserver/xie/flo/process_domain.h"
 #include "xserver/xie/pixels/uncompressed.h"
 #include "xserver/xie/protocol/photoflo_definition.h"
 
@@ -26,7 +28,6 @@ using base::ByteReader;
 constexpr size_t kPointBytes = 20;
 constexpr int kSourceInput = 0;
 constexpr int kLutInput = 1;
-constexpr int kDomainInput = 2;
 constexpr uint8_t kAllBands = 0x7;
 constexpr uint8_t kFirstBand = 0x1;
 constexpr uint32_t kBandOrderMSFirst = 2;  // of a LUT's bands
@@ -224,66 +225,51 @@ struct PointTable {
   const uint8_t* entries = nullptr;
   uint32_t count = 0;
   uint8_t entryBytes = 1;
-  PointKernel kernel = nullptr;
 };
 
-template <DataClass kSource, DataClass kOutput>
-void PointRun(const void* record, uint8_t* out, const SourceLines& in, uint32_t from, uint32_t to) {
-  const auto& table = *static_cast<const PointTable*>(record);
-  PointLine<kSource, kOutput>(in.source1, out, table.entries, table.count, table.entryBytes, from, to);
-}
+struct PointBand;
+struct PointState;
 
-template <DataClass kSource>
-LineKernel RunForOutput(DataClass output) {
-  switch (output) {
-    case DataClass::Bit:
-      return PointRun<kSource, DataClass::Bit>;
-    case DataClass::Byte:
-      return PointRun<kSource, DataClass::Byte>;
-    case DataClass::Pair:
-      return PointRun<kSource, DataClass::Pair>;
-    case DataClass::Quad:
-      return PointRun<kSource, DataClass::Quad>;
-    default:
-      return nullptr;
-  }
-}
+// The index configuration: a band's source line as index-class values times the band's
+// multiplier (the source line itself when that is what it holds already).
+using ConvertProc = const uint8_t* (*)(const uint8_t* source, PointBand& band);
+// Adds the three converted lines and ANDs the index mask: into record 0's scratch line, or through
+// the table into the output line.
+using CombineProc = void (*)(const std::array<const uint8_t*, 3>& lines, uint8_t* out, const PointState& state);
+// The whole-pixel procedure of record 0: the three source lines to the output line.
+using IndexKernel = void (*)(const std::array<const uint8_t*, 3>& lines, uint8_t* out, PointState& state);
+// The in-place procedure of a run inside the domain.
+using RunKernel = void (*)(uint8_t* line, const PointTable& table, uint32_t count, uint32_t x);
 
-LineKernel PointRunFor(DataClass source, DataClass output) {
-  switch (source) {
-    case DataClass::Bit:
-      return RunForOutput<DataClass::Bit>(output);
-    case DataClass::Byte:
-      return RunForOutput<DataClass::Byte>(output);
-    case DataClass::Pair:
-      return RunForOutput<DataClass::Pair>(output);
-    case DataClass::Quad:
-      return RunForOutput<DataClass::Quad>(output);
-    default:
-      return nullptr;
-  }
-}
+struct PointBand {
+  PointKernel kernel = nullptr;       // band-wise without a domain, expand, and the index look-up
+  RunKernel runKernel = nullptr;      // band-wise with a domain
+  IndexKernel indexKernel = nullptr;  // record 0 of the index configuration
+  ConvertProc convert = nullptr;
+  std::vector<uint8_t> scratch;  // width values of the index class, rounded up to 4 bytes
+  uint32_t multiplier = 0;
+  bool multiplierIsPowerOfTwo = false;
+  uint8_t multiplierShift = 0;
+  uint32_t indexMask = 0;  // record 0
+  uint32_t width = 0;
+  CombineProc combine = nullptr;  // record 0
+  PointKernel lookup = nullptr;   // record 0; none when `combine` writes the output itself
+  PointTable table;
+};
 
 struct PointState : ElementState {
   PointConfiguration configuration = PointConfiguration::Bandwise;
-  std::array<PointTable, 3> table;
+  std::array<PointBand, 3> band;
   bool tablesRead = false;
   uint8_t tableBands = 0;  // the LUT bands that the mapped output bands read
-  // Band by band, with or without a domain.
-  PixelwiseLayout layout;
-  std::array<PixelwiseBand, 3> runs;
-  // The index configuration: pixel value multipliers and the index mask.
-  std::array<uint64_t, 3> multiplier{};
-  // When every multiplier is a power of two the index is built with shifts.
-  bool multiplierIsPowerOfTwo = false;
-  std::array<uint8_t, 3> multiplierShift{};
-  uint64_t indexMask = 0;
+  uint8_t mask = 0;
+  DataClass indexClass = DataClass::Byte;
 };
 
 PointState& StateOf(PEDef& element) { return static_cast<PointState&>(*ContextOf(element).state); }
 
 bool CreatePoint(FloDef& flo, PEDef& element) {
-  if (!MakePETex(flo, element, true, ConfigurationOf(element) == PointConfiguration::Index)) return false;
+  if (!MakePETex(flo, element, true, false)) return false;
   auto* state = new (std::nothrow) PointState{};
   if (!state) {
     FloError(flo, element, FloErrorCode::Alloc);
@@ -293,69 +279,261 @@ bool CreatePoint(FloDef& flo, PEDef& element) {
   return true;
 }
 
+// The index configuration's kernels.
+
+template <DataClass kSource, DataClass kIndex>
+const uint8_t* ConvertLine(const uint8_t* source, PointBand& band) {
+  if constexpr (kSource == kIndex) {
+    if (band.multiplier == 1) return source;
+  }
+  uint8_t* to = band.scratch.data();
+  if constexpr (kSource == DataClass::Bit && kIndex == DataClass::Byte) {
+    ExpandBits(source, to, band.width, 0, static_cast<uint8_t>(band.multiplier));
+  } else {
+    for (uint32_t x = 0; x < band.width; ++x) {
+      const uint32_t v = CanonicalLine<kSource>::Get(source, x);
+      CanonicalLine<kIndex>::Set(to, x, band.multiplierIsPowerOfTwo ? v << band.multiplierShift : v * band.multiplier);
+    }
+  }
+  return to;
+}
+
+template <DataClass kIndex>
+ConvertProc ConvertInto(DataClass source) {
+  switch (source) {
+    case DataClass::Bit:
+      return ConvertLine<DataClass::Bit, kIndex>;
+    case DataClass::Byte:
+      return ConvertLine<DataClass::Byte, kIndex>;
+    case DataClass::Pair:
+      return ConvertLine<DataClass::Pair, kIndex>;
+    default:
+      return nullptr;
+  }
+}
+
+ConvertProc ConvertFor(DataClass source, DataClass index) {
+  switch (index) {
+    case DataClass::Byte:
+      return ConvertInto<DataClass::Byte>(source);
+    case DataClass::Pair:
+      return ConvertInto<DataClass::Pair>(source);
+    case DataClass::Quad:
+      return ConvertInto<DataClass::Quad>(source);
+    default:
+      return nullptr;
+  }
+}
+
+template <DataClass kIndex, bool kLooksUp>
+void CombineLines(const std::array<const uint8_t*, 3>& lines, uint8_t* out, const PointState& state) {
+  const PointBand& record = state.band[0];
+  using Index = CanonicalLine<kIndex>;
+  uint8_t* index = const_cast<uint8_t*>(record.scratch.data());
+  for (uint32_t x = 0; x < record.width; ++x) {
+    const uint32_t i = (Index::Get(lines[0], x) + Index::Get(lines[1], x) + Index::Get(lines[2], x)) & record.indexMask;
+    if constexpr (kLooksUp)
+      out[x] = static_cast<uint8_t>(LutEntry(record.table.entries, record.table.count, 1, i));
+    else
+      Index::Set(index, x, i);
+  }
+}
+
+CombineProc CombineFor(DataClass index, bool looksUp) {
+  switch (index) {
+    case DataClass::Byte:
+      return looksUp ? CombineLines<DataClass::Byte, true> : CombineLines<DataClass::Byte, false>;
+    case DataClass::Pair:
+      return CombineLines<DataClass::Pair, false>;
+    default:
+      return CombineLines<DataClass::Quad, false>;
+  }
+}
+
+// Byte sources, byte index and byte output: one pass, in 32-bit arithmetic.
+template <bool kShifts>
+void IndexBytesOnePass(const std::array<const uint8_t*, 3>& lines, uint8_t* out, PointState& state) {
+  const std::array<PointBand, 3>& b = state.band;
+  const PointTable& table = b[0].table;
+  for (uint32_t x = 0; x < b[0].width; ++x) {
+    uint32_t i;
+    if constexpr (kShifts)
+      i = (uint32_t{lines[0][x]} << b[0].multiplierShift) + (uint32_t{lines[1][x]} << b[1].multiplierShift) +
+          (uint32_t{lines[2][x]} << b[2].multiplierShift);
+    else
+      i = lines[0][x] * b[0].multiplier + lines[1][x] * b[1].multiplier + lines[2][x] * b[2].multiplier;
+    out[x] = static_cast<uint8_t>(LutEntry(table.entries, table.count, 1, i & b[0].indexMask));
+  }
+}
+
+// Otherwise: convert, combine, look up.
+void IndexThreeSteps(const std::array<const uint8_t*, 3>& lines, uint8_t* out, PointState& state) {
+  std::array<const uint8_t*, 3> converted{};
+  for (int b = 0; b < 3; ++b) converted[b] = state.band[b].convert(lines[b], state.band[b]);
+  PointBand& record = state.band[0];
+  record.combine(converted, out, state);
+  if (record.lookup)
+    record.lookup(record.scratch.data(), out, record.table.entries, record.table.count, record.table.entryBytes, 0,
+                  record.width);
+}
+
+// The in-place kernels of a domain's runs, by the output class (the source's, with a domain).
+void RunBits(uint8_t* line, const PointTable& table, uint32_t count, uint32_t x) {
+  const bool zero = LutEntry(table.entries, table.count, table.entryBytes, 0) != 0;
+  const bool one = LutEntry(table.entries, table.count, table.entryBytes, 1) != 0;
+  if (zero && one)
+    SetBitRun(line, count, x);
+  else if (zero)
+    InvertBitRun(line, count, x);
+  else if (!one)
+    ClearBitRun(line, count, x);
+}
+template <DataClass kClass>
+void RunValues(uint8_t* line, const PointTable& table, uint32_t count, uint32_t x) {
+  for (uint32_t p = x; p < x + count; ++p)
+    CanonicalLine<kClass>::Set(
+        line, p, LutEntry(table.entries, table.count, table.entryBytes, CanonicalLine<kClass>::Get(line, p)));
+}
+RunKernel RunKernelFor(DataClass dataClass) {
+  switch (dataClass) {
+    case DataClass::Bit:
+      return RunBits;
+    case DataClass::Byte:
+      return RunValues<DataClass::Byte>;
+    case DataClass::Pair:
+      return RunValues<DataClass::Pair>;
+    case DataClass::Quad:
+      return RunValues<DataClass::Quad>;
+    default:
+      return nullptr;
+  }
+}
+
+bool ActivatePointBandwise(FloDef& flo, PEDef& element);
+bool ActivatePointDomain(FloDef& flo, PEDef& element);
+bool ActivatePointIndexed(FloDef& flo, PEDef& element);
+bool ActivatePointExpand(FloDef& flo, PEDef& element);
+bool ActivatePointExpandMasked(FloDef& flo, PEDef& element);
+
+// The index configuration's multipliers, mask, index class and kernels.
+bool SetUpIndex(FloDef& flo, PEDef& element, PointState& state) {
+  const InputRec& source = element.inputs[kSourceInput];
+  const InputRec& lut = element.inputs[kLutInput];
+  // Band order LSFirst makes band 0 the least significant part of the index, MSFirst band 2.
+  const uint64_t l0 = source.format[0].levels, l1 = source.format[1].levels, l2 = source.format[2].levels;
+  const bool msFirst = lut.format[0].width == kBandOrderMSFirst;
+  const std::array<uint64_t, 3> multiplier =
+      msFirst ? std::array<uint64_t, 3>{l1 * l2, l2, 1} : std::array<uint64_t, 3>{1, l0, l0 * l1};
+  // The table holds every combination, so N and each multiplier fit in 32 bits.
+  const uint64_t combinations = l0 * l1 * l2;
+  uint32_t k = 2;
+  while (k < 32 && (uint64_t{1} << k) < combinations) ++k;
+  state.indexClass = combinations <= 256 ? DataClass::Byte : combinations <= 65536 ? DataClass::Pair : DataClass::Quad;
+  const uint32_t width = element.format[0].width;
+  const size_t scratchBytes = (size_t{width} * (state.indexClass == DataClass::Byte   ? 1
+                                                : state.indexClass == DataClass::Pair ? 2
+                                                                                      : 4) +
+                               3) /
+                              4 * 4;
+  bool shifts = true, bytes = state.indexClass == DataClass::Byte && element.format[0].dataClass == DataClass::Byte;
+  for (int b = 0; b < 3; ++b) {
+    PointBand& band = state.band[b];
+    band.multiplier = static_cast<uint32_t>(multiplier[b]);
+    band.multiplierIsPowerOfTwo = std::has_single_bit(band.multiplier);
+    band.multiplierShift = static_cast<uint8_t>(std::countr_zero(band.multiplier));
+    band.width = width;
+    shifts = shifts && band.multiplierIsPowerOfTwo;
+    bytes = bytes && source.format[b].dataClass == DataClass::Byte;
+  }
+  PointBand& record = state.band[0];
+  record.indexMask = static_cast<uint32_t>((uint64_t{1} << k) - 1);
+  if (bytes) {
+    record.indexKernel = shifts ? IndexBytesOnePass<true> : IndexBytesOnePass<false>;
+    return true;
+  }
+  record.indexKernel = IndexThreeSteps;
+  const DataClass output = element.format[0].dataClass;
+  const bool looksUp = state.indexClass == DataClass::Byte && output == DataClass::Byte;
+  record.combine = CombineFor(state.indexClass, looksUp);
+  record.lookup = looksUp ? nullptr : PointKernelFor(state.indexClass, output);
+  for (int b = 0; b < 3; ++b) {
+    PointBand& band = state.band[b];
+    band.convert = ConvertFor(source.format[b].dataClass, state.indexClass);
+    if (!band.convert || (!looksUp && !record.lookup)) {
+      FloError(flo, element, FloErrorCode::Implementation);
+      return false;
+    }
+    try {
+      band.scratch.assign(scratchBytes, 0);
+    } catch (const std::bad_alloc&) {
+      FloError(flo, element, FloErrorCode::Alloc);
+      return false;
+    }
+  }
+  return true;
+}
+
 // The configuration and kernels are chosen afresh at every execution.
 bool InitializePoint(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   PointState& state = StateOf(element);
   const auto& params = static_cast<const PointParams&>(*element.privateBlock);
   const InputRec& source = element.inputs[kSourceInput];
-  const InputRec& lut = element.inputs[kLutInput];
-  state = PointState{};
+  state.band = {};
+  state.tablesRead = false;
   state.configuration = ConfigurationOf(element);
   const uint8_t bands = static_cast<uint8_t>((1u << element.bandCount) - 1);
   const uint8_t mask = params.bandMask & bands;
-  // The bands advance together where one line of the source makes a line of every band.
-  context.bandSync = state.configuration == PointConfiguration::Index ||
-                     (state.configuration == PointConfiguration::Expand && mask == kAllBands);
+  state.mask = mask;
+  context.bandSync = false;
   ReceptorRec& sourceReceptor = context.receptors[kSourceInput];
+  uint8_t sourceMask = mask, bypass = bands & ~mask & kAllBands;
   switch (state.configuration) {
-    case PointConfiguration::Index: {
-      // Band order LSFirst makes band 0 the least significant part of the index, MSFirst band 2.
-      const uint64_t l0 = source.format[0].levels, l1 = source.format[1].levels, l2 = source.format[2].levels;
-      const bool msFirst = lut.format[0].width == kBandOrderMSFirst;
-      state.multiplier = msFirst ? std::array<uint64_t, 3>{l1 * l2, l2, 1} : std::array<uint64_t, 3>{1, l0, l0 * l1};
-      const uint64_t combinations = l0 * l1 * l2;
-      uint32_t k = 2;
-      while (k < 63 && (uint64_t{1} << k) < combinations) ++k;
-      state.indexMask = (uint64_t{1} << k) - 1;
-      state.multiplierIsPowerOfTwo = std::ranges::all_of(state.multiplier, std::has_single_bit<uint64_t>);
-      for (int b = 0; b < 3; ++b)
-        state.multiplierShift[b] = static_cast<uint8_t>(std::countr_zero(state.multiplier[b]));
+    case PointConfiguration::Index:
+      if (!SetUpIndex(flo, element, state)) return false;
+      sourceMask = kAllBands;
+      bypass = 0;
       state.tableBands = kFirstBand;
-      return InitReceptor(flo, element, sourceReceptor, 0, 1, kAllBands, 0) &&
-             InitReceptor(flo, element, context.receptors[kLutInput], 0, 1, kFirstBand, 0) &&
-             InitEmitter(flo, element, 0, -1);
-    }
+      context.bandSync = true;
+      element.execution.activate = ActivatePointIndexed;
+      break;
     case PointConfiguration::Expand:
-      // Each output band reads a replica of the one source band.
-      for (int b = 0; b < 3; ++b)
-        state.table[b].kernel = PointKernelFor(source.format[0].dataClass, element.format[b].dataClass);
+      for (int b = 0; b < 3; ++b) {
+        state.band[b].kernel = PointKernelFor(source.format[0].dataClass, element.format[b].dataClass);
+        state.band[b].width = element.format[b].width;
+      }
+      sourceMask = kFirstBand;
+      bypass = 0;
       state.tableBands = mask;
-      sourceReceptor.band[0].replicate = 0x6;
-      return InitReceptor(flo, element, sourceReceptor, 0, 1, kFirstBand, 0) &&
-             (mask == 0 || InitReceptor(flo, element, context.receptors[kLutInput], 0, 1, mask, 0)) &&
-             InitEmitter(flo, element, 0, -1);
+      if (mask == kAllBands) {
+        context.bandSync = true;
+        element.execution.activate = ActivatePointExpand;
+      } else {
+        // Each output band reads a replica of the one source band.
+        sourceReceptor.band[0].replicate = 0x6;
+        element.execution.activate = ActivatePointExpandMasked;
+      }
+      break;
     case PointConfiguration::Bandwise:
       state.tableBands = mask;
-      state.layout.bandMask = mask;
-      // Without a domain every pixel is mapped, into a line that may be of another class than the source's.
-      state.layout.clearOutput = params.domainTag == 0;
-      if (params.domainTag) {
-        state.layout.domainInput = kDomainInput;
-        state.layout.domainOffsetX = params.domainOffsetX;
-        state.layout.domainOffsetY = params.domainOffsetY;
-      }
       for (int b = 0; b < element.bandCount; ++b) {
-        state.runs[b] = {PointRunFor(source.format[b].dataClass, element.format[b].dataClass), &state.table[b]};
-        if (!state.runs[b].kernel) {
+        PointBand& band = state.band[b];
+        band.width = element.format[b].width;
+        band.kernel = PointKernelFor(source.format[b].dataClass, element.format[b].dataClass);
+        band.runKernel = RunKernelFor(element.format[b].dataClass);
+        if (!band.kernel || !band.runKernel) {
           FloError(flo, element, FloErrorCode::Implementation);
           return false;
         }
       }
-      return InitPixelwise(flo, element, state.layout) &&
-             (mask == 0 || InitReceptor(flo, element, context.receptors[kLutInput], 0, 1, mask, 0));
+      element.execution.activate = params.domainTag ? ActivatePointDomain : ActivatePointBandwise;
+      break;
   }
-  return false;
+  return InitReceptor(flo, element, sourceReceptor, 0, 1, sourceMask, bypass) &&
+         (state.tableBands == 0 ||
+          InitReceptor(flo, element, context.receptors[kLutInput], 0, 1, state.tableBands, 0)) &&
+         InitProcessDomain(flo, element, params.domainTag, params.domainOffsetX, params.domainOffsetY, mask) &&
+         InitEmitter(flo, element, 0, params.domainTag ? kSourceInput : -1);
 }
 
 // Reads the tables of the mapped bands once they have arrived whole; false while one has not.
@@ -367,7 +545,7 @@ bool ReadTables(FloDef& flo, PETex& context, PointState& state) {
   for (int b = 0; b < 3; ++b) {
     if (!(state.tableBands & (1u << b))) continue;
     BandRec& band = receptor.band[b];
-    PointTable& table = state.table[b];
+    PointTable& table = state.band[b].table;
     table.entryBytes = EntryBytes(band.format->levels);
     table.count = band.endOfData / table.entryBytes;
     band.current = 0;
@@ -388,115 +566,174 @@ void ReleaseTable(FloDef& flo, PETex& context, int b) {
 
 bool SourceEnded(const BandRec& band) { return band.final && band.strips.empty(); }
 
-// Each configuration runs on at once when its consumers had to take output first.
+// The common loop: a line of the source band (or bands) and of the output, the kernel, and both
+// advance, until a flo error or a missing line; true when an output line was refused until a
+// consumer has run. `line` is false to end the band's loop.
+template <class Line>
+bool PointLoop(FloDef& flo, PETex& context, std::span<BandRec* const> sources, std::span<BandRec* const> outputs,
+               Line line) {
+  while (!flo.Failed()) {
+    std::array<const uint8_t*, 3> in{};
+    std::array<uint8_t*, 3> out{};
+    for (size_t i = 0; i < sources.size(); ++i)
+      if (!(in[i] = GetSourceLine(flo, context, *sources[i], 1, true))) return false;
+    for (size_t i = 0; i < outputs.size(); ++i)
+      if (!(out[i] = GetOutputLine(flo, context, *outputs[i], true))) return !flo.Failed();
+    if (!line(in, out)) return false;
+    for (BandRec* band : sources) ++band->current;
+    for (BandRec* band : outputs) ++band->current;
+  }
+  return false;
+}
+
+// After a band's loop: its source lines go, its table once the source has ended, and the output
+// is handed on once whole.
+void EndPointBand(FloDef& flo, PETex& context, BandRec& source, BandRec& output, int table) {
+  ReleaseSourceLines(flo, context, source);
+  if (output.current == output.format->height) FlushOutput(flo, context, output);
+  if (table >= 0 && SourceEnded(source)) ReleaseTable(flo, context, table);
+}
+
+// Band by band without a domain: every pixel of a line through its band's table.
 bool ActivatePointBandwise(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   PointState& state = StateOf(element);
   if (!ReadTables(flo, context, state)) return false;
-  const bool blocked = ActivatePixelwise(flo, element, state.layout, state.runs);
-  for (int b = 0; b < element.bandCount; ++b)
-    if ((state.tableBands & (1u << b)) && SourceEnded(context.receptors[kSourceInput].band[b]))
-      ReleaseTable(flo, context, b);
+  bool blocked = false;
+  for (int b = 0; b < element.bandCount; ++b) {
+    BandRec& output = context.emitter[b];
+    if (!(state.mask & output.Bit()) || !(context.emitterMask & output.Bit())) continue;
+    BandRec* source = &context.receptors[kSourceInput].band[b];
+    BandRec* target = &output;
+    const PointBand& band = state.band[b];
+    blocked = PointLoop(flo, context, {&source, 1}, {&target, 1},
+                        [&](const auto& in, const auto& out) {
+                          // The line's padding is 0, whatever the strip held before.
+                          std::memset(out[0], 0, output.pitch);
+                          band.kernel(in[0], out[0], band.table.entries, band.table.count, band.table.entryBytes, 0,
+                                      band.width);
+                          return true;
+                        }) ||
+              blocked;
+    EndPointBand(flo, context, *source, output, b);
+  }
   return blocked;
 }
 
+// Band by band inside the domain: the output line starts as the source line, and the runs inside
+// the domain are mapped where they lie.
+bool ActivatePointDomain(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  PointState& state = StateOf(element);
+  if (!ReadTables(flo, context, state)) return false;
+  bool blocked = false, ended = true;
+  for (int b = 0; b < element.bandCount; ++b) {
+    BandRec& output = context.emitter[b];
+    if (!(state.mask & output.Bit()) || !(context.emitterMask & output.Bit())) continue;
+    BandRec* source = &context.receptors[kSourceInput].band[b];
+    BandRec* target = &output;
+    const PointBand& band = state.band[b];
+    blocked = PointLoop(flo, context, {&source, 1}, {&target, 1},
+                        [&](const auto& in, const auto& out) {
+                          if (!DomainLineStart(flo, context, output, true)) return false;
+                          if (out[0] != in[0]) std::memcpy(out[0], in[0], output.pitch);
+                          uint32_t x = 0;
+                          while (const int32_t run = DomainNextRun(flo, context, output)) {
+                            if (run > 0) band.runKernel(out[0], band.table, static_cast<uint32_t>(run), x);
+                            x += static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
+                          }
+                          return true;
+                        }) ||
+              blocked;
+    if (BandRec* plane = DomainPlaneBand(context, output)) ReleaseSourceLines(flo, context, *plane);
+    EndPointBand(flo, context, *source, output, b);
+    ended = ended && SourceEnded(*source);
+  }
+  if (ended) ReleaseProcessDomain(flo, context);
+  return blocked;
+}
+
+// Three source bands make one index into the table.
 bool ActivatePointIndexed(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   PointState& state = StateOf(element);
   if (!ReadTables(flo, context, state)) return false;
   ReceptorRec& receptor = context.receptors[kSourceInput];
   BandRec& output = context.emitter[0];
-  const PointTable& table = state.table[0];
-  const uint32_t width = output.format->width;
-  const std::array<DataClass, 3> classes{receptor.band[0].format->dataClass, receptor.band[1].format->dataClass,
-                                         receptor.band[2].format->dataClass};
-  const DataClass outputClass = output.format->dataClass;
-  bool blocked = false;
-  while (!flo.Failed()) {
-    std::array<const uint8_t*, 3> lines{};
-    bool missing = false;
-    for (int b = 0; b < 3 && !missing; ++b) {
-      lines[b] = GetSourceLine(flo, context, receptor.band[b], 1, true);
-      missing = !lines[b];
-    }
-    if (missing) break;
-    uint8_t* out = GetOutputLine(flo, context, output, true);
-    if (!out) {
-      blocked = !flo.Failed();
-      break;
-    }
-    for (uint32_t x = 0; x < width; ++x) {
-      uint64_t index = 0;
-      if (state.multiplierIsPowerOfTwo)
-        for (int b = 0; b < 3; ++b) index += uint64_t{PixelOf(classes[b], lines[b], x)} << state.multiplierShift[b];
-      else
-        for (int b = 0; b < 3; ++b) index += state.multiplier[b] * PixelOf(classes[b], lines[b], x);
-      index &= state.indexMask;
-      const uint32_t entry = index < table.count
-                                 ? LutEntry(table.entries, table.count, table.entryBytes, static_cast<uint32_t>(index))
-                                 : 0;
-      SetPixel(outputClass, out, x, entry);
-    }
-    for (int b = 0; b < 3; ++b) ++receptor.band[b].current;
-    ++output.current;
-  }
-  for (int b = 0; b < 3; ++b) ReleaseSourceLines(flo, context, receptor.band[b]);
+  const std::array<BandRec*, 3> sources{&receptor.band[0], &receptor.band[1], &receptor.band[2]};
+  BandRec* target = &output;
+  const bool blocked = PointLoop(flo, context, sources, {&target, 1}, [&](const auto& in, const auto& out) {
+    state.band[0].indexKernel(in, out[0], state);
+    return true;
+  });
+  for (BandRec* source : sources) ReleaseSourceLines(flo, context, *source);
   if (output.current == output.format->height) FlushOutput(flo, context, output);
   if (SourceEnded(receptor.band[0])) ReleaseTable(flo, context, 0);
   return blocked;
 }
 
+// One source band through all three tables: each source line makes a line of every output band.
 bool ActivatePointExpand(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   PointState& state = StateOf(element);
+  // A table sent in several pieces is whole only with its last.
   if (!ReadTables(flo, context, state)) return false;
-  ReceptorRec& receptor = context.receptors[kSourceInput];
-  bool blocked = false;
+  BandRec* source = &context.receptors[kSourceInput].band[0];
+  const std::array<BandRec*, 3> outputs{&context.emitter[0], &context.emitter[1], &context.emitter[2]};
+  const bool blocked = PointLoop(flo, context, {&source, 1}, outputs, [&](const auto& in, const auto& out) {
+    for (int b = 0; b < 3; ++b) {
+      const PointBand& band = state.band[b];
+      band.kernel(in[0], out[b], band.table.entries, band.table.count, band.table.entryBytes, 0, band.width);
+    }
+    return true;
+  });
+  ReleaseSourceLines(flo, context, *source);
   for (int b = 0; b < 3; ++b) {
-    BandRec& source = receptor.band[b];
-    BandRec& output = context.emitter[b];
-    if (!(context.emitterMask & output.Bit())) continue;
-    if (!(state.tableBands & (1u << b))) {
-      // An unselected band is the source band unchanged.
-      while (!source.strips.empty()) {
-        const StripPtr strip = source.strips.front();
-        if (!PassStripToOutput(flo, context, output, *strip)) return false;
-        source.current = strip->end + 1;
-        ReleaseSourceLines(flo, context, source);
-      }
-      continue;
-    }
-    const PointTable& table = state.table[b];
-    const uint32_t width = output.format->width;
-    while (!flo.Failed()) {
-      const uint8_t* in = GetSourceLine(flo, context, source, 1, true);
-      if (!in) break;
-      uint8_t* out = GetOutputLine(flo, context, output, true);
-      if (!out) {
-        blocked = !flo.Failed();
-        break;
-      }
-      table.kernel(in, out, table.entries, table.count, table.entryBytes, 0, width);
-      ++source.current;
-      ++output.current;
-    }
-    ReleaseSourceLines(flo, context, source);
-    if (output.current == output.format->height) FlushOutput(flo, context, output);
-    if (SourceEnded(source)) ReleaseTable(flo, context, b);
+    if (outputs[b]->current == outputs[b]->format->height) FlushOutput(flo, context, *outputs[b]);
+    if (SourceEnded(*source)) ReleaseTable(flo, context, b);
   }
   return blocked;
 }
 
-bool ActivatePoint(FloDef& flo, PEDef& element) {
-  switch (StateOf(element).configuration) {
-    case PointConfiguration::Index:
-      return ActivatePointIndexed(flo, element);
-    case PointConfiguration::Expand:
-      return ActivatePointExpand(flo, element);
-    case PointConfiguration::Bandwise:
-      break;
+// One source band through the selected tables; each output band reads a replica of the source,
+// and an unselected one is that replica unchanged.
+bool ActivatePointExpandMasked(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  PointState& state = StateOf(element);
+  ReceptorRec& receptor = context.receptors[kSourceInput];
+  bool blocked = false;
+  for (int b = 0; b < 3; ++b) {
+    BandRec* source = &receptor.band[b];
+    BandRec& output = context.emitter[b];
+    if (!(context.emitterMask & output.Bit())) continue;
+    if (!(state.mask & (1u << b))) {
+      while (!source->strips.empty()) {
+        const StripPtr strip = source->strips.front();
+        if (!PassStripToOutput(flo, context, output, *strip)) return false;
+        source->current = strip->end + 1;
+        ReleaseSourceLines(flo, context, *source);
+      }
+      continue;
+    }
+    if (!ReadTables(flo, context, state)) continue;
+    BandRec* target = &output;
+    const PointBand& band = state.band[b];
+    blocked = PointLoop(flo, context, {&source, 1}, {&target, 1},
+                        [&](const auto& in, const auto& out) {
+                          band.kernel(in[0], out[0], band.table.entries, band.table.count, band.table.entryBytes, 0,
+                                      band.width);
+                          return true;
+                        }) ||
+              blocked;
+    EndPointBand(flo, context, *source, output, b);
   }
-  return ActivatePointBandwise(flo, element);
+  return blocked;
+}
+
+void ResetPoint(FloDef& flo, PEDef& element) {
+  if (ContextOf(element).state)
+    for (PointBand& band : StateOf(element).band) band.scratch = {};
+  ResetReceptorsAndEmitter(flo, element);
 }
 
 bool miAnalyzePoint(FloDef& flo, PEDef& element) {
@@ -510,7 +747,7 @@ bool miAnalyzePoint(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
-  element.execution = {CreatePoint, InitializePoint, ActivatePoint, nullptr, ResetReceptorsAndEmitter, nullptr};
+  element.execution = {CreatePoint, InitializePoint, ActivatePointBandwise, nullptr, ResetPoint, nullptr};
   return true;
 }
 

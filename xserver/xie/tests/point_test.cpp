@@ -221,6 +221,7 @@ struct PointRun {
   int32_t offsetX = 0;
   uint8_t outBand = 0;
   bool tripleOutput = false;
+  bool tablesInTwoPieces = false;
 };
 
 ProcessResult RunPoint(CoreClient& client, uint32_t space, const PointRun& run) {
@@ -262,9 +263,9 @@ ProcessResult RunPoint(CoreClient& client, uint32_t space, const PointRun& run) 
     result.floError = client.output[11];
     return result;
   }
-  const auto put = [&](uint16_t tag, std::span<const uint8_t> bytes, uint8_t band) {
+  const auto put = [&](uint16_t tag, std::span<const uint8_t> bytes, uint8_t band, bool final = true) {
     base::ByteWriter data = Request(client, Minor::PutClientData);
-    data.U32(space).U32(kFlo).U16(tag).U8(1).U8(band).U32(static_cast<uint32_t>(bytes.size())).Bytes(bytes);
+    data.U32(space).U32(kFlo).U16(tag).U8(final).U8(band).U32(static_cast<uint32_t>(bytes.size())).Bytes(bytes);
     EXPECT_EQ(Send(client, std::move(data)), XStatus::Success);
   };
   const auto putImage = [&](uint16_t tag, const ClientImage& image) {
@@ -273,7 +274,11 @@ ProcessResult RunPoint(CoreClient& client, uint32_t space, const PointRun& run) 
       put(tag, std::span(image.pixels).subspan(plane * b, plane), static_cast<uint8_t>(b));
   };
   putImage(1, run.image);
-  for (uint8_t b = 0; b < lutBands; ++b) put(2, run.tables[b], b);
+  for (uint8_t b = 0; b < lutBands; ++b) {
+    const std::span<const uint8_t> table = run.tables[b];
+    if (run.tablesInTwoPieces) put(2, table.first(table.size() / 2), b, false);
+    put(2, run.tablesInTwoPieces ? table.subspan(table.size() / 2) : table, b);
+  }
   if (run.plane) putImage(3, *run.plane);
   base::ByteWriter get = Request(client, Minor::GetClientData);
   EXPECT_EQ(Send(client, std::move(get.U32(space).U32(kFlo).U32(64).U16(count).U8(0).U8(0))), XStatus::Success);
@@ -302,6 +307,22 @@ TEST_P(PointElement, ThreeBandsMakeOneIndexInTheBandOrderOfTheTable) {
   EXPECT_EQ(RunPoint(a_, IdOf(a_, 70), run).pixels, (std::vector<uint8_t>{1 + 2 * 4 + 3 * 16, 0, 63}));
   run.lutOrder = 2;
   EXPECT_EQ(RunPoint(a_, IdOf(a_, 71), run).pixels, (std::vector<uint8_t>{1 * 16 + 2 * 4 + 3, 0, 63}));
+  // Bits with a byte index, a pair index for 16 levels a band, and multipliers of 1, 3 and 9.
+  const struct {
+    ClientImage image;
+    int entries;
+    std::vector<uint8_t> expected;
+  } kIndexes[] = {
+      // A one-bit pixel is the top bit of its byte.
+      {{2, 1, 2, {0x80, 0, 0, 0, 0x80, 0x80}, 3}, 8, {100 + 5, 100 + 4}},
+      {{2, 1, 16, {1, 15, 2, 15, 3, 15}, 3}, 4096, {(100 + 1 + 2 * 16 + 3 * 256) % 256, (100 + 4095) % 256}},
+      {{2, 1, 3, {2, 0, 1, 0, 2, 1}, 3}, 27, {100 + 2 + 1 * 3 + 2 * 9, 100 + 9}},
+  };
+  uint32_t n = 0;
+  for (const auto& index : kIndexes) {
+    PointRun other{.image = index.image, .tables = {Table(index.entries, 100)}};
+    EXPECT_EQ(RunPoint(a_, IdOf(a_, 90 + n++), other).pixels, index.expected) << index.entries;
+  }
   run.tables = {Table(63, 0)};
   EXPECT_EQ(RunPoint(a_, IdOf(a_, 72), run).floError, kFloMatch) << "a table short of the combinations";
   run.tables = {Table(64, 0)};
@@ -321,6 +342,12 @@ TEST_P(PointElement, OneBandThroughThreeTablesLeavesUnselectedBandsAsTheSource) 
   run.mask = 7;
   run.outBand = 1;
   EXPECT_EQ(RunPoint(a_, IdOf(a_, 77), run).pixels, (std::vector<uint8_t>{20, 21, 22, 23}));
+  // The tables come in two pieces each, after the image: the element waits for their last pieces.
+  run.tablesInTwoPieces = true;
+  run.outBand = 2;
+  const ProcessResult pieces = RunPoint(a_, IdOf(a_, 78), run);
+  EXPECT_EQ(pieces.floError, 0);
+  EXPECT_EQ(pieces.pixels, (std::vector<uint8_t>{30, 31, 32, 33}));
 }
 
 TEST_P(PointElement, AControlPlaneChoosesThePixelsToMap) {
