@@ -217,7 +217,7 @@ PEDef* MakeBlend(FloDef& flo, uint16_t tag, const RawElement& raw) {
 }
 
 bool CreateBlend(FloDef& flo, PEDef& element) {
-  if (!MakePETex(flo, element, false, false)) return false;
+  if (!MakePETex(flo, element, true, false)) return false;
   auto* state = new (std::nothrow) BlendState{};
   if (!state) {
     FloError(flo, element, FloErrorCode::Alloc);
@@ -235,12 +235,15 @@ bool CreateBlend(FloDef& flo, PEDef& element) {
   return true;
 }
 
-bool InitializeBlend(FloDef& flo, PEDef& element) {
+BlendVariant VariantOf(const BlendParams& params) {
+  return params.alphaTag ? (params.source2Tag ? BlendVariant::AlphaSources : BlendVariant::AlphaConstant)
+                         : (params.source2Tag ? BlendVariant::Sources : BlendVariant::Constant);
+}
+
+// The weights and kernels of the variant, then the receptors, domain and emitter.
+bool InitializeBlend(FloDef& flo, PEDef& element, BlendVariant variant) {
   auto& state = static_cast<BlendState&>(*ContextOf(element).state);
   const auto& params = static_cast<const BlendParams&>(*element.privateBlock);
-  const BlendVariant variant = params.alphaTag
-                                   ? (params.source2Tag ? BlendVariant::AlphaSources : BlendVariant::AlphaConstant)
-                                   : (params.source2Tag ? BlendVariant::Sources : BlendVariant::Constant);
   const DataClass alphaClass =
       params.alphaTag ? element.inputs[params.alphaInput].format[0].dataClass : DataClass::Byte;
   const long double a = params.alphaConstant;
@@ -260,13 +263,46 @@ bool InitializeBlend(FloDef& flo, PEDef& element) {
   return InitPixelwise(flo, element, state.layout);
 }
 
+bool InitializeBlendConstant(FloDef& flo, PEDef& element) {
+  return InitializeBlend(flo, element, BlendVariant::Constant);
+}
+bool InitializeBlendSources(FloDef& flo, PEDef& element) {
+  return InitializeBlend(flo, element, BlendVariant::Sources);
+}
+bool InitializeBlendAlphaConstant(FloDef& flo, PEDef& element) {
+  return InitializeBlend(flo, element, BlendVariant::AlphaConstant);
+}
+bool InitializeBlendAlphaSources(FloDef& flo, PEDef& element) {
+  return InitializeBlend(flo, element, BlendVariant::AlphaSources);
+}
+
+// Every variant walks its lines and runs in the shared pixel loop; the band's kernel is the variant's.
 bool ActivateBlend(FloDef& flo, PEDef& element) {
   auto& state = static_cast<BlendState&>(*ContextOf(element).state);
   return ActivatePixelwise(flo, element, state.layout, state.kernel);
 }
+bool ActivateBlendConstant(FloDef& flo, PEDef& element) { return ActivateBlend(flo, element); }
+bool ActivateBlendSources(FloDef& flo, PEDef& element) { return ActivateBlend(flo, element); }
+bool ActivateBlendAlphaConstant(FloDef& flo, PEDef& element) { return ActivateBlend(flo, element); }
+bool ActivateBlendAlphaSources(FloDef& flo, PEDef& element) { return ActivateBlend(flo, element); }
+
+void ResetBlend(FloDef& flo, PEDef& element) { ResetReceptorsAndEmitter(flo, element); }
+
+struct BlendEntries {
+  bool (*initialize)(FloDef&, PEDef&);
+  bool (*activate)(FloDef&, PEDef&);
+};
+
+// By variant: constant, second source, alpha with constant, alpha with second source.
+constexpr BlendEntries kBlendEntries[] = {{InitializeBlendConstant, ActivateBlendConstant},
+                                          {InitializeBlendSources, ActivateBlendSources},
+                                          {InitializeBlendAlphaConstant, ActivateBlendAlphaConstant},
+                                          {InitializeBlendAlphaSources, ActivateBlendAlphaSources}};
 
 bool miAnalyzeBlend(FloDef&, PEDef& element) {
-  element.execution = {CreateBlend, InitializeBlend, ActivateBlend, nullptr, ResetReceptorsAndEmitter, nullptr};
+  const BlendEntries& entries =
+      kBlendEntries[static_cast<size_t>(VariantOf(static_cast<const BlendParams&>(*element.privateBlock)))];
+  element.execution = {CreateBlend, entries.initialize, entries.activate, nullptr, ResetBlend, nullptr};
   return true;
 }
 
