@@ -368,8 +368,9 @@ bool BuildKernels(FloDef& flo, PEDef& element, ArithmeticState& state) {
   return true;
 }
 
-bool CreateArithmetic(FloDef& flo, PEDef& element) {
-  if (!MakePETex(flo, element, false, false)) return false;
+// Arithmetic's and Math's kernels and tables are built once, when the context is made.
+bool CreateArithmeticContext(FloDef& flo, PEDef& element) {
+  if (!MakePETex(flo, element, true, false)) return false;
   auto* state = new (std::nothrow) ArithmeticState{};
   if (!state) {
     FloError(flo, element, FloErrorCode::Alloc);
@@ -381,15 +382,29 @@ bool CreateArithmetic(FloDef& flo, PEDef& element) {
   return BuildKernels(flo, element, *state);
 }
 
+bool CreateArithmetic(FloDef& flo, PEDef& element) { return CreateArithmeticContext(flo, element); }
+bool CreateMath(FloDef& flo, PEDef& element) { return CreateArithmeticContext(flo, element); }
+
+// One run loop serves Math and both forms of Arithmetic; the kernel of each band is its operator's.
+bool ActivateArithmeticLines(FloDef& flo, PEDef& element) {
+  auto& state = static_cast<ArithmeticState&>(*ContextOf(element).state);
+  return ActivatePixelwise(flo, element, state.layout, state.kernel);
+}
+bool ActivateArithmeticMonadic(FloDef& flo, PEDef& element) { return ActivateArithmeticLines(flo, element); }
+bool ActivateArithmeticDyadic(FloDef& flo, PEDef& element) { return ActivateArithmeticLines(flo, element); }
+
 bool InitializeArithmetic(FloDef& flo, PEDef& element) {
+  auto& state = static_cast<ArithmeticState&>(*ContextOf(element).state);
+  element.execution.activate = state.layout.source2Input >= 0 ? ActivateArithmeticDyadic : ActivateArithmeticMonadic;
+  return InitPixelwise(flo, element, state.layout);
+}
+
+bool InitializeMath(FloDef& flo, PEDef& element) {
   auto& state = static_cast<ArithmeticState&>(*ContextOf(element).state);
   return InitPixelwise(flo, element, state.layout);
 }
 
-bool ActivateArithmetic(FloDef& flo, PEDef& element) {
-  auto& state = static_cast<ArithmeticState&>(*ContextOf(element).state);
-  return ActivatePixelwise(flo, element, state.layout, state.kernel);
-}
+void ResetArithmetic(FloDef& flo, PEDef& element) { ResetReceptorsAndEmitter(flo, element); }
 
 bool PrepArithmetic(FloDef& flo, PEDef& element) {
   const auto& params = static_cast<const ArithmeticParams&>(*element.privateBlock);
@@ -464,8 +479,12 @@ PEDef* MakeMath(FloDef& flo, uint16_t tag, const RawElement& raw) {
 }
 
 bool miAnalyzeArithmetic(FloDef&, PEDef& element) {
-  element.execution = {CreateArithmetic, InitializeArithmetic,     ActivateArithmetic,
-                       nullptr,          ResetReceptorsAndEmitter, nullptr};
+  element.execution = {CreateArithmetic, InitializeArithmetic, nullptr, nullptr, ResetArithmetic, nullptr};
+  return true;
+}
+
+bool miAnalyzeMath(FloDef&, PEDef& element) {
+  element.execution = {CreateMath, InitializeMath, ActivateArithmeticMonadic, nullptr, ResetArithmetic, nullptr};
   return true;
 }
 
@@ -473,7 +492,7 @@ bool miAnalyzeArithmetic(FloDef&, PEDef& element) {
 
 void AddArithmeticElements() {
   elementTable[static_cast<uint16_t>(ElementType::Arithmetic)] = {MakeArithmetic, miAnalyzeArithmetic};
-  elementTable[static_cast<uint16_t>(ElementType::Math)] = {MakeMath, miAnalyzeArithmetic};
+  elementTable[static_cast<uint16_t>(ElementType::Math)] = {MakeMath, miAnalyzeMath};
 }
 
 }  // namespace xserver::xie
