@@ -322,7 +322,9 @@ bool InitializeDither(FloDef& flo, PEDef& element) {
          InitEmitter(flo, element, 0, -1);
 }
 
-bool ActivateDither(FloDef& flo, PEDef& element) {
+// The line loop of every dithered band; `line` writes one output line from one source line.
+template <class Line>
+bool DitherLines(FloDef& flo, PEDef& element, Line line) {
   PETex& context = ContextOf(element);
   DitherState& state = StateOf(element);
   bool blocked = false;  // a consumer must take output first: run on after it
@@ -338,13 +340,7 @@ bool ActivateDither(FloDef& flo, PEDef& element) {
         blocked = !flo.Failed();
         break;
       }
-      if (state.technique == DitherTechnique::Ordered) {
-        state.orderedKernel[b](in, out, state.ordered[b], output.current);
-      } else {
-        DiffusionBand& band = state.diffusion[b];
-        state.diffusionKernel[b](in, out, band);
-        band.previous.swap(band.current);  // this line's errors feed the next
-      }
+      line(b, in, out, output.current);
       ++source.current;
       ++output.current;
     }
@@ -354,6 +350,26 @@ bool ActivateDither(FloDef& flo, PEDef& element) {
   return blocked;
 }
 
+bool ActivateErrorDiffusion(FloDef& flo, PEDef& element) {
+  DitherState& state = StateOf(element);
+  return DitherLines(flo, element, [&](int b, const uint8_t* in, uint8_t* out, uint32_t) {
+    DiffusionBand& band = state.diffusion[b];
+    state.diffusionKernel[b](in, out, band);
+    band.previous.swap(band.current);  // this line's errors feed the next
+  });
+}
+
+bool ActivateOrderedDither(FloDef& flo, PEDef& element) {
+  DitherState& state = StateOf(element);
+  return DitherLines(flo, element, [&](int b, const uint8_t* in, uint8_t* out, uint32_t y) {
+    state.orderedKernel[b](in, out, state.ordered[b], y);
+  });
+}
+
+bool InitializeErrorDiffusion(FloDef& flo, PEDef& element) { return InitializeDither(flo, element); }
+bool InitializeOrderedDither(FloDef& flo, PEDef& element) { return InitializeDither(flo, element); }
+
+// The band records are cleared and freed at the end of every execution.
 void ResetDither(FloDef& flo, PEDef& element) {
   if (ContextOf(element).state) {
     DitherState& state = StateOf(element);
@@ -363,16 +379,23 @@ void ResetDither(FloDef& flo, PEDef& element) {
   }
   ResetReceptorsAndEmitter(flo, element);
 }
+void ResetErrorDiffusion(FloDef& flo, PEDef& element) { ResetDither(flo, element); }
+void ResetOrderedDither(FloDef& flo, PEDef& element) { ResetDither(flo, element); }
 
 bool miAnalyzeDither(FloDef& flo, PEDef& element) {
   const uint16_t number = element.technique ? element.technique->number : 0;
-  if (number != static_cast<uint16_t>(DitherTechnique::ErrorDiffusion) &&
-      number != static_cast<uint16_t>(DitherTechnique::Ordered)) {
-    FloError(flo, element, FloErrorCode::Implementation);
-    return false;
+  if (number == static_cast<uint16_t>(DitherTechnique::ErrorDiffusion)) {
+    element.execution = {CreateDither, InitializeErrorDiffusion, ActivateErrorDiffusion,
+                         nullptr,      ResetErrorDiffusion,      nullptr};
+    return true;
   }
-  element.execution = {CreateDither, InitializeDither, ActivateDither, nullptr, ResetDither, nullptr};
-  return true;
+  if (number == static_cast<uint16_t>(DitherTechnique::Ordered)) {
+    element.execution = {CreateDither, InitializeOrderedDither, ActivateOrderedDither,
+                         nullptr,      ResetOrderedDither,      nullptr};
+    return true;
+  }
+  FloError(flo, element, FloErrorCode::Implementation);
+  return false;
 }
 
 }  // namespace
