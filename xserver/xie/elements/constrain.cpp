@@ -2,13 +2,18 @@
 // element by clipping (HARD-CLIP) or by a straight line between two bounds (CLIP-SCALE), and
 // constrained data turned into floats of the same values. One kernel template over the source
 // and output classes serves every combination.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/element_table.h"
 #include "xserver/xie/elements/pixelwise.h"
+#include "xserver/xie/flo/bit_runs.h"
 #include "xserver/xie/protocol/techniques.h"
 
 namespace xserver::xie {
@@ -55,14 +60,16 @@ struct ConstrainBand {
   int64_t threshold = 0;
   uint32_t value0 = 0, value1 = 0;
   bool invertBits = false;  // bits to bits: copied, or copied and inverted
+  void (*kernel)(const uint8_t* source, uint8_t* out, const ConstrainBand& band, uint32_t width) = nullptr;
 };
 
 struct ConstrainState : ElementState {
   std::array<ConstrainBand, 3> band;
-  std::array<PixelwiseBand, 3> kernel;
-  PixelwiseLayout layout;
-  uint8_t passBands = 0;  // bands whose strips go to the output as they are
 };
+
+// A band's kernel writes `width` output pixels from `width` source pixels; none means that the
+// band's source strips reach the output unchanged.
+using ConstrainKernel = void (*)(const uint8_t* source, uint8_t* out, const ConstrainBand& band, uint32_t width);
 
 // HARD-CLIP cannot change a value of a band that keeps its class and gains levels.
 bool ClipKeepsEveryValue(const BandFormat& source, const BandFormat& output) {
@@ -74,7 +81,7 @@ bool ClipKeepsEveryValue(const BandFormat& source, const BandFormat& output) {
 uint32_t Truncated(long double v, uint32_t max) { return static_cast<uint32_t>(SaturatingInteger(v, 0, max)); }
 
 template <DataClass kSource>
-long double SourceValue(const uint8_t* line, uint32_t x) {
+auto SourceValue(const uint8_t* line, uint32_t x) {
   if constexpr (kSource == DataClass::Unconstrained)
     return FloatLine::Get(line, x);
   else
@@ -107,84 +114,100 @@ uint32_t FloatLineValue(const ConstrainBand& band, float x) {
   return Truncated(band.slopeF * x + band.interceptF, std::numeric_limits<uint32_t>::max());
 }
 
-template <DataClass kSource, DataClass kOutput>
-void ConstrainKernel(const void* record, uint8_t* out, const SourceLines& lines, uint32_t from, uint32_t to) {
-  const auto& band = *static_cast<const ConstrainBand*>(record);
-  for (uint32_t x = from; x < to; ++x) {
-    const long double s = SourceValue<kSource>(lines.source1, x);
-    uint32_t v = 0;
-    switch (band.kind) {
-      case ConstrainKind::HardClip:
-        if constexpr (kOutput == DataClass::Bit)
-          v = kSource == DataClass::Unconstrained ? s >= 1.0L : s != 0;
-        else
-          v = kSource == DataClass::Unconstrained ? Truncated(s, band.max)
-                                                  : static_cast<uint32_t>(std::min<long double>(s, band.max));
-        break;
-      case ConstrainKind::Unconstrain:
-        FloatLine::Set(out, x, static_cast<float>(s));
-        continue;
-      case ConstrainKind::FixedLine:
-        v = FixedLine(band, static_cast<int64_t>(s));
-        break;
-      case ConstrainKind::FloatLine:
-        v = FloatLineValue(band, static_cast<float>(s));
-        break;
-      case ConstrainKind::BitValues:
-        if constexpr (kOutput == DataClass::Bit)
-          v = (s != 0) != band.invertBits;
-        else
-          v = s != 0 ? band.value1 : band.value0;
-        break;
-      case ConstrainKind::Threshold: {
-        const bool high =
-            kSource == DataClass::Unconstrained
-                ? (band.rising ? s > band.thresholdF : s <= band.thresholdF)
-                : (band.rising ? static_cast<int64_t>(s) > band.threshold : static_cast<int64_t>(s) <= band.threshold);
-        v = high ? band.outHigh : band.outLow;
-        break;
-      }
-      case ConstrainKind::ConstantBits:
-        v = band.value0;
-        break;
-    }
-    if constexpr (kOutput != DataClass::Unconstrained) CanonicalLine<kOutput>::Set(out, x, v);
+// Bit output, built 32 pixels to a word (pixel x at bit 31 - (x mod 32) of the big-endian word
+// x / 32); the bits after the last pixel are 0.
+template <class Bit>
+void BuildBits(uint8_t* out, uint32_t width, Bit bit) {
+  for (uint32_t w = 0; uint64_t{w} * 32 < width; ++w) {
+    const uint32_t base = w * 32, count = std::min<uint32_t>(32, width - base);
+    uint32_t word = 0;
+    for (uint32_t k = 0; k < count; ++k) word |= uint32_t{bit(base + k)} << (31 - k);
+    uint8_t* at = out + size_t{w} * 4;
+    for (int k = 0; k < 4; ++k) at[k] = static_cast<uint8_t>(word >> (24 - 8 * k));
   }
 }
 
+// Writes value(x) into every pixel of an integer output line.
+template <DataClass kOutput, class Value>
+void BuildValues(uint8_t* out, uint32_t width, Value value) {
+  for (uint32_t x = 0; x < width; ++x) CanonicalLine<kOutput>::Set(out, x, value(x));
+}
+
+void ClearLine(const uint8_t*, uint8_t* out, const ConstrainBand&, uint32_t width) { ClearBitRun(out, width, 0); }
+void SetLine(const uint8_t*, uint8_t* out, const ConstrainBand&, uint32_t width) { SetBitRun(out, width, 0); }
+void CopyBits(const uint8_t* in, uint8_t* out, const ConstrainBand&, uint32_t width) { CopyBitRun(out, in, width, 0); }
+void CopyInvertedBits(const uint8_t* in, uint8_t* out, const ConstrainBand&, uint32_t width) {
+  CopyBitRun(out, in, width, 0);
+  InvertBitRun(out, width, 0);
+}
+// Every integer pixel 0.
+template <DataClass kOutput>
+void ZeroValues(const uint8_t*, uint8_t* out, const ConstrainBand&, uint32_t width) {
+  BuildValues<kOutput>(out, width, [](uint32_t) { return 0u; });
+}
+
+// HARD-CLIP.
 template <DataClass kSource>
-LineKernel ForOutput(DataClass output) {
-  switch (output) {
-    case DataClass::Bit:
-      return ConstrainKernel<kSource, DataClass::Bit>;
-    case DataClass::Byte:
-      return ConstrainKernel<kSource, DataClass::Byte>;
-    case DataClass::Pair:
-      return ConstrainKernel<kSource, DataClass::Pair>;
-    case DataClass::Quad:
-      return ConstrainKernel<kSource, DataClass::Quad>;
-    case DataClass::Unconstrained:
-      return ConstrainKernel<kSource, DataClass::Unconstrained>;
-    default:
-      return nullptr;
-  }
+void ClipToBits(const uint8_t* in, uint8_t* out, const ConstrainBand&, uint32_t width) {
+  BuildBits(out, width, [&](uint32_t x) {
+    if constexpr (kSource == DataClass::Unconstrained)
+      return SourceValue<kSource>(in, x) >= 1.0f;
+    else
+      return SourceValue<kSource>(in, x) != 0;
+  });
+}
+template <DataClass kOutput>
+void ClipFloats(const uint8_t* in, uint8_t* out, const ConstrainBand& band, uint32_t width) {
+  const auto max = static_cast<float>(band.max);
+  BuildValues<kOutput>(out, width, [&](uint32_t x) {
+    const float v = FloatLine::Get(in, x);
+    if (v > max) return band.max;
+    return Truncated(v, band.max);
+  });
+}
+template <DataClass kOutput>
+void BitsToLevels(const uint8_t* in, uint8_t* out, const ConstrainBand& band, uint32_t width) {
+  if constexpr (kOutput == DataClass::Byte)
+    ExpandBits(in, out, width, static_cast<uint8_t>(band.value0), static_cast<uint8_t>(band.value1));
+  else
+    BuildValues<kOutput>(
+        out, width, [&](uint32_t x) { return CanonicalLine<DataClass::Bit>::Get(in, x) ? band.value1 : band.value0; });
+}
+template <DataClass kSource, DataClass kOutput>
+void ClipLevels(const uint8_t* in, uint8_t* out, const ConstrainBand& band, uint32_t width) {
+  BuildValues<kOutput>(out, width, [&](uint32_t x) { return std::min(SourceValue<kSource>(in, x), band.max); });
+}
+template <DataClass kSource, DataClass kOutput>
+void WidenLevels(const uint8_t* in, uint8_t* out, const ConstrainBand&, uint32_t width) {
+  BuildValues<kOutput>(out, width, [&](uint32_t x) { return SourceValue<kSource>(in, x); });
 }
 
-LineKernel ConstrainKernelFor(DataClass source, DataClass output) {
-  switch (source) {
-    case DataClass::Bit:
-      return ForOutput<DataClass::Bit>(output);
-    case DataClass::Byte:
-      return ForOutput<DataClass::Byte>(output);
-    case DataClass::Pair:
-      return ForOutput<DataClass::Pair>(output);
-    case DataClass::Quad:
-      return ForOutput<DataClass::Quad>(output);
-    case DataClass::Unconstrained:
-      return ForOutput<DataClass::Unconstrained>(output);
-    default:
-      return nullptr;
-  }
+// CLIP-SCALE.
+template <DataClass kSource>
+void ThresholdBits(const uint8_t* in, uint8_t* out, const ConstrainBand& band, uint32_t width) {
+  BuildBits(out, width, [&](uint32_t x) {
+    const auto s = SourceValue<kSource>(in, x);
+    bool high;
+    if constexpr (kSource == DataClass::Unconstrained)
+      high = band.rising ? s > band.thresholdF : s <= band.thresholdF;
+    else
+      high = band.rising ? int64_t{s} > band.threshold : int64_t{s} <= band.threshold;
+    return (high ? band.outHigh : band.outLow) != 0;
+  });
+}
+template <DataClass kOutput>
+void FloatLineKernel(const uint8_t* in, uint8_t* out, const ConstrainBand& band, uint32_t width) {
+  BuildValues<kOutput>(out, width, [&](uint32_t x) { return FloatLineValue(band, FloatLine::Get(in, x)); });
+}
+template <DataClass kSource, DataClass kOutput>
+void FixedLineKernel(const uint8_t* in, uint8_t* out, const ConstrainBand& band, uint32_t width) {
+  BuildValues<kOutput>(out, width, [&](uint32_t x) { return FixedLine(band, int64_t{SourceValue<kSource>(in, x)}); });
+}
+
+// Unconstrain: every value as a float.
+template <DataClass kSource>
+void ToFloats(const uint8_t* in, uint8_t* out, const ConstrainBand&, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x) FloatLine::Set(out, x, static_cast<float>(SourceValue<kSource>(in, x)));
 }
 
 int64_t Rounded(double v) {
@@ -399,9 +422,111 @@ bool CreateConstrain(FloDef& flo, PEDef& element) {
     return false;
   }
   ContextOf(element).state.reset(state);
-  state->layout.bandMask = static_cast<uint8_t>((1u << element.bandCount) - 1);
-  state->layout.clearOutput = true;
   return true;
+}
+
+// The classes of the kernel tables: 0 unconstrained, 1 bit, 2 byte, 3 pair, 4 quad.
+constexpr std::array<DataClass, 5> kClassOfIndex{DataClass::Unconstrained, DataClass::Bit, DataClass::Byte,
+                                                 DataClass::Pair, DataClass::Quad};
+
+int IndexOfClass(DataClass dataClass) {
+  for (int i = 0; i < 5; ++i)
+    if (kClassOfIndex[i] == dataClass) return i;
+  return -1;
+}
+
+// Chooses a band's kernel and fills its record; a null kernel passes the band's strips on.
+using KernelChooser = ConstrainKernel (*)(const BandFormat& source, const BandFormat& output, ConstrainBand& band,
+                                          const ClipScaleParams* clip, int b);
+
+// Constrain's output is never unconstrained; that row of the tables does nothing.
+void DoNothing(const uint8_t*, uint8_t*, const ConstrainBand&, uint32_t) {}
+
+template <int kOut, int kSrc>
+ConstrainKernel ChooseHardClip(const BandFormat& source, const BandFormat& output, ConstrainBand& band,
+                               const ClipScaleParams*, int) {
+  constexpr DataClass kOutput = kClassOfIndex[kOut], kSource = kClassOfIndex[kSrc];
+  band.max = output.levels - 1;
+  if constexpr (kOutput == DataClass::Unconstrained) {
+    return DoNothing;
+  } else if constexpr (kOutput == DataClass::Bit) {
+    if (output.levels <= 1 || (kSource == DataClass::Bit && source.levels <= 1)) return ClearLine;
+    if constexpr (kSource == DataClass::Bit)
+      return CopyBits;
+    else
+      return ClipToBits<kSource>;
+  } else if constexpr (kSource == DataClass::Unconstrained) {
+    return ClipFloats<kOutput>;
+  } else if constexpr (kSource == DataClass::Bit) {
+    if (output.levels <= 1) return ZeroValues<kOutput>;
+    band.value0 = 0;
+    band.value1 = 1;
+    return BitsToLevels<kOutput>;
+  } else if constexpr (kSrc == kOut) {
+    return ClipKeepsEveryValue(source, output) ? nullptr : ClipLevels<kSource, kOutput>;
+  } else if constexpr (kSrc < kOut) {
+    return WidenLevels<kSource, kOutput>;
+  } else {
+    return ClipLevels<kSource, kOutput>;
+  }
+}
+
+template <int kOut, int kSrc>
+ConstrainKernel ChooseClipScale(const BandFormat& source, const BandFormat& output, ConstrainBand& band,
+                                const ClipScaleParams* clip, int b) {
+  constexpr DataClass kOutput = kClassOfIndex[kOut], kSource = kClassOfIndex[kSrc];
+  if constexpr (kOutput == DataClass::Unconstrained) {
+    return DoNothing;
+  } else {
+    band.max = output.levels - 1;
+    SetUpClipScale(band, *clip, b, kSource, kOutput);
+    if constexpr (kOutput == DataClass::Bit) {
+      if (output.levels <= 1 || source.levels <= 1) return ClearLine;
+      if (band.kind == ConstrainKind::ConstantBits) return band.value0 ? SetLine : ClearLine;
+      if constexpr (kSource == DataClass::Bit)
+        return band.invertBits ? CopyInvertedBits : CopyBits;
+      else
+        return ThresholdBits<kSource>;
+    } else if constexpr (kSource == DataClass::Bit) {
+      return BitsToLevels<kOutput>;
+    } else if constexpr (kSource == DataClass::Unconstrained) {
+      return FloatLineKernel<kOutput>;
+    } else {
+      return FixedLineKernel<kSource, kOutput>;
+    }
+  }
+}
+
+template <template <int, int> class Chooser, size_t... kCells>
+constexpr std::array<KernelChooser, 25> ChooserTable(std::index_sequence<kCells...>) {
+  return {Chooser<kCells / 5, kCells % 5>::kChoose...};
+}
+template <int kOut, int kSrc>
+struct HardClipCell {
+  static constexpr KernelChooser kChoose = ChooseHardClip<kOut, kSrc>;
+};
+template <int kOut, int kSrc>
+struct ClipScaleCell {
+  static constexpr KernelChooser kChoose = ChooseClipScale<kOut, kSrc>;
+};
+
+// One table of choosers per technique, by output class index × 5 + source class index.
+constexpr auto kHardClipChoosers = ChooserTable<HardClipCell>(std::make_index_sequence<25>{});
+constexpr auto kClipScaleChoosers = ChooserTable<ClipScaleCell>(std::make_index_sequence<25>{});
+
+ConstrainKernel UnconstrainKernelFor(DataClass source) {
+  switch (source) {
+    case DataClass::Bit:
+      return ToFloats<DataClass::Bit>;
+    case DataClass::Byte:
+      return ToFloats<DataClass::Byte>;
+    case DataClass::Pair:
+      return ToFloats<DataClass::Pair>;
+    case DataClass::Quad:
+      return ToFloats<DataClass::Quad>;
+    default:
+      return nullptr;
+  }
 }
 
 // Chooses the kernels afresh at every execution, from the formats and parameters of this one.
@@ -411,38 +536,67 @@ bool InitializeConstrain(FloDef& flo, PEDef& element) {
   const auto* clip = element.technique && element.technique->number == kClipScale
                          ? static_cast<const ClipScaleParams*>(element.techniqueBlock.get())
                          : nullptr;
-  state.passBands = 0;
+  const bool ready = InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
   for (int b = 0; b < element.bandCount; ++b) {
-    if (!unconstrain && !clip && ClipKeepsEveryValue(element.inputs[0].format[b], element.format[b]))
-      state.passBands |= static_cast<uint8_t>(1u << b);
-    const DataClass source = element.inputs[0].format[b].dataClass;
-    const DataClass output = element.format[b].dataClass;
+    const BandFormat& source = element.inputs[0].format[b];
+    const BandFormat& output = element.format[b];
     ConstrainBand& band = state.band[b];
     band = ConstrainBand{};
-    band.max = element.format[b].levels - 1;
-    if (unconstrain)
+    if (unconstrain) {
       band.kind = ConstrainKind::Unconstrain;
-    else if (clip)
-      SetUpClipScale(band, *clip, b, source, output);
-    state.kernel[b] = {ConstrainKernelFor(source, output), &band};
-    if (!state.kernel[b].kernel || (unconstrain && source == DataClass::Unconstrained)) {
+      band.kernel = UnconstrainKernelFor(source.dataClass);
+      if (!band.kernel) {
+        FloError(flo, element, FloErrorCode::Implementation);
+        return false;
+      }
+      continue;
+    }
+    const int in = IndexOfClass(source.dataClass), out = IndexOfClass(output.dataClass);
+    if (in < 0 || out < 0) {
       FloError(flo, element, FloErrorCode::Implementation);
       return false;
     }
+    const auto& choosers = clip ? kClipScaleChoosers : kHardClipChoosers;
+    band.kernel = choosers[static_cast<size_t>(out * 5 + in)](source, output, band, clip, b);
   }
-  return InitPixelwise(flo, element, state.layout);
+  return ready;
 }
 
 bool ActivateConstrain(FloDef& flo, PEDef& element) {
   auto& state = static_cast<ConstrainState&>(*ContextOf(element).state);
   PETex& context = ContextOf(element);
-  for (int b = 0; b < element.bandCount; ++b)
-    if ((state.passBands & (1u << b)) && !PassStrips(flo, context, context.receptors[0].band[b], context.emitter[b]))
-      return false;
-  PixelwiseLayout kernels = state.layout;
-  kernels.bandMask &= static_cast<uint8_t>(~state.passBands);
-  return ActivatePixelwise(flo, element, kernels, state.kernel);
+  bool blocked = false;  // a consumer must take output first: run on after it
+  for (int b = 0; b < element.bandCount && !flo.Failed(); ++b) {
+    BandRec& source = context.receptors[0].band[b];
+    BandRec& output = context.emitter[b];
+    if (!(context.emitterMask & output.Bit())) continue;
+    const ConstrainBand& band = state.band[b];
+    if (!band.kernel) {
+      if (!PassStrips(flo, context, source, output)) return false;
+      continue;
+    }
+    const uint32_t width = source.format->width;
+    while (!flo.Failed()) {
+      const uint8_t* in = GetSourceLine(flo, context, source, 1, true);
+      if (!in) break;
+      uint8_t* out = GetOutputLine(flo, context, output, true);
+      if (!out) {
+        blocked = !flo.Failed();
+        break;
+      }
+      // The line's padding is 0, whatever the strip held before.
+      std::memset(out, 0, output.pitch);
+      band.kernel(in, out, band, width);
+      ++source.current;
+      ++output.current;
+    }
+    ReleaseSourceLines(flo, context, source);
+    if (output.current == output.format->height) FlushOutput(flo, context, output);
+  }
+  return blocked;
 }
+
+void ResetConstrain(FloDef& flo, PEDef& element) { ResetReceptorsAndEmitter(flo, element); }
 
 bool miAnalyzeConstrain(FloDef& flo, PEDef& element) {
   const bool unconstrain = element.type == static_cast<uint16_t>(ElementType::Unconstrain);
@@ -451,8 +605,7 @@ bool miAnalyzeConstrain(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
-  element.execution = {CreateConstrain, InitializeConstrain,      ActivateConstrain,
-                       nullptr,         ResetReceptorsAndEmitter, nullptr};
+  element.execution = {CreateConstrain, InitializeConstrain, ActivateConstrain, nullptr, ResetConstrain, nullptr};
   return true;
 }
 

@@ -128,6 +128,37 @@ TEST_P(ConstrainElement, ClipScaleFollowsTheLineBetweenItsBounds) {
             std::vector<uint8_t>{0x6E});
 }
 
+std::vector<uint8_t> PackedBits(const std::vector<bool>& pixels) {
+  std::vector<uint8_t> bytes((pixels.size() + 7) / 8);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    if (pixels[i]) bytes[i / 8] |= static_cast<uint8_t>(0x80 >> i % 8);
+  return bytes;
+}
+
+// Bit outputs of more than one word: thresholds and clips are assembled a word at a time, and bits
+// through falling outputs are the whole line inverted.
+TEST_P(ConstrainElement, BitLinesOfSeveralWords) {
+  ClientImage ramp{70, 1, 256, {}};
+  for (uint32_t x = 0; x < 70; ++x) ramp.pixels.push_back(static_cast<uint8_t>(x * 4 % 256));
+  std::vector<bool> above(70), nonZero(70);
+  for (uint32_t x = 0; x < 70; ++x) {
+    above[x] = x * 4 % 256 > 127;
+    nonZero[x] = x * 4 % 256 != 0;
+  }
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 135), {ramp}, {}, Constrain(2, Clip{0, 255, 0, 1}), true).pixels,
+            PackedBits(above));
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 136), {ramp}, {}, Constrain(2), true).pixels, PackedBits(nonZero));
+  // A one-bit pixel is the top bit of its byte.
+  ClientImage bits{70, 1, 2, {}};
+  std::vector<bool> inverse(70);
+  for (uint32_t x = 0; x < 70; ++x) {
+    bits.pixels.push_back(x % 3 == 0 ? 0x80 : 0);
+    inverse[x] = x % 3 != 0;
+  }
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 137), {bits}, {}, Constrain(2, Clip{0, 1, 1, 0}), true).pixels,
+            PackedBits(inverse));
+}
+
 TEST_P(ConstrainElement, FloatsTruncateWhereTablesRound) {
   const auto half = [](base::ByteWriter& out) {
     out.U16(kArithmetic).U16(8).U16(2).U16(0).I32(0).I32(0).U16(0).U8(4).U8(7);
