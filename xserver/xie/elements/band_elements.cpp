@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -249,6 +250,9 @@ struct BandExtractState : ElementState {
   uint8_t active = 0;  // source bands read
   void (*add[3])(const ExtractBand&, const uint8_t*, std::vector<int64_t>&) = {};
   void (*store)(const BandExtractState&, uint8_t*) = nullptr;
+  // An output line straight from the three source lines, without the sums.
+  void (*direct)(const BandExtractState&, const std::array<const uint8_t*, 3>&, uint8_t*, uint32_t width) = nullptr;
+  std::array<uint32_t, 3> laneMask{};  // the four-pixel kernel: each band's value bits in every byte
   bool unconstrained = false;
 };
 
@@ -310,6 +314,72 @@ auto StoreFor(DataClass dataClass) -> void (*)(const BandExtractState&, uint8_t*
   }
 }
 
+// The direct kernels: per pixel the bias and each band's shifted value (shift only), or each band's
+// table entry with 6 fraction bits, clamped where the sum can leave the levels.
+template <DataClass kSource, DataClass kOutput, bool kShiftOnly>
+void DirectLine(const BandExtractState& state, const std::array<const uint8_t*, 3>& lines, uint8_t* out,
+                uint32_t width) {
+  const std::array<ExtractBand, 3>& b = state.band;
+  for (uint32_t x = 0; x < width; ++x) {
+    int64_t v = state.bias;
+    for (int i = 0; i < kBands; ++i) {
+      const uint32_t s = CanonicalLine<kSource>::Get(lines[i], x);
+      if constexpr (kShiftOnly)
+        v += int64_t{s} << b[i].shift;
+      else
+        v += b[i].table[s & b[i].mask];
+    }
+    if constexpr (kShiftOnly) {
+      if (state.clamp) v = std::clamp<int64_t>(v, 0, state.max);
+    } else if (!state.clamp) {
+      v >>= kFraction;
+    } else {
+      v = v < 0 ? 0 : v < (state.max + 1) * kOne ? v >> kFraction : state.max;
+    }
+    CanonicalLine<kOutput>::Set(out, x, static_cast<uint32_t>(v));
+  }
+}
+
+// Bytes to bytes by shifts alone where no sum leaves its byte: four pixels a 32-bit word.
+void DirectBytesFourAtATime(const BandExtractState& state, const std::array<const uint8_t*, 3>& lines, uint8_t* out,
+                            uint32_t width) {
+  const auto bias = static_cast<uint32_t>(state.bias) * 0x01010101u;
+  for (uint32_t x = 0; x < width; x += 4) {
+    uint32_t v = bias;
+    for (int i = 0; i < kBands; ++i) {
+      uint32_t word;
+      std::memcpy(&word, lines[i] + x, 4);
+      v += (word & state.laneMask[i]) << state.band[i].shift;
+    }
+    std::memcpy(out + x, &v, 4);
+  }
+}
+
+using DirectKernel = void (*)(const BandExtractState&, const std::array<const uint8_t*, 3>&, uint8_t*, uint32_t);
+
+template <DataClass kSource, bool kShiftOnly>
+DirectKernel DirectForOutput(DataClass output) {
+  switch (output) {
+    case DataClass::Byte:
+      return DirectLine<kSource, DataClass::Byte, kShiftOnly>;
+    case DataClass::Pair:
+      return DirectLine<kSource, DataClass::Pair, kShiftOnly>;
+    case DataClass::Quad:
+      return DirectLine<kSource, DataClass::Quad, kShiftOnly>;
+    default:
+      return nullptr;
+  }
+}
+
+// Byte and pair sources to byte, pair and quad outputs; none for bit data.
+DirectKernel DirectFor(DataClass source, DataClass output, bool shiftOnly) {
+  if (source == DataClass::Byte)
+    return shiftOnly ? DirectForOutput<DataClass::Byte, true>(output) : DirectForOutput<DataClass::Byte, false>(output);
+  if (source == DataClass::Pair)
+    return shiftOnly ? DirectForOutput<DataClass::Pair, true>(output) : DirectForOutput<DataClass::Pair, false>(output);
+  return nullptr;
+}
+
 bool PowerOfTwoWeight(double c, uint32_t& log2) {
   if (!(c >= 1) || c > double{1u << 30} || c != std::floor(c)) return false;
   const auto whole = static_cast<uint32_t>(c);
@@ -361,24 +431,31 @@ bool InitializeConstrainedExtract(FloDef& flo, PEDef& element, BandExtractState&
     return false;
   }
   const DataClass sourceClass = input.format[0].dataClass;
-  bool direct =
-      (sourceClass == DataClass::Byte || sourceClass == DataClass::Pair) && output.dataClass != DataClass::Bit;
-  for (int b = 1; b < kBands; ++b) direct = direct && input.format[b].dataClass == sourceClass;
+  bool sameClass = true;
+  for (int b = 1; b < kBands; ++b) sameClass = sameClass && input.format[b].dataClass == sourceClass;
+  const bool direct = sameClass && DirectFor(sourceClass, output.dataClass, false);
   state.clamp = !(lo >= 0) || !(hi < output.levels);  // a weight that is not a number clamps too
   state.max = int64_t{output.levels} - 1;
   state.scaled = !(direct && shiftBand[0] && shiftBand[1] && shiftBand[2]);
   state.bias = SaturatingInteger(static_cast<long double>(params.bias) * (state.scaled ? kOne : 1),
                                  std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-  state.store = StoreFor(output.dataClass);
-  state.active = 0;
+  state.store = direct ? nullptr : StoreFor(output.dataClass);
+  state.direct = direct ? DirectFor(sourceClass, output.dataClass, !state.scaled) : nullptr;
+  state.active = direct ? kAllBands : 0;
   for (int b = 0; b < kBands; ++b) {
     ExtractBand& band = state.band[b];
     band = ExtractBand{};
     state.add[b] = nullptr;
-    if (silentBand[b]) continue;  // adds nothing
-    if (shiftBand[b]) {
+    if (direct && !state.scaled) {  // every band a shift
       band.kind = Contribution::Shift;
-      band.shift = log2[b] + (state.scaled ? kFraction : 0);
+      band.shift = log2[b];
+      continue;
+    }
+    // The direct table kernel reads a table for every band, the accumulation only the bands that add.
+    if (!direct && silentBand[b]) continue;
+    if (!direct && shiftBand[b]) {
+      band.kind = Contribution::Shift;
+      band.shift = log2[b] + kFraction;
     } else {
       band.kind = Contribution::Table;
       const uint32_t entries = uint32_t{1} << input.format[b].depth;
@@ -394,6 +471,7 @@ bool InitializeConstrainedExtract(FloDef& flo, PEDef& element, BandExtractState&
             SaturatingInteger(static_cast<long double>(v) * kOne * params.coefficient[b],
                               std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     }
+    if (direct) continue;
     state.add[b] = AdderFor(input.format[b].dataClass);
     if (!state.add[b]) {
       FloError(flo, element, FloErrorCode::Implementation);
@@ -401,7 +479,19 @@ bool InitializeConstrainedExtract(FloDef& flo, PEDef& element, BandExtractState&
     }
     state.active |= static_cast<uint8_t>(1u << b);
   }
-  if (!state.store) {
+  // Shifts alone from bytes to bytes, unclamped, go four pixels at a time where no byte's sum,
+  // even of values above their levels, can reach the next byte.
+  if (state.direct && !state.scaled && !state.clamp && sourceClass == DataClass::Byte &&
+      output.dataClass == DataClass::Byte && state.bias >= 0) {
+    uint64_t most = static_cast<uint64_t>(state.bias);
+    for (int b = 0; b < kBands; ++b) {
+      const uint32_t valueBits = (1u << input.format[b].depth) - 1;
+      state.laneMask[b] = valueBits * 0x01010101u;
+      most += uint64_t{valueBits} << state.band[b].shift;
+    }
+    if (most < 256) state.direct = DirectBytesFourAtATime;
+  }
+  if (!state.direct && !state.store) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
@@ -459,6 +549,8 @@ bool ActivateBandExtract(FloDef& flo, PEDef& element) {
         for (int b = 0; b < kBands; ++b) v += state.floatCoefficient[b] * FloatLine::Get(lines[b], x);
         FloatLine::Set(out, x, v);
       }
+    } else if (state.direct) {
+      state.direct(state, lines, out, width);
     } else {
       std::fill(state.sums.begin(), state.sums.end(), state.bias);
       for (int b = 0; b < kBands; ++b)

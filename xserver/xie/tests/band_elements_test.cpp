@@ -89,6 +89,20 @@ TEST_P(BandElements, ExtractSumsWeightedBands) {
   }
 }
 
+// Sums of shifts that stay within a byte go four pixels at a time, the last word partly; pairs
+// through tables go straight from the source lines.
+TEST_P(BandElements, ExtractWithoutSumsOfItsOwn) {
+  const ClientImage rgb{6, 1, 64, {1, 2, 3, 60, 63, 0, 10, 20, 30, 1, 63, 0, 5, 6, 7, 1, 63, 63}, 3};
+  std::vector<uint8_t> expected(6);
+  for (size_t x = 0; x < 6; ++x)
+    expected[x] = static_cast<uint8_t>(rgb.pixels[x] + 2 * rgb.pixels[6 + x] + rgb.pixels[12 + x]);
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 226), {rgb}, {}, Extract(256, 0, {1, 2, 1})).pixels, expected);
+  std::vector<uint8_t> quarters(6);
+  for (size_t x = 0; x < 6; ++x)
+    quarters[x] = static_cast<uint8_t>((rgb.pixels[x] * 16 + rgb.pixels[12 + x] * 48) / 64);
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 227), {rgb}, {}, Extract(256, 0, {0.25f, 0, 0.75f})).pixels, quarters);
+}
+
 TEST_P(BandElements, ExtractRefusesSumsBeyondItsIntegers) {
   // 3 x 255 x 100000 is 76500000, past 2^25.
   const ProcessResult huge = RunProcess(a_, IdOf(a_, 230), {kRgb}, {}, Extract(256, 0, {100000, 100000, 100000}));
