@@ -7,11 +7,14 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/element_table.h"
+#include "xserver/xie/elements/pixelwise.h"
+#include "xserver/xie/flo/bit_runs.h"
 #include "xserver/xie/flo/execution.h"
 #include "xserver/xie/pixels/uncompressed.h"
 #include "xserver/xie/protocol/photoflo_definition.h"
@@ -37,47 +40,6 @@ struct GeometryParams : ElementPrivate {
 };
 
 int64_t Trunc(double value) { return SaturatingInteger(value, INT32_MIN, INT32_MAX); }
-
-// Pixel values of any data class as doubles.
-double GetPixel(DataClass dataClass, const uint8_t* line, uint32_t i) {
-  switch (dataClass) {
-    case DataClass::Bit:
-      return CanonicalLine<DataClass::Bit>::Get(line, i);
-    case DataClass::Byte:
-      return CanonicalLine<DataClass::Byte>::Get(line, i);
-    case DataClass::Pair:
-      return CanonicalLine<DataClass::Pair>::Get(line, i);
-    case DataClass::Quad:
-      return CanonicalLine<DataClass::Quad>::Get(line, i);
-    default: {
-      float value;
-      std::memcpy(&value, line + size_t{i} * 4, 4);
-      return value;
-    }
-  }
-}
-
-// Stores a value already rounded or truncated as the kernel requires.
-void SetPixel(DataClass dataClass, uint8_t* line, uint32_t i, double value) {
-  switch (dataClass) {
-    case DataClass::Bit:
-      CanonicalLine<DataClass::Bit>::Set(line, i, value != 0);
-      return;
-    case DataClass::Byte:
-      CanonicalLine<DataClass::Byte>::Set(line, i, static_cast<uint32_t>(value));
-      return;
-    case DataClass::Pair:
-      CanonicalLine<DataClass::Pair>::Set(line, i, static_cast<uint32_t>(value));
-      return;
-    case DataClass::Quad:
-      CanonicalLine<DataClass::Quad>::Set(line, i, static_cast<uint32_t>(value));
-      return;
-    default: {
-      const auto stored = static_cast<float>(value);
-      std::memcpy(line + size_t{i} * 4, &stored, 4);
-    }
-  }
-}
 
 double FillConstant(double constant, const BandFormat& format) {
   if (format.dataClass == DataClass::Unconstrained) return static_cast<float>(constant);
@@ -173,171 +135,336 @@ PEDef* MakeGeometry(FloDef& flo, uint16_t tag, const RawElement& raw) {
   return element;
 }
 
-// One selected band at work: the whole source is mapped before the output is written.
-struct BandWork {
-  DataClass dataClass = DataClass::None;
-  uint32_t inputWidth = 0, inputHeight = 0, levels = 0;
-  double constant = 0;
-  const std::vector<uint8_t*>* rows = nullptr;
-
-  double At(int64_t row, int64_t column) const {
-    return GetPixel(dataClass, (*rows)[static_cast<size_t>(row)], static_cast<uint32_t>(column));
-  }
-  bool Inside(int64_t row, int64_t column) const {
-    return row >= 0 && row < inputHeight && column >= 0 && column < inputWidth;
-  }
-  // Integer classes round an interpolated value; the float class keeps it.
-  double Rounded(double value) const {
-    if (dataClass == DataClass::Unconstrained) return value;
-    if (dataClass == DataClass::Bit) return value > 0.5 ? 1 : 0;
-    return static_cast<double>(Trunc(value + 0.5));
-  }
-};
-
-struct GeometryState : ElementState {
-  Sampling sampling = Sampling::NearestNeighbor;
-  // Without rotation or shear (b = c = 0) every output line reads the same source columns: they are
-  // worked out once, for the execution.
-  std::vector<double> columns;
-};
-
-double Nearest(const BandWork& band, double x, double y) {
-  const int64_t r = Trunc(y);
-  const int64_t k = Trunc(x);
-  return band.Inside(r, k) ? band.At(r, k) : band.constant;
+// Pixels of a class, read as doubles, and values stored as the class holds them: integer classes
+// the value given (already rounded or truncated), bits whether it is not 0, floats unrounded.
+template <DataClass kClass>
+double Pixel(const uint8_t* line, int64_t k) {
+  if constexpr (kClass == DataClass::Unconstrained)
+    return FloatLine::Get(line, static_cast<uint32_t>(k));
+  else
+    return CanonicalLine<kClass>::Get(line, static_cast<uint32_t>(k));
+}
+template <DataClass kClass>
+void Store(uint8_t* line, uint32_t j, double value) {
+  if constexpr (kClass == DataClass::Unconstrained)
+    FloatLine::Set(line, j, static_cast<float>(value));
+  else if constexpr (kClass == DataClass::Bit)
+    CanonicalLine<kClass>::Set(line, j, value != 0);
+  else
+    CanonicalLine<kClass>::Set(line, j, static_cast<uint32_t>(value));
+}
+// An interpolated value: integer classes round it, bits are 1 above one half, floats keep it.
+template <DataClass kClass>
+double Interpolated(double value) {
+  if constexpr (kClass == DataClass::Unconstrained) return value;
+  if constexpr (kClass == DataClass::Bit) return value > 0.5 ? 1 : 0;
+  return static_cast<double>(Trunc(value + 0.5));
 }
 
-// With no rotation or shear the last source row is paired with itself; otherwise a location on
-// the last row or column has no neighbour to interpolate with and gets the constant.
-double Bilinear(const BandWork& band, double x, double y, bool scalingOnly) {
-  const int64_t r = Trunc(y);
-  const int64_t k = Trunc(x);
-  const int64_t lastRow = int64_t{band.inputHeight} - 1;
-  if (k < 0 || k >= int64_t{band.inputWidth} - 1 || r < 0 || r > lastRow) return band.constant;
-  // Bit lines take the constant on the last row in either case.
-  if ((!scalingOnly || band.dataClass == DataClass::Bit) && r >= lastRow) return band.constant;
-  const int64_t r2 = r < lastRow ? r + 1 : r;
-  const double fy = y - static_cast<double>(r);
-  const double fx = x - static_cast<double>(k);
-  const double value = (1 - fy) * (1 - fx) * band.At(r, k) + (1 - fy) * fx * band.At(r, k + 1) +
-                       fy * (1 - fx) * band.At(r2, k) + fy * fx * band.At(r2, k + 1);
-  return band.Rounded(value);
+// What the two implementations' band records share: the source's size, the rows present for this
+// call, the fill constant and the rows that the current output row needs.
+struct GeomBandCommon {
+  double rowMin = 0, rowMax = 0;
+  int32_t rowLo = 0, rowHi = 0;
+  uint32_t constant = 0;
+  float constantFloat = 0;
+  uint32_t outputRow = 0, outputWidth = 0;
+  uint32_t inputWidth = 0, inputHeight = 0;
+  int32_t firstRow = 0, lastRow = -1;
+  double Constant(DataClass dataClass) const {
+    return dataClass == DataClass::Unconstrained ? constantFloat : static_cast<double>(constant);
+  }
+};
+
+struct GeomSampleBand;
+struct GeomAreaBand;
+
+// The fill kernel: every pixel of the line the constant.
+using FillKernel = void (*)(uint8_t* out, uint32_t width, double constant);
+template <DataClass kClass>
+void FillLine(uint8_t* out, uint32_t width, double constant) {
+  if constexpr (kClass == DataClass::Bit) {
+    (constant != 0 ? SetBitRun : ClearBitRun)(out, width, 0);
+  } else {
+    for (uint32_t j = 0; j < width; ++j) Store<kClass>(out, j, constant);
+  }
+}
+
+// Line kernels: the line map is indexed by source row; `row` is the scaling-only kernels' row.
+using SampleKernel = void (*)(uint8_t* out, const std::vector<uint8_t*>& map, int32_t row, const GeometryParams& p,
+                              const GeomSampleBand& band);
+using AreaKernel = void (*)(uint8_t* out, const std::vector<uint8_t*>& map, const GeometryParams& p, GeomAreaBand& band,
+                            const PEDef& element);
+
+// The sampling implementation's record of a band (NEAREST-NEIGHBOR, BILINEAR-INTERPOLATION).
+struct GeomSampleBand : GeomBandCommon {
+  std::vector<double> fractions;  // bilinear, b = c = 0: x' - trunc(x') of each output column
+  std::vector<int32_t> columns;   // b = c = 0: trunc(x') of each output column, -1 outside the source
+  int32_t firstColumn = 0, lastColumn = -1;
+  SampleKernel kernel = nullptr;
+  FillKernel fillKernel = nullptr;
+};
+
+// The area records' flags.
+constexpr uint32_t kANonZero = 1, kBNonZero = 2, kCNonZero = 4, kDNonZero = 8, kDNegative = 16, kNotSelected = 32;
+
+// The area implementation's record of a band (ANTIALIAS, GAUSSIAN).
+struct GeomAreaBand : GeomBandCommon {
+  uint32_t flags = 0;
+  double colMin = 0, colMax = 0;        // the x' footprint of the row's first pixel
+  double pixRowMin = 0, pixRowMax = 0;  // its y' footprint
+  std::vector<int32_t> colLo, colHi;    // b = c = 0: each output column's box
+  uint32_t levels = 0;
+  AreaKernel kernel = nullptr;
+  FillKernel fillKernel = nullptr;
+};
+
+// Sampling kernels; positions start at x' = b y + tx, y' = d y + ty and advance by a and c a pixel.
+template <DataClass kClass>
+void GeomNearestScaled(uint8_t* out, const std::vector<uint8_t*>& map, int32_t row, const GeometryParams&,
+                       const GeomSampleBand& band) {
+  const double constant = band.Constant(kClass);
+  const bool rowInside = row >= band.firstRow && row <= band.lastRow && map[static_cast<size_t>(row)];
+  for (uint32_t j = 0; j < band.outputWidth; ++j) {
+    const int32_t k = band.columns[j];
+    Store<kClass>(out, j, rowInside && k >= 0 ? Pixel<kClass>(map[static_cast<size_t>(row)], k) : constant);
+  }
+}
+
+template <DataClass kClass>
+void GeomNearestGeneral(uint8_t* out, const std::vector<uint8_t*>& map, int32_t, const GeometryParams& p,
+                        const GeomSampleBand& band) {
+  const double constant = band.Constant(kClass);
+  double x = p.b * band.outputRow + p.tx, y = p.d * band.outputRow + p.ty;
+  for (uint32_t j = 0; j < band.outputWidth; ++j, x += p.a, y += p.c) {
+    const int64_t r = Trunc(y), k = Trunc(x);
+    const bool inside =
+        r >= band.firstRow && r <= band.lastRow && k >= 0 && k < band.inputWidth && map[static_cast<size_t>(r)];
+    Store<kClass>(out, j, inside ? Pixel<kClass>(map[static_cast<size_t>(r)], k) : constant);
+  }
+}
+
+template <DataClass kClass>
+double BilinearValue(const uint8_t* line1, const uint8_t* line2, int64_t k, double fx, double fy) {
+  return Interpolated<kClass>((1 - fy) * (1 - fx) * Pixel<kClass>(line1, k) +
+                              (1 - fy) * fx * Pixel<kClass>(line1, k + 1) + fy * (1 - fx) * Pixel<kClass>(line2, k) +
+                              fy * fx * Pixel<kClass>(line2, k + 1));
+}
+
+// The last source row is paired with itself; bit lines take the constant there.
+template <DataClass kClass>
+void GeomBilinearScaled(uint8_t* out, const std::vector<uint8_t*>& map, int32_t row, const GeometryParams& p,
+                        const GeomSampleBand& band) {
+  const double constant = band.Constant(kClass);
+  const double y = p.d * band.outputRow + p.ty;
+  const double fy = y - static_cast<double>(Trunc(y));
+  const bool rowInside = row >= band.firstRow && row <= band.lastRow && map[static_cast<size_t>(row)] &&
+                         !(kClass == DataClass::Bit && row >= band.lastRow);
+  const int32_t row2 = row < band.lastRow ? row + 1 : row;
+  for (uint32_t j = 0; j < band.outputWidth; ++j) {
+    const int32_t k = band.columns[j];
+    const bool inside = rowInside && k >= 0 && k < static_cast<int64_t>(band.inputWidth) - 1;
+    Store<kClass>(out, j,
+                  inside ? BilinearValue<kClass>(map[static_cast<size_t>(row)], map[static_cast<size_t>(row2)], k,
+                                                 band.fractions[j], fy)
+                         : constant);
+  }
+}
+
+// A location on the last row or column has no neighbour to interpolate with, and gets the constant.
+template <DataClass kClass>
+void GeomBilinearGeneral(uint8_t* out, const std::vector<uint8_t*>& map, int32_t, const GeometryParams& p,
+                         const GeomSampleBand& band) {
+  const double constant = band.Constant(kClass);
+  double x = p.b * band.outputRow + p.tx, y = p.d * band.outputRow + p.ty;
+  for (uint32_t j = 0; j < band.outputWidth; ++j, x += p.a, y += p.c) {
+    const int64_t r = Trunc(y), k = Trunc(x);
+    const bool inside = r >= band.firstRow && r < band.lastRow && k >= 0 && k < int64_t{band.inputWidth} - 1 &&
+                        map[static_cast<size_t>(r)] && map[static_cast<size_t>(r + 1)];
+    Store<kClass>(out, j,
+                  inside ? BilinearValue<kClass>(map[static_cast<size_t>(r)], map[static_cast<size_t>(r + 1)], k,
+                                                 x - static_cast<double>(k), y - static_cast<double>(r))
+                         : constant);
+  }
 }
 
 // The footprint's far edge is exclusive unless the box would be empty; the image's last row or
 // column is then clamped to, so that it too is averaged.
 int64_t BoxEnd(int64_t edge, int64_t lo, int64_t last) { return std::min(edge > lo ? edge - 1 : edge, last); }
 
-// The average of the source pixels under the output pixel's footprint.
-double Box(const BandWork& band, const GeometryParams& p, double x, double y) {
-  const int64_t lastRow = int64_t{band.inputHeight} - 1;
-  const int64_t rLo = std::max<int64_t>(Trunc(y + std::min(0.0, p.c) + std::min(0.0, p.d)), 0);
-  const int64_t rHi = BoxEnd(Trunc(y + std::max(0.0, p.c) + std::max(0.0, p.d)), rLo, lastRow);
-  const int64_t cLo = std::max<int64_t>(0, Trunc(x + std::min(0.0, p.a) + std::min(0.0, p.b)));
-  const int64_t cHi = BoxEnd(Trunc(x + std::max(0.0, p.a) + std::max(0.0, p.b)), cLo, int64_t{band.inputWidth} - 1);
+// The average of a box of source pixels; an empty box gives the constant.
+template <DataClass kClass>
+double BoxValue(const std::vector<uint8_t*>& map, const GeomAreaBand& band, int64_t rLo, int64_t rHi, int64_t cLo,
+                int64_t cHi) {
   double sum = 0;
   uint64_t count = 0;
-  for (int64_t r = rLo; r <= rHi; ++r)
+  for (int64_t r = rLo; r <= rHi; ++r) {
+    const uint8_t* line = map[static_cast<size_t>(r)];
+    if (!line) continue;
     for (int64_t k = cLo; k <= cHi; ++k) {
-      sum += band.At(r, k);
+      sum += Pixel<kClass>(line, k);
       ++count;
     }
-  if (count == 0) return band.constant;
-  if (band.dataClass == DataClass::Bit) return Trunc(8 * sum / 7) >= static_cast<int64_t>(count) ? 1 : 0;
-  if (band.dataClass == DataClass::Unconstrained) return sum / static_cast<double>(count);
+  }
+  if (count == 0) return band.Constant(kClass);
+  if constexpr (kClass == DataClass::Bit) return Trunc(8 * sum / 7) >= static_cast<int64_t>(count) ? 1 : 0;
+  if constexpr (kClass == DataClass::Unconstrained) return sum / static_cast<double>(count);
+  // Summed in double: a 32-bit sum would wrap for large boxes of deep data.
   return std::floor(sum / static_cast<double>(count));
 }
 
-double Gaussian(const BandWork& band, const GaussianGeometryParams& g, double x, double y) {
-  const int64_t radius = g.radius;  // at least 1: the copy procedure refuses 0
-  const int64_t r0 = Trunc(y - static_cast<double>(radius - 1));
-  const int64_t k0 = Trunc(x - static_cast<double>(radius - 1));
-  const int64_t lastRow = int64_t{band.inputHeight} - 1;
+std::pair<int64_t, int64_t> BoxRows(const GeomAreaBand& band, double lo, double hi) {
+  const int64_t rLo = std::max<int64_t>(Trunc(lo), band.firstRow);
+  return {rLo, BoxEnd(Trunc(hi), rLo, band.lastRow)};
+}
+
+template <DataClass kClass>
+void GeomBoxScaled(uint8_t* out, const std::vector<uint8_t*>& map, const GeometryParams&, GeomAreaBand& band,
+                   const PEDef&) {
+  const auto [rLo, rHi] = BoxRows(band, band.pixRowMin, band.pixRowMax);
+  for (uint32_t j = 0; j < band.outputWidth; ++j)
+    Store<kClass>(out, j, BoxValue<kClass>(map, band, rLo, rHi, band.colLo[j], band.colHi[j]));
+}
+
+template <DataClass kClass>
+void GeomBoxGeneral(uint8_t* out, const std::vector<uint8_t*>& map, const GeometryParams& p, GeomAreaBand& band,
+                    const PEDef&) {
+  const int64_t lastColumn = int64_t{band.inputWidth} - 1;
+  for (uint32_t j = 0; j < band.outputWidth; ++j) {
+    const auto [rLo, rHi] = BoxRows(band, band.pixRowMin + j * p.c, band.pixRowMax + j * p.c);
+    const int64_t cLo = std::max<int64_t>(0, Trunc(band.colMin + j * p.a));
+    const int64_t cHi = BoxEnd(Trunc(band.colMax + j * p.a), cLo, lastColumn);
+    Store<kClass>(out, j, BoxValue<kClass>(map, band, rLo, rHi, cLo, cHi));
+  }
+}
+
+template <DataClass kClass>
+void GeomGaussian(uint8_t* out, const std::vector<uint8_t*>& map, const GeometryParams& p, GeomAreaBand& band,
+                  const PEDef& element) {
+  const auto& g = static_cast<const GaussianGeometryParams&>(*element.techniqueBlock);
+  const int64_t radius = g.radius;
   const int64_t lastColumn = int64_t{band.inputWidth} - 1;
   const double sigma2 = g.sigma * g.sigma;
-  double sum = 0;
-  bool any = false;
-  for (int64_t j = std::max<int64_t>(r0, 0); j <= std::min(r0 + 2 * radius - 1, lastRow); ++j)
-    for (int64_t k = std::max<int64_t>(k0, 0); k <= std::min(k0 + 2 * radius - 1, lastColumn); ++k) {
-      const double dx = static_cast<double>(k) - x;
-      const double dy = static_cast<double>(j) - y;
-      const double distance = dx * dx + dy * dy;
-      const double weight = g.simple ? std::exp2(-distance / sigma2) : std::exp(-distance / (2 * sigma2));
-      sum += weight * band.At(j, k);
-      any = true;
+  double x = p.b * band.outputRow + p.tx, y = p.d * band.outputRow + p.ty;
+  for (uint32_t j = 0; j < band.outputWidth; ++j, x += p.a, y += p.c) {
+    const int64_t r0 = Trunc(y - static_cast<double>(radius - 1));
+    const int64_t k0 = Trunc(x - static_cast<double>(radius - 1));
+    double sum = 0;
+    bool any = false;
+    for (int64_t r = std::max<int64_t>(r0, band.firstRow); r <= std::min<int64_t>(r0 + 2 * radius - 1, band.lastRow);
+         ++r) {
+      const uint8_t* line = map[static_cast<size_t>(r)];
+      if (!line) continue;
+      for (int64_t k = std::max<int64_t>(k0, 0); k <= std::min(k0 + 2 * radius - 1, lastColumn); ++k) {
+        const double dx = static_cast<double>(k) - x, dy = static_cast<double>(r) - y;
+        const double distance = dx * dx + dy * dy;
+        const double weight = g.simple ? std::exp2(-distance / sigma2) : std::exp(-distance / (2 * sigma2));
+        sum += weight * Pixel<kClass>(line, k);
+        any = true;
+      }
     }
-  if (!any) return band.constant;
-  double value = g.normalize * sum;
-  if (band.dataClass == DataClass::Unconstrained) return value;
-  if (value >= band.levels - 1.0) value = band.levels - 1.0;
-  return value <= 0 ? 0 : static_cast<double>(Trunc(value));
-}
-
-void ResampleLine(const GeometryState& state, const GeometryParams& p, const PEDef& element, const BandWork& band,
-                  uint8_t* out, uint32_t width, uint32_t y) {
-  const bool scalingOnly = p.b == 0 && p.c == 0;
-  const bool fromTable = state.columns.size() >= width;
-  double accumulated = p.b * y + p.tx;
-  double yy = p.d * y + p.ty;
-  for (uint32_t j = 0; j < width; ++j, accumulated += p.a, yy += p.c) {
-    const double x = fromTable ? state.columns[j] : accumulated;
-    double value = band.constant;
-    switch (state.sampling) {
-      case Sampling::NearestNeighbor:
-        value = Nearest(band, x, yy);
-        break;
-      case Sampling::Bilinear:
-        value = Bilinear(band, x, yy, scalingOnly);
-        break;
-      case Sampling::Antialias:
-        value = Box(band, p, x, yy);
-        break;
-      case Sampling::Gaussian:
-        // Bit data is averaged in boxes; a gaussian sum is meaningless on two levels.
-        value = band.dataClass == DataClass::Bit
-                    ? Box(band, p, x, yy)
-                    : Gaussian(band, static_cast<const GaussianGeometryParams&>(*element.techniqueBlock), x, yy);
-        break;
+    double value = band.Constant(kClass);
+    if (any) {
+      value = g.normalize * sum;
+      if constexpr (kClass != DataClass::Unconstrained) {
+        if (value >= band.levels - 1.0) value = band.levels - 1.0;
+        value = value <= 0 ? 0 : static_cast<double>(Trunc(value));
+      }
     }
-    SetPixel(band.dataClass, out, j, value);
+    Store<kClass>(out, j, value);
   }
 }
 
-// The source rows that output line y may read, with a row more above for the rounding of the
-// positions that the kernels step through: they read no row outside them. Below, the kernels
-// truncate, and no row beyond the ceiling is read.
-std::pair<int64_t, int64_t> RowsRead(const GeometryState& state, const GeometryParams& p, const PEDef& element,
-                                     uint32_t width, uint32_t y) {
-  const double first = p.d * y + p.ty;
-  const double last = first + p.c * (width - 1.0);
-  double lo = std::min(first, last), hi = std::max(first, last);
-  const auto box = [&] {
-    lo += std::min(0.0, p.c) + std::min(0.0, p.d);
-    hi += std::max(0.0, p.c) + std::max(0.0, p.d);
-  };
-  switch (state.sampling) {
-    case Sampling::NearestNeighbor:
-      break;
-    case Sampling::Bilinear:
-      hi += 1;
-      break;
-    case Sampling::Antialias:
-      box();
-      break;
-    case Sampling::Gaussian: {
-      // Bit bands are averaged in boxes: both windows are allowed for.
-      const double radius = static_cast<const GaussianGeometryParams&>(*element.techniqueBlock).radius;
-      const double windowLo = lo - (radius - 1), windowHi = hi + radius;
-      box();
-      lo = std::min(lo, windowLo);
-      hi = std::max(hi, windowHi);
-      break;
-    }
+// The kernel tables, by data class: unconstrained, bit, byte, pair, quad.
+template <template <DataClass> class Row>
+auto KernelOfClass(DataClass dataClass) -> decltype(Row<DataClass::Byte>::kKernel) {
+  switch (dataClass) {
+    case DataClass::Unconstrained:
+      return Row<DataClass::Unconstrained>::kKernel;
+    case DataClass::Bit:
+      return Row<DataClass::Bit>::kKernel;
+    case DataClass::Byte:
+      return Row<DataClass::Byte>::kKernel;
+    case DataClass::Pair:
+      return Row<DataClass::Pair>::kKernel;
+    case DataClass::Quad:
+      return Row<DataClass::Quad>::kKernel;
+    default:
+      return nullptr;
   }
-  constexpr int64_t kMargin = 1;
-  return {SaturatingInteger(std::floor(lo), INT32_MIN, INT32_MAX) - kMargin,
-          SaturatingInteger(std::ceil(hi), INT32_MIN, INT32_MAX)};
 }
+template <DataClass k>
+struct FillRow {
+  static constexpr FillKernel kKernel = FillLine<k>;
+};
+template <DataClass k>
+struct NearestScaledRow {
+  static constexpr SampleKernel kKernel = GeomNearestScaled<k>;
+};
+template <DataClass k>
+struct NearestGeneralRow {
+  static constexpr SampleKernel kKernel = GeomNearestGeneral<k>;
+};
+template <DataClass k>
+struct BilinearScaledRow {
+  static constexpr SampleKernel kKernel = GeomBilinearScaled<k>;
+};
+template <DataClass k>
+struct BilinearGeneralRow {
+  static constexpr SampleKernel kKernel = GeomBilinearGeneral<k>;
+};
+template <DataClass k>
+struct BoxScaledRow {
+  static constexpr AreaKernel kKernel = GeomBoxScaled<k>;
+};
+template <DataClass k>
+struct BoxGeneralRow {
+  static constexpr AreaKernel kKernel = GeomBoxGeneral<k>;
+};
+// Bit data is averaged in boxes: a gaussian sum means nothing on two levels.
+template <DataClass k>
+struct GaussianRow {
+  static constexpr AreaKernel kKernel = GeomGaussian<k>;
+};
+template <>
+struct GaussianRow<DataClass::Bit> {
+  static constexpr AreaKernel kKernel = GeomBoxGeneral<DataClass::Bit>;
+};
+template <DataClass k>
+struct GaussianScaledRow : GaussianRow<k> {};
+template <>
+struct GaussianScaledRow<DataClass::Bit> {
+  static constexpr AreaKernel kKernel = GeomBoxScaled<DataClass::Bit>;
+};
+
+void SetConstant(GeomBandCommon& band, double constant, const BandFormat& format) {
+  const double fill = FillConstant(constant, format);
+  band.constantFloat = static_cast<float>(fill);
+  band.constant = format.dataClass == DataClass::Unconstrained ? 0 : static_cast<uint32_t>(fill);
+}
+
+// The rows of output row y: its footprint from `low` to `high` in y'.
+void RowsOf(GeomBandCommon& band, double low, double high) {
+  band.rowMin = low;
+  band.rowMax = high;
+  band.rowLo = static_cast<int32_t>(Trunc(low));
+  band.rowHi = static_cast<int32_t>(Trunc(high));
+}
+
+// A range of source rows, both included.
+struct RowRange {
+  int64_t lo, hi;
+};
+
+struct GeometryState : ElementState {
+  Sampling sampling = Sampling::NearestNeighbor;
+  bool flipped = false;  // d < 0: the whole source is read
+  std::array<std::unique_ptr<GeomSampleBand>, 3> sample;
+  std::array<GeomAreaBand, 3> area;
+  bool areaImplementation = false;
+};
+
+GeometryState& StateOf(PEDef& element) { return static_cast<GeometryState&>(*ContextOf(element).state); }
 
 bool CreateGeometry(FloDef& flo, PEDef& element) {
   if (!MakePETex(flo, element, false, false)) return false;
@@ -347,9 +474,12 @@ bool CreateGeometry(FloDef& flo, PEDef& element) {
     return false;
   }
   state->sampling = static_cast<Sampling>(element.technique->number);
+  state->areaImplementation = state->sampling == Sampling::Antialias || state->sampling == Sampling::Gaussian;
   ContextOf(element).state.reset(state);
   return true;
 }
+bool CreateGeometrySampled(FloDef& flo, PEDef& element) { return CreateGeometry(flo, element); }
+bool CreateGeometryArea(FloDef& flo, PEDef& element) { return CreateGeometry(flo, element); }
 
 uint8_t SelectedMask(const PEDef& element) {
   const auto& params = static_cast<const GeometryParams&>(*element.privateBlock);
@@ -359,153 +489,286 @@ uint8_t SelectedMask(const PEDef& element) {
   return mask;
 }
 
-bool InitializeGeometry(FloDef& flo, PEDef& element) {
-  PETex& context = ContextOf(element);
-  auto& state = static_cast<GeometryState&>(*context.state);
-  const auto& params = static_cast<const GeometryParams&>(*element.privateBlock);
-  state.columns.clear();
-  if (params.b == 0 && params.c == 0) {
-    try {
-      state.columns.resize(element.format[0].width);
-    } catch (const std::bad_alloc&) {
-      FloError(flo, element, FloErrorCode::Alloc);
-      return false;
-    }
-    // Stepped as a line steps through them, so that the table gives the same positions.
-    double x = params.tx;
-    for (double& column : state.columns) {
-      column = x;
-      x += params.a;
-    }
+// The rows that the band's current output row needs, by its footprint: the sampling bands their
+// y' range (bilinear one row more below), the area bands their boxes or gaussian windows.
+void SetRows(GeometryState& state, const GeometryParams& p, const PEDef& element, int b, uint32_t y) {
+  const double width = element.format[b].width;
+  if (!state.areaImplementation) {
+    GeomSampleBand& band = *state.sample[b];
+    const double first = p.d * y + p.ty, last = first + p.c * (width - 1);
+    RowsOf(band, std::min(first, last), std::max(first, last));
+    return;
   }
+  GeomAreaBand& band = state.area[b];
+  const double across = width * p.c;
+  const bool gaussian = state.sampling == Sampling::Gaussian && element.format[b].dataClass != DataClass::Bit;
+  if (gaussian) {
+    const double radius = static_cast<const GaussianGeometryParams&>(*element.techniqueBlock).radius;
+    band.pixRowMin = p.d * y + p.ty - radius - 1.00001;
+    band.pixRowMax = p.d * y + p.ty + radius + 1.99999;
+    band.colMin = p.b * y + p.tx - radius - 1.00001;
+    band.colMax = p.b * y + p.tx + radius + 1.99999;
+    RowsOf(band, band.pixRowMin + std::min(0.0, across), band.pixRowMax + std::max(0.0, across));
+    return;
+  }
+  const double top = p.d * y + p.ty;
+  band.colMin = p.b * y + p.tx + std::min(0.0, p.a) + std::min(0.0, p.b);
+  band.colMax = p.b * y + p.tx + std::max(0.0, p.a) + std::max(0.0, p.b);
+  band.pixRowMin = top + std::min(0.0, p.c) + std::min(0.0, p.d);
+  band.pixRowMax = top + std::max(0.0, p.c) + std::max(0.0, p.d);
+  RowsOf(band, top + std::min(0.0, across) + std::min(0.0, p.d), top + std::max(0.0, across) + std::max(0.0, p.d));
+}
+
+GeomBandCommon& CommonOf(GeometryState& state, int b) {
+  return state.areaImplementation ? static_cast<GeomBandCommon&>(state.area[b]) : *state.sample[b];
+}
+
+// The rows to map for the band's current output row: from its lowest row (one more above, already
+// in hand, for the rounding of stepped positions) to its highest (one more for bilinear), within the
+// source. A position that rounds below the highest row reads as outside.
+RowRange RowsNeeded(const GeometryState& state, const GeomBandCommon& band, int64_t rows) {
+  const int64_t extra = state.sampling == Sampling::Bilinear ? 1 : 0;
+  return {std::max<int64_t>(int64_t{band.rowLo} - 1, 0), std::min<int64_t>(int64_t{band.rowHi} + extra, rows - 1)};
+}
+
+// Both implementations: the band records, the column tables of b = c = 0, the threshold of each
+// selected band, and the bypass of the others.
+bool InitializeGeometryBands(FloDef& flo, PEDef& element) {
+  PETex& context = ContextOf(element);
+  GeometryState& state = StateOf(element);
+  const auto& p = static_cast<const GeometryParams&>(*element.privateBlock);
+  state.flipped = p.d < 0;
   ReceptorRec& receptor = context.receptors[kSourceInput];
   const uint8_t bands = static_cast<uint8_t>((1u << element.bandCount) - 1);
   const uint8_t mask = SelectedMask(element);
+  const bool scalingOnly = p.b == 0 && p.c == 0;
   for (int b = 0; b < element.bandCount; ++b) {
-    if (!(mask & (1u << b))) continue;
-    // Every source row can be mapped. A streaming band runs once the rows of its first line are
-    // in; the others wait for all rows.
-    const uint32_t height = element.inputs[kSourceInput].format[b].height;
-    uint32_t threshold = std::max<uint32_t>(height, 1);
-    if (params.d >= 0) {
-      const auto [lo, hi] = RowsRead(state, params, element, element.format[b].width, 0);
-      threshold = static_cast<uint32_t>(std::clamp<int64_t>(hi + 1, 1, threshold));
+    const BandFormat& in = element.inputs[kSourceInput].format[b];
+    const uint32_t width = element.format[b].width;
+    state.sample[b].reset();
+    state.area[b] = {};
+    if (!(mask & (1u << b))) {
+      state.area[b].flags = kNotSelected;
+      continue;
     }
-    if (!InitReceptor(flo, element, receptor, height, threshold, static_cast<uint8_t>(1u << b),
+    GeomBandCommon* common = nullptr;
+    if (state.areaImplementation) {
+      GeomAreaBand& band = state.area[b];
+      band.flags = (p.a != 0 ? kANonZero : 0) | (p.b != 0 ? kBNonZero : 0) | (p.c != 0 ? kCNonZero : 0) |
+                   (p.d != 0 ? kDNonZero : 0) | (p.d < 0 ? kDNegative : 0);
+      band.levels = in.levels;
+      band.fillKernel = KernelOfClass<FillRow>(in.dataClass);
+      const bool gaussian = state.sampling == Sampling::Gaussian;
+      band.kernel = gaussian ? KernelOfClass<GaussianRow>(in.dataClass) : KernelOfClass<BoxGeneralRow>(in.dataClass);
+      common = &band;
+    } else {
+      state.sample[b] = std::make_unique<GeomSampleBand>();
+      GeomSampleBand& band = *state.sample[b];
+      band.fillKernel = KernelOfClass<FillRow>(in.dataClass);
+      const bool bilinear = state.sampling == Sampling::Bilinear;
+      band.kernel =
+          bilinear ? KernelOfClass<BilinearGeneralRow>(in.dataClass) : KernelOfClass<NearestGeneralRow>(in.dataClass);
+      common = &band;
+    }
+    SetConstant(*common, p.constant[b], in);
+    common->outputWidth = width;
+    common->inputWidth = in.width;
+    common->inputHeight = in.height;
+    SetRows(state, p, element, b, 0);
+    if (scalingOnly && state.areaImplementation) {
+      // Each output column's box, once for the execution.
+      GeomAreaBand& band = state.area[b];
+      const bool gaussian = state.sampling == Sampling::Gaussian;
+      band.kernel =
+          gaussian ? KernelOfClass<GaussianScaledRow>(in.dataClass) : KernelOfClass<BoxScaledRow>(in.dataClass);
+      band.colLo.resize(width);
+      band.colHi.resize(width);
+      for (uint32_t j = 0; j < width; ++j) {
+        band.colLo[j] = static_cast<int32_t>(std::max<int64_t>(0, Trunc(band.colMin + j * p.a)));
+        band.colHi[j] =
+            static_cast<int32_t>(BoxEnd(Trunc(band.colMax + j * p.a), band.colLo[j], int64_t{in.width} - 1));
+      }
+    } else if (scalingOnly) {
+      // Each output column's source column (and fraction), stepped as a line steps through them.
+      GeomSampleBand& band = *state.sample[b];
+      const bool bilinear = state.sampling == Sampling::Bilinear;
+      band.kernel =
+          bilinear ? KernelOfClass<BilinearScaledRow>(in.dataClass) : KernelOfClass<NearestScaledRow>(in.dataClass);
+      band.columns.assign(width, -1);
+      if (bilinear) band.fractions.assign(width, 0);
+      band.firstColumn = static_cast<int32_t>(width);
+      band.lastColumn = -1;
+      double x = p.tx;
+      for (uint32_t j = 0; j < width; ++j, x += p.a) {
+        const int64_t column = Trunc(x);
+        if (column < 0 || column >= in.width) continue;
+        band.columns[j] = static_cast<int32_t>(column);
+        if (bilinear) band.fractions[j] = x - static_cast<double>(column);
+        band.lastColumn = static_cast<int32_t>(j);
+        band.firstColumn = std::min(band.firstColumn, static_cast<int32_t>(j));
+      }
+    }
+    // Every source row can be mapped. A streaming band runs once the rows of its first line are
+    // in; a flipped one waits for all rows.
+    const int64_t extra = state.sampling == Sampling::Bilinear ? 1 : 0;
+    uint32_t threshold = std::max<uint32_t>(in.height, 1);
+    if (!state.flipped)
+      threshold = static_cast<uint32_t>(std::clamp<int64_t>(int64_t{common->rowHi} + 1 + extra, 1, threshold));
+    if (!InitReceptor(flo, element, receptor, in.height, threshold, static_cast<uint8_t>(1u << b),
                       bands & ~mask & kAllBands))
       return false;
   }
   // With no band selected every band passes straight through.
-  if (!mask && !InitReceptor(flo, element, receptor, 0, 1, 0, bands)) return false;
+  if (!mask) return InitReceptor(flo, element, receptor, 0, 1, 0, bands);
   return InitEmitter(flo, element, 0, -1);
 }
 
-// Writes the output lines whose source rows have arrived, mapping only those rows and releasing
-// the rows above them; false after an error. `blocked` is set when a consumer must run first.
-bool StreamBand(FloDef& flo, PEDef& element, int b, bool& blocked) {
+bool InitializeGeometrySampled(FloDef& flo, PEDef& element) { return InitializeGeometryBands(flo, element); }
+
+bool InitializeGeometryArea(FloDef& flo, PEDef& element) {
+  // A gaussian radius below 1 is taken as 2.
+  if (StateOf(element).sampling == Sampling::Gaussian) {
+    auto& g = static_cast<GaussianGeometryParams&>(*element.techniqueBlock);
+    if (g.radius < 1) g.radius = 2;
+  }
+  return InitializeGeometryBands(flo, element);
+}
+
+// One output line of the band: the fill kernel outside the source, else its kernel.
+void GeometryLine(GeometryState& state, const GeometryParams& p, const PEDef& element, int b, uint8_t* out,
+                  const std::vector<uint8_t*>& map, bool inside) {
+  if (state.areaImplementation) {
+    GeomAreaBand& band = state.area[b];
+    if (inside)
+      band.kernel(out, map, p, band, element);
+    else
+      band.fillKernel(out, band.outputWidth, band.Constant(element.format[b].dataClass));
+    return;
+  }
+  GeomSampleBand& band = *state.sample[b];
+  const int32_t row = state.sampling == Sampling::Bilinear ? band.rowLo : band.rowHi;
+  if (inside)
+    band.kernel(out, map, row, p, band);
+  else
+    band.fillKernel(out, band.outputWidth, band.Constant(element.format[b].dataClass));
+}
+
+// Streaming (d >= 0): each output line as soon as the rows it reads have arrived, only those rows
+// mapped, and the rows above them released. Flipped: once the whole source has arrived.
+bool GeometryBand(FloDef& flo, PEDef& element, int b, bool& blocked) {
   PETex& context = ContextOf(element);
-  const auto& state = static_cast<const GeometryState&>(*context.state);
-  const auto& params = static_cast<const GeometryParams&>(*element.privateBlock);
+  GeometryState& state = StateOf(element);
+  const auto& p = static_cast<const GeometryParams&>(*element.privateBlock);
   BandRec& source = context.receptors[kSourceInput].band[b];
   BandRec& output = context.emitter[b];
-  const BandFormat& in = *source.format;
-  const uint32_t width = output.format->width;
+  GeomBandCommon& band = CommonOf(state, b);
   const uint32_t height = output.format->height;
   // Rows that never came count as outside the source once it has ended.
-  const uint32_t rows = source.final ? std::min(in.height, source.endOfData) : in.height;
-  BandWork work{in.dataClass, in.width, rows, in.levels, FillConstant(params.constant[b], in), &source.lineMap};
-  const auto clamped = [&](uint32_t y) {
-    const auto [lo, hi] = RowsRead(state, params, element, width, y);
-    return std::pair<int64_t, int64_t>{std::max<int64_t>(lo, 0), std::min<int64_t>(hi, int64_t{rows} - 1)};
-  };
+  const int64_t rows = source.final ? std::min<int64_t>(band.inputHeight, source.endOfData) : band.inputHeight;
+  if (state.flipped) {
+    if (source.endOfData < band.inputHeight && !source.final) return true;
+    if (rows && !MapLines(flo, context, source, 0, 0, static_cast<uint32_t>(rows), false)) {
+      FloError(flo, element, FloErrorCode::Implementation);
+      return false;
+    }
+    band.firstRow = 0;
+    band.lastRow = static_cast<int32_t>(rows - 1);
+  }
   while (output.current < height) {
-    const auto [lo, hi] = clamped(output.current);
-    if (lo <= hi) {
-      if (hi >= source.endOfData) break;  // wait for the rows
-      const auto first = static_cast<uint32_t>(lo);
-      if (!MapLines(flo, context, source, first, first, static_cast<uint32_t>(hi - lo + 1), false)) {
+    SetRows(state, p, element, b, output.current);
+    band.outputRow = output.current;
+    const RowRange need = RowsNeeded(state, band, rows);
+    // Outside the source when the rows the line reads lie wholly above or below it.
+    const int64_t extra = state.sampling == Sampling::Bilinear ? 1 : 0;
+    const int64_t readLo = std::max<int64_t>(band.rowLo, 0);
+    const int64_t readHi = std::min<int64_t>(int64_t{band.rowHi} + extra, rows - 1);
+    const bool inside =
+        state.flipped ? !(band.rowHi < 0 || band.rowLo > band.lastRow) : !(readHi < 0 || readLo > readHi);
+    if (inside && !state.flipped) {
+      if (need.hi >= source.endOfData) break;  // wait for the rows
+      const auto first = static_cast<uint32_t>(need.lo);
+      if (!MapLines(flo, context, source, first, first, static_cast<uint32_t>(need.hi - need.lo + 1), false)) {
         if (!flo.Failed()) FloError(flo, element, FloErrorCode::Implementation);
         return false;
       }
+      band.firstRow = static_cast<int32_t>(need.lo);
+      band.lastRow = static_cast<int32_t>(need.hi);
     }
     uint8_t* out = GetOutputLine(flo, context, output, true);
     if (!out) {
       blocked = !flo.Failed();
-      if (flo.Failed()) return false;
-      break;
+      return !flo.Failed();
     }
-    ResampleLine(state, params, element, work, out, width, output.current);
+    GeometryLine(state, p, element, b, out, source.lineMap, inside);
     ++output.current;
   }
   if (output.current == height) {
+    output.final = true;
     FlushOutput(flo, context, output);
     DisableSource(flo, context, source, true);
     return !flo.Failed();
   }
+  if (state.flipped) return true;
   // Rows above those of the next line go; the band is ready again when that line's last row is in.
-  const auto [lo, hi] = clamped(output.current);
-  source.current = static_cast<uint32_t>(std::clamp<int64_t>(lo, source.firstHeld, source.endOfData));
-  const int64_t wanted = hi + 1 - int64_t{source.current};
-  const int64_t room = int64_t{in.height} - source.current;
-  source.threshold = static_cast<uint32_t>(std::max<int64_t>(1, std::min(wanted, room)));
+  SetRows(state, p, element, b, output.current);
+  const RowRange need = RowsNeeded(state, band, band.inputHeight);
+  source.current = static_cast<uint32_t>(std::clamp<int64_t>(need.lo, source.firstHeld, source.endOfData));
+  const int64_t extra = state.sampling == Sampling::Bilinear ? 1 : 0;
+  const int64_t last = std::min<int64_t>(int64_t{band.rowHi} + extra, int64_t{band.inputHeight} - 1);
+  SetThreshold(source, static_cast<uint32_t>(std::clamp<int64_t>(last - int64_t{source.current} + 1, 1,
+                                                                 std::max<int64_t>(band.inputHeight, 1))));
   ReleaseSourceLines(flo, context, source);
   return !flo.Failed();
 }
 
-bool ActivateGeometry(FloDef& flo, PEDef& element) {
+bool ActivateGeometryBands(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
-  const auto& state = static_cast<const GeometryState&>(*context.state);
   const auto& params = static_cast<const GeometryParams&>(*element.privateBlock);
   bool blocked = false;
   for (int b = 0; b < element.bandCount; ++b) {
-    BandRec& source = context.receptors[kSourceInput].band[b];
-    BandRec& output = context.emitter[b];
-    if (!params.selected[b] || !(context.emitterMask & output.Bit())) continue;
-    if (params.d >= 0) {
-      if (!StreamBand(flo, element, b, blocked)) return false;
-      continue;
-    }
-    const BandFormat& in = *source.format;
-    // Any output line may need any source row, so the band waits for all of them.
-    if (source.endOfData < in.height && !source.final) continue;
-    BandWork work{in.dataClass,
-                  in.width,
-                  std::min(in.height, source.endOfData),
-                  in.levels,
-                  FillConstant(params.constant[b], in),
-                  &source.lineMap};
-    if (work.inputHeight && !MapLines(flo, context, source, 0, 0, work.inputHeight, false)) {
-      FloError(flo, element, FloErrorCode::Implementation);
-      return false;
-    }
-    const uint32_t width = output.format->width;
-    while (output.current < output.format->height) {
-      uint8_t* out = GetOutputLine(flo, context, output, true);
-      if (!out) return false;
-      ResampleLine(state, params, element, work, out, width, output.current);
-      ++output.current;
-    }
-    output.final = true;
-    FlushOutput(flo, context, output);
-    DisableSource(flo, context, source, true);
+    if (!params.selected[b] || !(context.emitterMask & context.emitter[b].Bit())) continue;
+    if (!GeometryBand(flo, element, b, blocked)) return false;
   }
   return blocked;
 }
+bool ActivateGeometrySampled(FloDef& flo, PEDef& element) { return ActivateGeometryBands(flo, element); }
+bool ActivateGeometryArea(FloDef& flo, PEDef& element) { return ActivateGeometryBands(flo, element); }
+
+// The band records and their tables go at the end of every execution.
+void ResetGeometry(FloDef& flo, PEDef& element) {
+  if (ContextOf(element).state) {
+    GeometryState& state = StateOf(element);
+    for (auto& band : state.sample) band.reset();
+    state.area = {};
+  }
+  ResetReceptorsAndEmitter(flo, element);
+}
+void ResetGeometrySampled(FloDef& flo, PEDef& element) { ResetGeometry(flo, element); }
+void ResetGeometryArea(FloDef& flo, PEDef& element) { ResetGeometry(flo, element); }
+
+// The acceptors, offered the element in this order: area, bilinear, nearest.
+bool AcceptArea(PEDef& element, uint16_t technique) {
+  if (technique != static_cast<uint16_t>(Sampling::Antialias) && technique != static_cast<uint16_t>(Sampling::Gaussian))
+    return false;
+  element.execution = {
+      CreateGeometryArea, InitializeGeometryArea, ActivateGeometryArea, nullptr, ResetGeometryArea, nullptr};
+  return true;
+}
+bool AcceptSampled(PEDef& element, uint16_t technique, Sampling sampling) {
+  if (technique != static_cast<uint16_t>(sampling)) return false;
+  element.execution = {CreateGeometrySampled,   InitializeGeometrySampled,
+                       ActivateGeometrySampled, nullptr,
+                       ResetGeometrySampled,    nullptr};
+  return true;
+}
 
 bool miAnalyzeGeometry(FloDef& flo, PEDef& element) {
-  switch (static_cast<Sampling>(element.technique ? element.technique->number : 0)) {
-    case Sampling::Antialias:
-    case Sampling::Bilinear:
-    case Sampling::Gaussian:
-    case Sampling::NearestNeighbor:
-      break;
-    default:
-      FloError(flo, element, FloErrorCode::Implementation);
-      return false;
-  }
-  element.execution = {CreateGeometry, InitializeGeometry,       ActivateGeometry,
-                       nullptr,        ResetReceptorsAndEmitter, nullptr};
-  return true;
+  const uint16_t technique = element.technique ? element.technique->number : 0;
+  if (AcceptArea(element, technique) || AcceptSampled(element, technique, Sampling::Bilinear) ||
+      AcceptSampled(element, technique, Sampling::NearestNeighbor))
+    return true;
+  FloError(flo, element, FloErrorCode::Implementation);
+  return false;
 }
 
 }  // namespace

@@ -140,6 +140,51 @@ TEST_P(GeometryElement, AnEmptyOutputIsAValueError) {
   EXPECT_EQ(a_.output[11], 18) << "FloValue";
 }
 
+auto GeometryOf(uint16_t sampling, uint32_t width, uint32_t height, std::array<float, 6> m) {
+  return [=](base::ByteWriter& out, uint16_t) {
+    out.U16(kGeometry).U16(14).U16(1).U8(1).U8(0).U32(width).U32(height);
+    for (float v : m) out.U32(Real(v));
+    for (int i = 0; i < 3; ++i) out.U32(Real(0));
+    out.U16(sampling).U16(0);
+  };
+}
+
+// A source of several strips streams through: each output line is written once the rows it reads
+// have come, and a flip waits for the whole source.
+TEST_P(GeometryElement, ASourceOfManyStripsStreamsThrough) {
+  constexpr uint32_t kWidth = 64, kHeight = 300;
+  ClientImage tall{kWidth, kHeight, 256, {}};
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) tall.pixels.push_back(static_cast<uint8_t>((y * 7 + x) % 251));
+  const auto at = [&](uint32_t x, uint32_t y) { return tall.pixels[size_t{y} * kWidth + x]; };
+  std::vector<uint8_t> doubled, halved, flipped;
+  for (uint32_t y = 0; y < 2 * kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) doubled.push_back(at(x, y / 2));
+  for (uint32_t y = 0; y < kHeight / 2; ++y)
+    for (uint32_t x = 0; x < kWidth / 2; ++x)
+      halved.push_back(static_cast<uint8_t>(
+          (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) / 4));
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) flipped.push_back(at(x, kHeight - 1 - y));
+  const ProcessResult nearest =
+      RunProcess(a_, IdOf(a_, 93), {tall}, {}, GeometryOf(kNearest, kWidth, 2 * kHeight, {1, 0, 0, 0.5f, 0, 0}));
+  EXPECT_EQ(nearest.floError, 0);
+  EXPECT_TRUE(nearest.pixels == doubled);
+  const ProcessResult boxes =
+      RunProcess(a_, IdOf(a_, 94), {tall}, {}, GeometryOf(kAntialias, kWidth / 2, kHeight / 2, {2, 0, 0, 2, 0, 0}));
+  EXPECT_EQ(boxes.floError, 0);
+  EXPECT_TRUE(boxes.pixels == halved);
+  const ProcessResult flip =
+      RunProcess(a_, IdOf(a_, 95), {tall}, {}, GeometryOf(kBilinear, kWidth, kHeight, {1, 0, 0, -1, 0, kHeight - 1}));
+  EXPECT_EQ(flip.floError, 0);
+  EXPECT_EQ(flip.pixels.size(), flipped.size());
+  // Bilinear on the last column gives the fill: compare all but that column.
+  size_t differing = 0;
+  for (size_t i = 0; i < flipped.size() && i < flip.pixels.size(); ++i)
+    if (i % kWidth != kWidth - 1 && flip.pixels[i] != flipped[i]) ++differing;
+  EXPECT_EQ(differing, 0u);
+}
+
 // Floats are resampled too, and the fill stays unrounded until Constrain truncates it.
 TEST_P(GeometryElement, ResamplesUnconstrainedData) {
   constexpr uint16_t kUnconstrain = 28;
