@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "xserver/xie/elements/element_support.h"
@@ -396,16 +397,20 @@ bool ActivateExportDrawableStipple(FloDef& flo, PEDef& element) {
   DrawTarget& target = TargetOf(element);
   BandRec& source = context.receptors[0].band[0];
   const uint32_t width = element.format[0].width;
+  // One bitmap of width x 64 for the whole activation.
+  DrawResult begun = DrawResult::Drawn;
+  const std::unique_ptr<CorePush> push =
+      Core().BeginPush(*flo.owner, target.drawableId, target.gcId, width, kStippleLines, begun);
+  if (!push) return Drawn(flo, element, begun == DrawResult::Drawn ? DrawResult::NoMemory : begun);
+  std::vector<uint8_t> reordered;
   while (source.current < source.format->height) {
-    uint8_t* line = GetSourceLine(flo, context, source, 1, true);
-    if (!line) break;
+    if (!GetSourceLine(flo, context, source, 1, true)) break;
     const StripRec& strip = *source.strips[source.currentStrip];
     const uint32_t end = std::min(source.mappedEnd, source.format->height);
     while (source.current < end) {
       const uint32_t lines = std::min(end - source.current, kStippleLines);
       const uint8_t* rows = source.line;
       uint32_t leftPad = strip.bitOffset;
-      std::vector<uint8_t> reordered;
       if (state.convert) {
         // The server's bitmaps take their bits least significant first.
         reordered.assign(size_t{state.rowBytes} * lines, 0);
@@ -418,10 +423,7 @@ bool ActivateExportDrawableStipple(FloDef& flo, PEDef& element) {
       const uint32_t pitch = state.convert ? state.rowBytes : source.pitch;
       const int y = static_cast<int>(target.dstY + static_cast<int64_t>(source.current));
       const size_t bytes = size_t{pitch} * (lines - 1) + state.rowBytes;
-      if (!Drawn(flo, element,
-                 Core().PushBitmap(*flo.owner, target.drawableId, target.gcId, target.dstX, y, width, lines, leftPad,
-                                   {rows, bytes})))
-        return false;
+      if (!Drawn(flo, element, push->Push(target.dstX, y, lines, leftPad, {rows, bytes}))) return false;
       source.current += lines;
       if (source.current < end && !GetSourceLine(flo, context, source, 1, false)) break;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,14 @@ struct CoreRect {
   uint16_t height = 0;
 };
 enum class DrawResult : uint8_t { Drawn, NoDrawable, NoGC, Mismatch, NoMemory };
+
+// Pushes of bitmap rows through a GC, which ends when the record goes.
+class CorePush {
+ public:
+  virtual ~CorePush() = default;
+  // Rows padded to 32 bits, starting `leftPad` bits in, at most the lines that the push began with.
+  virtual DrawResult Push(int x, int y, uint32_t height, uint32_t leftPad, std::span<const uint8_t> rows) = 0;
+};
 
 // A GC as the drawable exports see it.
 struct CoreGC {
@@ -129,10 +138,12 @@ class CoreInterface {
   virtual DrawResult PutImage(CoreClient& client, uint32_t drawable, uint32_t gc, int x, int y, CoreImageFormat format,
                               uint8_t depth, uint32_t width, uint32_t height, uint32_t leftPad,
                               std::span<const uint8_t> rows) = 0;
-  // Paints the GC's fill, solid for the while, where a bitmap of `height` rows (padded to 32 bits,
-  // starting `leftPad` bits in) has 1 bits, and leaves the rest of the drawable as it is.
-  virtual DrawResult PushBitmap(CoreClient& client, uint32_t drawable, uint32_t gc, int x, int y, uint32_t width,
-                                uint32_t height, uint32_t leftPad, std::span<const uint8_t> rows) = 0;
+  // Begins pushing a bitmap through a GC, which paints its fill, solid for the while, where the
+  // bitmap has 1 bits and leaves the rest of the drawable as it is: a bitmap of `width` x `lines`
+  // and its scratch GC are made once, and each push puts at most `lines` rows into it. Null, with
+  // the reason in `result`, when the drawable, the GC or the bitmap cannot be had.
+  virtual std::unique_ptr<CorePush> BeginPush(CoreClient& client, uint32_t drawable, uint32_t gc, uint32_t width,
+                                              uint32_t lines, DrawResult& result) = 0;
 
   // Reads a rectangle of a drawable as the server's image rows: ZPixmap of its depth, or one plane
   // as XYPixmap. What other windows cover of a window takes `fill`, and its rectangles, in window

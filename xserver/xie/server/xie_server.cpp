@@ -176,17 +176,23 @@ class ServerCore final : public xie::CoreInterface {
     if (!target.gc->ops->PutImage(*target.drawable, *target.gc, x, y, image)) return xie::DrawResult::NoMemory;
     return xie::DrawResult::Drawn;
   }
-  xie::DrawResult PushBitmap(CoreClient& client, uint32_t drawable, uint32_t gc, int x, int y, uint32_t width,
-                             uint32_t height, uint32_t leftPad, std::span<const uint8_t> rows) override {
+  std::unique_ptr<xie::CorePush> BeginPush(CoreClient& client, uint32_t drawable, uint32_t gc, uint32_t width,
+                                           uint32_t lines, xie::DrawResult& result) override {
     const DrawTarget target = ValidateDrawableAndGC(Rec(client), drawable, gc);
-    if (const auto failed = Failure(target)) return *failed;
-    const ImageRec image{.format = ImageFormat::XYBitmap,
-                         .depth = 1,
-                         .width = static_cast<int>(width),
-                         .height = static_cast<int>(height),
-                         .leftPad = static_cast<int>(leftPad),
-                         .data = rows};
-    return Push(*target.drawable, *target.gc, x, y, image) ? xie::DrawResult::Drawn : xie::DrawResult::NoMemory;
+    if (const auto failed = Failure(target)) {
+      result = *failed;
+      return nullptr;
+    }
+    ScreenRec& screen = *target.drawable->screen;
+    PixmapRef bitmap =
+        width && lines ? screen.CreatePixmap(screen, static_cast<int>(width), static_cast<int>(lines), 1) : PixmapRef{};
+    BorrowedGC scratch = bitmap ? GetScratchGC(1, screen) : BorrowedGC{};
+    if (!scratch) {
+      result = xie::DrawResult::NoMemory;
+      return nullptr;
+    }
+    result = xie::DrawResult::Drawn;
+    return std::make_unique<StipplePush>(*target.drawable, *target.gc, std::move(bitmap), std::move(scratch), width);
   }
 
   // A window that other windows cover is read through a scratch pixmap: what the window shows is
@@ -261,29 +267,52 @@ class ServerCore final : public xie::CoreInterface {
   }
 
   // A bitmap pushed through a GC paints the GC's fill under its 1 bits and leaves what lies under
-  // its 0 bits: it is put into a scratch bitmap and pushed, filling solidly for the push. False when
-  // the bitmap or its GC cannot be made.
-  static bool Push(DrawableRec& drawable, GCRec& gc, int x, int y, const ImageRec& image) {
-    if (image.width <= 0 || image.height <= 0) return true;
-    ScreenRec& screen = *drawable.screen;
-    const PixmapRef mask = screen.CreatePixmap(screen, image.width, image.height, 1);
-    if (!mask) return false;
-    const BorrowedGC scratch = GetScratchGC(1, screen);
-    if (!scratch) return false;
-    ChangeGC(*scratch, GCMask::Foreground | GCMask::Background, {Pixel{1}, Pixel{0}});
-    ValidateGC(*mask, *scratch);
-    if (!scratch->ops->PutImage(*mask, *scratch, 0, 0, image)) return false;
-    const FillStyle style = gc.fillStyle;
-    ChangeGC(gc, GCMask::FillStyle, {FillStyle::Solid});
-    ValidateGC(drawable, gc);
-    // The position of pushed pixels includes the drawable's origin when the GC translates.
-    const int atX = gc.miTranslate ? x + drawable.x : x;
-    const int atY = gc.miTranslate ? y + drawable.y : y;
-    gc.ops->PushPixels(gc, *mask, drawable, image.width, image.height, atX, atY);
-    ChangeGC(gc, GCMask::FillStyle, {style});
-    ValidateGC(drawable, gc);
-    return true;
-  }
+  // its 0 bits: the rows are put into the scratch bitmap and pushed, the GC filling solidly for the
+  // while.
+  class StipplePush final : public xie::CorePush {
+   public:
+    StipplePush(DrawableRec& drawable, GCRec& gc, PixmapRef bitmap, BorrowedGC scratch, uint32_t width)
+        : drawable_(drawable),
+          gc_(gc),
+          bitmap_(std::move(bitmap)),
+          scratch_(std::move(scratch)),
+          width_(width),
+          style_(gc.fillStyle) {
+      ChangeGC(*scratch_, GCMask::Foreground | GCMask::Background, {Pixel{1}, Pixel{0}});
+      ChangeGC(gc_, GCMask::FillStyle, {FillStyle::Solid});
+    }
+    StipplePush(const StipplePush&) = delete;
+    StipplePush& operator=(const StipplePush&) = delete;
+    ~StipplePush() override {
+      ChangeGC(gc_, GCMask::FillStyle, {style_});
+      ValidateGC(drawable_, gc_);
+    }
+    xie::DrawResult Push(int x, int y, uint32_t height, uint32_t leftPad, std::span<const uint8_t> rows) override {
+      if (height == 0) return xie::DrawResult::Drawn;
+      if (scratch_->serialNumber != bitmap_->serialNumber) ValidateGC(*bitmap_, *scratch_);
+      const ImageRec image{.format = ImageFormat::XYBitmap,
+                           .depth = 1,
+                           .width = static_cast<int>(width_),
+                           .height = static_cast<int>(height),
+                           .leftPad = static_cast<int>(leftPad),
+                           .data = rows};
+      if (!scratch_->ops->PutImage(*bitmap_, *scratch_, 0, 0, image)) return xie::DrawResult::NoMemory;
+      if (gc_.serialNumber != drawable_.serialNumber) ValidateGC(drawable_, gc_);
+      // The position of pushed pixels includes the drawable's origin when the GC translates.
+      const int atX = gc_.miTranslate ? x + drawable_.x : x;
+      const int atY = gc_.miTranslate ? y + drawable_.y : y;
+      gc_.ops->PushPixels(gc_, *bitmap_, drawable_, static_cast<int>(width_), static_cast<int>(height), atX, atY);
+      return xie::DrawResult::Drawn;
+    }
+
+   private:
+    DrawableRec& drawable_;
+    GCRec& gc_;
+    PixmapRef bitmap_;
+    BorrowedGC scratch_;
+    uint32_t width_;
+    FillStyle style_;
+  };
 };
 
 ServerCore serverCore;

@@ -140,6 +140,8 @@ TEST_P(DrawableElements, AStippledGCPushesThePlaneInChunksOfLines) {
         stippled ? std::vector<std::pair<int, uint32_t>>{{4, 64}, {68, 36}}
                  : std::vector<std::pair<int, uint32_t>>{{4, kLines}};
     EXPECT_EQ(draws, expected) << stippled;
+    EXPECT_EQ(core_.pushesBegun, stippled ? 1 : 0) << "one bitmap for the activation";
+    core_.pushesBegun = 0;
     ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyPhotoflo).U32(flo_)), XStatus::Success);
   }
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -168,13 +170,15 @@ class FakeCore final : public CoreInterface {
   DrawResult PutImage(CoreClient&, uint32_t drawable, uint32_t gc, int x, int y, CoreImageFormat format, uint8_t depth,
                       uint32_t width, uint32_t height, uint32_t leftPad, std::span<const uint8_t> rows) override {
     return Record(drawable, gc,
-                  {drawable, x, y, format, depth, width, height, leftPad, false, {rows.begin(), rows.end()}});
+                  Drawn{drawable, x, y, format, depth, width, height, leftPad, false, {rows.begin(), rows.end()}});
   }
-  DrawResult PushBitmap(CoreClient&, uint32_t drawable, uint32_t gc, int x, int y, uint32_t width, uint32_t height,
-                        uint32_t leftPad, std::span<const uint8_t> rows) override {
-    return Record(
-        drawable, gc,
-        {drawable, x, y, CoreImageFormat::XYBitmap, 1, width, height, leftPad, true, {rows.begin(), rows.end()}});
+  // Each push is drawn as a bitmap pushed through the GC; the test sees how many lines went at once.
+  std::unique_ptr<CorePush> BeginPush(CoreClient&, uint32_t drawable, uint32_t gc, uint32_t, uint32_t lines,
+                                      DrawResult& result) override {
+    result = Record(drawable, gc, std::nullopt);
+    if (result != DrawResult::Drawn) return nullptr;
+    ++pushesBegun;
+    return std::make_unique<FakePush>(*this, drawable, lines);
   }
 
   // Rows of the drawable's `image`, or of zeros; for a window, what the test covered takes the fill,
@@ -264,15 +268,31 @@ class FakeCore final : public CoreInterface {
     std::vector<uint8_t> rows;
   };
   std::vector<Drawn> drawn;
-  DrawResult Record(uint32_t drawable, uint32_t gc, Drawn image) {
+  int pushesBegun = 0;
+  DrawResult Record(uint32_t drawable, uint32_t gc, std::optional<Drawn> image) {
     const auto target = drawables.find(drawable);
     if (target == drawables.end()) return DrawResult::NoDrawable;
     const auto with = gcs.find(gc);
     if (with == gcs.end()) return DrawResult::NoGC;
     if (with->second != target->second.depth) return DrawResult::Mismatch;
-    drawn.push_back(std::move(image));
+    if (image) drawn.push_back(std::move(*image));
     return DrawResult::Drawn;
   }
+  class FakePush final : public CorePush {
+   public:
+    FakePush(FakeCore& core, uint32_t drawable, uint32_t lines) : core_(core), drawable_(drawable), lines_(lines) {}
+    DrawResult Push(int x, int y, uint32_t height, uint32_t leftPad, std::span<const uint8_t> rows) override {
+      if (height > lines_) return DrawResult::NoMemory;  // more than the bitmap holds
+      core_.drawn.push_back(
+          {drawable_, x, y, CoreImageFormat::XYBitmap, 1, 0, height, leftPad, true, {rows.begin(), rows.end()}});
+      return DrawResult::Drawn;
+    }
+
+   private:
+    FakeCore& core_;
+    uint32_t drawable_;
+    uint32_t lines_;
+  };
 
   // What GetImage gives: each drawable's rows, and the rectangles that other windows cover.
   std::map<uint32_t, std::vector<uint8_t>> images;
