@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/element_table.h"
@@ -396,95 +398,101 @@ void Apply(Step step, std::array<double, 3>& v) {
   }
 }
 
-void ConvertPixel(const ConversionState& state, std::array<double, 3> v, std::array<double, 3>& out) {
-  if (state.integerOutput) {
-    const std::array<int64_t, 3> p{static_cast<int64_t>(v[0]), static_cast<int64_t>(v[1]), static_cast<int64_t>(v[2])};
-    const int64_t half = int64_t{1} << (state.fraction - 1);
-    for (int r = 0; r < kBands; ++r) {
-      const int64_t* f = &state.fixed[r * 3];
-      if (!state.sumsFit) {
-        // Parameters so large that the sum may pass 64 bits: the same sum in extended precision.
-        const long double s = static_cast<long double>(f[0]) * p[0] + static_cast<long double>(f[1]) * p[1] +
-                              static_cast<long double>(f[2]) * p[2] + state.fixedOffset[r] + half;
-        out[r] = s < 0 ? 0
-                       : static_cast<double>(std::min(static_cast<long double>(state.maxOut[r]),
-                                                      std::floor(std::ldexp(s, -state.fraction))));
-        continue;
-      }
-      const int64_t s = f[0] * p[0] + f[1] * p[1] + f[2] * p[2] + state.fixedOffset[r] + half;
-      out[r] = s < 0 ? 0 : static_cast<double>(std::min<int64_t>(state.maxOut[r], s >> state.fraction));
-    }
-    return;
-  }
-  Apply(state.before, v);
-  for (int r = 0; r < kBands; ++r) {
-    const long double sum = static_cast<long double>(state.m[r * 3]) * v[0] +
-                            static_cast<long double>(state.m[r * 3 + 1]) * v[1] +
-                            static_cast<long double>(state.m[r * 3 + 2]) * v[2];
-    out[r] = static_cast<float>(sum);
-  }
-  Apply(state.after, out);
-  for (double& value : out) value = static_cast<float>(value);
-}
+struct ConversionContext;
 
-template <DataClass kClass>
-double ReadValue(const uint8_t* line, uint32_t x) {
-  if constexpr (kClass == DataClass::Unconstrained)
-    return FloatLine::Get(line, x);
-  else
-    return CanonicalLine<kClass>::Get(line, x);
-}
-
-// Values of constrained outputs are integers within the levels by now.
-template <DataClass kClass>
-void WriteValue(uint8_t* line, uint32_t x, double value) {
-  if constexpr (kClass == DataClass::Unconstrained)
-    FloatLine::Set(line, x, static_cast<float>(value));
-  else
-    CanonicalLine<kClass>::Set(line, x, static_cast<uint32_t>(value));
-}
-
-using LineReader = double (*)(const uint8_t*, uint32_t);
-using LineWriter = void (*)(uint8_t*, uint32_t, double);
-
-LineReader ReaderFor(DataClass dataClass) {
-  switch (dataClass) {
-    case DataClass::Bit:
-      return ReadValue<DataClass::Bit>;
-    case DataClass::Byte:
-      return ReadValue<DataClass::Byte>;
-    case DataClass::Pair:
-      return ReadValue<DataClass::Pair>;
-    case DataClass::Quad:
-      return ReadValue<DataClass::Quad>;
-    case DataClass::Unconstrained:
-      return ReadValue<DataClass::Unconstrained>;
-    default:
-      return nullptr;
-  }
-}
-
-LineWriter WriterFor(DataClass dataClass) {
-  switch (dataClass) {
-    case DataClass::Bit:
-      return WriteValue<DataClass::Bit>;
-    case DataClass::Byte:
-      return WriteValue<DataClass::Byte>;
-    case DataClass::Pair:
-      return WriteValue<DataClass::Pair>;
-    case DataClass::Quad:
-      return WriteValue<DataClass::Quad>;
-    case DataClass::Unconstrained:
-      return WriteValue<DataClass::Unconstrained>;
-    default:
-      return nullptr;
-  }
-}
+// The conversion context's procedures: `transform` makes the three output lines from the three
+// input lines; `post` runs on the output lines after it; the converters widen a band's line into
+// its scratch line of 16-bit values, or narrow it back.
+using Transform = void (*)(const std::array<uint8_t*, 3>& outputs, const std::array<const uint8_t*, 3>& inputs,
+                           const ConversionContext& context, uint32_t width);
+using Post = void (*)(const std::array<uint8_t*, 3>& outputs, uint32_t width);
+using Converter = void (*)(const uint8_t* from, uint8_t* to, uint32_t width);
 
 struct ConversionContext : ConversionState {
-  std::array<LineReader, 3> read{};
-  std::array<LineWriter, 3> write{};
+  Transform transform = nullptr;
+  Post post = nullptr;
+  std::array<Converter, 3> inConvert{}, outConvert{};
+  std::array<std::vector<uint8_t>, 3> scratch;  // width 16-bit values a band, for its converters
 };
+
+template <class T>
+T Value(const uint8_t* line, uint32_t x) {
+  T value;
+  std::memcpy(&value, line + size_t{x} * sizeof(T), sizeof(T));
+  return value;
+}
+template <class T>
+void SetValue(uint8_t* line, uint32_t x, T value) {
+  std::memcpy(line + size_t{x} * sizeof(T), &value, sizeof(T));
+}
+
+// The matrix product in extended precision, stored as single precision, from inputs of type T;
+// with real inputs, the step before the matrix (CIELAB to XYZ) first.
+template <class T, bool kBefore>
+void MatrixProduct(const std::array<uint8_t*, 3>& outputs, const std::array<const uint8_t*, 3>& inputs,
+                   const ConversionContext& context, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x) {
+    std::array<double, 3> v{double(Value<T>(inputs[0], x)), double(Value<T>(inputs[1], x)),
+                            double(Value<T>(inputs[2], x))};
+    if constexpr (kBefore) Apply(context.before, v);
+    for (int r = 0; r < kBands; ++r) {
+      const long double sum = static_cast<long double>(context.m[r * 3]) * v[0] +
+                              static_cast<long double>(context.m[r * 3 + 1]) * v[1] +
+                              static_cast<long double>(context.m[r * 3 + 2]) * v[2];
+      SetValue<float>(outputs[r], x, static_cast<float>(sum));
+    }
+  }
+}
+
+// The fixed-point product: rounded half up, negative sums 0, at most the output's top level.
+template <class T>
+void IntegerProduct(const std::array<uint8_t*, 3>& outputs, const std::array<const uint8_t*, 3>& inputs,
+                    const ConversionContext& context, uint32_t width) {
+  const int64_t half = int64_t{1} << (context.fraction - 1);
+  for (uint32_t x = 0; x < width; ++x) {
+    const std::array<int64_t, 3> p{Value<T>(inputs[0], x), Value<T>(inputs[1], x), Value<T>(inputs[2], x)};
+    for (int r = 0; r < kBands; ++r) {
+      const int64_t* f = &context.fixed[r * 3];
+      uint32_t out = 0;
+      if (!context.sumsFit) {
+        // Parameters so large that the sum may pass 64 bits: the same sum in extended precision.
+        const long double s = static_cast<long double>(f[0]) * p[0] + static_cast<long double>(f[1]) * p[1] +
+                              static_cast<long double>(f[2]) * p[2] + context.fixedOffset[r] + half;
+        out = s < 0 ? 0
+                    : static_cast<uint32_t>(std::min(static_cast<long double>(context.maxOut[r]),
+                                                     std::floor(std::ldexp(s, -context.fraction))));
+      } else {
+        const int64_t s = f[0] * p[0] + f[1] * p[1] + f[2] * p[2] + context.fixedOffset[r] + half;
+        out = s < 0 ? 0 : static_cast<uint32_t>(std::min<int64_t>(context.maxOut[r], s >> context.fraction));
+      }
+      SetValue<T>(outputs[r], x, static_cast<T>(out));
+    }
+  }
+}
+
+// The steps after the matrix, on the real output lines.
+template <Step kStep>
+void PostStep(const std::array<uint8_t*, 3>& outputs, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x) {
+    std::array<double, 3> v{Value<float>(outputs[0], x), Value<float>(outputs[1], x), Value<float>(outputs[2], x)};
+    Apply(kStep, v);
+    for (int r = 0; r < kBands; ++r) SetValue<float>(outputs[r], x, static_cast<float>(v[r]));
+  }
+}
+
+void BitsTo16(const uint8_t* from, uint8_t* to, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x)
+    SetValue<uint16_t>(to, x, static_cast<uint16_t>(CanonicalLine<DataClass::Bit>::Get(from, x)));
+}
+void BytesTo16(const uint8_t* from, uint8_t* to, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x) SetValue<uint16_t>(to, x, from[x]);
+}
+void SixteenToBytes(const uint8_t* from, uint8_t* to, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x) to[x] = static_cast<uint8_t>(Value<uint16_t>(from, x));
+}
+void SixteenToBits(const uint8_t* from, uint8_t* to, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x) CanonicalLine<DataClass::Bit>::Set(to, x, Value<uint16_t>(from, x) != 0);
+}
 
 bool CreateColorConversion(FloDef& flo, PEDef& element) {
   if (!MakePETex(flo, element, false, true)) return false;
@@ -497,36 +505,91 @@ bool CreateColorConversion(FloDef& flo, PEDef& element) {
   return true;
 }
 
+// The procedures of the chosen path: reals throughout; byte or 16-bit inputs to real outputs; or
+// fixed point between bytes, or between 16-bit values with the narrower bands converted.
+bool ChooseProcedures(FloDef& flo, PEDef& element, ConversionContext& context) {
+  const InputRec& input = element.inputs[0];
+  uint32_t lmin = std::numeric_limits<uint32_t>::max(), lmax = 0;
+  for (int b = 0; b < kBands; ++b) {
+    lmin = std::min(lmin, input.format[b].levels);
+    lmax = std::max(lmax, input.format[b].levels);
+    if (context.integerOutput) {
+      lmin = std::min(lmin, element.format[b].levels);
+      lmax = std::max(lmax, element.format[b].levels);
+    }
+  }
+  context.inConvert = {};
+  context.outConvert = {};
+  context.post = nullptr;
+  switch (context.after) {
+    case Step::XyzToLab:
+      context.post = PostStep<Step::XyzToLab>;
+      break;
+    case Step::Clip:
+      context.post = PostStep<Step::Clip>;
+      break;
+    default:
+      break;
+  }
+  if (context.realInput) {
+    context.transform = context.before == Step::None ? MatrixProduct<float, false> : MatrixProduct<float, true>;
+    return true;
+  }
+  const bool bytes = lmin > 2 && lmax <= kByteLevels;
+  const auto convertIn = [&](int b) {
+    const uint32_t levels = input.format[b].levels;
+    context.inConvert[b] = levels <= 2 ? BitsTo16 : levels <= kByteLevels ? BytesTo16 : nullptr;
+  };
+  if (!context.integerOutput) {
+    context.transform = bytes ? MatrixProduct<uint8_t, false> : MatrixProduct<uint16_t, false>;
+    if (!bytes)
+      for (int b = 0; b < kBands; ++b) convertIn(b);
+  } else {
+    context.transform = bytes ? IntegerProduct<uint8_t> : IntegerProduct<uint16_t>;
+    if (!bytes) {
+      for (int b = 0; b < kBands; ++b) {
+        convertIn(b);
+        const uint32_t levels = element.format[b].levels;
+        context.outConvert[b] = levels <= 2 ? SixteenToBits : levels <= kByteLevels ? SixteenToBytes : nullptr;
+      }
+    }
+  }
+  for (int b = 0; b < kBands; ++b) {
+    context.scratch[b] = {};
+    if (!context.inConvert[b] && !context.outConvert[b]) continue;
+    try {
+      context.scratch[b].assign(size_t{element.format[b].width} * 2 + 4, 0);
+    } catch (const std::bad_alloc&) {
+      FloError(flo, element, FloErrorCode::Alloc);
+      return false;
+    }
+  }
+  return true;
+}
+
 // The matrix and path are set up at every execution, from this execution's formats and parameters.
 bool InitializeColorConversion(FloDef& flo, PEDef& element) {
-  auto& state = static_cast<ConversionContext&>(*ContextOf(element).state);
+  auto& context = static_cast<ConversionContext&>(*ContextOf(element).state);
   const InputRec& input = element.inputs[0];
-  state.realInput = input.format[0].dataClass == DataClass::Unconstrained;
-  state.integerOutput = element.format[0].dataClass != DataClass::Unconstrained;
-  if (state.realInput && state.integerOutput) {
+  context.realInput = input.format[0].dataClass == DataClass::Unconstrained;
+  context.integerOutput = element.format[0].dataClass != DataClass::Unconstrained;
+  if (context.realInput && context.integerOutput) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
   if (ToRgb(element))
-    SetupToRgb(state, element);
+    SetupToRgb(context, element);
   else
-    SetupFromRgb(state, element);
-  ChooseConversionPath(state, element);
-  for (int b = 0; b < kBands; ++b) {
-    state.read[b] = ReaderFor(input.format[b].dataClass);
-    state.write[b] = WriterFor(element.format[b].dataClass);
-    if (!state.read[b] || !state.write[b]) {
-      FloError(flo, element, FloErrorCode::Implementation);
-      return false;
-    }
-  }
+    SetupFromRgb(context, element);
+  ChooseConversionPath(context, element);
+  if (!ChooseProcedures(flo, element, context)) return false;
   return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
 }
 
 bool ActivateColorConversion(FloDef& flo, PEDef& element) {
-  PETex& context = ContextOf(element);
-  auto& state = static_cast<ConversionContext&>(*context.state);
-  ReceptorRec& receptor = context.receptors[0];
+  PETex& pet = ContextOf(element);
+  auto& context = static_cast<ConversionContext&>(*pet.state);
+  ReceptorRec& receptor = pet.receptors[0];
   const uint32_t width = element.format[0].width;
   bool blocked = false;  // a consumer must take output first: run on after it
   while (!flo.Failed()) {
@@ -534,31 +597,39 @@ bool ActivateColorConversion(FloDef& flo, PEDef& element) {
     std::array<uint8_t*, 3> outputs{};
     bool missing = false;
     for (int b = 0; b < kBands && !missing; ++b) {
-      sources[b] = GetSourceLine(flo, context, receptor.band[b], 1, true);
+      sources[b] = GetSourceLine(flo, pet, receptor.band[b], 1, true);
       missing = !sources[b];
     }
     for (int b = 0; b < kBands && !missing; ++b) {
-      outputs[b] = GetOutputLine(flo, context, context.emitter[b], true);
+      outputs[b] = GetOutputLine(flo, pet, pet.emitter[b], true);
       missing = !outputs[b];
       blocked = missing && !flo.Failed();
     }
     if (missing) break;
-    // The output lines are the element's own, never a source's: each pixel is converted in turn.
-    for (uint32_t x = 0; x < width; ++x) {
-      std::array<double, 3> out{};
-      ConvertPixel(state, {state.read[0](sources[0], x), state.read[1](sources[1], x), state.read[2](sources[2], x)},
-                   out);
-      for (int b = 0; b < kBands; ++b) state.write[b](outputs[b], x, out[b]);
+    // The output lines are the element's own, never a source's. A band with converters is read and
+    // written through its scratch line, pixel by pixel in place.
+    std::array<const uint8_t*, 3> inputs = sources;
+    std::array<uint8_t*, 3> results = outputs;
+    for (int b = 0; b < kBands; ++b) {
+      if (context.inConvert[b]) {
+        context.inConvert[b](sources[b], context.scratch[b].data(), width);
+        inputs[b] = context.scratch[b].data();
+      }
+      if (context.outConvert[b]) results[b] = context.scratch[b].data();
     }
+    context.transform(results, inputs, context, width);
+    for (int b = 0; b < kBands; ++b)
+      if (context.outConvert[b]) context.outConvert[b](context.scratch[b].data(), outputs[b], width);
+    if (context.post) context.post(outputs, width);
     for (int b = 0; b < kBands; ++b) {
       ++receptor.band[b].current;
-      ++context.emitter[b].current;
+      ++pet.emitter[b].current;
     }
   }
   for (int b = 0; b < kBands; ++b) {
-    ReleaseSourceLines(flo, context, receptor.band[b]);
-    BandRec& output = context.emitter[b];
-    if (output.current == output.format->height) FlushOutput(flo, context, output);
+    ReleaseSourceLines(flo, pet, receptor.band[b]);
+    BandRec& output = pet.emitter[b];
+    if (output.current == output.format->height) FlushOutput(flo, pet, output);
   }
   return blocked;
 }
