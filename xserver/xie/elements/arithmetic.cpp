@@ -388,7 +388,8 @@ bool CreateMath(FloDef& flo, PEDef& element) { return CreateArithmeticContext(fl
 // One run loop serves Math and both forms of Arithmetic; the kernel of each band is its operator's.
 bool ActivateArithmeticLines(FloDef& flo, PEDef& element) {
   auto& state = static_cast<ArithmeticState&>(*ContextOf(element).state);
-  return ActivatePixelwise(flo, element, state.layout, state.kernel);
+  ActivatePixelwise(flo, element, state.layout, state.kernel);
+  return true;
 }
 bool ActivateArithmeticMonadic(FloDef& flo, PEDef& element) { return ActivateArithmeticLines(flo, element); }
 bool ActivateArithmeticDyadic(FloDef& flo, PEDef& element) { return ActivateArithmeticLines(flo, element); }

@@ -528,7 +528,6 @@ bool ActivateBandExtract(FloDef& flo, PEDef& element) {
   BandRec& output = context.emitter[0];
   ReceptorRec& receptor = context.receptors[0];
   const uint32_t width = output.format->width;
-  bool blocked = false;  // a consumer must take output first: run on after it
   while (!flo.Failed()) {
     std::array<const uint8_t*, 3> lines{};
     bool missing = false;
@@ -540,7 +539,6 @@ bool ActivateBandExtract(FloDef& flo, PEDef& element) {
     if (missing) break;
     uint8_t* out = GetOutputLine(flo, context, output, true);
     if (!out) {
-      blocked = !flo.Failed();
       break;
     }
     if (state.unconstrained) {
@@ -564,7 +562,7 @@ bool ActivateBandExtract(FloDef& flo, PEDef& element) {
   for (int b = 0; b < kBands; ++b)
     if (read & (1u << b)) ReleaseSourceLines(flo, context, receptor.band[b]);
   if (output.current == output.format->height) FlushOutput(flo, context, output);
-  return blocked;
+  return true;
 }
 
 void ResetBandExtract(FloDef& flo, PEDef& element) {

@@ -279,7 +279,8 @@ bool InitializeBlendAlphaSources(FloDef& flo, PEDef& element) {
 // Every variant walks its lines and runs in the shared pixel loop; the band's kernel is the variant's.
 bool ActivateBlend(FloDef& flo, PEDef& element) {
   auto& state = static_cast<BlendState&>(*ContextOf(element).state);
-  return ActivatePixelwise(flo, element, state.layout, state.kernel);
+  ActivatePixelwise(flo, element, state.layout, state.kernel);
+  return true;
 }
 bool ActivateBlendConstant(FloDef& flo, PEDef& element) { return ActivateBlend(flo, element); }
 bool ActivateBlendSources(FloDef& flo, PEDef& element) { return ActivateBlend(flo, element); }

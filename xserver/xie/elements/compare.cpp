@@ -486,26 +486,23 @@ void ReleaseDomainPlane(FloDef& flo, PETex& context, BandRec& output) {
 bool ActivateCompareMonadic(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   auto& state = static_cast<CompareState&>(*context.state);
-  bool blocked = false, ended = true;
+  bool ended = true;
   for (int b = 0; b < element.bandCount; ++b) {
     BandRec& output = context.emitter[b];
     if (!(context.emitterMask & output.Bit())) continue;
     BandRec& source = context.receptors[0].band[b];
     const CompareBand& band = state.band[b];
-    blocked = CompareLoop(flo, context, source, nullptr, output,
-                          [&](uint8_t* out, const uint8_t* in, const uint8_t*) {
-                            CompareRuns(flo, context, output, out, band.width, [&](uint32_t count, uint32_t x) {
-                              band.kernel.monadic(out, in, band, count, x);
-                            });
-                          }) ||
-              blocked;
+    CompareLoop(flo, context, source, nullptr, output, [&](uint8_t* out, const uint8_t* in, const uint8_t*) {
+      CompareRuns(flo, context, output, out, band.width,
+                  [&](uint32_t count, uint32_t x) { band.kernel.monadic(out, in, band, count, x); });
+    });
     ReleaseSourceLines(flo, context, source);
     ReleaseDomainPlane(flo, context, output);
     if (output.current == output.format->height) FlushOutput(flo, context, output);
     ended = ended && source.final && source.strips.empty();
   }
   if (ended) ReleaseProcessDomain(flo, context);
-  return blocked;
+  return true;
 }
 
 // After a dyadic band's loop: the source that has ended lets go of the other, and the lines below
@@ -535,7 +532,7 @@ bool EndDyadicBand(FloDef& flo, PETex& context, CompareBand& band, BandRec& sour
 bool ActivateCompareDyadic(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   auto& state = static_cast<CompareState&>(*context.state);
-  bool blocked = false, ended = true;
+  bool ended = true;
   for (int b = 0; b < element.bandCount; ++b) {
     BandRec& output = context.emitter[b];
     if (!(context.emitterMask & output.Bit())) continue;
@@ -543,18 +540,15 @@ bool ActivateCompareDyadic(FloDef& flo, PEDef& element) {
     BandRec& source2 = context.receptors[1].band[b];
     CompareBand& band = state.band[b];
     if (!band.done)
-      blocked = CompareLoop(flo, context, source1, &source2, output,
-                            [&](uint8_t* out, const uint8_t* in1, const uint8_t* in2) {
-                              CompareRuns(flo, context, output, out, band.width, [&](uint32_t count, uint32_t x) {
-                                band.kernel.dyadic(out, in1, in2, count, x);
-                              });
-                            }) ||
-                blocked;
-    blocked = EndDyadicBand(flo, context, band, source1, source2, output) || blocked;
+      CompareLoop(flo, context, source1, &source2, output, [&](uint8_t* out, const uint8_t* in1, const uint8_t* in2) {
+        CompareRuns(flo, context, output, out, band.width,
+                    [&](uint32_t count, uint32_t x) { band.kernel.dyadic(out, in1, in2, count, x); });
+      });
+    EndDyadicBand(flo, context, band, source1, source2, output);
     ended = ended && band.done;
   }
   if (ended) ReleaseProcessDomain(flo, context);
-  return blocked;
+  return true;
 }
 
 // The combined forms: the selected bands and the output advance together; a pixel inside the
@@ -574,8 +568,10 @@ bool ActivateCompareCombine(FloDef& flo, PEDef& element, bool dyadic) {
     source1[b] = &context.receptors[0].band[b];
     if (dyadic) source2[b] = &context.receptors[1].band[b];
   }
-  if (record.done) return ClearRest(flo, context, output);
-  bool blocked = false;
+  if (record.done) {
+    ClearRest(flo, context, output);
+    return true;
+  }
   while ((context.emitterMask & 1) && !flo.Failed()) {
     std::array<const uint8_t*, 3> in1{}, in2{};
     bool waiting = false;
@@ -586,10 +582,7 @@ bool ActivateCompareCombine(FloDef& flo, PEDef& element, bool dyadic) {
     }
     if (waiting || !DomainLineStart(flo, context, output, true)) break;
     uint8_t* out = GetOutputLine(flo, context, output, true);
-    if (!out) {
-      blocked = !flo.Failed();
-      break;
-    }
+    if (!out) break;
     CompareRuns(flo, context, output, out, record.width, [&](uint32_t count, uint32_t x) {
       SetBitRun(out, count, x);
       for (int b = 0; b < 3; ++b) {
@@ -636,9 +629,9 @@ bool ActivateCompareCombine(FloDef& flo, PEDef& element, bool dyadic) {
     if (BandRec* plane = DomainPlaneBand(context, output); plane && (plane->receptor->live & plane->Bit()))
       DisableSource(flo, context, *plane, true);
     ReleaseProcessDomain(flo, context);
-    if (record.done) return ClearRest(flo, context, output) || blocked;
+    if (record.done) ClearRest(flo, context, output);
   }
-  return blocked;
+  return true;
 }
 
 bool ActivateCompareCombineMonadic(FloDef& flo, PEDef& element) { return ActivateCompareCombine(flo, element, false); }

@@ -565,7 +565,6 @@ bool InitializeConstrain(FloDef& flo, PEDef& element) {
 bool ActivateConstrain(FloDef& flo, PEDef& element) {
   auto& state = static_cast<ConstrainState&>(*ContextOf(element).state);
   PETex& context = ContextOf(element);
-  bool blocked = false;  // a consumer must take output first: run on after it
   for (int b = 0; b < element.bandCount && !flo.Failed(); ++b) {
     BandRec& source = context.receptors[0].band[b];
     BandRec& output = context.emitter[b];
@@ -581,7 +580,6 @@ bool ActivateConstrain(FloDef& flo, PEDef& element) {
       if (!in) break;
       uint8_t* out = GetOutputLine(flo, context, output, true);
       if (!out) {
-        blocked = !flo.Failed();
         break;
       }
       // The line's padding is 0, whatever the strip held before.
@@ -593,7 +591,7 @@ bool ActivateConstrain(FloDef& flo, PEDef& element) {
     ReleaseSourceLines(flo, context, source);
     if (output.current == output.format->height) FlushOutput(flo, context, output);
   }
-  return blocked;
+  return true;
 }
 
 void ResetConstrain(FloDef& flo, PEDef& element) { ResetReceptorsAndEmitter(flo, element); }

@@ -353,16 +353,15 @@ bool ActivateConvolve(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   ConvolveState& state = StateOf(element);
   const ConvolveParams& params = ParamsOf(element);
-  bool again = false;
   bool ended = true;
   for (int b = 0; b < element.bandCount; ++b) {
     BandRec& output = context.emitter[b];
     if (!(state.mask & output.Bit()) || !(context.emitterMask & output.Bit())) continue;
-    again = ConvolveBandLines(flo, context, state, params, b) || again;
+    ConvolveBandLines(flo, context, state, params, b);
     ended = ended && output.current == output.format->height;
   }
   if (ended) ReleaseProcessDomain(flo, context);
-  return again;
+  return true;
 }
 
 void ResetConvolve(FloDef& flo, PEDef& element) {

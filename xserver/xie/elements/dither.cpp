@@ -327,7 +327,6 @@ template <class Line>
 bool DitherLines(FloDef& flo, PEDef& element, Line line) {
   PETex& context = ContextOf(element);
   DitherState& state = StateOf(element);
-  bool blocked = false;  // a consumer must take output first: run on after it
   for (int b = 0; b < element.bandCount; ++b) {
     BandRec& source = context.receptors[kSourceInput].band[b];
     BandRec& output = context.emitter[b];
@@ -337,7 +336,6 @@ bool DitherLines(FloDef& flo, PEDef& element, Line line) {
       if (!in) break;
       uint8_t* out = GetOutputLine(flo, context, output, true);
       if (!out) {
-        blocked = !flo.Failed();
         break;
       }
       line(b, in, out, output.current);
@@ -347,7 +345,7 @@ bool DitherLines(FloDef& flo, PEDef& element, Line line) {
     ReleaseSourceLines(flo, context, source);
     if (output.current == output.format->height) FlushOutput(flo, context, output);
   }
-  return blocked;
+  return true;
 }
 
 bool ActivateErrorDiffusion(FloDef& flo, PEDef& element) {

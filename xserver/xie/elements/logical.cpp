@@ -379,18 +379,17 @@ bool ForLogicalBands(FloDef& flo, PEDef& element, PerBand perBand) {
   PETex& context = ContextOf(element);
   const auto& params = static_cast<const ArithmeticParams&>(*element.privateBlock);
   const bool dyadic = params.source2Tag != 0;
-  bool blocked = false;
   bool sourcesEnded = true;
   for (int b = 0; b < element.bandCount; ++b) {
     BandRec& output = context.emitter[b];
     if (!(params.bandMask & output.Bit()) || !(context.emitterMask & output.Bit())) continue;
     const LogicalLines lines{context.receptors[0].band[b], dyadic ? &context.receptors[1].band[b] : nullptr, output};
-    blocked = perBand(context, lines, static_cast<const LogicalState&>(*context.state).band[b]) || blocked;
+    perBand(context, lines, static_cast<const LogicalState&>(*context.state).band[b]);
     EndLogicalBand(flo, context, lines);
     if (!(lines.source1.final && lines.source1.strips.empty())) sourcesEnded = false;
   }
   if (sourcesEnded) ReleaseProcessDomain(flo, context);
-  return blocked;
+  return true;
 }
 
 bool ActivateLogicalMonadic(FloDef& flo, PEDef& element) {

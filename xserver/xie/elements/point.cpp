@@ -599,25 +599,21 @@ bool ActivatePointBandwise(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   PointState& state = StateOf(element);
   if (!ReadTables(flo, context, state)) return false;
-  bool blocked = false;
   for (int b = 0; b < element.bandCount; ++b) {
     BandRec& output = context.emitter[b];
     if (!(state.mask & output.Bit()) || !(context.emitterMask & output.Bit())) continue;
     BandRec* source = &context.receptors[kSourceInput].band[b];
     BandRec* target = &output;
     const PointBand& band = state.band[b];
-    blocked = PointLoop(flo, context, {&source, 1}, {&target, 1},
-                        [&](const auto& in, const auto& out) {
-                          // The line's padding is 0, whatever the strip held before.
-                          std::memset(out[0], 0, output.pitch);
-                          band.kernel(in[0], out[0], band.table.entries, band.table.count, band.table.entryBytes, 0,
-                                      band.width);
-                          return true;
-                        }) ||
-              blocked;
+    PointLoop(flo, context, {&source, 1}, {&target, 1}, [&](const auto& in, const auto& out) {
+      // The line's padding is 0, whatever the strip held before.
+      std::memset(out[0], 0, output.pitch);
+      band.kernel(in[0], out[0], band.table.entries, band.table.count, band.table.entryBytes, 0, band.width);
+      return true;
+    });
     EndPointBand(flo, context, *source, output, b);
   }
-  return blocked;
+  return true;
 }
 
 // Band by band inside the domain: the output line starts as the source line, and the runs inside
@@ -626,31 +622,29 @@ bool ActivatePointDomain(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   PointState& state = StateOf(element);
   if (!ReadTables(flo, context, state)) return false;
-  bool blocked = false, ended = true;
+  bool ended = true;
   for (int b = 0; b < element.bandCount; ++b) {
     BandRec& output = context.emitter[b];
     if (!(state.mask & output.Bit()) || !(context.emitterMask & output.Bit())) continue;
     BandRec* source = &context.receptors[kSourceInput].band[b];
     BandRec* target = &output;
     const PointBand& band = state.band[b];
-    blocked = PointLoop(flo, context, {&source, 1}, {&target, 1},
-                        [&](const auto& in, const auto& out) {
-                          if (!DomainLineStart(flo, context, output, true)) return false;
-                          if (out[0] != in[0]) std::memcpy(out[0], in[0], output.pitch);
-                          uint32_t x = 0;
-                          while (const int32_t run = DomainNextRun(flo, context, output)) {
-                            if (run > 0) band.runKernel(out[0], band.table, static_cast<uint32_t>(run), x);
-                            x += static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
-                          }
-                          return true;
-                        }) ||
-              blocked;
+    PointLoop(flo, context, {&source, 1}, {&target, 1}, [&](const auto& in, const auto& out) {
+      if (!DomainLineStart(flo, context, output, true)) return false;
+      if (out[0] != in[0]) std::memcpy(out[0], in[0], output.pitch);
+      uint32_t x = 0;
+      while (const int32_t run = DomainNextRun(flo, context, output)) {
+        if (run > 0) band.runKernel(out[0], band.table, static_cast<uint32_t>(run), x);
+        x += static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
+      }
+      return true;
+    });
     if (BandRec* plane = DomainPlaneBand(context, output)) ReleaseSourceLines(flo, context, *plane);
     EndPointBand(flo, context, *source, output, b);
     ended = ended && SourceEnded(*source);
   }
   if (ended) ReleaseProcessDomain(flo, context);
-  return blocked;
+  return true;
 }
 
 // Three source bands make one index into the table.
@@ -662,14 +656,14 @@ bool ActivatePointIndexed(FloDef& flo, PEDef& element) {
   BandRec& output = context.emitter[0];
   const std::array<BandRec*, 3> sources{&receptor.band[0], &receptor.band[1], &receptor.band[2]};
   BandRec* target = &output;
-  const bool blocked = PointLoop(flo, context, sources, {&target, 1}, [&](const auto& in, const auto& out) {
+  PointLoop(flo, context, sources, {&target, 1}, [&](const auto& in, const auto& out) {
     state.band[0].indexKernel(in, out[0], state);
     return true;
   });
   for (BandRec* source : sources) ReleaseSourceLines(flo, context, *source);
   if (output.current == output.format->height) FlushOutput(flo, context, output);
   if (SourceEnded(receptor.band[0])) ReleaseTable(flo, context, 0);
-  return blocked;
+  return true;
 }
 
 // One source band through all three tables: each source line makes a line of every output band.
@@ -680,7 +674,7 @@ bool ActivatePointExpand(FloDef& flo, PEDef& element) {
   if (!ReadTables(flo, context, state)) return false;
   BandRec* source = &context.receptors[kSourceInput].band[0];
   const std::array<BandRec*, 3> outputs{&context.emitter[0], &context.emitter[1], &context.emitter[2]};
-  const bool blocked = PointLoop(flo, context, {&source, 1}, outputs, [&](const auto& in, const auto& out) {
+  PointLoop(flo, context, {&source, 1}, outputs, [&](const auto& in, const auto& out) {
     for (int b = 0; b < 3; ++b) {
       const PointBand& band = state.band[b];
       band.kernel(in[0], out[b], band.table.entries, band.table.count, band.table.entryBytes, 0, band.width);
@@ -692,7 +686,7 @@ bool ActivatePointExpand(FloDef& flo, PEDef& element) {
     if (outputs[b]->current == outputs[b]->format->height) FlushOutput(flo, context, *outputs[b]);
     if (SourceEnded(*source)) ReleaseTable(flo, context, b);
   }
-  return blocked;
+  return true;
 }
 
 // One source band through the selected tables; each output band reads a replica of the source,
@@ -701,7 +695,8 @@ bool ActivatePointExpandMasked(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   PointState& state = StateOf(element);
   ReceptorRec& receptor = context.receptors[kSourceInput];
-  bool blocked = false;
+  // The mapped bands wait until their tables have arrived whole.
+  const bool tables = ReadTables(flo, context, state);
   for (int b = 0; b < 3; ++b) {
     BandRec* source = &receptor.band[b];
     BandRec& output = context.emitter[b];
@@ -715,19 +710,16 @@ bool ActivatePointExpandMasked(FloDef& flo, PEDef& element) {
       }
       continue;
     }
-    if (!ReadTables(flo, context, state)) continue;
+    if (!tables) continue;
     BandRec* target = &output;
     const PointBand& band = state.band[b];
-    blocked = PointLoop(flo, context, {&source, 1}, {&target, 1},
-                        [&](const auto& in, const auto& out) {
-                          band.kernel(in[0], out[0], band.table.entries, band.table.count, band.table.entryBytes, 0,
-                                      band.width);
-                          return true;
-                        }) ||
-              blocked;
+    PointLoop(flo, context, {&source, 1}, {&target, 1}, [&](const auto& in, const auto& out) {
+      band.kernel(in[0], out[0], band.table.entries, band.table.count, band.table.entryBytes, 0, band.width);
+      return true;
+    });
     EndPointBand(flo, context, *source, output, b);
   }
-  return blocked;
+  return tables;
 }
 
 void ResetPoint(FloDef& flo, PEDef& element) {
