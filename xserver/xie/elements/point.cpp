@@ -567,23 +567,21 @@ void ReleaseTable(FloDef& flo, PETex& context, int b) {
 bool SourceEnded(const BandRec& band) { return band.final && band.strips.empty(); }
 
 // The common loop: a line of the source band (or bands) and of the output, the kernel, and both
-// advance, until a flo error or a missing line; true when an output line was refused until a
-// consumer has run. `line` is false to end the band's loop.
+// advance, until a flo error or a missing line. `line` is false to end the band's loop.
 template <class Line>
-bool PointLoop(FloDef& flo, PETex& context, std::span<BandRec* const> sources, std::span<BandRec* const> outputs,
+void PointLoop(FloDef& flo, PETex& context, std::span<BandRec* const> sources, std::span<BandRec* const> outputs,
                Line line) {
   while (!flo.Failed()) {
     std::array<const uint8_t*, 3> in{};
     std::array<uint8_t*, 3> out{};
     for (size_t i = 0; i < sources.size(); ++i)
-      if (!(in[i] = GetSourceLine(flo, context, *sources[i], 1, true))) return false;
+      if (!(in[i] = GetSourceLine(flo, context, *sources[i], 1, true))) return;
     for (size_t i = 0; i < outputs.size(); ++i)
-      if (!(out[i] = GetOutputLine(flo, context, *outputs[i], true))) return !flo.Failed();
-    if (!line(in, out)) return false;
+      if (!(out[i] = GetOutputLine(flo, context, *outputs[i], true))) return;
+    if (!line(in, out)) return;
     for (BandRec* band : sources) ++band->current;
     for (BandRec* band : outputs) ++band->current;
   }
-  return false;
 }
 
 // After a band's loop: its source lines go, its table once the source has ended, and the output
