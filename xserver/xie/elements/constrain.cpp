@@ -514,19 +514,13 @@ struct ClipScaleCell {
 constexpr auto kHardClipChoosers = ChooserTable<HardClipCell>(std::make_index_sequence<25>{});
 constexpr auto kClipScaleChoosers = ChooserTable<ClipScaleCell>(std::make_index_sequence<25>{});
 
+// Unconstrain's kernels by class index; floats are not unconstrained again.
+constexpr std::array<ConstrainKernel, 5> kToFloats{nullptr, ToFloats<DataClass::Bit>, ToFloats<DataClass::Byte>,
+                                                   ToFloats<DataClass::Pair>, ToFloats<DataClass::Quad>};
+
 ConstrainKernel UnconstrainKernelFor(DataClass source) {
-  switch (source) {
-    case DataClass::Bit:
-      return ToFloats<DataClass::Bit>;
-    case DataClass::Byte:
-      return ToFloats<DataClass::Byte>;
-    case DataClass::Pair:
-      return ToFloats<DataClass::Pair>;
-    case DataClass::Quad:
-      return ToFloats<DataClass::Quad>;
-    default:
-      return nullptr;
-  }
+  const int index = IndexOfClass(source);
+  return index < 0 ? nullptr : kToFloats[static_cast<size_t>(index)];
 }
 
 // Chooses the kernels afresh at every execution, from the formats and parameters of this one.
