@@ -256,7 +256,7 @@ TEST_P(DrawableImports, CoveredPartsOfAWindowTakeTheFillAndAreReported) {
   core_.covered = {{4, 0, 4, 2}};
   Import(0, 1, 8, 1, 0x123456);
   std::vector<uint8_t> events;
-  EXPECT_EQ(Fetched(events), (std::vector<uint8_t>{1, 2, 3, 4, 0x56, 0x56, 0x56, 0x56}));
+  EXPECT_EQ(Fetched(events), (std::vector<uint8_t>{9, 10, 11, 12, 0x56, 0x56, 0x56, 0x56}));
   ASSERT_EQ(core_.read.size(), 1u);
   EXPECT_EQ(core_.read[0].y, 1);
   ASSERT_EQ(events.size(), 64u) << "ImportObscured, then PhotofloDone";
@@ -294,6 +294,41 @@ TEST_P(DrawableImports, ThreeBytePixelsFollowTheImageByteOrder) {
     Import(0, 0, 2, 1, 0, 0, 32);
     std::vector<uint8_t> events;
     EXPECT_EQ(Fetched(events), order.expected) << order.msbFirst;
+    a_.output.clear();
+  }
+}
+
+// Rows of other pixel sizes and orders are converted a line at a time: nibbles in the image byte
+// order, and pairs most significant byte first under MSBFirst.
+TEST_P(DrawableImports, OtherLayoutsAreConvertedLineByLine) {
+  const struct {
+    uint8_t depth, bitsPerPixel;
+    bool msbFirst;
+    std::vector<uint8_t> rows;
+    uint8_t stride;
+    std::vector<uint8_t> expected;  // exported whole values, least significant byte first
+  } kLayouts[] = {
+      {4, 4, false, {0x21, 0x03, 0, 0, 0x54, 0x06, 0, 0}, 8, {1, 2, 3, 4, 5, 6}},
+      {4, 4, true, {0x12, 0x30, 0, 0, 0x45, 0x60, 0, 0}, 8, {1, 2, 3, 4, 5, 6}},
+      {12,
+       16,
+       true,
+       {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0, 0, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0, 0},
+       16,
+       {0x02, 0x01, 0x04, 0x03, 0x06, 0x05, 0x08, 0x07, 0x0A, 0x09, 0x0C, 0x0B}},
+  };
+  for (const auto& layout : kLayouts) {
+    core_.drawables[kDrawable] = {.depth = layout.depth,
+                                  .bitsPerPixel = layout.bitsPerPixel,
+                                  .scanlinePad = 32,
+                                  .imageMsbFirst = layout.msbFirst,
+                                  .realized = true,
+                                  .width = 3,
+                                  .height = 2};
+    core_.images[kDrawable] = layout.rows;
+    Import(0, 0, 3, 2, 0, 0, layout.stride);
+    std::vector<uint8_t> events;
+    EXPECT_EQ(Fetched(events), layout.expected) << int(layout.depth) << " " << layout.msbFirst;
     a_.output.clear();
   }
 }

@@ -194,13 +194,20 @@ class FakeCore final : public CoreInterface {
     if (target.window && (area.x + area.width > int{target.width} || area.y + area.height > int{target.height}))
       return false;
     read.push_back(area);
-    const std::vector<uint8_t>& image = images[drawable];
-    std::copy_n(image.begin(), std::min(image.size(), out.size()), out.begin());
-    if (!target.window || covered.empty()) return true;
     const bool plane = format != CoreImageFormat::ZPixmap;
     const uint32_t bits = plane ? 1 : target.bitsPerPixel;
     const uint32_t pad = plane ? 32 : target.scanlinePad;
     const uint32_t rowBytes = (area.width * bits + pad - 1) / pad * pad / 8;
+    // The image holds whole rows of the drawable, from its top; the rectangle starts at its left.
+    const std::vector<uint8_t>& image = images[drawable];
+    const size_t drawableRow = (size_t{target.width} * bits + pad - 1) / pad * pad / 8;
+    for (uint32_t y = 0; y < area.height && size_t{rowBytes} * (y + 1) <= out.size(); ++y) {
+      const size_t from = drawableRow * (size_t(area.y) + y);
+      if (from >= image.size()) break;
+      std::copy_n(image.begin() + static_cast<ptrdiff_t>(from), std::min<size_t>(rowBytes, image.size() - from),
+                  out.begin() + static_cast<ptrdiff_t>(size_t{rowBytes} * y));
+    }
+    if (!target.window || covered.empty()) return true;
     const BitOrder pixelOrder = target.imageMsbFirst ? BitOrder::MSFirst : BitOrder::LSFirst;
     const BitOrder fillOrder =
         (bits == 1 ? target.bitmapMsbFirst : target.imageMsbFirst) ? BitOrder::MSFirst : BitOrder::LSFirst;
