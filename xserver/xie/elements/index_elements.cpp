@@ -451,6 +451,12 @@ struct ToIndexState : ElementState {
   std::array<std::vector<int64_t>, 3> direct;  // per band: marks, then the pixel's field
   bool composing = false;
   std::array<uint32_t, 3> channelMask{};
+  // The per-line procedures: `kernel` looks each pixel up (marks the values in use, for a
+  // decomposed colormap), and `compose` makes the pixels of a decomposed colormap from its channels.
+  void (*kernel)(struct ToIndex& session, const std::array<const uint8_t*, 3>& lines, uint8_t* out,
+                 uint32_t width) = nullptr;
+  void (*compose)(struct ToIndex& session, const std::array<const uint8_t*, 3>& lines, uint8_t* out,
+                  uint32_t width) = nullptr;
   uint32_t entries = 0;
 };
 
@@ -537,42 +543,47 @@ struct ToIndex {
     return static_cast<uint16_t>(SaturatingInteger(reduced * state.scale[b], 0, kFullComponent));
   }
 
-  uint32_t Pixel(const std::array<const uint8_t*, 3>& lines, uint32_t x) {
-    using S = ToIndexState::Structure;
+  std::array<uint32_t, 3> ReducedAt(const std::array<const uint8_t*, 3>& lines, uint32_t x, int bands) const {
     std::array<uint32_t, 3> r{};
-    const int bands = state.structure == S::Single ? 1 : kBands;
     for (int b = 0; b < bands; ++b) r[b] = Reduced(b, state.read[b](lines[b], x));
-    switch (state.structure) {
-      case S::Single: {
-        int64_t& entry = state.table[r[0]];
-        if (entry >= 0) return static_cast<uint32_t>(entry);
-        const uint16_t c = Component(0, r[0]);
-        return NewColor({c, c, c}, entry);
+    return r;
+  }
+  uint32_t SinglePixel(const std::array<const uint8_t*, 3>& lines, uint32_t x) {
+    const uint32_t r = ReducedAt(lines, x, 1)[0];
+    int64_t& entry = state.table[r];
+    if (entry >= 0) return static_cast<uint32_t>(entry);
+    const uint16_t c = Component(0, r);
+    return NewColor({c, c, c}, entry);
+  }
+  uint32_t CombinedPixel(const std::array<const uint8_t*, 3>& lines, uint32_t x) {
+    const std::array<uint32_t, 3> r = ReducedAt(lines, x, kBands);
+    int64_t& entry = state.table[r[0] | r[1] << state.bits[0] | r[2] << (state.bits[0] + state.bits[1])];
+    if (entry >= 0) return static_cast<uint32_t>(entry);
+    return NewColor({Component(0, r[0]), Component(1, r[1]), Component(2, r[2])}, entry);
+  }
+  uint32_t HashedPixel(const std::array<const uint8_t*, 3>& lines, uint32_t x) {
+    const std::array<uint32_t, 3> r = ReducedAt(lines, x, kBands);
+    const uint64_t key = r[0] | uint64_t{r[1]} << 16 | uint64_t{r[2]} << 32;
+    const auto found = state.hashed.find(key);
+    if (found != state.hashed.end()) return found->second;
+    int64_t entry = -1;
+    const uint32_t pixel = NewColor({Component(0, r[0]), Component(1, r[1]), Component(2, r[2])}, entry);
+    if (entry >= 0) {
+      try {
+        state.hashed.emplace(key, pixel);
+      } catch (const std::bad_alloc&) {
+        // Only the cache is lost: the colour is asked for again next time.
       }
-      case S::Combined: {
-        int64_t& entry = state.table[r[0] | r[1] << state.bits[0] | r[2] << (state.bits[0] + state.bits[1])];
-        if (entry >= 0) return static_cast<uint32_t>(entry);
-        return NewColor({Component(0, r[0]), Component(1, r[1]), Component(2, r[2])}, entry);
-      }
-      case S::Hashed: {
-        const uint64_t key = r[0] | uint64_t{r[1]} << 16 | uint64_t{r[2]} << 32;
-        const auto found = state.hashed.find(key);
-        if (found != state.hashed.end()) return found->second;
-        int64_t entry = -1;
-        const uint32_t pixel = NewColor({Component(0, r[0]), Component(1, r[1]), Component(2, r[2])}, entry);
-        if (entry >= 0) {
-          try {
-            state.hashed.emplace(key, pixel);
-          } catch (const std::bad_alloc&) {
-            // Only the cache is lost: the colour is asked for again next time.
-          }
-        }
-        return pixel;
-      }
-      case S::Direct:
-        return static_cast<uint32_t>(state.direct[0][r[0]] | state.direct[1][r[1]] | state.direct[2][r[2]]);
     }
-    return state.fill;
+    return pixel;
+  }
+  uint32_t DirectPixel(const std::array<const uint8_t*, 3>& lines, uint32_t x) const {
+    const std::array<uint32_t, 3> r = ReducedAt(lines, x, kBands);
+    return static_cast<uint32_t>(state.direct[0][r[0]] | state.direct[1][r[1]] | state.direct[2][r[2]]);
+  }
+  void MarkDirect(const std::array<const uint8_t*, 3>& lines, uint32_t x) {
+    const std::array<uint32_t, 3> r = ReducedAt(lines, x, kBands);
+    for (int b = 0; b < kBands; ++b) state.direct[b][r[b]] = 1;
   }
 
   // The colormap may have gone while the photoflo waited for its client.
@@ -627,6 +638,18 @@ struct ToIndex {
 ToIndex Session(FloDef& flo, PEDef& element) {
   return {flo, element, static_cast<ToIndexParams&>(*element.privateBlock),
           static_cast<ToIndexState&>(*ContextOf(element).state)};
+}
+
+// The line kernels of the lookup structures.
+template <uint32_t (ToIndex::*kPixel)(const std::array<const uint8_t*, 3>&, uint32_t)>
+void LookUpLine(ToIndex& session, const std::array<const uint8_t*, 3>& lines, uint8_t* out, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x) session.state.write(out, x, (session.*kPixel)(lines, x));
+}
+void ComposeDirectLine(ToIndex& session, const std::array<const uint8_t*, 3>& lines, uint8_t* out, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x) session.state.write(out, x, session.DirectPixel(lines, x));
+}
+void MarkDirectLine(ToIndex& session, const std::array<const uint8_t*, 3>& lines, uint8_t*, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x) session.MarkDirect(lines, x);
 }
 
 bool CreateConvertToIndex(FloDef& flo, PEDef& element) {
@@ -708,6 +731,22 @@ bool InitializeConvertToIndex(FloDef& flo, PEDef& element) {
   } catch (const std::bad_alloc&) {
     return fail(FloErrorCode::Alloc);
   }
+  state.compose = nullptr;
+  switch (state.structure) {
+    case S::Single:
+      state.kernel = LookUpLine<&ToIndex::SinglePixel>;
+      break;
+    case S::Combined:
+      state.kernel = LookUpLine<&ToIndex::CombinedPixel>;
+      break;
+    case S::Hashed:
+      state.kernel = LookUpLine<&ToIndex::HashedPixel>;
+      break;
+    case S::Direct:
+      state.kernel = MarkDirectLine;
+      state.compose = ComposeDirectLine;
+      break;
+  }
   element.execution.activate = state.structure == S::Single   ? ActivateToIndexSingle
                                : state.structure == S::Direct ? ActivateToIndexDirect
                                                               : ActivateToIndexTriple;
@@ -737,7 +776,7 @@ bool IndexLines(ToIndex& session, PETex& context) {
       blocked = !flo.Failed();
       break;
     }
-    for (uint32_t x = 0; x < width; ++x) session.state.write(out, x, session.Pixel(lines, x));
+    (session.state.composing ? session.state.compose : session.state.kernel)(session, lines, out, width);
     for (int b = 0; b < bands; ++b) ++receptor.band[b].current;
     ++output.current;
   }
@@ -772,17 +811,23 @@ bool ActivateToIndexDirect(FloDef& flo, PEDef& element) {
   for (int b = 0; b < kBands; ++b)
     if (!receptor.band[b].final) return false;
   const uint32_t width = element.format[0].width;
+  std::array<const uint8_t*, 3> data{};
+  std::array<uint32_t, 3> lines{};
   for (int b = 0; b < kBands; ++b) {
     BandRec& band = receptor.band[b];
-    const uint32_t lines = band.endOfData;
+    lines[b] = band.endOfData;
     band.current = 0;
-    const uint8_t* data = lines ? GetSourceLine(flo, context, band, lines, false) : nullptr;
-    if (lines && !data) return false;
-    for (uint32_t y = 0; y < lines; ++y)
-      for (uint32_t x = 0; x < width; ++x)
-        state.direct[b][session.Reduced(b, state.read[b](data + size_t{y} * band.pitch, x))] = 1;
-    band.current = 0;
+    data[b] = lines[b] ? GetSourceLine(flo, context, band, lines[b], false) : nullptr;
+    if (lines[b] && !data[b]) return false;
   }
+  // The bands share their height; each line of the three marks its values.
+  const uint32_t height = std::min({lines[0], lines[1], lines[2]});
+  for (uint32_t y = 0; y < height; ++y)
+    state.kernel(session,
+                 {data[0] + size_t{y} * receptor.band[0].pitch, data[1] + size_t{y} * receptor.band[1].pitch,
+                  data[2] + size_t{y} * receptor.band[2].pitch},
+                 nullptr, width);
+  for (int b = 0; b < kBands; ++b) receptor.band[b].current = 0;
   if (!session.AllocateDirectColors()) return false;
   state.composing = true;
   return IndexLines(session, context);
