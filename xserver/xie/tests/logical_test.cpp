@@ -117,6 +117,18 @@ TEST_P(LogicalElement, LongLinesAreCombinedWordByWordAndRunByRun) {
   EXPECT_TRUE(RunProcess(a_, IdOf(a_, 174), {tall}, {{5, 3, 50, 100}}, Logical(10, 0, 0, 2)).pixels == inverted);
 }
 
+// An image larger than a client export may hold: the element waits while the client takes the
+// data, and runs on as room comes.
+TEST_P(LogicalElement, AnOutputLargerThanTheExportHoldsIsTakenInPieces) {
+  ClientImage large{1024, 600, 256, {}};
+  for (uint32_t i = 0; i < 1024 * 600; ++i) large.pixels.push_back(static_cast<uint8_t>(i * 31 % 256));
+  std::vector<uint8_t> inverted = large.pixels;
+  for (uint8_t& v : inverted) v = static_cast<uint8_t>(~v);
+  const ProcessResult result = RunProcess(a_, IdOf(a_, 175), {large}, {}, Logical(10, 0));
+  EXPECT_EQ(result.floError, 0);
+  EXPECT_TRUE(result.pixels == inverted);
+}
+
 TEST_P(LogicalElement, LevelsThatAreNoPowerOfTwoAndUnknownFunctionsAreRefused) {
   const ClientImage hundred{2, 1, 100, {1, 2}};
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 150), {hundred}, {}, Logical(1, 1)).floError, kFloMatchCode);
