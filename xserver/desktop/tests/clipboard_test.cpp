@@ -86,6 +86,14 @@ TEST(Clipboard, AnAnswerIntoTheMainSelectionsPropertyStaysOffTheClipboard) {
   EXPECT_EQ(Desktop::Clipboard(), "banana");
 }
 
+// The server owns the main selection with the clipboard's data also when the bridged list leaves it out, and answers
+// for it.
+TEST(Clipboard, TheMainSelectionIsAnsweredOutsideTheBridgedList) {
+  const Bridge x{{.strings = {{StringSetting::BridgedSelections, "CLIPBOARD"}}}};
+  x.CopyInWindows("plain");
+  EXPECT_EQ(x.Convert(XCB_ATOM_STRING), "plain");
+}
+
 TEST(Clipboard, APictureGoesToWindowsAndBackAndOutlivesItsPixmap) {
   const Bridge x;
   const xcb_pixmap_t pixmap = x.client.CreatePixmap(5, 3);
