@@ -252,20 +252,21 @@ bool StoreAsReceived(PEDef& element, const PEDef& source, const Encoding* asked)
 }
 
 // ServerChoice: preference 1 keeps encoded data as received and bitonal lines as PackBits;
-// otherwise the canonical lines are stored.
+// otherwise the canonical lines are stored. Whatever keeps the choice from being made, a
+// preference it does not know or a step that fails, is the technique's error.
 bool ChoosePhotomapEncoding(FloDef& flo, PEDef& element, const PEDef& source) {
   constexpr uint8_t kCompact = 1, kLastPreference = 2;
   HeldPhotomap& held = HeldOf(element);
   element.technique = nullptr;
-  if (held.preference > kLastPreference) {
+  bool chosen = held.preference <= kLastPreference;
+  if (chosen && held.preference == kCompact && StoreAsReceived(element, source, nullptr)) return true;
+  if (chosen && held.preference == kCompact && element.bandCount == 1 && element.format[0].levels == 2)
+    chosen = StoreAsPackBits(flo, element);
+  else if (chosen)
+    chosen = StoreUncompressed(flo, element);
+  if (!chosen)
     FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), kServerChoice, held.lenParams);
-    return false;
-  }
-  if (held.preference == kCompact) {
-    if (StoreAsReceived(element, source, nullptr)) return true;
-    if (element.bandCount == 1 && element.format[0].levels == 2) return StoreAsPackBits(flo, element);
-  }
-  return StoreUncompressed(flo, element);
+  return chosen;
 }
 
 bool PrepExportPhotomap(FloDef& flo, PEDef& element) {
