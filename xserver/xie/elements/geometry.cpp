@@ -162,14 +162,15 @@ PEDef* MakeGeometry(FloDef& flo, uint16_t tag, const RawElement& raw) {
   element->privateBlock = std::move(owned);
   element->flags |= kProcessElement;
   element->definition = &kGeometryDefinition;
-  element->inputs[kSourceInput].sourceTag = source;
   // An empty output has no lines to sample into.
   if (empty) {
     FloValueError(flo, *element, 0);
     return element;
   }
-  CopyTechnique(flo, *element, static_cast<uint8_t>(TechniqueGroup::Geometry), technique,
-                {raw.bytes.subspan(kGeometryBytes, size_t{lenParams} * 4), raw.order, lenParams, technique == 0, type});
+  if (CopyTechnique(
+          flo, *element, static_cast<uint8_t>(TechniqueGroup::Geometry), technique,
+          {raw.bytes.subspan(kGeometryBytes, size_t{lenParams} * 4), raw.order, lenParams, technique == 0, type}))
+    element->inputs[kSourceInput].sourceTag = source;
   return element;
 }
 
