@@ -301,11 +301,7 @@ bool PrepImportDrawable(FloDef& flo, PEDef& element) {
     FloErrorValue(flo, element, FloErrorCode::Drawable, params.drawableId);
     return false;
   }
-  if (drawable.inputOnly) {
-    FloError(flo, element, FloErrorCode::Match);
-    return false;
-  }
-  if (!drawable.realized) {
+  if (drawable.inputOnly || !drawable.realized) {
     FloErrorValue(flo, element, FloErrorCode::Drawable, params.drawableId);
     return false;
   }
@@ -314,7 +310,8 @@ bool PrepImportDrawable(FloDef& flo, PEDef& element) {
     FloValueError(flo, element, static_cast<uint32_t>(params.srcX < 0 ? params.srcX : params.srcY));
     return false;
   }
-  if (params.width == 0 || params.height == 0) {
+  // A rectangle without lines would never be finished, and is refused; one of lines without pixels is read.
+  if (params.height == 0) {
     FloValueError(flo, element, 0);
     return false;
   }

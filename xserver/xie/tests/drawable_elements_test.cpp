@@ -265,11 +265,11 @@ TEST_P(DrawableImports, TheRectangleAndPlaneAreCheckedAtPreparation) {
   } kCases[] = {
       {"left of the drawable", -1, 0, 2, 1, 0, true, kFloValue},
       {"one beyond its width", 1, 0, 8, 1, 0, true, kFloValue},
-      {"no width", 0, 0, 0, 1, 0, true, kFloValue},
+      {"no lines", 0, 0, 2, 0, 0, true, kFloValue},
       {"two planes", 0, 0, 2, 1, 0x0C, true, kFloValue},
       {"a plane beyond the depth", 0, 0, 2, 1, 0x100, true, kFloValue},
       {"an unmapped window", 0, 0, 2, 1, 0, false, kFloDrawable},
-      {"an input-only window", 0, 0, 2, 1, 0, true, kFloMatch, true},
+      {"an input-only window", 0, 0, 2, 1, 0, true, kFloDrawable, true},
   };
   for (const auto& c : kCases) {
     // An input-only window has no depth, and so no pixel format.
@@ -285,6 +285,19 @@ TEST_P(DrawableImports, TheRectangleAndPlaneAreCheckedAtPreparation) {
     EXPECT_EQ(FloCode(), c.floCode) << c.what;
     a_.output.clear();
   }
+}
+
+// A rectangle without width reads lines without pixels, and the photoflo ends without data.
+TEST_P(DrawableImports, ARectangleWithoutWidthGivesNoData) {
+  core_.drawables[kDrawable] = {.depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .realized = true, .width = 4};
+  core_.drawables[kDrawable].height = 2;
+  core_.images[kDrawable] = {1, 2, 3, 4, 5, 6, 7, 8};
+  Import(1, 0, 0, 2, 0);
+  ASSERT_EQ(FloCode(), 0);
+  std::vector<uint8_t> events;
+  EXPECT_TRUE(Fetched(events).empty());
+  ASSERT_EQ(events.size(), 32u);
+  EXPECT_EQ(events[0], kEventBase + 4) << "PhotofloDone";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, DrawableImports, ::testing::Bool());
