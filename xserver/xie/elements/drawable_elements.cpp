@@ -41,15 +41,16 @@ bool LookupDrawableAndGC(FloDef& flo, PEDef& element) {
     FloErrorValue(flo, element, FloErrorCode::Drawable, target.drawableId);
     return false;
   }
-  uint8_t gcDepth = 0;
-  if (!Core().LookupGC(*flo.owner, target.gcId, gcDepth)) {
+  CoreGC gc;
+  if (!Core().LookupGC(*flo.owner, target.gcId, gc)) {
     FloErrorValue(flo, element, FloErrorCode::GC, target.gcId);
     return false;
   }
-  if (target.drawable.inputOnly || gcDepth != target.drawable.depth) {
+  if (target.drawable.inputOnly || gc.depth != target.drawable.depth || gc.screen != target.drawable.screen) {
     FloError(flo, element, FloErrorCode::Match);
     return false;
   }
+  Core().CacheDrawableAndGC(*flo.owner, target.drawableId, target.gcId);
   return true;
 }
 

@@ -61,7 +61,7 @@ TEST_P(DrawableElements, LinesBecomeImagesOfTheDrawablesFormat) {
                                   .imageMsbFirst = row.msbFirst,
                                   .width = 10,
                                   .height = 10};
-    core_.gcs[kGC] = row.depth;
+    core_.gcs[kGC] = {.depth = row.depth};
     Create(kExportDrawable, 3, 2, 1u << row.depth, 4, 5);
     Put(pixels, true);
     ASSERT_TRUE(a_.output.empty()) << int(FloCode());
@@ -79,7 +79,7 @@ TEST_P(DrawableElements, LinesBecomeImagesOfTheDrawablesFormat) {
 
 TEST_P(DrawableElements, APlaneIsDrawnAsABitmapIntoADeeperPixmap) {
   core_.drawables[kDrawable] = {.depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .width = 40, .height = 1};
-  core_.gcs[kGC] = 8;
+  core_.gcs[kGC] = {.depth = 8};
   Create(kExportDrawablePlane, 40, 1, 2);
   const uint8_t line[] = {0x80, 0x00, 0x00, 0x01, 0xC0};
   Put(line, true);
@@ -99,21 +99,28 @@ TEST_P(DrawableElements, DrawablesAndGCsAreCheckedAtPreparation) {
     uint32_t levels;
     uint8_t floCode;
     uint32_t errorValue;
+    uint8_t gcScreen;
+    bool cached;  // only a drawable and GC that were found to agree are kept for the next lookups
   } kCases[] = {
-      {"no drawable", kExportDrawable, 0, 8, 256, kFloDrawable, kDrawable},
-      {"no GC", kExportDrawable, 8, 0, 256, kFloGC, kGC},
-      {"GC of another depth", kExportDrawable, 8, 1, 256, kFloMatch, 0},
-      {"source of another depth", kExportDrawable, 8, 8, 16, kFloMatch, 0},
-      {"plane from bytes", kExportDrawablePlane, 8, 8, 256, kFloMatch, 0},
+      {"no drawable", kExportDrawable, 0, 8, 256, kFloDrawable, kDrawable, 0, false},
+      {"no GC", kExportDrawable, 8, 0, 256, kFloGC, kGC, 0, false},
+      {"GC of another depth", kExportDrawable, 8, 1, 256, kFloMatch, 0, 0, false},
+      {"GC of another screen", kExportDrawable, 8, 8, 256, kFloMatch, 0, 1, false},
+      {"source of another depth", kExportDrawable, 8, 8, 16, kFloMatch, 0, 0, true},
+      {"plane from bytes", kExportDrawablePlane, 8, 8, 256, kFloMatch, 0, 0, true},
+      {"all agree", kExportDrawable, 8, 8, 256, 0, 0, 0, true},
   };
   for (const auto& c : kCases) {
     core_.drawables.clear();
     core_.gcs.clear();
+    a_.cachedDrawableAndGC = {};
     if (c.drawableDepth) core_.drawables[kDrawable] = {.depth = c.drawableDepth, .bitsPerPixel = 8, .scanlinePad = 32};
-    if (c.gcDepth) core_.gcs[kGC] = c.gcDepth;
+    if (c.gcDepth) core_.gcs[kGC] = {.depth = c.gcDepth, .screen = c.gcScreen};
     Create(c.type, 3, 1, c.levels);
     EXPECT_EQ(FloCode(), c.floCode) << c.what;
     if (c.errorValue) EXPECT_EQ(a_.errorValue, c.errorValue) << c.what;
+    const std::pair<uint32_t, uint32_t> cached = c.cached ? std::pair{kDrawable, kGC} : std::pair<uint32_t, uint32_t>{};
+    EXPECT_EQ(a_.cachedDrawableAndGC, cached) << c.what;
     a_.output.clear();
     ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyPhotoflo).U32(flo_)), XStatus::Success);
   }
@@ -121,7 +128,7 @@ TEST_P(DrawableElements, DrawablesAndGCsAreCheckedAtPreparation) {
 
 TEST_P(DrawableElements, ADrawableReplacedWhileThePhotofloWaitsEndsIt) {
   core_.drawables[kDrawable] = {.depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .width = 3, .height = 2};
-  core_.gcs[kGC] = 8;
+  core_.gcs[kGC] = {.depth = 8};
   Create(kExportDrawable, 3, 2, 256);
   core_.drawables[kDrawable] = {.depth = 1, .bitsPerPixel = 1, .scanlinePad = 32, .width = 3, .height = 2};
   const uint8_t pixels[] = {1, 2, 3, 4, 5, 6};
@@ -135,7 +142,7 @@ TEST_P(DrawableElements, ADrawableReplacedWhileThePhotofloWaitsEndsIt) {
 TEST_P(DrawableElements, AnOwnerGoneBeforeTheDataComeIsAnAccessError) {
   constexpr uint8_t kFloAccess = 1;
   core_.drawables[kDrawable] = {.depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .width = 3, .height = 2};
-  core_.gcs[kGC] = 8;
+  core_.gcs[kGC] = {.depth = 8};
   Create(kExportDrawable, 3, 2, 256);
   a_.gone = true;
   const uint8_t pixels[] = {1, 2, 3, 4, 5, 6};
