@@ -270,13 +270,7 @@ bool InitializeImportBands(FloDef& flo, PEDef& element) {
   return InitEmitter(flo, element, 0, -1);
 }
 
-bool InitializeImport(FloDef& flo, PEDef& element) {
-  const ImportState& state = ImportStateOf(element);
-  if (!InitializeImportBands(flo, element)) return false;
-  for (int k = 0; k < state.bands; ++k)
-    ContextOf(element).receptors[0].band[k].threshold = ScanlineBytes(state, k, 0).second;
-  return true;
-}
+bool InitializeImport(FloDef& flo, PEDef& element) { return InitializeImportBands(flo, element); }
 
 // Client data that end before the image does.
 void ShortData(FloDef& flo, PEDef& element, int band, uint32_t linesProduced) {
@@ -297,6 +291,7 @@ bool ImportBand(FloDef& flo, PEDef& element, int k, bool& blocked) {
   BandRec& output = context.emitter[band];
   const uint32_t height = element.format[band].height;
   const uint8_t bit = static_cast<uint8_t>(1u << band);
+  bool waiting = false;
   while (output.current < height && (context.emitterMask & bit)) {
     const auto [first, count] = ScanlineBytes(state, k, output.current);
     source.current = first;
@@ -307,7 +302,7 @@ bool ImportBand(FloDef& flo, PEDef& element, int k, bool& blocked) {
         ShortData(flo, element, band, output.current);
         return false;
       }
-      source.threshold = count;  // run again once the scanline's bytes are all here
+      waiting = true;
       break;
     }
     uint8_t* line = GetOutputLine(flo, context, output, true);
@@ -324,6 +319,8 @@ bool ImportBand(FloDef& flo, PEDef& element, int k, bool& blocked) {
     FlushOutput(flo, context, output);
   }
   ReleaseSourceLines(flo, context, source);
+  // Run again once more data have come.
+  if (waiting) SetThreshold(source, source.available + 1);
   return !flo.Failed();
 }
 
@@ -361,9 +358,7 @@ bool InitializePixelImport(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
-  if (!InitializeImportBands(flo, element)) return false;
-  ContextOf(element).receptors[0].band[0].threshold = (state.pitch + 7) / 8;
-  return true;
+  return InitializeImportBands(flo, element);
 }
 
 // Each scanline of the one stream gives a line of each of the three bands.
@@ -373,6 +368,7 @@ bool ActivatePixelImport(FloDef& flo, PEDef& element) {
   BandRec& source = context.receptors[0].band[0];
   const uint32_t height = element.format[0].height;
   uint32_t& line = context.emitter[0].current;
+  bool waiting = false;
   while (line < height && context.emitterMask == 0x7) {
     const uint64_t start = uint64_t{line} * state.pitch;
     const auto first = static_cast<uint32_t>(start / 8);
@@ -385,7 +381,7 @@ bool ActivatePixelImport(FloDef& flo, PEDef& element) {
         ShortData(flo, element, 0, line);
         return false;
       }
-      source.threshold = count;
+      waiting = true;
       break;
     }
     std::array<uint8_t*, 3> lines{};
@@ -403,6 +399,7 @@ bool ActivatePixelImport(FloDef& flo, PEDef& element) {
     for (BandRec& output : context.emitter) FlushOutput(flo, context, output);
   }
   ReleaseSourceLines(flo, context, source);
+  if (waiting) SetThreshold(source, source.available + 1);
   return false;
 }
 
