@@ -74,7 +74,7 @@ bool InitializeImportClientROI(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
-  return InitReceptors(flo, element, 0, kRectangleBytes) && InitEmitter(flo, element, 0, -1);
+  return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
 }
 
 void ResetImportClientROI(FloDef&, PEDef& element) {
@@ -125,6 +125,7 @@ bool ActivateImportClientROI(FloDef& flo, PEDef& element) {
       return false;
     }
     ReleaseSourceLines(flo, context, source);
+    SetThreshold(source, source.available + 1);  // run again once more data have come
     return false;
   }
   bool overlap = false;

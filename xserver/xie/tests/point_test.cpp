@@ -157,10 +157,14 @@ TEST_P(PointElement, RectanglesStoredInAnRoiComeBackCanonical) {
   ASSERT_EQ(Send(a_, std::move(store)), XStatus::Success);
   base::ByteWriter rectangles{Output(a_).Order()};
   rectangles.I32(4).I32(0).U32(4).U32(2).I32(0).I32(0).U32(5).U32(2).I32(-3).I32(5).U32(2).U32(0);
-  base::ByteWriter put = Request(a_, Minor::PutClientData);
-  put.U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(48).Bytes(rectangles.View());
-  ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
-  ASSERT_TRUE(a_.output.empty());
+  // A rectangle at a time: the element waits for the rest.
+  for (auto [from, to] : {std::pair{0, 16}, {16, 32}, {32, 48}}) {
+    base::ByteWriter put = Request(a_, Minor::PutClientData);
+    const auto piece = rectangles.View().subspan(from, to - from);
+    put.U32(space).U32(kFlo).U16(1).U8(to == 48).U8(0).U32(static_cast<uint32_t>(piece.size())).Bytes(piece);
+    ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty()) << from;
+  }
 
   base::ByteWriter fetch = Request(a_, Minor::ExecuteImmediate);
   fetch.U32(space).U32(kFlo).U16(2).U8(0).U8(0);
