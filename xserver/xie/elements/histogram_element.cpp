@@ -124,7 +124,7 @@ bool CreateHistogram(FloDef& flo, PEDef& element) {
   return true;
 }
 
-bool InitializeHistogram(FloDef& flo, PEDef& element) {
+bool InitializeExportClientHistogram(FloDef& flo, PEDef& element) {
   HistogramState& state = StateOf(element);
   PETex& context = ContextOf(element);
   const uint32_t depth = element.inputs[kSourceInput].format[0].depth;
@@ -175,7 +175,7 @@ bool EmitHistogram(FloDef& flo, PEDef& element, HistogramState& state) {
   return true;
 }
 
-bool ActivateHistogram(FloDef& flo, PEDef& element) {
+bool ActivateExportClientHistogram(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   HistogramState& state = StateOf(element);
   if (!(context.emitterMask & 1) || !state.counts) return false;
@@ -216,7 +216,9 @@ void ResetHistogram(FloDef& flo, PEDef& element) {
 }
 
 bool miAnalyzeExportClientHistogram(FloDef&, PEDef& element) {
-  element.execution = {CreateHistogram, InitializeHistogram, ActivateHistogram, nullptr, ResetHistogram, nullptr};
+  element.execution = {
+      CreateHistogram, InitializeExportClientHistogram, ActivateExportClientHistogram, nullptr, ResetHistogram,
+      nullptr};
   return true;
 }
 

@@ -459,7 +459,7 @@ bool PrepExportClientPhoto(FloDef& flo, PEDef& element) {
   if (!PrepTechnique(flo, element, {})) return false;
   // Data that an import takes in the encoding asked for go out as they came, when the import holds them as a stream
   // (a photomap may hold canonical lines).
-  const Encoding* imported = ImportEncodingOf(source);
+  const Encoding* imported = GetImportEncoding(source);
   if (!imported) return true;
   Encoding asked;
   if (!MakeDecodeParams(flo, element, element.technique->number, StoredBytes(element), asked)) return false;

@@ -57,7 +57,7 @@ PhotomapRec* HoldPhotomap(FloDef& flo, PEDef& element, HeldPhotomap& held) {
 
 // Whatever ok is: the held pointer and strips are cleared, so that a later run that fails before
 // its prepare does not release the photomap again.
-bool DebriefHeldPhotomap(FloDef&, PEDef& element, bool) {
+bool DebriefImportPhotomap(FloDef&, PEDef& element, bool) {
   HeldPhotomap& held = HeldOf(element);
   for (StripList& strips : held.strips) strips.clear();
   held.encoding = {};
@@ -130,7 +130,7 @@ bool PrepImportPhotomap(FloDef& flo, PEDef& element) {
   return true;
 }
 
-constexpr DefinitionVector kImportDefinition{PrepImportPhotomap, DebriefHeldPhotomap};
+constexpr DefinitionVector kImportDefinition{PrepImportPhotomap, DebriefImportPhotomap};
 
 PEDef* MakeImportPhotomap(FloDef& flo, uint16_t tag, const RawElement& raw) {
   if (raw.bytes.size() != kImportBytes) {
@@ -239,7 +239,7 @@ bool StoreAsPackBits(FloDef& flo, PEDef& element) {
 // The encoded data that an import delivers, stored as they come; false when the source is not
 // such an import. Without an encoding asked for, only coded data are kept so.
 bool StoreAsReceived(PEDef& element, const PEDef& source, const Encoding* asked) {
-  const Encoding* imported = ImportEncodingOf(source);
+  const Encoding* imported = GetImportEncoding(source);
   const InputRec& from = source.inputs[0];
   if (!imported || from.format[0].dataClass != DataClass::Stream) return false;
   if (asked ? !SameEncoding(*imported, *asked) : !IsCodedTechnique(imported->technique)) return false;
@@ -329,10 +329,21 @@ bool DebriefExportPhotomap(FloDef& flo, PEDef& element, bool ok) {
                                                                                   : PhotoDataType::Constrained);
   }
   for (StripList& strips : element.outputStrips) strips.clear();
-  return DebriefHeldPhotomap(flo, element, ok);
+  return DebriefImportPhotomap(flo, element, ok);  // the reference goes as an import's does
 }
 
 constexpr DefinitionVector kExportDefinition{PrepExportPhotomap, DebriefExportPhotomap};
+
+// ServerChoice's parameters: none, or one word whose first byte is the preference.
+bool CopyServerChoiceParams(FloDef& flo, PEDef& element, std::span<const uint8_t> params, uint16_t lenParams) {
+  HeldPhotomap& held = HeldOf(element);
+  if (lenParams > 1) {
+    FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), kServerChoice, lenParams);
+    return false;
+  }
+  if (lenParams == 1) held.preference = params[0];
+  return true;
+}
 
 PEDef* MakeExportPhotomap(FloDef& flo, uint16_t tag, const RawElement& raw) {
   const auto type = static_cast<uint16_t>(ElementType::ExportPhotomap);
@@ -363,13 +374,8 @@ PEDef* MakeExportPhotomap(FloDef& flo, uint16_t tag, const RawElement& raw) {
   held.encodeTechnique = technique;
   held.lenParams = lenParams;
   if (technique == kServerChoice) {
-    // Its one optional word holds the preference.
-    if (lenParams == 1) held.preference = raw.bytes[kExportParamsAt];
-    if (lenParams > 1) {
-      FloTechniqueError(flo, *element, static_cast<uint16_t>(TechniqueGroup::Encode), technique, lenParams);
-      return element;
-    }
-    element->inputs[0].sourceTag = source;
+    if (CopyServerChoiceParams(flo, *element, raw.bytes.subspan(kExportParamsAt), lenParams))
+      element->inputs[0].sourceTag = source;
     return element;
   }
   // The Encode group belongs to ExportClientPhoto, and an allocation failure names that owner here too.
