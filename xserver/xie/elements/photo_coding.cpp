@@ -184,6 +184,12 @@ const Encoding* GetImportEncoding(const PEDef& element) {
   return coding && coding->encoding.technique != 0 ? &coding->encoding : nullptr;
 }
 
+bool ImportedAsStreams(const PEDef& element) {
+  const InputRec& input = element.inputs[0];
+  return std::all_of(input.format.begin(), input.format.begin() + input.bandCount,
+                     [](const BandFormat& format) { return format.dataClass == DataClass::Stream; });
+}
+
 bool IsCodedTechnique(uint16_t technique) {
   switch (static_cast<DecodeTechnique>(technique)) {
     case DecodeTechnique::G31D:

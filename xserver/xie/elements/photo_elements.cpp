@@ -218,9 +218,11 @@ PEDef* MakeImportClientPhoto(FloDef& flo, uint16_t tag, const RawElement& raw) {
   return element;
 }
 
-// Stream band k of the input fills canonical band `band[k]` of the output.
+// Stream band k of the input fills canonical band `band[k]` of the output. A photomap may keep some bands as
+// canonical lines (`kept`, each in its own band), whose stored strips pass on as they are.
 struct ImportState : ElementState {
   int bands = 1;
+  uint8_t kept = 0;
   std::array<int, 3> band{};
   std::array<UncompressedLayout, 3> layout{};
   std::array<UnpackProc, 3> unpack{};
@@ -248,6 +250,7 @@ bool CreateImport(FloDef& flo, PEDef& element) {
       return false;
     }
     state->unpack[k] = UnpackerOf(element.format[band].dataClass);
+    if (element.inputs[0].format[k].Canonic()) state->kept |= static_cast<uint8_t>(1u << k);
   }
   return true;
 }
@@ -258,19 +261,39 @@ std::pair<uint32_t, uint32_t> ScanlineBytes(const ImportState& state, int k, uin
   return {static_cast<uint32_t>(start / 8), static_cast<uint32_t>((state.pitch[k] + start % 8 + 7) / 8)};
 }
 
-// The receptor, with a photomap's stored strips in it, and the emitter.
-bool InitializeImportBands(FloDef& flo, PEDef& element) {
-  if (!InitReceptors(flo, element, 0, 1)) return false;
+// The receptor, with a photomap's stored streams in it, and the emitter. Bands in `kept` receive nothing.
+bool InitializeImportBands(FloDef& flo, PEDef& element, uint8_t kept = 0) {
   ReceptorRec& receptor = ContextOf(element).receptors[0];
+  const auto bands = static_cast<uint8_t>((1u << element.inputs[0].bandCount) - 1);
+  if (!(kept ? InitReceptor(flo, element, receptor, 0, 1, static_cast<uint8_t>(bands & ~kept), 0)
+             : InitReceptors(flo, element, 0, 1)))
+    return false;
   receptor.forward = WantedStreamBands(element);
   PhotoCoding& coding = CodingOf(element);
   if (coding.stored)
     for (uint8_t b = 0; b < receptor.input->bandCount; ++b)
-      if (!ImportStrips(flo, ContextOf(element), receptor.band[b], coding.strips[b])) return false;
+      if (!(kept & (1u << b)) && !ImportStrips(flo, ContextOf(element), receptor.band[b], coding.strips[b]))
+        return false;
   return InitEmitter(flo, element, 0, -1);
 }
 
-bool InitializeImport(FloDef& flo, PEDef& element) { return InitializeImportBands(flo, element); }
+bool InitializeImport(FloDef& flo, PEDef& element) {
+  return InitializeImportBands(flo, element, ImportStateOf(element).kept);
+}
+
+// A band that the photomap keeps as canonical lines: its stored strips, up to the final one; a list that ends
+// before it does not hold the whole image.
+bool PassKeptBand(FloDef& flo, PEDef& element, int k) {
+  PETex& context = ContextOf(element);
+  BandRec& output = context.emitter[ImportStateOf(element).band[k]];
+  if (!(context.emitterMask & output.Bit())) return true;
+  for (const StripPtr& strip : CodingOf(element).strips[k]) {
+    if (!PassStripToOutput(flo, context, output, *strip)) return false;
+    if (strip->final) return true;
+  }
+  FloError(flo, element, FloErrorCode::Access);
+  return false;
+}
 
 // Client data that end before the image does.
 void ShortData(FloDef& flo, PEDef& element, int band, uint32_t linesProduced) {
@@ -327,8 +350,11 @@ bool ImportBand(FloDef& flo, PEDef& element, int k, bool& blocked) {
 // Runs on at once when its consumers had to take output first.
 bool ActivateImport(FloDef& flo, PEDef& element) {
   bool blocked = false;
-  for (int k = 0; k < ImportStateOf(element).bands; ++k)
-    if (!ImportBand(flo, element, k, blocked)) return false;
+  const ImportState& state = ImportStateOf(element);
+  for (int k = 0; k < state.bands; ++k) {
+    const bool kept = state.kept & (1u << k);
+    if (kept ? !PassKeptBand(flo, element, k) : !ImportBand(flo, element, k, blocked)) return false;
+  }
   return blocked;
 }
 
@@ -463,7 +489,7 @@ bool PrepExportClientPhoto(FloDef& flo, PEDef& element) {
   if (!imported) return true;
   Encoding asked;
   if (!MakeDecodeParams(flo, element, element.technique->number, StoredBytes(element), asked)) return false;
-  if (SameEncoding(*imported, asked) && source.inputs[0].format[0].dataClass == DataClass::Stream) {
+  if (SameEncoding(*imported, asked) && ImportedAsStreams(source)) {
     input.bandCount = source.inputs[0].bandCount;
     input.format = source.inputs[0].format;
     coding.passThrough = true;
@@ -508,9 +534,11 @@ PEDef* MakeExportClientPhoto(FloDef& flo, uint16_t tag, const RawElement& raw) {
   return element;
 }
 
-// Canonical band `band[k]` of the input goes into stream band k of the output.
+// Canonical band `band[k]` of the input goes into stream band k of the output; a photomap keeps the bands in
+// `kept` as they come (each in its own band), since their lines already have the layout.
 struct ExportState : ElementState {
   int bands = 1;
+  uint8_t kept = 0;
   std::array<int, 3> band{};
   std::array<UncompressedLayout, 3> layout{};
   std::array<PackProc, 3> pack{};
@@ -540,6 +568,9 @@ bool CreateExport(FloDef& flo, PEDef& element) {
       return false;
     }
     state->pack[k] = PackerOf(pixels.dataClass);
+    if (element.type == static_cast<uint16_t>(ElementType::ExportPhotomap) &&
+        element.format[k].dataClass != DataClass::Stream)
+      state->kept |= static_cast<uint8_t>(1u << k);
   }
   return true;
 }
@@ -553,7 +584,12 @@ bool InitializeExport(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
-  return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
+  // The strips of kept bands pass straight into the kept lists.
+  const auto bands = static_cast<uint8_t>((1u << element.inputs[0].bandCount) - 1);
+  const bool received = state.kept ? InitReceptor(flo, element, ContextOf(element).receptors[0], 0, 1,
+                                                  static_cast<uint8_t>(bands & ~state.kept), state.kept)
+                                   : InitReceptors(flo, element, 0, 1);
+  return received && InitEmitter(flo, element, 0, -1);
 }
 
 bool Emit(FloDef& flo, PETex& context, BandRec& output, const uint8_t* bytes, uint32_t count) {
@@ -592,8 +628,9 @@ bool ExportBand(FloDef& flo, PEDef& element, int k) {
 
 bool ActivateExport(FloDef& flo, PEDef& element) {
   const uint8_t readyBefore = element.exportReady;
-  for (int k = 0; k < ExportStateOf(element).bands; ++k)
-    if (!ExportBand(flo, element, k)) return false;
+  const ExportState& state = ExportStateOf(element);
+  for (int k = 0; k < state.bands; ++k)
+    if (!(state.kept & (1u << k)) && !ExportBand(flo, element, k)) return false;
   SendExportAvailable(flo, element, readyBefore);
   return false;
 }
