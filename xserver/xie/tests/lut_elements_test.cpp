@@ -121,6 +121,42 @@ TEST_P(LutElements, TheFieldsOfAClientTableAreCheckedInOrder) {
   }
 }
 
+// Three bands in band order MSFirst: the client's band 0 fills the table of band 2 and comes back on band 0, so
+// its entries have band 2's width both ways.
+TEST_P(LutElements, BandsInMSFirstOrderTakeTheWidthOfTheTableTheyFill) {
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+  request.U16(kImportClientLUT).U16(8).U8(2).U8(2).U16(0).U32(2).U32(2).U32(2).U32(256).U32(256).U32(65536);
+  request.U16(kExportClientLUT).U16(8).U16(1).U8(1).U8(2).Zeros(24);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty());
+  base::ByteWriter wide{Output(a_).Order()}, narrow{Output(a_).Order()};
+  wide.U16(0x1234).U16(0xABCD);
+  narrow.U8(7).U8(9);
+  for (uint8_t band = 0; band < 3; ++band) {
+    const base::ByteWriter& entries = band == 0 ? wide : narrow;
+    base::ByteWriter put = Request(a_, Minor::PutClientData);
+    put.U32(space_).U32(kFlo).U16(1).U8(1).U8(band).U32(static_cast<uint32_t>(entries.Size())).Bytes(entries.View());
+    put.Zeros((4 - entries.Size() % 4) % 4);
+    ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty()) << int(band) << ": error " << int(a_.output.at(11));
+  }
+  for (uint8_t band = 0; band < 3; ++band) {
+    base::ByteWriter get = Request(a_, Minor::GetClientData);
+    ASSERT_EQ(Send(a_, std::move(get.U32(space_).U32(kFlo).U32(64).U16(2).U8(0).U8(band))), XStatus::Success);
+    base::ByteReader in = Output(a_);
+    in.Skip(8);
+    const uint32_t count = in.U32();
+    in.Skip(20);
+    const base::ByteSpan bytes = in.Bytes(count);
+    const base::ByteSpan expected = (band == 0 ? wide : narrow).View();
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), std::vector<uint8_t>(expected.begin(), expected.end()))
+        << int(band);
+    a_.output.clear();
+  }
+}
+
 constexpr uint16_t kImportLUT = 6;
 constexpr uint16_t kExportLUT = 35;
 
