@@ -82,19 +82,20 @@ TEST_P(LutElements, ARangePastTheTableIsRefused) {
 // The checks of ImportClientLUT in their order: band order, class, then every length, then the
 // levels of every band.
 TEST_P(LutElements, TheFieldsOfAClientTableAreCheckedInOrder) {
-  constexpr uint8_t kFloValue = 18, kFloMatch = 12;
+  constexpr uint8_t kFloValue = 18, kFloMatch = 12, kFloAlloc = 2;
   const struct {
     uint8_t lutClass, bandOrder;
     std::array<uint32_t, 3> length, levels;
     uint8_t code;
     uint32_t value;
   } kCases[] = {
-      {1, 0, {4, 0, 0}, {256, 0, 0}, kFloValue, 0},        // band order 0, before the class
-      {3, 1, {4, 4, 4}, {256, 256, 256}, kFloValue, 3},    // class 3
-      {2, 1, {4, 4, 4}, {256, 256, 65537}, kFloMatch, 0},  // over the three bands' limit
-      {2, 2, {4, 4, 0}, {70000, 256, 256}, kFloValue, 0},  // a missing length comes first
-      {1, 1, {4, 0, 0}, {65537, 0, 0}, 0, 0},              // one band may have more levels
-      {1, 1, {4, 0, 0}, {1, 0, 0}, kFloMatch, 0},          // but at least 2
+      {1, 0, {4, 0, 0}, {256, 0, 0}, kFloValue, 0},         // band order 0, before the class
+      {3, 1, {4, 4, 4}, {256, 256, 256}, kFloValue, 3},     // class 3
+      {2, 1, {4, 4, 4}, {256, 256, 65537}, kFloMatch, 0},   // over the three bands' limit
+      {2, 2, {4, 4, 0}, {70000, 256, 256}, kFloValue, 0},   // a missing length comes first
+      {1, 1, {4, 0, 0}, {65537, 0, 0}, 0, 0},               // one band may have more levels
+      {1, 1, {4, 0, 0}, {1, 0, 0}, kFloMatch, 0},           // but at least 2
+      {1, 1, {1u << 29, 0, 0}, {256, 0, 0}, kFloAlloc, 0},  // entries whose bits a pitch cannot count
   };
   ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
   uint32_t flo = 10;
