@@ -106,8 +106,40 @@ struct HistogramCounts : Counted {
   std::vector<uint32_t> bins;  // one bin per value that the band's depth can hold
 };
 
+// Counts pixels x .. x + n - 1 of a canonical line: each adds 1 to the bin of its value AND (bins - 1); a bit line's
+// 0 pixels go to bin 0 and its 1 pixels to bin 1.
+using CountProc = void (*)(const uint8_t* line, std::vector<uint32_t>& bins, uint32_t x, uint32_t n);
+
+template <DataClass kClass>
+void CountHistogram(const uint8_t* line, std::vector<uint32_t>& bins, uint32_t x, uint32_t n) {
+  const auto mask = static_cast<uint32_t>(bins.size() - 1);
+  for (uint32_t i = x; i < x + n; ++i) ++bins[CanonicalLine<kClass>::Get(line, i) & mask];
+}
+
+constexpr CountProc CountHistogramBits = CountHistogram<DataClass::Bit>;
+constexpr CountProc CountHistogramBytes = CountHistogram<DataClass::Byte>;
+constexpr CountProc CountHistogramPairs = CountHistogram<DataClass::Pair>;
+constexpr CountProc CountHistogramQuads = CountHistogram<DataClass::Quad>;
+
+// The counting routine of a class, or none.
+CountProc CountingRoutineOf(DataClass dataClass) {
+  switch (dataClass) {
+    case DataClass::Bit:
+      return CountHistogramBits;
+    case DataClass::Byte:
+      return CountHistogramBytes;
+    case DataClass::Pair:
+      return CountHistogramPairs;
+    case DataClass::Quad:
+      return CountHistogramQuads;
+    default:
+      return nullptr;
+  }
+}
+
 struct HistogramState : ElementState {
   std::unique_ptr<HistogramCounts> counts;  // from initialize to reset
+  CountProc count = nullptr;
 };
 
 HistogramState& StateOf(PEDef& element) { return static_cast<HistogramState&>(*ContextOf(element).state); }
@@ -127,7 +159,13 @@ bool CreateHistogram(FloDef& flo, PEDef& element) {
 bool InitializeExportClientHistogram(FloDef& flo, PEDef& element) {
   HistogramState& state = StateOf(element);
   PETex& context = ContextOf(element);
-  const uint32_t depth = element.inputs[kSourceInput].format[0].depth;
+  const BandFormat& input = element.inputs[kSourceInput].format[0];
+  state.count = CountingRoutineOf(input.dataClass);
+  if (!state.count) {
+    FloError(flo, element, FloErrorCode::Implementation);
+    return false;
+  }
+  const uint32_t depth = input.depth;
   state.counts.reset();
   try {
     state.counts = std::make_unique<HistogramCounts>();
@@ -182,7 +220,6 @@ bool ActivateExportClientHistogram(FloDef& flo, PEDef& element) {
   BandRec& source = context.receptors[kSourceInput].band[0];
   const BandFormat& format = *source.format;
   std::vector<uint32_t>& bins = state.counts->bins;
-  const auto mask = static_cast<uint32_t>(bins.size() - 1);
   while (source.current < format.height) {
     if (!DomainLineStart(flo, context, source, true)) break;
     const uint8_t* line = GetSourceLine(flo, context, source, 1, true);
@@ -190,8 +227,7 @@ bool ActivateExportClientHistogram(FloDef& flo, PEDef& element) {
     uint32_t x = 0;
     while (const int32_t run = DomainNextRun(flo, context, source)) {
       const auto length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
-      if (run > 0)
-        for (uint32_t i = x; i < x + length; ++i) ++bins[PixelOf(format.dataClass, line, i) & mask];
+      if (run > 0) state.count(line, bins, x, length);
       x += length;
     }
     ++source.current;
