@@ -116,25 +116,22 @@ void CountHistogram(const uint8_t* line, std::vector<uint32_t>& bins, uint32_t x
   for (uint32_t i = x; i < x + n; ++i) ++bins[CanonicalLine<kClass>::Get(line, i) & mask];
 }
 
-constexpr CountProc CountHistogramBits = CountHistogram<DataClass::Bit>;
-constexpr CountProc CountHistogramBytes = CountHistogram<DataClass::Byte>;
-constexpr CountProc CountHistogramPairs = CountHistogram<DataClass::Pair>;
-constexpr CountProc CountHistogramQuads = CountHistogram<DataClass::Quad>;
+// The counting routines by the class of the band.
+constexpr struct {
+  DataClass dataClass;
+  CountProc count;
+} kCountingRoutines[] = {
+    {DataClass::Bit, CountHistogram<DataClass::Bit>},    // CountHistogramBits
+    {DataClass::Byte, CountHistogram<DataClass::Byte>},  // CountHistogramBytes
+    {DataClass::Pair, CountHistogram<DataClass::Pair>},  // CountHistogramPairs
+    {DataClass::Quad, CountHistogram<DataClass::Quad>},  // CountHistogramQuads
+};
 
 // The counting routine of a class, or none.
 CountProc CountingRoutineOf(DataClass dataClass) {
-  switch (dataClass) {
-    case DataClass::Bit:
-      return CountHistogramBits;
-    case DataClass::Byte:
-      return CountHistogramBytes;
-    case DataClass::Pair:
-      return CountHistogramPairs;
-    case DataClass::Quad:
-      return CountHistogramQuads;
-    default:
-      return nullptr;
-  }
+  for (const auto& row : kCountingRoutines)
+    if (row.dataClass == dataClass) return row.count;
+  return nullptr;
 }
 
 struct HistogramState : ElementState {
