@@ -228,6 +228,48 @@ TEST_P(PhotomapElements, ABandWhoseLinesHaveTheLayoutIsKeptAsTheyAre) {
   }
 }
 
+// Floats are kept as they come, and make the photomap's data type unconstrained; imported again, they are the
+// same floats.
+TEST_P(PhotomapElements, UnconstrainedDataAreStoredAndImportedAgain) {
+  constexpr uint16_t kUnconstrain = 28, kConstrain = 15, kHardClip = 4;
+  const uint8_t pixels[] = {0, 7, 128, 255};
+  base::ByteWriter store = Request(a_, Minor::ExecuteImmediate);
+  store.U32(space_).U32(kFetch + 2).U16(3).U8(0).U8(0);
+  store.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  store.U32(4).U32(0).U32(0).U32(1).U32(0).U32(0).U32(256).U32(0).U32(0);
+  store.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(1).Zeros(3);
+  store.U16(kUnconstrain).U16(2).U16(1).U16(0);
+  store.U16(kExportPhotomap).U16(5).U16(2).U16(0).U32(map_).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(32).U8(1);
+  ASSERT_EQ(Send(a_, std::move(store)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty()) << "defined: " << int(a_.output.at(11));
+  base::ByteWriter put = Request(a_, Minor::PutClientData);
+  put.U32(space_).U32(kFetch + 2).U16(1).U8(1).U8(0).U32(sizeof pixels).Bytes(pixels);
+  ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty()) << "stored without an error: " << int(a_.output.at(11));
+  ASSERT_EQ(Send(a_, Request(a_, Minor::QueryPhotomap).U32(map_)), XStatus::Success);
+  base::ByteReader reply = Output(a_);
+  reply.Skip(9);
+  EXPECT_EQ(reply.U8(), 2) << "unconstrained";
+  a_.output.clear();
+
+  base::ByteWriter fetch = Request(a_, Minor::ExecuteImmediate);
+  fetch.U32(space_).U32(kFetch).U16(3).U8(0).U8(0);
+  fetch.U16(kImportPhotomap).U16(3).U32(map_).U8(0).Zeros(3);
+  fetch.U16(kConstrain).U16(6).U16(1).U16(0).U32(256).U32(256).U32(256).U16(kHardClip).U16(0);
+  fetch.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(1);
+  ASSERT_EQ(Send(a_, std::move(fetch)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty()) << "imported without an error: " << int(a_.output.at(11));
+  base::ByteWriter get = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(get.U32(space_).U32(kFetch).U32(100).U16(3).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(a_);
+  in.Skip(8);
+  const uint32_t count = in.U32();
+  in.Skip(20);
+  const base::ByteSpan bytes = in.Bytes(count);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()),
+            std::vector<uint8_t>(std::begin(pixels), std::end(pixels)));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PhotomapElements, ::testing::Bool());
 
 }  // namespace
