@@ -207,6 +207,57 @@ TEST_P(LutElements, ATableStoredInALutIsReadBackAndOutlivesItsDestruction) {
   EXPECT_EQ(in.U32(), lut);
 }
 
+// A merge checks the table again when it stores: one that another photoflo shortened meanwhile is not written past
+// its end, and the merge ends with FloMatch.
+TEST_P(LutElements, AMergeIntoATableShortenedMeanwhileStoresNothing) {
+  const uint32_t lut = IdOf(a_, 53), merger = IdOf(a_, 54);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreateLUT).U32(lut)), XStatus::Success);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  const auto storeTable = [&](uint32_t flo, std::vector<uint8_t> entries) {
+    base::ByteWriter store = Request(a_, Minor::ExecuteImmediate);
+    store.U32(space_).U32(flo).U16(2).U8(0).U8(0);
+    store.U16(kImportClientLUT).U16(8).U8(1).U8(1).U16(0).U32(static_cast<uint32_t>(entries.size())).U32(0).U32(0);
+    store.U32(256).U32(0).U32(0);
+    store.U16(kExportLUT).U16(6).U16(1).U8(0).U8(0).U32(lut).U32(0).U32(0).U32(0);
+    ASSERT_EQ(Send(a_, std::move(store)), XStatus::Success);
+    base::ByteWriter put = Request(a_, Minor::PutClientData);
+    put.U32(space_).U32(flo).U16(1).U8(1).U8(0).U32(static_cast<uint32_t>(entries.size())).Bytes(entries);
+    put.Zeros((4 - entries.size() % 4) % 4);
+    ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty()) << "stored";
+  };
+  storeTable(20, {1, 2, 3, 4});
+  base::ByteWriter create = Request(a_, Minor::CreatePhotoflo);
+  create.U32(merger).U16(2).U16(0);
+  create.U16(kImportClientLUT).U16(8).U8(1).U8(1).U16(0).U32(2).U32(0).U32(0).U32(256).U32(0).U32(0);
+  create.U16(kExportLUT).U16(6).U16(1).U8(1).U8(0).U32(lut).U32(2).U32(0).U32(0);
+  ASSERT_EQ(Send(a_, std::move(create)), XStatus::Success);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::ExecutePhotoflo).U32(merger).U8(0)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty()) << "entries 2 and 3 fit the table of 4";
+  storeTable(21, {7, 8});
+  const uint8_t entries[] = {9, 9};
+  base::ByteWriter put = Request(a_, Minor::PutClientData);
+  put.U32(0).U32(merger).U16(1).U8(1).U8(0).U32(2).Bytes(entries).Zeros(2);
+  ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+  ASSERT_GE(a_.output.size(), 32u);
+  EXPECT_EQ(a_.output[11], 12) << "FloMatch";
+  a_.output.clear();
+
+  base::ByteWriter read = Request(a_, Minor::ExecuteImmediate);
+  read.U32(space_).U32(22).U16(2).U8(0).U8(0);
+  read.U16(kImportLUT).U16(2).U32(lut);
+  read.U16(kExportClientLUT).U16(8).U16(1).U8(1).U8(1).Zeros(24);
+  ASSERT_EQ(Send(a_, std::move(read)), XStatus::Success);
+  base::ByteWriter get = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(get.U32(space_).U32(22).U32(64).U16(2).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(a_);
+  in.Skip(8);
+  ASSERT_EQ(in.U32(), 2u);
+  in.Skip(20);
+  EXPECT_EQ(in.U8(), 7);
+  EXPECT_EQ(in.U8(), 8);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, LutElements, ::testing::Bool());
 
 }  // namespace
