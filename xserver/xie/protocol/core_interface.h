@@ -45,12 +45,6 @@ struct CoreDrawable {
   uint8_t screen = 0;  // the index of its screen
 };
 
-// A GC as the drawable elements see it.
-struct CoreGC {
-  uint8_t depth = 0;
-  uint8_t screen = 0;
-};
-
 enum class CoreImageFormat : uint8_t { XYBitmap, XYPixmap, ZPixmap };
 
 struct CoreRect {
@@ -60,6 +54,12 @@ struct CoreRect {
   uint16_t height = 0;
 };
 enum class DrawResult : uint8_t { Drawn, NoDrawable, NoGC, Mismatch, NoMemory };
+
+// A GC as the drawable exports see it.
+struct CoreGC {
+  uint8_t depth = 0;
+  uint8_t screen = 0;  // the index of its screen
+};
 
 // A colour of a colormap, 16 bits a component.
 struct CoreColor {

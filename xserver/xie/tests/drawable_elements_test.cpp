@@ -61,7 +61,7 @@ TEST_P(DrawableElements, LinesBecomeImagesOfTheDrawablesFormat) {
                                   .imageMsbFirst = row.msbFirst,
                                   .width = 10,
                                   .height = 10};
-    core_.gcs[kGC] = {.depth = row.depth};
+    core_.gcs[kGC] = row.depth;
     Create(kExportDrawable, 3, 2, 1u << row.depth, 4, 5);
     Put(pixels, true);
     ASSERT_TRUE(a_.output.empty()) << int(FloCode());
@@ -79,7 +79,7 @@ TEST_P(DrawableElements, LinesBecomeImagesOfTheDrawablesFormat) {
 
 TEST_P(DrawableElements, APlaneIsDrawnAsABitmapIntoADeeperPixmap) {
   core_.drawables[kDrawable] = {.depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .width = 40, .height = 1};
-  core_.gcs[kGC] = {.depth = 8};
+  core_.gcs[kGC] = 8;
   Create(kExportDrawablePlane, 40, 1, 2);
   const uint8_t line[] = {0x80, 0x00, 0x00, 0x01, 0xC0};
   Put(line, true);
@@ -115,7 +115,8 @@ TEST_P(DrawableElements, DrawablesAndGCsAreCheckedAtPreparation) {
     core_.gcs.clear();
     a_.cachedDrawableAndGC = {};
     if (c.drawableDepth) core_.drawables[kDrawable] = {.depth = c.drawableDepth, .bitsPerPixel = 8, .scanlinePad = 32};
-    if (c.gcDepth) core_.gcs[kGC] = {.depth = c.gcDepth, .screen = c.gcScreen};
+    if (c.gcDepth) core_.gcs[kGC] = c.gcDepth;
+    core_.gcScreens[kGC] = c.gcScreen;
     Create(c.type, 3, 1, c.levels);
     EXPECT_EQ(FloCode(), c.floCode) << c.what;
     if (c.errorValue) EXPECT_EQ(a_.errorValue, c.errorValue) << c.what;
@@ -128,7 +129,7 @@ TEST_P(DrawableElements, DrawablesAndGCsAreCheckedAtPreparation) {
 
 TEST_P(DrawableElements, ADrawableReplacedWhileThePhotofloWaitsEndsIt) {
   core_.drawables[kDrawable] = {.depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .width = 3, .height = 2};
-  core_.gcs[kGC] = {.depth = 8};
+  core_.gcs[kGC] = 8;
   Create(kExportDrawable, 3, 2, 256);
   core_.drawables[kDrawable] = {.depth = 1, .bitsPerPixel = 1, .scanlinePad = 32, .width = 3, .height = 2};
   const uint8_t pixels[] = {1, 2, 3, 4, 5, 6};
@@ -142,7 +143,7 @@ TEST_P(DrawableElements, ADrawableReplacedWhileThePhotofloWaitsEndsIt) {
 TEST_P(DrawableElements, AnOwnerGoneBeforeTheDataComeIsAnAccessError) {
   constexpr uint8_t kFloAccess = 1;
   core_.drawables[kDrawable] = {.depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .width = 3, .height = 2};
-  core_.gcs[kGC] = {.depth = 8};
+  core_.gcs[kGC] = 8;
   Create(kExportDrawable, 3, 2, 256);
   a_.gone = true;
   const uint8_t pixels[] = {1, 2, 3, 4, 5, 6};

@@ -161,7 +161,8 @@ class FakeCore final : public CoreInterface {
       client.errorValue = id;
       return false;
     }
-    out = found->second;
+    const auto screen = gcScreens.find(id);
+    out = {.depth = found->second, .screen = screen == gcScreens.end() ? uint8_t{0} : screen->second};
     return true;
   }
   void CacheDrawableAndGC(CoreClient& client, uint32_t drawable, uint32_t gc) override {
@@ -173,7 +174,7 @@ class FakeCore final : public CoreInterface {
     if (target == drawables.end()) return DrawResult::NoDrawable;
     const auto with = gcs.find(gc);
     if (with == gcs.end()) return DrawResult::NoGC;
-    if (with->second.depth != target->second.depth) return DrawResult::Mismatch;
+    if (with->second != target->second.depth) return DrawResult::Mismatch;
     drawn.push_back({drawable, x, y, format, depth, width, height, {rows.begin(), rows.end()}});
     return DrawResult::Drawn;
   }
@@ -215,9 +216,10 @@ class FakeCore final : public CoreInterface {
     }
   }
 
-  // Windows and pixmaps by id, GCs by id with their depth and screen, and every image drawn.
+  // Windows and pixmaps by id, GCs by id with their depth, and every image drawn.
   std::map<uint32_t, CoreDrawable> drawables;
-  std::map<uint32_t, CoreGC> gcs;
+  std::map<uint32_t, uint8_t> gcs;
+  std::map<uint32_t, uint8_t> gcScreens;  // GCs of a screen other than the first
   struct Drawn {
     uint32_t drawable = 0;
     int x = 0, y = 0;
