@@ -41,15 +41,16 @@ bool LookupDrawableAndGC(FloDef& flo, PEDef& element) {
     FloErrorValue(flo, element, FloErrorCode::Drawable, target.drawableId);
     return false;
   }
-  uint8_t gcDepth = 0;
-  if (!Core().LookupGC(*flo.owner, target.gcId, gcDepth)) {
+  CoreGC gc;
+  if (!Core().LookupGC(*flo.owner, target.gcId, gc)) {
     FloErrorValue(flo, element, FloErrorCode::GC, target.gcId);
     return false;
   }
-  if (target.drawable.inputOnly || gcDepth != target.drawable.depth) {
+  if (target.drawable.inputOnly || gc.depth != target.drawable.depth || gc.screen != target.drawable.screen) {
     FloError(flo, element, FloErrorCode::Match);
     return false;
   }
+  Core().CacheDrawableAndGC(*flo.owner, target.drawableId, target.gcId);
   return true;
 }
 
@@ -301,11 +302,7 @@ bool PrepImportDrawable(FloDef& flo, PEDef& element) {
     FloErrorValue(flo, element, FloErrorCode::Drawable, params.drawableId);
     return false;
   }
-  if (drawable.inputOnly) {
-    FloError(flo, element, FloErrorCode::Match);
-    return false;
-  }
-  if (!drawable.realized) {
+  if (drawable.inputOnly || !drawable.realized) {
     FloErrorValue(flo, element, FloErrorCode::Drawable, params.drawableId);
     return false;
   }
@@ -314,7 +311,8 @@ bool PrepImportDrawable(FloDef& flo, PEDef& element) {
     FloValueError(flo, element, static_cast<uint32_t>(params.srcX < 0 ? params.srcX : params.srcY));
     return false;
   }
-  if (params.width == 0 || params.height == 0) {
+  // A rectangle without lines would never be finished, and is refused; one of lines without pixels is read.
+  if (params.height == 0) {
     FloValueError(flo, element, 0);
     return false;
   }

@@ -158,18 +158,19 @@ PEDef* MakeGeometry(FloDef& flo, uint16_t tag, const RawElement& raw) {
   }
   PEDef* element = MakePEDef(flo, tag, raw, 1);
   if (!element) return nullptr;
-  const bool empty = params->width == 0 || params->height == 0;
+  const bool empty = params->height == 0;
   element->privateBlock = std::move(owned);
   element->flags |= kProcessElement;
   element->definition = &kGeometryDefinition;
-  element->inputs[kSourceInput].sourceTag = source;
-  // An empty output has no lines to sample into.
+  // An output without lines would never be finished, and is refused; one of lines without pixels is sampled.
   if (empty) {
     FloValueError(flo, *element, 0);
     return element;
   }
-  CopyTechnique(flo, *element, static_cast<uint8_t>(TechniqueGroup::Geometry), technique,
-                {raw.bytes.subspan(kGeometryBytes, size_t{lenParams} * 4), raw.order, lenParams, technique == 0, type});
+  if (CopyTechnique(
+          flo, *element, static_cast<uint8_t>(TechniqueGroup::Geometry), technique,
+          {raw.bytes.subspan(kGeometryBytes, size_t{lenParams} * 4), raw.order, lenParams, technique == 0, type}))
+    element->inputs[kSourceInput].sourceTag = source;
   return element;
 }
 
