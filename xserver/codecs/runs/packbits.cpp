@@ -1,8 +1,10 @@
 #include "xserver/codecs/runs/packbits.h"
 
 #include <algorithm>
+#include <cstring>
 
-#include "base/byte_reader.h"
+#include "xserver/codecs/runs/run_decoding.h"
+#include "xserver/codecs/runs/strip_input.h"
 
 namespace xserver::codecs {
 namespace {
@@ -43,38 +45,78 @@ void EncodePackBits(base::ByteSpan line, base::ByteVector& out) {
   }
 }
 
-RunStep PackBitsDecoder::DecodeLine(std::span<uint8_t> line) {
-  while (error_ == RunError::None) {
-    if (line_.size() == lineBytes_) {
-      std::ranges::copy(line_, line.begin());
-      line_.clear();
-      return RunStep::Line;
-    }
-    if (ReadPacket()) continue;
-    if (!input_.Final()) return RunStep::NeedsData;
-    error_ = RunError::EndOfData;
+namespace {
+
+PackBitsState StateOf(const RunDecodeRec& rec) { return static_cast<PackBitsState>(rec.decoderState); }
+void SetState(RunDecodeRec& rec, PackBitsState state) { rec.decoderState = static_cast<uint32_t>(state); }
+
+// Reads a header byte; false when the input stopped or the packet does not fit into the line.
+bool ReadHeader(RunDecodeRec& rec, size_t lineBytes) {
+  uint8_t header = 0;
+  if (!NextStripByte(rec, header)) return false;
+  if (static_cast<int8_t>(header) == kNoPacket) return true;
+  const size_t count = header < 0x80 ? header + 1 : 0x101 - header;
+  if (count > lineBytes - rec.bitPosition / 8) {
+    rec.error = RunError::LineTooLong;
+    return false;
   }
-  return RunStep::Stopped;
+  rec.packetLeft = static_cast<uint32_t>(count);
+  SetState(rec, header < 0x80 ? PackBitsState::Literal : PackBitsState::Replicate);
+  return true;
 }
 
-// False when the packet is not all there yet.
-bool PackBitsDecoder::ReadPacket() {
-  base::ByteReader in{input_.Unread()};
-  const int8_t header = in.I8();
-  if (!in) return false;
-  if (header != kNoPacket) {
-    const size_t count = header >= 0 ? header + 1 : 1 - header;
-    if (count > lineBytes_ - line_.size()) {
-      error_ = RunError::LineTooLong;
-      return true;
-    }
-    const base::ByteSpan data = in.Bytes(header >= 0 ? count : 1);
-    if (!in) return false;
-    line_.insert(line_.end(), data.begin(), data.end());
-    line_.insert(line_.end(), count - data.size(), data[0]);
+bool CopyLiterals(RunDecodeRec& rec, uint8_t* line) {
+  for (uint8_t byte = 0; rec.packetLeft > 0; --rec.packetLeft) {
+    if (!NextStripByte(rec, byte)) return false;
+    line[rec.bitPosition / 8] = rec.lastByte = byte;
+    rec.bitPosition += 8;
   }
-  input_.Consume(in.Position());
+  SetState(rec, PackBitsState::Header);
   return true;
+}
+
+bool Replicate(RunDecodeRec& rec, uint8_t* line) {
+  if (!NextStripByte(rec, rec.lastByte)) return false;
+  std::memset(line + rec.bitPosition / 8, rec.lastByte, rec.packetLeft);
+  rec.bitPosition += rec.packetLeft * 8;
+  rec.packetLeft = 0;
+  SetState(rec, PackBitsState::Header);
+  return true;
+}
+
+}  // namespace
+
+int DecodePackBits(RunDecodeRec& rec) {
+  if (!BeginDecodeCall(rec)) return -1;
+  const size_t lineBytes = (size_t{rec.width} + 7) / 8;
+  uint32_t finished = 0;
+  for (bool going = rec.error == RunError::None; going && finished < rec.linesWanted;) {
+    uint8_t* const line = rec.lines[finished];
+    switch (StateOf(rec)) {
+      case PackBitsState::LineStart:
+        rec.bitPosition = 0;
+        SetState(rec, PackBitsState::Header);
+        break;
+      case PackBitsState::Header:
+        if (rec.bitPosition / 8 >= lineBytes) {
+          ++finished;
+          SetState(rec, PackBitsState::LineStart);
+        } else {
+          going = ReadHeader(rec, lineBytes);
+        }
+        break;
+      case PackBitsState::Literal:
+        going = CopyLiterals(rec, line);
+        break;
+      case PackBitsState::Replicate:
+        going = Replicate(rec, line);
+        break;
+      default:
+        rec.error = RunError::BadMode;
+        going = false;
+    }
+  }
+  return static_cast<int>(finished);
 }
 
 }  // namespace xserver::codecs

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "xserver/codecs/runs/run_codec.h"
-#include "xserver/codecs/strip_buffer.h"
 
 namespace xserver::codecs {
 
@@ -18,21 +17,6 @@ class PackBitsEncoder final : public RunEncoder {
 
  private:
   size_t lineBytes_;
-};
-
-class PackBitsDecoder final : public RunDecoder {
- public:
-  explicit PackBitsDecoder(size_t lineBytes) : lineBytes_(lineBytes) {}
-
-  void Feed(base::ByteSpan strip, bool final) override { input_.Append(strip, final); }
-  RunStep DecodeLine(std::span<uint8_t> line) override;
-
- private:
-  bool ReadPacket();
-
-  size_t lineBytes_;
-  StripBuffer input_;
-  base::ByteVector line_;  // as far as it has come
 };
 
 }  // namespace xserver::codecs

@@ -1,9 +1,11 @@
 #include "xserver/codecs/runs/run_codec.h"
 
+#include <deque>
+
 #include "xserver/codecs/bit_order.h"
-#include "xserver/codecs/runs/fax_decoder.h"
 #include "xserver/codecs/runs/fax_encoder.h"
 #include "xserver/codecs/runs/packbits.h"
+#include "xserver/codecs/runs/run_decoding.h"
 
 namespace xserver::codecs {
 namespace {
@@ -71,9 +73,57 @@ std::unique_ptr<RunEncoder> MakeMsFirstEncoder(const RunFormat& format) {
   return std::make_unique<FaxEncoder>(format);
 }
 
+// A line at a time over the resumable decoder, with strips that the caller need not keep.
+class RecordDecoder final : public RunDecoder {
+ public:
+  explicit RecordDecoder(const RunFormat& format) : line_(format.LineBytes()) { StartRunDecode(rec_, format); }
+
+  void Feed(base::ByteSpan strip, bool final) override { pending_.push_back({{strip.begin(), strip.end()}, final}); }
+
+  RunStep DecodeLine(std::span<uint8_t> line) override {
+    while (error_ == RunError::None) {
+      if (rec_.stripState == StripState::None || rec_.needsStrip) {
+        if (!HandOverNext()) return RunStep::NeedsData;
+      }
+      uint8_t* const lines[] = {line_.data()};
+      rec_.lines = lines;
+      rec_.linesWanted = 1;
+      const int finished = rec_.decode(rec_);
+      error_ = rec_.error;
+      if (finished == 1) {
+        std::ranges::copy(line_, line.begin());
+        return RunStep::Line;
+      }
+    }
+    return RunStep::Stopped;
+  }
+
+ private:
+  struct Strip {
+    base::ByteVector bytes;
+    bool final;
+  };
+
+  bool HandOverNext() {
+    if (!pending_.empty()) {
+      current_ = std::move(pending_.front());
+      pending_.pop_front();
+      HandOverStrip(rec_, current_.bytes, current_.final);
+      return true;
+    }
+    if (rec_.stripState != StripState::UsedUp || !rec_.finalStrip) return false;
+    EndStrips(rec_);
+    return true;
+  }
+
+  RunDecodeRec rec_;
+  std::deque<Strip> pending_;
+  Strip current_;
+  base::ByteVector line_;
+};
+
 std::unique_ptr<RunDecoder> MakeMsFirstDecoder(const RunFormat& format) {
-  if (format.coding == RunCoding::PackBits) return std::make_unique<PackBitsDecoder>(format.LineBytes());
-  return std::make_unique<FaxDecoder>(format);
+  return std::make_unique<RecordDecoder>(format);
 }
 
 }  // namespace

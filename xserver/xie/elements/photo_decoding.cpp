@@ -7,8 +7,10 @@
 #include <memory>
 #include <new>
 
+#include "xserver/codecs/bit_order.h"
 #include "xserver/codecs/jpeg/jpeg_decoder.h"
 #include "xserver/codecs/runs/run_codec.h"
+#include "xserver/codecs/runs/run_decoding.h"
 #include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/photo_codecs.h"
 #include "xserver/xie/elements/photo_coding.h"
@@ -20,7 +22,6 @@ namespace {
 using codecs::JpegDecoder;
 using codecs::JpegStep;
 using codecs::RunCoding;
-using codecs::RunStep;
 
 constexpr uint8_t kLSFirst = 1;
 constexpr uint8_t kMSFirst = 2;
@@ -70,14 +71,22 @@ bool InitializeDecodeBands(FloDef& flo, PEDef& element) {
   return InitEmitter(flo, element, 0, -1);
 }
 
-// The run-length codings: one band of encoded bytes into one bit band.
+// The run-length codings: one band of encoded bytes into one bit band. The codec's record keeps
+// where it stands between activations; the strip it reads is held until the codec has used it up,
+// and the lines it decodes are written straight into the output strip through the line map.
 
 struct RunDecodeState : ElementState {
-  codecs::RunFormat format;
-  std::unique_ptr<codecs::RunDecoder> decoder;
+  codecs::RunDecodeRec rec;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t linesPerStrip = 1;
+  bool codeLsFirst = false;    // encodedOrder LSFirst: the strips' bits are reversed for the codec
+  bool pixelsLsFirst = false;  // normal 0: the decoded lines' bits are reversed
   bool whiteIsOne = false;
-  bool fedFinal = false;
-  bool ended = false;  // the input's end was passed on
+  bool held = false;          // a strip has been handed to the codec and is not used up yet
+  bool inReversal = false;    // the codec reads the reversal buffer
+  base::ByteVector reversal;  // a reversed copy of a strip that is not the element's alone
+  bool ended = false;         // the input's end was passed on
   bool done = false;
 };
 
@@ -107,36 +116,51 @@ bool CreateRunDecode(FloDef& flo, PEDef& element) {
   return true;
 }
 
+// Receptors and emitter; the emitter's line map covers an output strip.
+bool InitializeRunDecodeBands(FloDef& flo, PEDef& element, const RunDecodeState& state) {
+  PETex& context = ContextOf(element);
+  ReceptorRec& receptor = context.receptors[0];
+  if (!InitReceptors(flo, element, 0, 1)) return false;
+  receptor.forward = WantedStreamBands(element);
+  const PhotoCoding& coding = CodingOf(element);
+  if (coding.stored && !ImportStrips(flo, context, receptor.band[0], coding.strips[0])) return false;
+  return InitEmitter(flo, element, state.linesPerStrip, -1);
+}
+
 bool InitializeRunDecode(FloDef& flo, PEDef& element) {
   auto& state = static_cast<RunDecodeState&>(*ContextOf(element).state);
   const Encoding& encoding = CodingOf(element).encoding;
-  codecs::RunFormat& format = state.format;
-  format = {};
+  codecs::RunFormat format;
   format.coding = CodingOfTechnique(encoding.technique);
   // PackBits codes the bits of the canonical line, whatever its class.
   const BandFormat& band = element.format[0];
+  state.width = band.width;
+  state.height = band.height;
   format.width = format.coding == RunCoding::PackBits
                      ? static_cast<uint32_t>(std::min<uint64_t>(uint64_t{band.width} * band.stride, band.pitch))
                      : band.width;
-  format.codeLsFirst = Param(encoding, 0) == kLSFirst;
-  format.pixelsLsFirst = Param(encoding, 1) == 0;  // normal 0: pixel i in bit i mod 8
+  // As many as an output strip of the standard size holds.
+  const uint32_t linePitch = std::max<uint32_t>(band.pitch / 8, 1);
+  state.linesPerStrip = std::max<uint32_t>(kStandardStripSize / linePitch, 1);
+  state.codeLsFirst = Param(encoding, 0) == kLSFirst;
+  state.pixelsLsFirst = Param(encoding, 1) == 0;
   constexpr size_t kRadiometric = 2;
   state.whiteIsOne = format.coding != RunCoding::PackBits && Param(encoding, kRadiometric) != 0;
   format.whiteIsOne = state.whiteIsOne;
-  state.fedFinal = state.ended = state.done = false;
+  state.held = state.ended = state.done = false;
   try {
-    state.decoder = codecs::MakeRunDecoder(format);
+    codecs::StartRunDecode(state.rec, format);
   } catch (const std::bad_alloc&) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
-  return InitializeDecodeBands(flo, element);
+  return InitializeRunDecodeBands(flo, element, state);
 }
 
 // A few missing lines at the end are made white.
 bool FillMissingLines(FloDef& flo, PETex& context, BandRec& output, const RunDecodeState& state) {
-  const uint32_t width = state.format.width;
-  const size_t bytes = state.format.LineBytes();
+  const uint32_t width = state.rec.width;
+  const size_t bytes = (size_t{width} + 7) / 8;
   while (output.current < output.format->height) {
     uint8_t* line = GetOutputLine(flo, context, output, false);
     if (!line) return false;
@@ -147,16 +171,15 @@ bool FillMissingLines(FloDef& flo, PETex& context, BandRec& output, const RunDec
   return true;
 }
 
-// The decoder stopped for good: the image ends, complete or failed.
+// The codec stopped for good: the image ends, complete or failed.
 bool EndRunImage(FloDef& flo, PEDef& element, BandRec& output, RunDecodeState& state) {
   const uint32_t made = output.current;
-  const uint32_t height = element.format[0].height;
-  const codecs::RunImageEnd end = codecs::EndRunImage(made, height, state.decoder->Error());
+  const codecs::RunImageEnd end = codecs::EndRunImage(made, state.height, state.rec.error);
   const PhotoCoding& coding = CodingOf(element);
   // Run-coded data from a photomap raise no DecodeNotify, only client data do.
   const bool notify = coding.notify && element.Is(kClientImport);
-  if (notify && made != height)
-    SendDecodeNotify(flo, element, 0, coding.encoding.technique, state.format.width, made, end.failed);
+  if (notify && (made != state.height || state.rec.width != state.width))
+    SendDecodeNotify(flo, element, 0, coding.encoding.technique, state.rec.width, made, end.failed);
   if (end.failed) {
     FloValueError(flo, element, end.failureValue);
     return false;
@@ -165,9 +188,57 @@ bool EndRunImage(FloDef& flo, PEDef& element, BandRec& output, RunDecodeState& s
   return FillMissingLines(flo, ContextOf(element), output, state);
 }
 
+// Hands the input's current strip to the codec, its bits reversed first when the technique asks
+// for it: in place when the strip is the element's alone and goes to nobody else, else in a copy.
+// False when no strip has come.
+bool HandOverInputStrip(FloDef& flo, PETex& context, BandRec& source, RunDecodeState& state) {
+  uint8_t* data = GetSourceLine(flo, context, source, 1, false);
+  if (!data) return false;
+  const uint32_t count = source.mappedEnd - source.current;
+  const StripRec& strip = *source.strips[source.currentStrip];
+  const bool final = source.final && source.mappedEnd >= source.endOfData;
+  std::span<uint8_t> bytes{data, count};
+  state.inReversal = state.codeLsFirst && (!CanWriteInPlace(strip) || (source.receptor->forward & source.Bit()));
+  if (state.inReversal) {
+    state.reversal.assign(bytes.begin(), bytes.end());
+    bytes = state.reversal;
+  }
+  if (state.codeLsFirst) codecs::ReverseBits(bytes);
+  codecs::HandOverStrip(state.rec, bytes, final);
+  state.held = true;
+  return true;
+}
+
+// The codec has used up its strip: the strip is released, and the next is handed over when it is
+// there. False when the element must wait for it.
+bool NextInputStrip(FloDef& flo, PEDef& element, BandRec& source, RunDecodeState& state) {
+  PETex& context = ContextOf(element);
+  if (state.rec.stripState != codecs::StripState::UsedUp) {
+    FloError(flo, element, FloErrorCode::Implementation);
+    return false;
+  }
+  if (state.held) {
+    state.held = false;
+    source.current = source.mappedEnd;
+    ReleaseStream(flo, context, source, state.ended);
+  }
+  if (state.rec.finalStrip) {
+    codecs::EndStrips(state.rec);
+    return true;
+  }
+  if (HandOverInputStrip(flo, context, source, state)) return true;
+  if (!source.final || flo.Failed()) return false;
+  // The band ended after its last strip.
+  codecs::EndStrips(state.rec);
+  return true;
+}
+
 void ResetRunDecode(FloDef& flo, PEDef& element) {
-  if (auto* state = static_cast<RunDecodeState*>(ContextOf(element).state.get())) state->decoder.reset();
   ResetReceptorsAndEmitter(flo, element);
+  if (auto* state = static_cast<RunDecodeState*>(ContextOf(element).state.get())) {
+    state->rec = {};
+    state->reversal = {};
+  }
 }
 
 bool ActivateRunDecode(FloDef& flo, PEDef& element) {
@@ -175,29 +246,63 @@ bool ActivateRunDecode(FloDef& flo, PEDef& element) {
   auto& state = static_cast<RunDecodeState&>(*context.state);
   BandRec& source = context.receptors[0].band[0];
   BandRec& output = context.emitter[0];
-  const uint32_t height = element.format[0].height;
-  const size_t lineBytes = state.format.LineBytes();
+  const size_t lineBytes = (size_t{state.rec.width} + 7) / 8;
+  bool waitingForInput = false;
+  // Client data move into buffers of their own when the request that carried them ends: the codec
+  // follows the strip that it holds there.
+  if (state.held && !state.inReversal) {
+    if (uint8_t* data = GetSourceLine(flo, context, source, 1, false)) state.rec.strip = data;
+  }
+  const bool wantsStrip = state.rec.stripState == codecs::StripState::None || state.rec.needsStrip;
+  if (!state.done && !state.held && wantsStrip && !HandOverInputStrip(flo, context, source, state)) {
+    if (flo.Failed()) return false;
+    if (!source.final) {
+      SetThreshold(source, source.available + 1);
+      return false;
+    }
+    // The band ended without another strip.
+    if (state.rec.stripState == codecs::StripState::None)
+      codecs::HandOverStrip(state.rec, {}, true);
+    else
+      codecs::EndStrips(state.rec);
+  }
   while (!state.done && (context.emitterMask & output.Bit())) {
-    if (output.current >= height) {
+    if (output.current >= state.height) {
       state.done = true;
       break;
     }
-    uint8_t* line = GetOutputLine(flo, context, output, true);
-    if (!line) return !flo.Failed();  // a consumer runs first
-    const RunStep step = state.decoder->DecodeLine({line, lineBytes});
-    if (step == RunStep::Line) {
-      ++output.current;
-    } else if (step == RunStep::NeedsData) {
-      if (!FeedNext(flo, context, source, *state.decoder, state.fedFinal, state.ended)) break;
-    } else if (!EndRunImage(flo, element, output, state)) {
+    if (!GetOutputLine(flo, context, output, true)) return !flo.Failed();  // a consumer runs first
+    const StripRec& strip = *output.strips[output.currentStrip];
+    const auto wanted = static_cast<uint32_t>(
+        std::min<uint64_t>(std::min(strip.end + 1, state.height) - output.current, output.lineMap.size()));
+    if (!MapLines(flo, context, output, 0, output.current, wanted, false)) {
+      FloError(flo, element, FloErrorCode::Implementation);
       return false;
+    }
+    state.rec.linesWanted = wanted;
+    state.rec.lines = output.lineMap.data();
+    const int finished = state.rec.decode(state.rec);
+    if (finished > 0) {
+      if (state.pixelsLsFirst)
+        for (int i = 0; i < finished; ++i) codecs::ReverseBits({output.lineMap[i], lineBytes});
+      output.current += static_cast<uint32_t>(finished);
+    }
+    if (finished < 0 || state.rec.error != codecs::RunError::None) {
+      if (!EndRunImage(flo, element, output, state)) return false;
+    } else if (state.rec.needsStrip && !NextInputStrip(flo, element, source, state)) {
+      waitingForInput = !flo.Failed();
+      break;
     }
   }
   if (flo.Failed()) return false;
   if (state.done || !(context.emitterMask & output.Bit())) {
     if (context.emitterMask & output.Bit()) FlushOutput(flo, context, output);
+    state.held = false;
     DrainInput(flo, context, source, state.ended);
+    return false;
   }
+  // An element that waits for its next strip runs again only when more data have come.
+  SetThreshold(source, waitingForInput ? source.available + 1 : 1);
   return false;
 }
 
