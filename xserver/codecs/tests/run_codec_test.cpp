@@ -10,6 +10,7 @@
 #include "xserver/codecs/bit_order.h"
 #include "xserver/codecs/runs/g4_image.h"
 #include "xserver/codecs/runs/run_decoding.h"
+#include "xserver/codecs/runs/run_encoding.h"
 #include "xserver/codecs/tests/tiff_strips.h"
 
 namespace xserver::codecs {
@@ -287,6 +288,60 @@ TEST(RunDecodeRecord, FollowsTheStripProtocol) {
     EXPECT_TRUE(refused);
     EXPECT_EQ(done, kLines) << int(coding) << " error " << int(rec.error);
     EXPECT_EQ(decoded, image) << int(coding);
+  }
+}
+
+// Buffers of one byte give the stream that one large buffer gives, a call without a buffer is refused, and lines cut
+// by a full buffer are offered again.
+TEST(RunEncodeRecord, StopsWhereverTheBufferFills) {
+  constexpr uint32_t kLines = 9;
+  const RunFormat formats[] = {{RunCoding::G31D, 70, false, true},
+                               {.coding = RunCoding::G32D, .width = 70, .kFactor = 3},
+                               {RunCoding::G42D, 70},
+                               {RunCoding::Tiff2, 70},
+                               {RunCoding::PackBits, 72}};
+  for (const RunFormat& format : formats) {
+    ByteVector image(kLines * format.LineBytes());
+    for (size_t at = 0; at < image.size(); ++at) image[at] = static_cast<uint8_t>(at % 5 == 0 ? 0 : at * 29 % 253);
+    const ByteVector whole = Encode(format, image);
+
+    RunEncodeRec rec;
+    StartRunEncode(rec, format);
+    std::vector<const uint8_t*> lines;
+    for (uint32_t line = 0; line < kLines; ++line) lines.push_back(image.data() + line * format.LineBytes());
+    rec.lines = lines.data();
+    rec.linesOffered = kLines;
+    EXPECT_EQ(rec.encode(rec), -1);
+    EXPECT_EQ(rec.error, RunEncodeError::NoFirstBuffer);
+
+    StartRunEncode(rec, format);
+    ByteVector coded;
+    uint8_t byte = 0;
+    uint32_t done = 0;
+    bool refused = false;
+    while (done < kLines) {
+      GiveBuffer(rec, {&byte, 1});
+      rec.lines = lines.data() + done;
+      rec.linesOffered = kLines - done;
+      const int finished = rec.encode(rec);
+      ASSERT_GE(finished, 0);
+      ASSERT_EQ(rec.error, RunEncodeError::None);
+      done += static_cast<uint32_t>(finished);
+      coded.insert(coded.end(), &byte, &byte + rec.outputPosition);
+      if (!refused && rec.bufferFull) {
+        RunEncodeRec copy = rec;
+        EXPECT_LE(copy.encode(copy), 0);
+        EXPECT_EQ(copy.error, RunEncodeError::NoNewBuffer);
+        refused = true;
+      }
+    }
+    for (bool finished = false; !finished;) {
+      GiveBuffer(rec, {&byte, 1});
+      finished = FinishRunEncode(rec);
+      coded.insert(coded.end(), &byte, &byte + rec.outputPosition);
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(coded, whole) << int(format.coding);
   }
 }
 

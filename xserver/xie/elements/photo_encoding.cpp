@@ -6,8 +6,10 @@
 #include <new>
 #include <optional>
 
+#include "xserver/codecs/bit_order.h"
 #include "xserver/codecs/jpeg/jpeg_encoder.h"
 #include "xserver/codecs/runs/run_codec.h"
+#include "xserver/codecs/runs/run_encoding.h"
 #include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/photo_codecs.h"
 #include "xserver/xie/elements/photo_coding.h"
@@ -36,12 +38,16 @@ bool Emit(FloDef& flo, PETex& context, BandRec& output, base::ByteVector& bytes)
   return written;
 }
 
-// The run-length codings: one band of lines into one stream.
+// The run-length codings: one band of lines into one stream. The encoder writes straight into the
+// free part of the output strip, which is handed on when the encoder has filled it; lines are
+// offered a source strip at a time through the receptor's line map.
 
 struct RunEncodeState : ElementState {
   codecs::RunFormat format;
-  std::unique_ptr<codecs::RunEncoder> encoder;
-  base::ByteVector bytes;
+  codecs::RunEncodeRec rec;
+  uint32_t height = 0;
+  uint32_t linesDone = 0;
+  bool buffered = false;  // the record has a part of the output strip to write
 };
 
 bool CreateRunEncode(FloDef& flo, PEDef& element) {
@@ -83,11 +89,13 @@ std::optional<codecs::RunFormat> RunFormatOf(const PEDef& element) {
       format.coding = RunCoding::Tiff2;
       format.whiteIsOne = Param(p, 1) != 0;
       break;
-    case EncodeTechnique::TiffPackBits:
-      // PackBits codes the line's bits, whatever they hold.
+    case EncodeTechnique::TiffPackBits: {
+      // PackBits codes the line's bits, whatever they hold, in whole bytes.
       format.coding = RunCoding::PackBits;
-      format.width = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{input.width} * input.stride, input.pitch));
+      const uint64_t bits = std::min<uint64_t>(uint64_t{input.width} * input.stride, input.pitch);
+      format.width = static_cast<uint32_t>((bits + 7) / 8 * 8);
       break;
+    }
     default:
       return std::nullopt;
   }
@@ -102,14 +110,70 @@ bool InitRunEncode(FloDef& flo, PEDef& element) {
     return false;
   }
   state.format = *format;
-  state.bytes.clear();
+  state.height = element.inputs[0].format[0].height;
+  state.linesDone = 0;
+  state.buffered = false;
   try {
-    state.encoder = codecs::MakeRunEncoder(state.format);
+    codecs::StartRunEncode(state.rec, state.format);
   } catch (const std::bad_alloc&) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
-  return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
+  // The line map holds a standard strip's worth of source lines.
+  const BandFormat& input = element.inputs[0].format[0];
+  const uint64_t lineBytes = std::max<uint64_t>((uint64_t{input.pitch} + 7) / 8, 1);
+  const size_t mapSize = static_cast<size_t>(std::max<uint64_t>(kStandardStripSize / lineBytes, 1));
+  return InitReceptors(flo, element, mapSize, 1) && InitEmitter(flo, element, 0, -1);
+}
+
+// Gives the record the free part of the output's last strip, or a new strip; false when there is
+// no memory.
+bool GiveOutputBuffer(FloDef& flo, PETex& context, BandRec& output, RunEncodeState& state) {
+  uint32_t room = kStandardStripSize;
+  if (!output.strips.empty()) {
+    const StripRec& last = *output.strips.back();
+    const uint64_t bufferEnd = uint64_t{last.start} + last.BufferSize();
+    if (output.current >= last.start && output.current < bufferEnd)
+      room = static_cast<uint32_t>(bufferEnd - output.current);
+  }
+  uint8_t* space = GetOutputSpace(flo, context, output, room, false);
+  if (!space) return false;
+  codecs::GiveBuffer(state.rec, {space, room});
+  state.buffered = true;
+  return true;
+}
+
+// The bytes that the encoder wrote become the stream's: the encoders write the most significant
+// bit first, and the other fill order reverses them.
+void TakeOutputBuffer(BandRec& output, RunEncodeState& state) {
+  const std::span<uint8_t> written{state.rec.buffer, state.rec.outputPosition};
+  if (state.format.codeLsFirst) codecs::ReverseBits(written);
+  output.current += state.rec.outputPosition;
+  state.buffered = false;
+}
+
+// A full buffer goes on to the consumers, and the record gets the next.
+bool HandOnFullBuffer(FloDef& flo, PETex& context, BandRec& output, RunEncodeState& state) {
+  TakeOutputBuffer(output, state);
+  FlushOutput(flo, context, output);
+  return GiveOutputBuffer(flo, context, output, state);
+}
+
+// After the last line: the last partial byte, then the stream ends at the last byte written.
+bool FinishRunStream(FloDef& flo, PETex& context, BandRec& output, RunEncodeState& state) {
+  if (!state.buffered && !GiveOutputBuffer(flo, context, output, state)) return false;
+  while (!codecs::FinishRunEncode(state.rec)) {
+    if (!state.rec.bufferFull) {
+      FloError(flo, *context.element, FloErrorCode::Implementation);
+      return false;
+    }
+    if (!HandOnFullBuffer(flo, context, output, state)) return false;
+  }
+  const uint32_t reserved = output.endOfData - output.current;
+  TakeOutputBuffer(output, state);
+  // The strip was taken whole for the encoder; what it did not write is not the stream's.
+  output.available -= reserved - state.rec.outputPosition;
+  return EndStream(flo, context, output);
 }
 
 bool ActivateRunEncode(FloDef& flo, PEDef& element) {
@@ -118,19 +182,31 @@ bool ActivateRunEncode(FloDef& flo, PEDef& element) {
   BandRec& source = context.receptors[0].band[0];
   BandRec& output = context.emitter[0];
   const uint8_t readyBefore = element.exportReady;
-  const uint32_t height = source.format->height;
-  const size_t lineBytes = state.format.LineBytes();
-  while (source.current < height && (context.emitterMask & output.Bit())) {
-    const uint8_t* line = GetSourceLine(flo, context, source, 1, true);
-    if (!line) break;
-    state.encoder->EncodeLine({line, lineBytes}, state.bytes);
-    ++source.current;
-    if (!Emit(flo, context, output, state.bytes)) return false;
+  codecs::RunEncodeRec& rec = state.rec;
+  while (state.linesDone < state.height && (context.emitterMask & output.Bit())) {
+    source.current = state.linesDone;
+    if (!GetSourceLine(flo, context, source, 1, true)) break;  // the next lines have not come
+    if (!state.buffered && !GiveOutputBuffer(flo, context, output, state)) return false;
+    const uint32_t first = state.linesDone;
+    const auto count = static_cast<uint32_t>(
+        std::min<uint64_t>(std::min(source.mappedEnd, state.height) - first, source.lineMap.size()));
+    if (!MapLines(flo, context, source, 0, first, count, true)) break;
+    rec.lines = source.lineMap.data();
+    rec.linesOffered = count;
+    const int done = rec.encode(rec);
+    if (done < 0 || rec.error != codecs::RunEncodeError::None) {
+      FloError(flo, element, FloErrorCode::Implementation);
+      return false;
+    }
+    state.linesDone += static_cast<uint32_t>(done);
+    source.current = state.linesDone;
+    if (rec.bufferFull && !HandOnFullBuffer(flo, context, output, state)) return false;
   }
   ReleaseSourceLines(flo, context, source);
-  if (source.current == height && (context.emitterMask & output.Bit())) {
-    state.encoder->Finish(state.bytes);
-    if (!Emit(flo, context, output, state.bytes) || !EndStream(flo, context, output)) return false;
+  if (state.linesDone == state.height && (context.emitterMask & output.Bit()) && !output.final) {
+    if (!FinishRunStream(flo, context, output, state)) return false;
+    source.current = source.endOfData;
+    ReleaseSourceLines(flo, context, source);
   }
   if (element.Is(kClientExport)) SendExportAvailable(flo, element, readyBefore);
   return false;
@@ -138,8 +214,8 @@ bool ActivateRunEncode(FloDef& flo, PEDef& element) {
 
 void ResetRunEncode(FloDef& flo, PEDef& element) {
   if (auto* state = static_cast<RunEncodeState*>(ContextOf(element).state.get())) {
-    state->encoder.reset();
-    state->bytes = {};
+    state->rec = {};
+    state->buffered = false;
   }
   ResetReceptorsAndEmitter(flo, element);
 }
