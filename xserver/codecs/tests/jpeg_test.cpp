@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "testing/host_process.h"
+#include "xserver/codecs/jpeg/entropy_encoder.h"
 #include "xserver/codecs/jpeg/jpeg_decoder.h"
 #include "xserver/codecs/jpeg/jpeg_encoder.h"
 
@@ -195,6 +196,57 @@ TEST(Jpeg, LosesOneIntervalWithItsRestartMarker) {
   expected.erase(16 * kWidth, 8 * kWidth);
   stream.erase(stream.find("\xFF\xD1", stream.find("\xFF\xDA")), 2);
   EXPECT_TRUE(Decode(stream).image.erase(16 * kWidth, 8 * kWidth) == expected);
+}
+
+}  // namespace
+}  // namespace xserver::codecs
+
+namespace xserver::codecs {
+namespace {
+
+// The driver record, offered all rows at once as the export element offers a strip: a stream longer than the output
+// buffer arrives over many calls, each stopping at an MCU, and is the stream that a row at a time gives.
+TEST(JpegEncodeRecord, StopsAtAnMcuWhenTheBufferIsFull) {
+  constexpr uint32_t kTall = 400;
+  const std::string image = testing::RandomBytes(size_t{kWidth} * kTall);
+  const std::string whole = Encode({kWidth, kTall}, image);
+  ASSERT_GT(whole.size(), 2 * jpeg::kOutputBufferSize);
+
+  JpegEncodeRec rec;
+  rec.params = {kWidth, kTall};
+  JpegStartEncoder(rec);
+  std::vector<const uint8_t*> rows;
+  for (uint32_t row = 0; row < kTall; ++row)
+    rows.push_back(reinterpret_cast<const uint8_t*>(image.data()) + row * kWidth);
+  std::string coded;
+  const auto call = [&] {
+    const int taken = JpegEncode(rec);
+    coded += base::AsText(JpegReadyBytes(rec));
+    JpegDrainOutput(rec);
+    return taken;
+  };
+  EXPECT_EQ(call(), 0) << "the header";
+  EXPECT_EQ(rec.state, JpegEncodeState::HeaderProduced);
+  EXPECT_EQ(call(), 0) << "no row offered";
+  size_t calls = 0;
+  while (rec.nextLine < kTall) {
+    rec.rows[0] = rows.data() + rec.nextLine;
+    rec.linesAvailable = kTall - rec.nextLine;
+    ASSERT_GE(call(), 0);
+    ++calls;
+  }
+  rec.state = JpegEncodeState::Finishing;
+  while (rec.state != JpegEncodeState::Done) ASSERT_GE(call(), 0);
+  EXPECT_GT(calls, 2u);
+  EXPECT_EQ(coded, whole);
+  EXPECT_EQ(JpegEncode(rec), -1);
+  EXPECT_EQ(rec.error, JpegEncodeError::CalledWhenDone);
+
+  JpegEncodeRec eleven;
+  eleven.params = {kWidth, kHeight, 3, {3, 1, 1}, {3, 1, 1}};
+  JpegStartEncoder(eleven);
+  EXPECT_EQ(JpegEncode(eleven), -1);
+  EXPECT_EQ(eleven.error, JpegEncodeError::BadSetup);
 }
 
 }  // namespace
