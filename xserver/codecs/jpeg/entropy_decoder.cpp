@@ -76,11 +76,32 @@ EntropyDecoder::EntropyDecoder(const Headers& headers)
   }
 }
 
+EntropyDecoder::Mark EntropyDecoder::Note() const {
+  Mark mark{bits_.buffer, bits_.count, mcusToRestart_, nextRestart_, {}};
+  for (size_t at = 0; at < coders_.size(); ++at) mark.lastDc[at] = coders_[at].lastDc;
+  return mark;
+}
+
+void EntropyDecoder::Restore(const Mark& mark) {
+  bits_ = {{}, mark.buffer, mark.count};
+  mcusToRestart_ = mark.mcusToRestart;
+  nextRestart_ = mark.nextRestart;
+  for (size_t at = 0; at < coders_.size(); ++at) coders_[at].lastDc = mark.lastDc[at];
+}
+
 [[gnu::flatten]] EntropyDecoder::Result EntropyDecoder::DecodeMcu(base::ByteSpan& input, size_t column,
-                                                                  std::span<SampleRows> rows, bool wholeWindow) {
+                                                                  std::span<SampleRows> rows, bool wholeWindow,
+                                                                  bool endOfInput) {
+  const Mark mark = Note();
+  const base::ByteSpan start = input;
+  const auto ranOut = [&] {
+    Restore(mark);
+    input = start;
+    return endOfInput ? Result::InputEnded : Result::NeedsMore;
+  };
   if (restartInterval_) {
     if (mcusToRestart_ == 0 && !Restart(input)) {
-      if (!wholeWindow) return Result::InputEnded;
+      if (!wholeWindow) return ranOut();
       // No marker in a whole window: what it holds is passed over, all but a last byte that may begin one.
       input = input.last(std::min<size_t>(input.size(), 1));
       return Result::Skipped;
@@ -98,7 +119,7 @@ EntropyDecoder::EntropyDecoder(const Headers& headers)
     }
   }
   // An MCU longer than a whole window is corrupt, and decodes with 0 bits past it.
-  if (bits.count < 0 && !bits.AtMarker() && !wholeWindow) return Result::InputEnded;
+  if (bits.count < 0 && !bits.AtMarker() && !wholeWindow) return ranOut();
   bits_ = {{}, bits.buffer, std::max(bits.count, 0)};
   input = bits.input;
   return Result::Decoded;

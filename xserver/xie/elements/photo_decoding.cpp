@@ -19,8 +19,6 @@
 namespace xserver::xie {
 namespace {
 
-using codecs::JpegDecoder;
-using codecs::JpegStep;
 using codecs::RunCoding;
 
 constexpr uint8_t kLSFirst = 1;
@@ -29,28 +27,6 @@ constexpr uint8_t kMSFirst = 2;
 // The parameter bytes of a decode technique, as many as it has; missing ones read as 0.
 uint8_t Param(const Encoding& encoding, size_t index) {
   return index < encoding.params.size() ? encoding.params[index] : 0;
-}
-
-// Feeds the next strip of an encoded band to a decoder; false when there is none yet, or after
-// recording an error. A decoder that has had the end of its data and asks for more is at fault.
-template <class Decoder>
-bool FeedNext(FloDef& flo, PETex& context, BandRec& source, Decoder& decoder, bool& fedFinal, bool& ended) {
-  if (fedFinal) {
-    FloError(flo, *context.element, FloErrorCode::Implementation);
-    return false;
-  }
-  if (const uint8_t* data = GetSourceLine(flo, context, source, 1, false)) {
-    const uint32_t count = source.mappedEnd - source.current;
-    fedFinal = source.final && source.mappedEnd >= source.endOfData;
-    decoder.Feed({data, count}, fedFinal);
-    source.current = source.mappedEnd;
-    ReleaseStream(flo, context, source, ended);
-    return true;
-  }
-  if (!source.final || flo.Failed()) return false;
-  fedFinal = true;
-  decoder.Feed({}, true);
-  return true;
 }
 
 void DrainInput(FloDef& flo, PETex& context, BandRec& source, bool& ended) {
@@ -307,17 +283,19 @@ bool ActivateRunDecode(FloDef& flo, PEDef& element) {
 }
 
 // JPEG: one decoder a stream. A single band, three bands interleaved in one stream, or three
-// streams of one band each.
+// streams of one band each. Each stream's record keeps the strip it reads, which stays held until
+// the decoder has moved all of it into its window and asks for the next.
 
 struct JpegStream {
-  std::unique_ptr<JpegDecoder> decoder;
+  codecs::JpegDecodeRec rec;
   uint8_t input = 0;
   std::array<uint8_t, 3> output{};  // the output band of each plane
   uint8_t planes = 1;
-  bool fedFinal = false;
+  bool checked = false;  // the decoded size and component count fit the element's bands
+  bool held = false;
   bool ended = false;
   bool rowsPending = false;
-  std::array<uint32_t, 3> copied{};  // rows of the pending step copied, by plane
+  std::array<uint32_t, 3> copied{};  // rows of the pending delivery copied, by plane
   bool done = false;
 };
 
@@ -358,7 +336,7 @@ bool InitializeJpegDecode(FloDef& flo, PEDef& element) {
       stream.output[0] = element.bandCount == 3 ? bandOf(i) : 0;
     }
     try {
-      stream.decoder = JpegDecoder::Make(upsample);
+      codecs::JpegStartDecoder(stream.rec, upsample);
     } catch (const std::bad_alloc&) {
       FloError(flo, element, FloErrorCode::Alloc);
       return false;
@@ -369,7 +347,7 @@ bool InitializeJpegDecode(FloDef& flo, PEDef& element) {
 
 // Every plane must be of the size of the band that it fills.
 bool PlanesFit(const PETex& context, const JpegStream& stream) {
-  const auto planes = stream.decoder->Planes();
+  const auto planes = codecs::JpegPlanes(stream.rec);
   if (planes.size() != stream.planes) return false;
   for (uint8_t p = 0; p < stream.planes; ++p) {
     const BandFormat& band = *context.emitter[stream.output[p]].format;
@@ -378,9 +356,9 @@ bool PlanesFit(const PETex& context, const JpegStream& stream) {
   return true;
 }
 
-// Copies the rows of the last step; false when an output band cannot take them yet.
+// Copies the rows of the last delivery; false when an output band cannot take them yet.
 bool CopyRows(FloDef& flo, PETex& context, JpegStream& stream) {
-  const auto planes = stream.decoder->Planes();
+  const auto planes = codecs::JpegPlanes(stream.rec);
   for (uint8_t p = 0; p < stream.planes; ++p) {
     const codecs::JpegPlane& plane = planes[p];
     BandRec& output = context.emitter[stream.output[p]];
@@ -398,7 +376,34 @@ bool CopyRows(FloDef& flo, PETex& context, JpegStream& stream) {
       ++stream.copied[p];
     }
   }
+  stream.rec.rowsCopied = stream.copied[0];
   stream.rowsPending = false;
+  return true;
+}
+
+// The decoder asks for data: the strip it has moved into its window is released, and the next is
+// handed over. False when there is none yet, or after recording an error.
+bool HandOverNextJpegStrip(FloDef& flo, PETex& context, BandRec& source, JpegStream& stream) {
+  codecs::JpegDecodeRec& rec = stream.rec;
+  if (rec.endOfInput) {
+    FloError(flo, *context.element, FloErrorCode::Implementation);
+    return false;
+  }
+  if (stream.held) {
+    stream.held = false;
+    source.current = source.mappedEnd;
+    ReleaseStream(flo, context, source, stream.ended);
+  }
+  if (const uint8_t* data = GetSourceLine(flo, context, source, 1, false)) {
+    const uint32_t count = source.mappedEnd - source.current;
+    const bool final = source.final && source.mappedEnd >= source.endOfData;
+    codecs::JpegHandOverStrip(rec, {data, count}, final);
+    stream.held = true;
+    return true;
+  }
+  if (!source.final || flo.Failed()) return false;
+  // The band ended after its last strip.
+  codecs::JpegHandOverStrip(rec, {}, true);
   return true;
 }
 
@@ -406,43 +411,52 @@ bool CopyRows(FloDef& flo, PETex& context, JpegStream& stream) {
 bool DecodeStream(FloDef& flo, PEDef& element, JpegStream& stream) {
   PETex& context = ContextOf(element);
   BandRec& source = context.receptors[0].band[stream.input];
+  codecs::JpegDecodeRec& rec = stream.rec;
+  // Client data move into buffers of their own when the request that carried them ends: the
+  // decoder follows the strip that it holds there.
+  if (stream.held) {
+    if (const uint8_t* data = GetSourceLine(flo, context, source, 1, false)) rec.stripData = data;
+  }
   while (!stream.done) {
     if (stream.rowsPending) {
       if (!CopyRows(flo, context, stream)) return false;
       continue;
     }
-    switch (stream.decoder->Step()) {
-      case JpegStep::Header:
-        if (!PlanesFit(context, stream)) {
-          FloError(flo, element, FloErrorCode::Implementation);
-          return false;
-        }
-        break;
-      case JpegStep::Rows:
-        stream.rowsPending = true;
-        stream.copied = {};
-        break;
-      case JpegStep::NeedsData:
-        if (!FeedNext(flo, context, source, *stream.decoder, stream.fedFinal, stream.ended)) return false;
-        break;
-      case JpegStep::Done:
-        stream.done = true;
-        break;
-      case JpegStep::Failed: {
-        BandRec& first = context.emitter[stream.output[0]];
-        const PhotoCoding& coding = CodingOf(element);
-        if (coding.notify)
-          SendDecodeNotify(flo, element, first.band, coding.encoding.technique, first.format->width, first.current,
-                           true);
-        FloValueError(flo, element, first.format->height);
+    if (rec.state == codecs::JpegDecodeState::Done) {
+      stream.done = true;
+      break;
+    }
+    if (rec.needsData) {
+      if (!HandOverNextJpegStrip(flo, context, source, stream)) return false;
+      continue;
+    }
+    const int rows = codecs::JpegDecode(rec);
+    if (rows < 0) {
+      BandRec& first = context.emitter[stream.output[0]];
+      const PhotoCoding& coding = CodingOf(element);
+      if (coding.notify)
+        SendDecodeNotify(flo, element, first.band, coding.encoding.technique, first.format->width, first.current, true);
+      FloValueError(flo, element, first.format->height);
+      return false;
+    }
+    if (!stream.checked && codecs::JpegHeadersRead(rec)) {
+      if (!PlanesFit(context, stream)) {
+        FloError(flo, element, FloErrorCode::Implementation);
         return false;
       }
+      stream.checked = true;
+    }
+    if (rows > 0) {
+      stream.rowsPending = true;
+      stream.copied = {};
+      rec.nextRow += static_cast<uint32_t>(rows);
     }
   }
   for (uint8_t p = 0; p < stream.planes; ++p) {
     BandRec& output = context.emitter[stream.output[p]];
     if (context.emitterMask & output.Bit()) FlushOutput(flo, context, output);
   }
+  stream.held = false;
   DrainInput(flo, context, source, stream.ended);
   return true;
 }
@@ -461,9 +475,9 @@ bool ActivateJpegDecode(FloDef& flo, PEDef& element) {
 }
 
 void ResetJpegDecode(FloDef& flo, PEDef& element) {
-  if (auto* state = static_cast<JpegDecodeState*>(ContextOf(element).state.get()))
-    for (JpegStream& stream : state->streams) stream.decoder.reset();
   ResetReceptorsAndEmitter(flo, element);
+  if (auto* state = static_cast<JpegDecodeState*>(ContextOf(element).state.get()))
+    for (JpegStream& stream : state->streams) stream.rec = {};
 }
 
 }  // namespace
