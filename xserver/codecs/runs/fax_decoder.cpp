@@ -30,7 +30,7 @@ class FaxDecoding {
   void ReadUncompressed();
   void PutPixels(LinePosition whites, bool thenBlack);
   void EndRun();
-  void BadRunCode(RunEntry entry);
+  void BadRunCode(RunCodeEntry entry);
   void BadTwoDimensionalLine(RunError error);
   void AddChange(LinePosition position);
   void EndLine();
@@ -102,11 +102,12 @@ void FaxDecoding::SearchEol() {
 }
 
 void FaxDecoding::ReadRunCode() {
-  const RunEntry entry = kRunDecodeTables[Colour()][PeekBits(r_, kRunLookupBits)];
-  if (entry.kind == RunKind::Invalid || entry.kind == RunKind::Eol) return BadRunCode(entry);
+  const RunCodeEntry entry = Colour() == kWhite ? WhiteRunDecodeTable[PeekBits(r_, kWhiteLookupBits)]
+                                                : BlackRunDecodeTable[PeekBits(r_, kBlackLookupBits)];
+  if (entry.run < 0) return BadRunCode(entry);
   SkipBits(r_, entry.length);
   r_.run += entry.run;
-  if (entry.kind == RunKind::Terminating) EndRun();
+  if (!entry.makeUp) EndRun();
 }
 
 void FaxDecoding::EndRun() {
@@ -130,10 +131,9 @@ void FaxDecoding::EndRun() {
   }
 }
 
-void FaxDecoding::BadRunCode(RunEntry entry) {
-  const bool eol = entry.kind == RunKind::Eol;
-  const unsigned codeBits = Colour() == kWhite ? kEolCode.length : kRunLookupBits;
-  const RunError error = PeekBits(r_, codeBits) == 0 ? RunError::OnlyZeros : RunError::BadRunCode;
+void FaxDecoding::BadRunCode(RunCodeEntry entry) {
+  const bool eol = entry.run == kEolRun;
+  const RunError error = PeekBits(r_, LookupBits(Colour())) == 0 ? RunError::OnlyZeros : RunError::BadRunCode;
   if (State() != FaxState::Run) return BadTwoDimensionalLine(error);
 
   SkipBits(r_, entry.length);
