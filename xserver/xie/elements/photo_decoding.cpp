@@ -133,6 +133,14 @@ bool InitializeRunDecode(FloDef& flo, PEDef& element) {
   return InitializeRunDecodeBands(flo, element, state);
 }
 
+// ImportClientPhoto's entry, and ImportPhotomap's, which takes the photomap's stored strips.
+bool InitializeRunDecodeClient(FloDef& flo, PEDef& element) { return InitializeRunDecode(flo, element); }
+bool InitializeRunDecodePhotomap(FloDef& flo, PEDef& element) { return InitializeRunDecode(flo, element); }
+
+void DestroyRunDecode(FloDef&, PEDef& element) {
+  if (element.context) element.context->state.reset();
+}
+
 // A few missing lines at the end are made white.
 bool FillMissingLines(FloDef& flo, PETex& context, BandRec& output, const RunDecodeState& state) {
   const uint32_t width = state.rec.width;
@@ -345,6 +353,13 @@ bool InitializeJpegDecode(FloDef& flo, PEDef& element) {
   return InitializeDecodeBands(flo, element);
 }
 
+bool InitializeJpegDecodeClient(FloDef& flo, PEDef& element) { return InitializeJpegDecode(flo, element); }
+bool InitializeJpegDecodePhotomap(FloDef& flo, PEDef& element) { return InitializeJpegDecode(flo, element); }
+
+void DestroyJpegDecode(FloDef&, PEDef& element) {
+  if (element.context) element.context->state.reset();
+}
+
 // Every plane must be of the size of the band that it fills.
 bool PlanesFit(const PETex& context, const JpegStream& stream) {
   const auto planes = codecs::JpegPlanes(stream.rec);
@@ -491,7 +506,8 @@ bool InstallDecoder(FloDef& flo, PEDef& element) {
         return false;
       }
     }
-    element.execution = {CreateJpegDecode, InitializeJpegDecode, ActivateJpegDecode, nullptr, ResetJpegDecode, nullptr};
+    const auto initialize = element.Is(kClientImport) ? InitializeJpegDecodeClient : InitializeJpegDecodePhotomap;
+    element.execution = {CreateJpegDecode, initialize, ActivateJpegDecode, nullptr, ResetJpegDecode, DestroyJpegDecode};
     return true;
   }
   const bool packBits = technique == static_cast<uint16_t>(DecodeTechnique::TiffPackBits);
@@ -500,7 +516,8 @@ bool InstallDecoder(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
-  element.execution = {CreateRunDecode, InitializeRunDecode, ActivateRunDecode, nullptr, ResetRunDecode, nullptr};
+  const auto initialize = element.Is(kClientImport) ? InitializeRunDecodeClient : InitializeRunDecodePhotomap;
+  element.execution = {CreateRunDecode, initialize, ActivateRunDecode, nullptr, ResetRunDecode, DestroyRunDecode};
   return true;
 }
 

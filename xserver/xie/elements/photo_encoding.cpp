@@ -169,6 +169,9 @@ bool FinishRunStream(FloDef& flo, PETex& context, BandRec& output, RunEncodeStat
   return EndStream(flo, context, output);
 }
 
+// ExportClientPhoto's entry; its notify mode is the element's own, which ExportAvailable reads.
+bool InitRunEncodeClient(FloDef& flo, PEDef& element) { return InitRunEncode(flo, element); }
+
 bool ActivateRunEncode(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   auto& state = static_cast<RunEncodeState&>(*context.state);
@@ -307,6 +310,8 @@ bool InitJpegEncode(FloDef& flo, PEDef& element) {
   return true;
 }
 
+bool InitJpegEncodeClient(FloDef& flo, PEDef& element) { return InitJpegEncode(flo, element); }
+
 // Offers the rows that every component's current strip holds; false when the next row has not come.
 bool OfferRows(FloDef& flo, PETex& context, JpegEncodeStream& stream) {
   codecs::JpegEncodeRec& rec = stream.rec;
@@ -384,6 +389,11 @@ void ResetJpegEncode(FloDef& flo, PEDef& element) {
   ResetReceptorsAndEmitter(flo, element);
 }
 
+// Frees the encoders' state with the context's.
+void DestroyPhotoEncode(FloDef&, PEDef& element) {
+  if (element.context) element.context->state.reset();
+}
+
 }  // namespace
 
 bool InstallEncoder(FloDef& flo, PEDef& element) {
@@ -399,10 +409,13 @@ bool InstallEncoder(FloDef& flo, PEDef& element) {
     }
     // Preparation refused bands narrower than band 0 in one stream: the encoder reads a sample byte for every pixel
     // of band 0's rows.
-    element.execution = {CreateJpegEncode, InitJpegEncode, ActivateJpegEncode, nullptr, ResetJpegEncode, nullptr};
+    const auto initialize = element.Is(kClientExport) ? InitJpegEncodeClient : InitJpegEncode;
+    element.execution = {CreateJpegEncode, initialize,      ActivateJpegEncode,
+                         nullptr,          ResetJpegEncode, DestroyPhotoEncode};
     return true;
   }
-  element.execution = {CreateRunEncode, InitRunEncode, ActivateRunEncode, nullptr, ResetRunEncode, nullptr};
+  const auto initialize = element.Is(kClientExport) ? InitRunEncodeClient : InitRunEncode;
+  element.execution = {CreateRunEncode, initialize, ActivateRunEncode, nullptr, ResetRunEncode, DestroyPhotoEncode};
   return true;
 }
 
