@@ -74,6 +74,8 @@ EntropyDecoder::EntropyDecoder(const Headers& headers)
     coders_.push_back({index, component, *frame.quantTables[component.quantSlot],
                        Table{*frame.dcTables[component.dcSlot]}, Table{*frame.acTables[component.acSlot]}});
   }
+  interleaved_ = frame.Interleaved(headers.scanOrder);
+  if (!interleaved_) blocksPerRow_ = DivideUp(frame.ComponentWidth(coders_.front().component), kBlockSide);
 }
 
 EntropyDecoder::Mark EntropyDecoder::Note() const {
@@ -109,14 +111,21 @@ void EntropyDecoder::Restore(const Mark& mark) {
     --mcusToRestart_;
   }
   Bits bits{input, bits_.buffer, bits_.count};  // a local copy stays in registers
-  for (Coder& coder : coders_) {
-    SampleRows& target = rows[coder.index];
-    for (size_t y = 0; y < coder.component.v; ++y) {
-      for (size_t x = 0; x < coder.component.h; ++x) {
-        uint8_t* samples = target.Row(y * kBlockSide) + (column * coder.component.h + x) * kBlockSide;
-        DecodeBlock(bits, coder, samples, target.pitch);
+  if (interleaved_) {
+    for (Coder& coder : coders_) {
+      SampleRows& target = rows[coder.index];
+      for (size_t y = 0; y < coder.component.v; ++y) {
+        for (size_t x = 0; x < coder.component.h; ++x) {
+          uint8_t* samples = target.Row(y * kBlockSide) + (column * coder.component.h + x) * kBlockSide;
+          DecodeBlock(bits, coder, samples, target.pitch);
+        }
       }
     }
+  } else {
+    Coder& coder = coders_.front();
+    SampleRows& target = rows[coder.index];
+    const size_t blockRow = column / blocksPerRow_;
+    DecodeBlock(bits, coder, target.Row(blockRow * kBlockSide) + column % blocksPerRow_ * kBlockSide, target.pitch);
   }
   // An MCU longer than a whole window is corrupt, and decodes with 0 bits past it.
   if (bits.count < 0 && !bits.AtMarker() && !wholeWindow) return ranOut();

@@ -70,6 +70,9 @@ class EntropyDecoder {
   static void DecodeBlock(Bits& bits, Coder& coder, uint8_t* samples, size_t pitch);
 
   std::vector<Coder> coders_;
+  // A scan that is not interleaved has one block an MCU, block row by block row of its component.
+  bool interleaved_ = true;
+  size_t blocksPerRow_ = 0;
   Bits bits_;
   unsigned restartInterval_;
   unsigned mcusToRestart_;

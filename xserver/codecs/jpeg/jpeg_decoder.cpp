@@ -1,5 +1,6 @@
 #include "xserver/codecs/jpeg/jpeg_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -71,9 +72,17 @@ class JpegDecompressor {
   bool AllocateRows() {
     try {
       entropy_.emplace(headers_);
+      if (!frame_.Interleaved(headers_.scanOrder)) {
+        const Component& scanned = frame_.components[headers_.scanOrder.front()];
+        scanBlocksPerRow_ = DivideUp(frame_.ComponentWidth(scanned), kBlockSide);
+        scanBlockRows_ = DivideUp(frame_.ComponentHeight(scanned), kBlockSide);
+      }
       for (size_t index = 0; index < frame_.components.size(); ++index) {
         const Component& component = frame_.components[index];
         for (auto& set : rowSets_) set.emplace_back(frame_.Pitch(component.h), component.v * kBlockSide);
+        // A component that the scan does not name keeps the samples of blocks without coefficients.
+        if (std::ranges::count(headers_.scanOrder, index) == 0)
+          for (auto& set : rowSets_) std::ranges::fill(set.back().samples, uint8_t{kLevelShift});
         if (!upsample_ || !IsReduced(component)) continue;
         upsampled_.resize(frame_.components.size());
         upsampled_[index].full = {frame_.Pitch(frame_.hMax), frame_.vMax * kBlockSide};
@@ -109,8 +118,25 @@ class JpegDecompressor {
   bool IsReduced(const Component& component) const { return component.h != frame_.hMax || component.v != frame_.vMax; }
   std::vector<SampleRows>& RowSet(uint32_t mcuRow) { return rowSets_[mcuRow % rowSets_.size()]; }
 
+  // The MCUs of one MCU-row step: an MCU row of an interleaved scan, or v block rows of the one component of a scan
+  // that is not; those past the component's last block row repeat its last sample row.
+  uint32_t McusInStep() const {
+    if (!scanBlockRows_) return frame_.mcusPerRow;
+    return scanBlocksPerRow_ * StepBlockRows();
+  }
+  uint32_t StepBlockRows() const {
+    const unsigned v = frame_.components[headers_.scanOrder.front()].v;
+    return std::min<uint32_t>(v, scanBlockRows_ - decodedRows_ * v);
+  }
+  void RepeatLastBlockRow() {
+    const size_t index = headers_.scanOrder.front();
+    SampleRows& rows = RowSet(decodedRows_)[index];
+    const uint32_t filled = StepBlockRows() * kBlockSide;
+    for (uint32_t row = filled; row < rows.count; ++row) std::copy_n(rows.Row(filled - 1), rows.pitch, rows.Row(row));
+  }
+
   Piece DecodeMcuRow(bool endOfInput) {
-    while (column_ < frame_.mcusPerRow) {
+    while (column_ < McusInStep()) {
       const base::ByteSpan window = Unread();
       base::ByteSpan rest = window;
       const auto result = entropy_->DecodeMcu(rest, column_, RowSet(decodedRows_), WindowIsWhole(), endOfInput);
@@ -119,6 +145,7 @@ class JpegDecompressor {
       start_ += window.size() - rest.size();
       if (result == EntropyDecoder::Result::Decoded) ++column_;
     }
+    if (scanBlockRows_) RepeatLastBlockRow();
     column_ = 0;
     ++decodedRows_;
     return Piece::Read;
@@ -163,6 +190,8 @@ class JpegDecompressor {
   std::array<std::vector<SampleRows>, 2> rowSets_;  // for even and odd MCU rows
   std::vector<Upsampled> upsampled_;                // empty when no component needs it
   std::vector<JpegPlane> planes_;
+  uint32_t scanBlocksPerRow_ = 0;  // of a scan that is not interleaved, else 0
+  uint32_t scanBlockRows_ = 0;
   uint32_t column_ = 0;  // these three count MCUs
   uint32_t decodedRows_ = 0;
   uint32_t deliveredRows_ = 0;

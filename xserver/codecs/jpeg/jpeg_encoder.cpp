@@ -1,6 +1,7 @@
 #include "xserver/codecs/jpeg/jpeg_encoder.h"
 
 #include <new>
+#include <numeric>
 #include <optional>
 
 #include "xserver/codecs/jpeg/dct.h"
@@ -48,7 +49,11 @@ std::optional<Frame> MakeFrame(const JpegEncodeParams& params) {
     component.v = params.verticalSamples[index];
   }
   SetDefaultTables(frame);
-  if (!frame.LayOut() || !frame.HasWholeRatios() || !LoadQuantTables(params.quantTables, frame)) return std::nullopt;
+  std::vector<size_t> scan(frame.components.size());
+  std::iota(scan.begin(), scan.end(), size_t{0});
+  if (!frame.LayOut() || !frame.ScanFits(scan) || !frame.HasWholeRatios() ||
+      !LoadQuantTables(params.quantTables, frame))
+    return std::nullopt;
   if (!LoadHuffmanTables(params.acTables, frame.acTables) || !LoadHuffmanTables(params.dcTables, frame.dcTables))
     return std::nullopt;
   return frame;

@@ -86,6 +86,8 @@ std::string Encode(const JpegEncodeParams& params, const std::string& image) {
   return std::string{base::AsText(out)};
 }
 
+constexpr size_t DivideUpForTest(size_t value, size_t divisor) { return (value + divisor - 1) / divisor; }
+
 int Distance(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return INT_MAX;
   int distance = 0;
@@ -206,6 +208,25 @@ namespace {
 
 // The driver record, offered all rows at once as the export element offers a strip: a stream longer than the output
 // buffer arrives over many calls, each stopping at an MCU, and is the stream that a row at a time gives.
+// A stream of one scan a component: the first scan, of the first component, is decoded as djpeg reads that component,
+// and the components that it does not name have the samples of blocks without coefficients.
+TEST(Jpeg, DecodesAScanOfSomeComponents) {
+  const testing::TempFolder folder;
+  folder.Write("scans", "0;\n1;\n2;\n");
+  const std::string stream = Filter("cjpeg -dct int -sample 2x2 -scans " + folder.Path() + "/scans",
+                                    std::string{"P6 67 45 255\n"} + SampleImage(3, 50));
+  const std::string luminance = Filter("djpeg -dct int -grayscale -pnm", stream);
+  const std::string grey = luminance.substr(luminance.size() - kWidth * kHeight);
+  for (const size_t strip : {size_t{1}, stream.size()}) {
+    const Decoded decoded = Decode(stream, strip, false);
+    ASSERT_EQ(decoded.error, JpegError::None);
+    const size_t chroma = DivideUpForTest(kWidth, 2) * DivideUpForTest(kHeight, 2);
+    ASSERT_EQ(decoded.image.size(), grey.size() + 2 * chroma);
+    EXPECT_LE(Distance(decoded.image.substr(0, grey.size()), grey), 1) << strip;
+    EXPECT_EQ(decoded.image.substr(grey.size()), std::string(2 * chroma, '\x80'));
+  }
+}
+
 TEST(JpegEncodeRecord, StopsAtAnMcuWhenTheBufferIsFull) {
   constexpr uint32_t kTall = 400;
   const std::string image = testing::RandomBytes(size_t{kWidth} * kTall);
