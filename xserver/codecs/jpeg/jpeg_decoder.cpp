@@ -57,11 +57,11 @@ class JpegDecompressor {
       }
       start_ += in.Position();
     }
-    // Resampling is only between whole multiples; without it the components keep their own sizes.
-    if (upsample_ && !frame_.HasWholeRatios()) return kFatal;
+    // Components are brought to the frame's size only from whole fractions of it; the others keep their own sizes.
     for (const Component& component : frame_.components) {
-      const unsigned h = upsample_ ? frame_.hMax : component.h;
-      const unsigned v = upsample_ ? frame_.vMax : component.v;
+      const bool enlarged = Enlarged(component);
+      const unsigned h = enlarged ? frame_.hMax : component.h;
+      const unsigned v = enlarged ? frame_.vMax : component.v;
       planes_.push_back({DivideUp(frame_.width * h, frame_.hMax), DivideUp(frame_.height * v, frame_.vMax)});
     }
     return 0;
@@ -83,7 +83,7 @@ class JpegDecompressor {
         // A component that the scan does not name keeps the samples of blocks without coefficients.
         if (std::ranges::count(headers_.scanOrder, index) == 0)
           for (auto& set : rowSets_) std::ranges::fill(set.back().samples, uint8_t{kLevelShift});
-        if (!upsample_ || !IsReduced(component)) continue;
+        if (!Enlarged(component) || !IsReduced(component)) continue;
         upsampled_.resize(frame_.components.size());
         upsampled_[index].full = {frame_.Pitch(frame_.hMax), frame_.vMax * kBlockSide};
       }
@@ -116,6 +116,10 @@ class JpegDecompressor {
   base::ByteSpan Unread() const { return base::ByteSpan{window_}.subspan(start_, end_ - start_); }
   bool WindowIsWhole() const { return end_ - start_ == kWindowSize; }
   bool IsReduced(const Component& component) const { return component.h != frame_.hMax || component.v != frame_.vMax; }
+  // With the upsample flag, a component that has an upsampler: one whose factors divide the maxima.
+  bool Enlarged(const Component& component) const {
+    return upsample_ && frame_.hMax % component.h == 0 && frame_.vMax % component.v == 0;
+  }
   std::vector<SampleRows>& RowSet(uint32_t mcuRow) { return rowSets_[mcuRow % rowSets_.size()]; }
 
   // The MCUs of one MCU-row step: an MCU row of an interleaved scan, or v block rows of the one component of a scan
@@ -153,7 +157,7 @@ class JpegDecompressor {
 
   void Deliver() {
     for (size_t index = 0; index < planes_.size(); ++index) {
-      const bool enlarge = upsample_ && IsReduced(frame_.components[index]);
+      const bool enlarge = Enlarged(frame_.components[index]) && IsReduced(frame_.components[index]);
       const SampleRows& rows = enlarge ? Enlarge(index) : RowSet(deliveredRows_)[index];
       JpegPlane& plane = planes_[index];
       plane.firstRow = deliveredRows_ * rows.count;

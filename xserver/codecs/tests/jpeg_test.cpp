@@ -180,7 +180,7 @@ TEST(Jpeg, AStepAfterTheEndFails) {
 }
 
 // Factors whose ratios are not whole (3, 2 and 1 across) decode at the components' own sizes, and cannot be upsampled.
-TEST(Jpeg, FactorsOfOtherRatiosDecodeOnlyAtTheirOwnSizes) {
+TEST(Jpeg, FactorsOfOtherRatiosDecodeAtTheirOwnSizes) {
   std::string stream = Cjpeg("-rgb -sample 2x1,1x1,1x1", 3);
   const size_t frame = stream.find("\xFF\xC0");
   ASSERT_EQ(stream.at(frame + 11), '\x21');
@@ -189,7 +189,17 @@ TEST(Jpeg, FactorsOfOtherRatiosDecodeOnlyAtTheirOwnSizes) {
   const Decoded own = Decode(stream, SIZE_MAX, false);
   EXPECT_EQ(own.error, JpegError::None);
   EXPECT_EQ(own.image.size(), (kWidth + (2 * kWidth + 2) / 3 + (kWidth + 2) / 3) * kHeight);
-  EXPECT_EQ(Decode(stream).error, JpegError::BadHeaders);
+  // With upsampling, only the component whose factors divide the maxima is brought to the frame's size.
+  const auto decoder = JpegDecoder::Make(true);
+  decoder->Feed(base::AsBytes(stream), true);
+  JpegStep step;
+  while ((step = decoder->Step()) == JpegStep::Header || step == JpegStep::Rows) {
+  }
+  EXPECT_EQ(step, JpegStep::Done);
+  ASSERT_EQ(decoder->Planes().size(), 3u);
+  EXPECT_EQ(decoder->Planes()[0].width, kWidth);
+  EXPECT_EQ(decoder->Planes()[1].width, (2 * kWidth + 2) / 3);
+  EXPECT_EQ(decoder->Planes()[2].width, kWidth);
 }
 
 TEST(Jpeg, LosesOneIntervalWithItsRestartMarker) {
