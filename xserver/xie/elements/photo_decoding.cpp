@@ -60,6 +60,7 @@ struct RunDecodeState : ElementState {
   bool pixelsLsFirst = false;  // normal 0: the decoded lines' bits are reversed
   bool whiteIsOne = false;
   bool held = false;          // a strip has been handed to the codec and is not used up yet
+  uint32_t heldEnd = 0;       // the input's position after the bytes handed over
   bool inReversal = false;    // the codec reads the reversal buffer
   base::ByteVector reversal;  // a reversed copy of a strip that is not the element's alone
   bool ended = false;         // the input's end was passed on
@@ -190,6 +191,7 @@ bool HandOverInputStrip(FloDef& flo, PETex& context, BandRec& source, RunDecodeS
   if (state.codeLsFirst) codecs::ReverseBits(bytes);
   codecs::HandOverStrip(state.rec, bytes, final);
   state.held = true;
+  state.heldEnd = source.current + count;
   return true;
 }
 
@@ -203,7 +205,7 @@ bool NextInputStrip(FloDef& flo, PEDef& element, BandRec& source, RunDecodeState
   }
   if (state.held) {
     state.held = false;
-    source.current = source.mappedEnd;
+    source.current = state.heldEnd;
     ReleaseStream(flo, context, source, state.ended);
   }
   if (state.rec.finalStrip) {
@@ -301,6 +303,7 @@ struct JpegStream {
   uint8_t planes = 1;
   bool checked = false;  // the decoded size and component count fit the element's bands
   bool held = false;
+  uint32_t heldEnd = 0;  // the input's position after the bytes handed over
   bool ended = false;
   bool rowsPending = false;
   std::array<uint32_t, 3> copied{};  // rows of the pending delivery copied, by plane
@@ -406,7 +409,7 @@ bool HandOverNextJpegStrip(FloDef& flo, PETex& context, BandRec& source, JpegStr
   }
   if (stream.held) {
     stream.held = false;
-    source.current = source.mappedEnd;
+    source.current = stream.heldEnd;
     ReleaseStream(flo, context, source, stream.ended);
   }
   if (const uint8_t* data = GetSourceLine(flo, context, source, 1, false)) {
@@ -414,6 +417,7 @@ bool HandOverNextJpegStrip(FloDef& flo, PETex& context, BandRec& source, JpegStr
     const bool final = source.final && source.mappedEnd >= source.endOfData;
     codecs::JpegHandOverStrip(rec, {data, count}, final);
     stream.held = true;
+    stream.heldEnd = source.current + count;
     return true;
   }
   if (!source.final || flo.Failed()) return false;
