@@ -43,16 +43,14 @@ class JpegDecompressor {
     return 2;
   }
 
-  // JpegReadHeaders: 0 when the headers up to SOS are read, 1 when more data are needed (the segment being read is
-  // read again from its marker), or kFatal.
-  static constexpr int kFatal = -999;
+  // The work of JpegReadHeaders.
   int ReadHeaders() {
     while (!headers_.complete) {
       base::ByteReader in{Unread(), base::ByteOrder::Big};
       if (!ReadHeaderSegment(in, headers_)) {
         // A segment that the whole window cannot hold can never be read. One cut short by the end of the stream is
         // asked to be filled again, which fails as an end in the headers.
-        if (in || WindowIsWhole()) return kFatal;
+        if (in || WindowIsWhole()) return kJpegFatal;
         return 1;
       }
       start_ += in.Position();
@@ -225,6 +223,8 @@ void JpegStartDecoder(JpegDecodeRec& rec, bool upsample) {
 
 int JpegFillInput(JpegDecodeRec& rec) { return rec.decompressor->FillInput(rec); }
 
+int JpegReadHeaders(JpegDecodeRec& rec) { return rec.decompressor->ReadHeaders(); }
+
 int JpegDecode(JpegDecodeRec& rec) {
   JpegDecompressor& decompressor = *rec.decompressor;
   rec.rowsReady = 0;
@@ -246,8 +246,8 @@ int JpegDecode(JpegDecodeRec& rec) {
         break;
       }
       case JpegDecodeState::Headers: {
-        const int read = decompressor.ReadHeaders();
-        if (read == JpegDecompressor::kFatal) return Fail(rec, JpegError::BadHeaders);
+        const int read = JpegReadHeaders(rec);
+        if (read == kJpegFatal) return Fail(rec, JpegError::BadHeaders);
         if (read == 1) {
           rec.state = JpegDecodeState::FillForHeaders;
           break;

@@ -87,6 +87,10 @@ int JpegDecode(JpegDecodeRec& rec);
 // Moves what the window has room for of the strip into it: 0 when not all of it fitted, 1 when it did and more
 // strips will come, 2 when it did and it was the final one, -1 when the final strip had already been taken.
 int JpegFillInput(JpegDecodeRec& rec);
+// Reads the headers up to and including SOS from the window: 0 when done, 1 when it needs more data (it starts again
+// at the marker it was reading), kJpegFatal when they cannot be decoded.
+inline constexpr int kJpegFatal = -999;
+int JpegReadHeaders(JpegDecodeRec& rec);
 void JpegHandOverStrip(JpegDecodeRec& rec, base::ByteSpan strip, bool final);
 
 // Known once the headers have been read. The planes are in the frame's order; their rows are those of the last call
