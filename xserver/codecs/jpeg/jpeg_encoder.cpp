@@ -61,18 +61,21 @@ std::optional<Frame> MakeFrame(const JpegEncodeParams& params) {
 
 }  // namespace
 
-// The compression context: the frame, the row storage of one MCU row, the entropy coder and the output buffer, with
-// where an interrupted MCU row or ending stands.
+// The compression context: the frame, two sets of row storage of one MCU row each, used in turn, the entropy coder and
+// the output buffer, with where an interrupted MCU row or ending stands. An MCU row is compressed once the next one
+// has been taken, the last one when the stream is finished.
 class JpegCompressor {
  public:
   enum class Suspension { None = 0, InMcuRow = 3, InTrailer = 7 };
   enum class Outcome { Done, Suspended, Failed };
 
   explicit JpegCompressor(const Frame& frame) : frame_(frame), entropy_(frame) {
-    for (const Component& component : frame.components) {
-      Rows& rows = rows_.emplace_back(Rows{{frame.Pitch(frame.hMax), frame.vMax * kBlockSide}, {}});
-      if (component.h != frame.hMax || component.v != frame.vMax)
-        rows.reduced = {frame.Pitch(component.h), component.v * kBlockSide};
+    for (std::vector<Rows>& set : sets_) {
+      for (const Component& component : frame.components) {
+        Rows& rows = set.emplace_back(Rows{{frame.Pitch(frame.hMax), frame.vMax * kBlockSide}, {}});
+        if (component.h != frame.hMax || component.v != frame.vMax)
+          rows.reduced = {frame.Pitch(component.h), component.v * kBlockSide};
+      }
     }
   }
 
@@ -86,18 +89,30 @@ class JpegCompressor {
     for (const uint8_t byte : header) output_.Put(byte);
   }
 
-  // Copies a row into the row storage; the last row of an MCU row, or of the image, completes it for compression.
+  // Copies a row into the gathering set; the last row of an MCU row, or of the image, completes it. True when that
+  // makes the MCU row before it due for compression.
   bool TakeRow(std::span<const uint8_t* const> components) {
     const unsigned rowsPerMcu = frame_.vMax * kBlockSide;
     const unsigned first = rowsTaken_++ % rowsPerMcu;
     const unsigned end = RowsComplete() ? rowsPerMcu : first + 1;
-    for (size_t index = 0; index < rows_.size(); ++index)
-      for (unsigned row = first; row < end; ++row) StoreRow(components[index], rows_[index].full, row);
+    std::vector<Rows>& set = sets_[gathering_];
+    for (size_t index = 0; index < set.size(); ++index)
+      for (unsigned row = first; row < end; ++row) StoreRow(components[index], set[index].full, row);
     if (end != rowsPerMcu) return false;
-    for (Rows& rows : rows_)
+    for (Rows& rows : set)
       if (rows.reduced.count) Downsample(rows.full, rows.reduced);
-    mcu_ = 0;
-    suspension_ = Suspension::InMcuRow;
+    const bool due = waiting_;
+    if (due) StartMcuRow(gathering_ ^ 1);
+    waiting_ = true;
+    gathering_ ^= 1;
+    return due;
+  }
+
+  // At the end: the last MCU row, which waits for no other.
+  bool StartLastMcuRow() {
+    if (!waiting_) return false;
+    waiting_ = false;
+    StartMcuRow(gathering_ ^ 1);
     return true;
   }
 
@@ -107,7 +122,7 @@ class JpegCompressor {
     for (; mcu_ < frame_.mcusPerRow; ++mcu_) {
       const size_t count = output_.count;
       const EntropyEncoder::Mark mark = entropy_.Note();
-      for (size_t index = 0; index < rows_.size(); ++index) CompressBlocks(index, mcu_);
+      for (size_t index = 0; index < frame_.components.size(); ++index) CompressBlocks(index, mcu_);
       if (entropy_.LackedCode()) return Outcome::Failed;
       if (!output_.overflowed) continue;
       output_.count = count;
@@ -155,9 +170,16 @@ class JpegCompressor {
     std::fill(padding, rows.Row(row + 1), padding[-1]);
   }
 
+  void StartMcuRow(unsigned set) {
+    compressing_ = set;
+    mcu_ = 0;
+    suspension_ = Suspension::InMcuRow;
+  }
+
   void CompressBlocks(size_t index, size_t mcu) {
     const Component& component = frame_.components[index];
-    const SampleRows& rows = rows_[index].reduced.count ? rows_[index].reduced : rows_[index].full;
+    const Rows& stored = sets_[compressing_][index];
+    const SampleRows& rows = stored.reduced.count ? stored.reduced : stored.full;
     for (size_t y = 0; y < component.v; ++y) {
       for (size_t x = 0; x < component.h; ++x) {
         Block block;
@@ -169,7 +191,10 @@ class JpegCompressor {
 
   Frame frame_;
   EntropyEncoder entropy_;
-  std::vector<Rows> rows_;
+  std::array<std::vector<Rows>, 2> sets_;
+  unsigned gathering_ = 0;    // the set that takes rows
+  unsigned compressing_ = 0;  // the set of the MCU row being compressed
+  bool waiting_ = false;      // the other set holds an MCU row that waits for the next
   OutputBuffer output_;
   uint32_t rowsTaken_ = 0;
   uint32_t mcu_ = 0;  // where compression of the stored MCU row stands
@@ -230,6 +255,11 @@ int FinishStream(JpegEncodeRec& rec) {
     if (outcome == JpegCompressor::Outcome::Suspended) return Return(rec);
   }
   if (!compressor.RowsComplete()) return Fail(rec, JpegEncodeError::BadFinish);
+  if (compressor.StartLastMcuRow()) {
+    const auto last = compressor.CompressMcuRow();
+    if (last == JpegCompressor::Outcome::Failed) return Fail(rec, JpegEncodeError::BadFinish);
+    if (last == JpegCompressor::Outcome::Suspended) return Return(rec);
+  }
   const auto outcome = compressor.Finish();
   if (outcome == JpegCompressor::Outcome::Failed) return Fail(rec, JpegEncodeError::FinishStuck);
   if (outcome == JpegCompressor::Outcome::Done) rec.state = JpegEncodeState::Done;

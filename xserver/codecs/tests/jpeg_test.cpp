@@ -273,6 +273,21 @@ TEST(JpegEncodeRecord, StopsAtAnMcuWhenTheBufferIsFull) {
   EXPECT_EQ(JpegEncode(rec), -1);
   EXPECT_EQ(rec.error, JpegEncodeError::CalledWhenDone);
 
+  // The data of an MCU row leave the encoder once the next MCU row has been taken.
+  JpegEncodeRec slow;
+  slow.params = {kWidth, kTall};
+  JpegStartEncoder(slow);
+  ASSERT_EQ(JpegEncode(slow), 0);
+  JpegDrainOutput(slow);
+  uint32_t firstData = 0;
+  while (firstData == 0 && slow.nextLine < kTall) {
+    slow.rows[0] = rows.data() + slow.nextLine;
+    slow.linesAvailable = 1;
+    ASSERT_EQ(JpegEncode(slow), 1);
+    if (slow.bytesReady) firstData = slow.nextLine;
+  }
+  EXPECT_EQ(firstData, 2 * jpeg::kBlockSide);
+
   JpegEncodeRec eleven;
   eleven.params = {kWidth, kHeight, 3, {3, 1, 1}, {3, 1, 1}};
   JpegStartEncoder(eleven);
