@@ -49,7 +49,7 @@ bool BeginDecodeCall(RunDecodeRec& rec) {
   return true;
 }
 
-InputState PrepareCodeInput(RunDecodeRec& rec) {
+InputState PrepareStripInput(RunDecodeRec& rec) {
   for (;;) {
     if (!rec.inBridge) {
       if (rec.stripState == StripState::New) {

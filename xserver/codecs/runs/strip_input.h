@@ -18,7 +18,13 @@ enum class InputState {
 bool BeginDecodeCall(RunDecodeRec& rec);
 
 // Before each code: at least 4 bytes from the read position, or the last bits of the data with 0 bits after them.
-InputState PrepareCodeInput(RunDecodeRec& rec);
+InputState PrepareStripInput(RunDecodeRec& rec);
+inline InputState PrepareCodeInput(RunDecodeRec& rec) {
+  if (!rec.inBridge && rec.stripState == StripState::InUse && rec.readPosition + kBridgeHalf <= rec.stripLength)
+      [[likely]]
+    return InputState::Ready;
+  return PrepareStripInput(rec);
+}
 
 // Bits of the data left at the read position, once there is no further strip.
 uint64_t LastBitsLeft(const RunDecodeRec& rec);
