@@ -352,6 +352,9 @@ bool CMainFrame::OnCommand(UINT id) {
       for (CContentsPane* pane : {static_cast<CContentsPane*>(document_.GetContentView()),
                                   static_cast<CContentsPane*>(document_.GetSiteContentView())})
         if (pane && GetFocus() == pane->List().Hwnd()) pane->List().OnAppExit();
+      // The site tree hears of it once the close is under way (its answer ends the message loop).
+      if (const CSiteView* site = document_.GetSiteView(); site && GetFocus() == site->TreeWindow())
+        exitTree_ = site->TreeWindow();
       // The frame's close sequence follows, so that a recording, the site's changes and the layout are kept.
       PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
       return true;

@@ -366,6 +366,7 @@ void CMainFrame::OnClose() {
   if (EngineConnected(app.Engine1())) app.Engine1()->Disconnect();
   if (EngineConnected(app.Engine2())) app.Engine2()->Disconnect();
   SaveConnectionState();
+  if (IsWindow(exitTree_)) SendMessageA(exitTree_, WM_COMMAND, ID_APP_EXIT, 0);
   FrameWindow::OnClose();
 }
 

@@ -105,6 +105,8 @@ class CMainFrame : public FrameWindow {
   bool stopScript_ = false;
   int startShowCommand_ = SW_SHOWNORMAL;
   HACCEL accelerators_ = nullptr;
+  // The site tree that held the keyboard when Exit was chosen.
+  HWND exitTree_ = nullptr;
   CClientHelp help_;
 };
 

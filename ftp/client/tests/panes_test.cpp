@@ -200,6 +200,19 @@ TEST_F(PanesTest, EnterOpensTheItemUnderThePointer) {
   frame.WaitUntilGone();
 }
 
+// The start's picture, found beside the program, stands for a while and then goes by itself.
+TEST_F(PanesTest, TheStartShowsItsPictureForAWhile) {
+  desktop.Start("vFtpC.exe", "");
+  const auto picture = Desktop::WaitForWindow({.className = "VantorelFtpSplash"});
+  EXPECT_TRUE(picture.Visible());
+  EXPECT_GT(picture.ClientArea().width, 1);
+  picture.WaitUntilGone();
+  Desktop::WaitForDialog("Connect to FTP Site").Item(IDCANCEL).Click();
+  const auto frame = Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 // The row of a folder being made shows its type and the present time until it is named.
 TEST_F(PanesTest, ANewFolderShowsItsTypeAndTimeWhileItIsNamed) {
   SaveViewType(ViewType::LocalAndSite, PaneType::Details);

@@ -408,9 +408,12 @@ LRESULT CShellCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!automation_) automation_ = std::make_unique<Automation>(*GetRuntimeClass()->dispatchId);
       if (const auto answer = automation_->OnGetObject(wParam, lParam)) return *answer;
       break;
-    case WM_SETFOCUS:
-      if (wParam) ActivateBrowseView(owner_);
-      break;
+    case WM_SETFOCUS: {
+      const LRESULT result = SubclassedControl::OnMessage(message, wParam, lParam);
+      // The view activates its caption as though it had taken the keyboard itself.
+      if (wParam) SendMessageA(GetParent(Hwnd()), WM_SETFOCUS, wParam, 0);
+      return result;
+    }
     case WM_KILLFOCUS:
       if (wParam) DeactivateBrowseView(owner_);
       break;

@@ -85,6 +85,7 @@ class CSiteView final : public CBrowseView {
   int GetCaptionIconId() const override;
   bool CreateContentWindow(DWORD style, const RECT& place) override;
   void FocusContent() override { SetFocus(tree_.Hwnd()); }
+  HWND TreeWindow() const { return tree_.Hwnd(); }
   void OnUpdate(View*, LPARAM, void*) override {}
   void OnInitialUpdate() override {}
   const RuntimeClass* GetRuntimeClass() const override;
