@@ -10,6 +10,7 @@
 #include "base/win/handles.h"
 #include "ftp/client/application.h"
 #include "ftp/client/document.h"
+#include "ftp/client/text/dialogue_text.h"
 #include "ftp/common/engine_access.h"
 #include "ftp/common/item_data.h"
 #include "ftp/framework/messages.h"
@@ -362,6 +363,8 @@ std::optional<LRESULT> CShellCtrl::OnNotify(NMHDR& header) {
       const auto parentPath = RemotePathOf(record->parent.Get());
       std::string from = old;
       std::string to = info.item.pszText;
+      // A name that would end the command and start another is refused.
+      if (!IsSafeCommandName(to, false)) return 0;
       if (parentPath) {
         const std::string base = parentPath->empty() || parentPath->back() != '/' ? *parentPath + "/" : *parentPath;
         from = base + old;
