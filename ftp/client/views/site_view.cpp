@@ -443,11 +443,11 @@ LRESULT CShellCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CSiteView::DoAction(ViewAction action) {
-  if (action == ViewAction::Copy || action == ViewAction::Cut) tree_.CopyToClipboard();
-  if (action == ViewAction::Paste) tree_.Paste();
-  if (action == ViewAction::Delete) tree_.DeleteSelected();
-  if (action == ViewAction::Rename) tree_.BeginRename();
-  if (action == ViewAction::Properties) tree_.ShowProperties();
+  if (action == ViewAction::Copy || action == ViewAction::Cut) tree_->CopyToClipboard();
+  if (action == ViewAction::Paste) tree_->Paste();
+  if (action == ViewAction::Delete) tree_->DeleteSelected();
+  if (action == ViewAction::Rename) tree_->BeginRename();
+  if (action == ViewAction::Properties) tree_->ShowProperties();
 }
 
 bool CSiteView::CanDoAction(ViewAction action) {
@@ -458,9 +458,9 @@ bool CSiteView::CanDoAction(ViewAction action) {
     case ViewAction::Rename:
     case ViewAction::SelectionOnly:
     case ViewAction::Properties:
-      return tree_.HasSelection();
+      return tree_->HasSelection();
     case ViewAction::Paste:
-      return tree_.CanPaste();
+      return tree_->CanPaste();
     case ViewAction::SelectAll:
     case ViewAction::InvertSelection:
       return true;
@@ -474,22 +474,22 @@ std::string CSiteView::GetCaptionText() { return EngineText(TheApp().Engine1(), 
 int CSiteView::GetCaptionIconId() const { return IDI_SITE_PANE; }
 
 bool CSiteView::CreateContentWindow(DWORD style, const RECT& place) {
-  tree_.ftpMode = 1;
-  return tree_.CreateTree(style, place, *this, IDC_SITE_TREE);
+  tree_->ftpMode = 1;
+  return tree_->CreateTree(style, place, *this, IDC_SITE_TREE);
 }
 
 LRESULT CSiteView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE: {
       const LRESULT sized = CBrowseView::OnMessage(message, wParam, lParam);
-      if (tree_.Hwnd())
-        MoveWindow(tree_.Hwnd(), 0, kCaptionHeight, LOWORD(lParam), std::max(0, HIWORD(lParam) - 27), TRUE);
+      if (tree_->Hwnd())
+        MoveWindow(tree_->Hwnd(), 0, kCaptionHeight, LOWORD(lParam), std::max(0, HIWORD(lParam) - 27), TRUE);
       return sized;
     }
     case WM_NOTIFY: {
       auto& header = *reinterpret_cast<NMHDR*>(lParam);
-      if (header.hwndFrom == tree_.Hwnd())
-        if (const auto result = tree_.OnNotify(header)) return *result;
+      if (header.hwndFrom == tree_->Hwnd())
+        if (const auto result = tree_->OnNotify(header)) return *result;
       break;
     }
     case WM_CONTEXTMENU: {
