@@ -146,11 +146,12 @@ TEST_F(PanesTest, BackspaceInTheLocalPaneListsTheParentInEveryViewMode) {
   }
 }
 
-// A shortcut whose name is not plain ASCII still leads to its folder.
+// A shortcut whose name is not plain ASCII still leads to its folder, also to a hidden one.
 TEST_F(PanesTest, AShortcutWithAnAccentedNameOpensTheFolderItPointsTo) {
   const com::Apartment apartment;
   desktop.Folder().MakeFolder("target");
   desktop.Folder().Write("target/inside.txt", "i");
+  ASSERT_TRUE(SetFileAttributesA(desktop.Folder().WindowsPath("target").c_str(), FILE_ATTRIBUTE_HIDDEN));
   com::Ptr<IShellLinkA> link;
   ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid()), S_OK);
   ASSERT_EQ(link->SetPath(desktop.Folder().WindowsPath("target").c_str()), S_OK);
