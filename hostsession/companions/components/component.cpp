@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "base/text.h"
 #include "hostsession/companions/components/script_server.h"
@@ -27,6 +28,7 @@ struct Component {
   UINT startupMessage = 0;
   bool enabled = true;
   BYTE keys[256] = {};
+  UINT_PTR statusToken = 0;  // the display's text on the core's status line
   // The BASIC server's automation object of the session, and the last error reported to the running script.
   IDispatch* automation = nullptr;
   int lastError = 0;
@@ -225,6 +227,15 @@ HWND WINAPI DisplayWindow(Component* display) { return Is(display, Kind::Display
 
 void WINAPI DisplayTakeFocus(Component* display) { DisplayFocus(display, TRUE); }
 
+// The core learns what the display's status line shows, so that a container that shows the session hears of it: the
+// display's text is one entry of the core's status line, replaced with each new text.
+void TellCoreStatus(Component& display, const std::string& text) {
+  const q7::SessionServices* services = q7::GetSessionServices(display.instance);
+  if (!services) return;
+  if (display.statusToken) services->popStatusText(display.instance, std::exchange(display.statusToken, 0));
+  if (!text.empty()) display.statusToken = services->pushStatusText(display.instance, text.c_str());
+}
+
 UINT_PTR WINAPI DisplayStatusText(Component* display, const char* text) {
   if (!Is(display, Kind::Display)) return 0;
   HWND status = StatusLineOf(display->mainWindow);
@@ -234,6 +245,7 @@ UINT_PTR WINAPI DisplayStatusText(Component* display, const char* text) {
   SendMessageA(status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(earlier->data()));
   earlier->resize(std::strlen(earlier->c_str()));
   SendMessageA(status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text ? text : ""));
+  TellCoreStatus(*display, text ? text : "");
   return reinterpret_cast<UINT_PTR>(earlier);
 }
 
@@ -243,6 +255,7 @@ void WINAPI DisplayRestoreStatus(Component* display, UINT_PTR token) {
   if (Is(display, Kind::Display)) {
     if (HWND status = StatusLineOf(display->mainWindow)) {
       SendMessageA(status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(earlier->c_str()));
+      TellCoreStatus(*display, *earlier);
     }
   }
   delete earlier;

@@ -156,6 +156,15 @@ enum class CallbackSlot : uint32_t {
   Count = 46,
 };
 
+// The routines that a session shown in a container hands the core (SetCoreCallback) while it is so shown.
+enum class DocumentCallback : uint32_t {
+  StatusText = 103,    // StatusTextRoutine: the status line's text has changed
+  SavedCommand = 104,  // SavedCommandRoutine: a value is about to be written to the profile
+};
+
+// The kinds of text that the status-text routine is told; only the status line's for now.
+enum class StatusTextKind : uint32_t { StatusLine = 0 };
+
 // The platform query of the support library.
 enum class PlatformKind : uint32_t { Windows95 = 1, WindowsNt = 2 };
 

@@ -162,6 +162,12 @@ struct SessionServices {
   BOOL(WINAPI* proceduresAvailable)(Instance instance);
   UINT(WINAPI* enumerateProcedures)(Instance instance, HWND control, ProcedureVisitor visit);
 };
+// The routines of DocumentCallback. The status-text routine is told the text that the status line shows now (null
+// when none); its answer is not used. The saved-command routine is handed a command that would set the value about to
+// be written (SetNumber with (setting, value), PlaceWindow with (left, top, width, height)); the command it answers, or
+// null, gives the words that are written instead. Neither routine keeps or frees what it is handed.
+using StatusTextRoutine = INT_PTR(WINAPI*)(Instance instance, UINT kind, const char* text);
+using SavedCommandRoutine = CommandObject*(WINAPI*)(Instance instance, CommandObject* command);
 // A message that FormatCoreMessage has built; ShowCoreMessage shows and frees it.
 struct CoreMessage;
 
@@ -189,6 +195,8 @@ Processor* WINAPI GetCommandProcessor(Instance instance);
 HMODULE WINAPI GetResourceModule(Instance instance);
 FARPROC* WINAPI GetCallbackTable(Instance instance);
 BOOL WINAPI InstallCallback(Instance instance, UINT slot, FARPROC function);
+// Installs a routine of DocumentCallback; null removes it. False for another slot or an unknown instance.
+BOOL WINAPI SetCoreCallback(Instance instance, UINT slot, FARPROC function);
 // The user's folder of profiles and files, with a trailing backslash; the length, 0 when it does not fit.
 UINT WINAPI GetUserDirectory(char* buffer, UINT size);
 // Null for an unknown instance.
@@ -283,6 +291,9 @@ UINT WINAPI FormatProcedure(Instance instance, BOOL alternate, UINT command, con
 
 // Commands.
 BOOL WINAPI RegisterCommand(Processor* processor, UINT command, CommandHandler handler);
+// Installs a command's handler, or with null takes it away, and gives the handler that it had (null when none), for
+// the caller to put back later.
+CommandHandler WINAPI SetCommandHandler(Processor* processor, UINT command, CommandHandler handler);
 INT_PTR WINAPI RunCommand(Processor* processor, UINT command, UINT flags, UINT mode, INT_PTR* words);
 UINT WINAPI GetCommandError(Application* application);
 void WINAPI SetCommandError(Application* application, UINT error);

@@ -68,7 +68,7 @@ class BoundCore : public Core {
   void FreeCommandObjects(CommandObject list) override;
   CommandObject ParseCommandText(const std::string& text) override;
   Handler SetCommandHandler(int command, Handler handler) override;
-  void SetDocumentHooks(DocumentHooks hooks) override { hooks_ = hooks; }
+  void SetDocumentHooks(DocumentHooks hooks) override;
   bool ProcessorActive() override;
   void SetProcessorHold(bool hold) override { held_ = hold; }
   std::string CoreDirectory(int kind) override;
@@ -89,6 +89,9 @@ class BoundCore : public Core {
   };
   static void WINAPI OnSettingChanged(q7::Application* application, UINT setting);
   static INT_PTR WINAPI OnHandledCommand(q7::Instance instance, UINT command, INT_PTR* words);
+  static intptr_t RunProcessorHandler(void* context, int command, intptr_t word);
+  static INT_PTR WINAPI OnStatusText(q7::Instance instance, UINT kind, const char* text);
+  static q7::CommandObject* WINAPI OnSavedCommand(q7::Instance instance, q7::CommandObject* command);
   FARPROC CallbackEntry(size_t entry);
 
   DWORD instance_;

@@ -23,6 +23,8 @@ AutomationDocument::AutomationDocument(shell::Core& core, Identity identity, she
     : Document(core, identity, engine), ole_(ole) {}
 
 AutomationDocument::~AutomationDocument() {
+  // The core would otherwise call a document that no longer exists.
+  LeaveDocumentMode();
   ReleaseSites();
   FreeSavedCommands();
   ConnectBrowserEvents(false);
