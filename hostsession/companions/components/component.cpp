@@ -215,6 +215,18 @@ void WINAPI DisplayLimits(Component*, MINMAXINFO* limits) {
 
 BOOL WINAPI DisplaySetCursor(Component*, UINT, UINT) { return FALSE; }
 
+// The user clicked a window that a dialog of the session keeps disabled: the dialog comes to the front and flashes,
+// so that the user sees what waits for an answer.
+BOOL WINAPI DisplayErrorClick(Component* display) {
+  if (!Is(display, Kind::Display) || !display->mainWindow) return FALSE;
+  HWND dialog = GetLastActivePopup(display->mainWindow);
+  if (!dialog || dialog == display->mainWindow || !IsWindowVisible(dialog)) return FALSE;
+  SetForegroundWindow(dialog);
+  FlashWindow(dialog, TRUE);
+  MessageBeep(MB_OK);
+  return TRUE;
+}
+
 void WINAPI DisplayColoursChanged(Component* display) {
   if (Is(display, Kind::Display) && display->window) InvalidateRect(display->window, nullptr, TRUE);
 }

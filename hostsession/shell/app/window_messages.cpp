@@ -423,8 +423,17 @@ LRESULT ShellApp::OnSetCursor() {
   auto cursor = components_.Operation<decltype(components::DisplaySetCursor)>(ComponentId::Display,
                                                                               ComponentOrdinal::DisplaySetCursor);
   if (!cursor) return ShellAppBase::OnSetCursor();
-  if (q7::SetSessionCursor(instance_, LOWORD(lParam_), HIWORD(lParam_))) return 1;
-  if (cursor(components_.Handle(ComponentId::Display), LOWORD(lParam_), HIWORD(lParam_))) return 1;
+  const UINT hitTest = LOWORD(lParam_);
+  const UINT mouseMessage = HIWORD(lParam_);
+  if (q7::SetSessionCursor(instance_, hitTest, mouseMessage)) return 1;
+  Component* display = components_.Handle(ComponentId::Display);
+  if (hitTest == UINT(LOWORD(HTERROR)) && mouseMessage == WM_LBUTTONDOWN) {
+    auto errorClick = components_.Operation<decltype(components::DisplayErrorClick)>(
+        ComponentId::Display, ComponentOrdinal::DisplayErrorClick);
+    if (errorClick && errorClick(display)) return 1;
+  } else if (cursor(display, hitTest, mouseMessage)) {
+    return 1;
+  }
   return Default();
 }
 

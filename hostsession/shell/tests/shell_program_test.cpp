@@ -881,6 +881,29 @@ TEST_F(ShellProgram, FileExitAsksBeforeTheSessionEnds) {
   EXPECT_EQ(ExitCode(*process_), 0u);
 }
 
+// A click on the window while the session's question holds the input brings the question forward; without one the
+// click is the system's, which only beeps.
+TEST_F(ShellProgram, AClickOnTheWindowThatAQuestionDisablesIsTheDisplays) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(Eventually([&] { return IsWindowVisible(main) != FALSE; }));
+  const auto errorClick = [&] {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(main, WM_SETCURSOR, WPARAM(main), MAKELPARAM(LOWORD(HTERROR), WM_LBUTTONDOWN), SMTO_ABORTIFHUNG,
+                        5000, &result);
+    return result;
+  };
+  EXPECT_EQ(errorClick(), 0u);
+  PostMessageA(main, WM_COMMAND, MAKEWPARAM(UINT(q7::Command::Close), 0), 0);
+  HWND question = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (question = ExitQuestion(process_->id)) != nullptr; }));
+  ASSERT_TRUE(Eventually([&] { return IsWindowVisible(question) != FALSE; }));
+  EXPECT_EQ(errorClick(), 1u);
+  PostMessageA(question, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(ExitCode(*process_), 0u);
+}
+
 TEST_F(ShellProgram, TheSettingsPasswordIsCheckedWithoutRegardToCase) {
   WriteProfile("guarded", "Automation=1;PasswordRequired=1");
   ASSERT_TRUE(q7::StoreProfilePassword("guarded", "secret"));
