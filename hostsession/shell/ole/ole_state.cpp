@@ -86,7 +86,7 @@ com::Ptr<ITypeInfo> OleState::SessionTypeInfo() {
 SessionDocument* OleState::CreateDocumentObject(bool) {
   const com::Ptr<ITypeInfo> info = SessionTypeInfo();
   if (!info) return nullptr;
-  auto* document = new SessionDocument(core_, {identity_.instance, identity_.mainWindow, false}, nullptr, this);
+  auto* document = new SessionDocument(core_, {identity_.instance, identity_.mainWindow, false}, engine_, this);
   if (!document->SetTypeInfo(info.Get())) {
     ReportError(CoreError::TypeInformation);
     delete document;
@@ -185,6 +185,8 @@ void OleState::RevokeRegistrations() {
 }
 
 IDispatch* OleState::GetInternalDocument(shell::BasicEngine* engine) {
+  engine_ = engine;
+  if (document_) document_->SetBasicEngine(engine);
   if (!internal_) {
     const com::Ptr<ITypeInfo> info = SessionTypeInfo();
     if (!info) return nullptr;
