@@ -142,6 +142,15 @@ void WINAPI KeyMenuOpened(BYTE* keys, const q7::WindowMessage* message) {
   for (const int key : {VK_MENU, VK_LMENU, VK_RMENU, VK_F10}) keys[key] = 0;
 }
 
+// The menus of this library's session, whose bar the core's callback table hands out.
+Component* menusComponent = nullptr;
+
+HMENU WINAPI SessionMenuBar(DWORD instance) {
+  return menusComponent && menusComponent->instance == instance ? menusComponent->menu : nullptr;
+}
+
+FARPROC AsCallback(auto routine) { return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(routine)); }
+
 }  // namespace
 
 extern "C" {
@@ -161,14 +170,15 @@ Component* WINAPI CreateComponent(DWORD instance, HWND mainWindow, UINT startupM
       }
       return component;
     case Kind::Keyboard:
-      q7::InstallCallback(instance, UINT(q7::CallbackSlot::KeyMenu),
-                          reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&KeyMenuOpened)));
+      q7::InstallCallback(instance, UINT(q7::CallbackSlot::KeyMenu), AsCallback(&KeyMenuOpened));
       return component;
     case Kind::Menus:
       if (!mainWindow) break;
       component->startupMessage = startupMessage;
       component->menu = BuildMenuBar();
       SetMenu(mainWindow, component->menu);
+      menusComponent = component;
+      q7::InstallCallback(instance, UINT(q7::CallbackSlot::MenuBar), AsCallback(&SessionMenuBar));
       return component;
     default:
       return component;
@@ -180,6 +190,10 @@ Component* WINAPI CreateComponent(DWORD instance, HWND mainWindow, UINT startupM
 void WINAPI DeleteComponent(Component* component) {
   if (!component || component->kind != kKind) return;
   if (kKind == Kind::Keyboard) q7::InstallCallback(component->instance, UINT(q7::CallbackSlot::KeyMenu), nullptr);
+  if (component == menusComponent) {
+    q7::InstallCallback(component->instance, UINT(q7::CallbackSlot::MenuBar), nullptr);
+    menusComponent = nullptr;
+  }
   if (component->window && IsWindow(component->window)) DestroyWindow(component->window);
   if (component->menu) {
     if (IsWindow(component->mainWindow) && GetMenu(component->mainWindow) == component->menu) {

@@ -152,6 +152,8 @@ enum class CallbackSlot : uint32_t {
   // (keyboard state, the message): a component's routine for the system command that opens the menu by key
   // (KeyMenuRoutine in q7rom.h).
   KeyMenu = 8,
+  // (instance): the session's menu bar, which the menus component made; null without one (MenuBarRoutine in q7rom.h).
+  MenuBar = 9,
   LongText = 45,  // (instance, help topic, buffer, length word with its room): a text that does not fit is not cut
   Count = 46,
 };

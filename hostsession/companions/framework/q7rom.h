@@ -112,6 +112,7 @@ struct WindowMessage {
 };
 // The callback table's key-menu routine: the keyboard's state of 256 bytes, and the system command.
 using KeyMenuRoutine = void(WINAPI*)(BYTE* keys, const WindowMessage* message);
+using MenuBarRoutine = HMENU(WINAPI*)(DWORD instance);
 // Told when a queued command object has run: done is set and result holds what the command answered.
 struct CommandCompletion {
   void(WINAPI* routine)(CommandCompletion* completion);

@@ -294,11 +294,6 @@ void ShellAppBase::DeleteComponents() {
 bool ShellApp::CreateComponents() {
   if (!ShellAppBase::CreateComponents()) return false;
   if (!components_.Create(instance_, mainWindow_, startupMessage_, record_->dde)) return false;
-  core_.SetMenuSource([this] {
-    const auto bar =
-        components_.Operation<decltype(components::MenuBar)>(ComponentId::Menus, ComponentOrdinal::MenuBar);
-    return bar ? bar(components_.Handle(ComponentId::Menus)) : nullptr;
-  });
   return CheckFileAccess() && CheckPassword();
 }
 

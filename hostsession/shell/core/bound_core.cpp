@@ -369,6 +369,13 @@ q7::CommandObject* WINAPI BoundCore::OnSavedCommand(q7::Instance, q7::CommandObj
   return static_cast<q7::CommandObject*>(bound->hooks_.savedCommand(bound->hooks_.context, command));
 }
 
+// The menus component hands its bar to the core's callback table.
+HMENU BoundCore::MenuBar() {
+  const auto bar = reinterpret_cast<q7::MenuBarRoutine>(
+      reinterpret_cast<void (*)()>(CallbackEntry(size_t(q7::CallbackSlot::MenuBar))));
+  return bar ? bar(instance_) : nullptr;
+}
+
 bool BoundCore::ProcessorActive() { return q7::IsProcessorActive(processor_, 0, 0); }
 
 std::string BoundCore::CoreDirectory(int kind) {

@@ -1,7 +1,6 @@
 // The shell's view of the framework core, bound to the core and support libraries for one session.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <vector>
 
@@ -20,7 +19,6 @@ class BoundCore : public Core {
 
   // Takes the session's handles once the core has made the session.
   void Bind();
-  void SetMenuSource(std::function<HMENU()> menuBar) { menuBar_ = std::move(menuBar); }
 
   q7::Application* Application() const { return application_; }
   q7::Processor* Processor() const { return processor_; }
@@ -74,7 +72,7 @@ class BoundCore : public Core {
   std::string CoreDirectory(int kind) override;
   void ChangeCurrentDirectory(const std::string& folder) override;
   std::vector<InstanceWindow> ListInstanceWindows() override;
-  HMENU MenuBar() override { return menuBar_ ? menuBar_() : nullptr; }
+  HMENU MenuBar() override;
   bool BrowserClosePrompt(HWND owner) override;
   bool BrowserDownloadPrompt(HWND owner, const char* fileName) override;
   char* Allocate(size_t size) override;
@@ -101,7 +99,6 @@ class BoundCore : public Core {
   std::map<int, std::vector<Watcher>> watchers_;
   std::map<int, Handler> handlers_;
   std::vector<ParameterType> parameterTypes_;
-  std::function<HMENU()> menuBar_;
   DocumentHooks hooks_;
   bool held_ = false;
 };

@@ -1,5 +1,7 @@
 #include "hostsession/shell/ole/ole_state.h"
 
+#include <new>
+
 #include "base/com/variant.h"
 #include "base/text.h"
 #include "base/win/module.h"
@@ -65,12 +67,9 @@ bool OleState::Start(bool automation) {
 // was never registered, from the one that it carries, which it registers then.
 com::Ptr<ITypeInfo> OleState::SessionTypeInfo() {
   com::Ptr<ITypeLib> library;
-  HRESULT loaded = LoadRegTypeLib(automation::kTypeLibraryId, automation::kTypeLibraryMajor,
-                                  automation::kTypeLibraryMinor, automation::kTypeLibraryLocale, library.Put());
-  if (FAILED(loaded)) {
-    const std::wstring path = win::ToWide(win::ModulePath(nullptr));
-    loaded = LoadTypeLibEx(path.c_str(), REGKIND_REGISTER, library.Put());
-  }
+  // The library is the registered one, which the program's registration (/RegServer) writes.
+  const HRESULT loaded = LoadRegTypeLib(automation::kTypeLibraryId, automation::kTypeLibraryMajor,
+                                        automation::kTypeLibraryMinor, automation::kTypeLibraryLocale, library.Put());
   if (FAILED(loaded)) {
     ReportError(CoreError::TypeLibrary);
     return {};
@@ -99,9 +98,11 @@ bool OleState::RegisterServer() {
   if (registered_) return true;
   if (!document_) return false;
   if (automation_) {
-    auto factory = com::Make<ShellClassFactory>(*this);
-    const HRESULT made = CoRegisterClassObject(kSessionClassId, factory->Unknown(), CLSCTX_LOCAL_SERVER,
-                                               REGCLS_SINGLEUSE, &classCookie_);
+    // Made without throwing, so that a lack of memory is reported as such.
+    auto factory = com::Ptr<ShellClassFactory>::Adopt(new (std::nothrow) ShellClassFactory(*this));
+    const HRESULT made = factory ? CoRegisterClassObject(kSessionClassId, factory->Unknown(), CLSCTX_LOCAL_SERVER,
+                                                         REGCLS_SINGLEUSE, &classCookie_)
+                                 : E_OUTOFMEMORY;
     if (FAILED(made)) {
       ReportError(made == E_OUTOFMEMORY ? CoreError::OutOfMemory : CoreError::ClassObject);
       classCookie_ = 0;
