@@ -5,7 +5,6 @@
 #include "base/com/variant.h"
 #include "base/text.h"
 #include "base/win/module.h"
-#include "base/win/unicode.h"
 #include "hostsession/shell/ole/class_factory.h"
 #include "hostsession/shell/ole/message_filter.h"
 
