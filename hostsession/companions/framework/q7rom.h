@@ -367,6 +367,9 @@ struct EntryRecord {
   void* context;   // the caller's
 };
 using EntryVisitor = BOOL(WINAPI*)(EntryRecord* entry);
+// Nonzero when a file dialog must not accept the name: it is empty or holds a character that no file name may hold.
+// 0 for unknown services.
+BOOL WINAPI CheckFileName(FileServices* services, const char* name);
 // The current folder into a buffer of MAX_PATH characters; its length.
 UINT WINAPI GetCurrentFolder(FileServices* services, char* buffer);
 // Makes a path the current folder; nonzero on success.

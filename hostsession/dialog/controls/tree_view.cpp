@@ -657,8 +657,11 @@ class TreeView : public OwnerDrawList {
     TreeNode* node = NodeAt(row);
     if (!node) return 0;
     if (name) {
+      // The last component of the node's own full name is replaced, so that a full name given to treeAppendItem
+      // keeps its prefix; the descendants follow the new path.
       node->name = name;
-      node->Rename(node->parent->fullName);
+      const size_t last = node->fullName.rfind('^');
+      node->Rename(last == std::string::npos ? node->parent->fullName : node->fullName.substr(0, last));
     }
     node->data = data;
     // The row is built again in place; the node keeps its open or closed state and its children's rows.

@@ -130,6 +130,12 @@ TEST_F(TreeTest, RenamingReachesTheDescendants) {
   EXPECT_EQ(FullName(tree, 0), "^Z");
   EXPECT_EQ(FullName(tree, 2), "^Z^B^C");
   EXPECT_EQ(treeGetItemData(tree, 0), 9);
+
+  // A full name that the caller gave keeps its own prefix; only its last component changes.
+  const int row = treeAppendItem(tree, -1, 0, 0, "Y", "^Sites^Y", nullptr, TRUE, FALSE, FALSE, TRUE, -1, -1, 0);
+  ASSERT_GE(row, 0);
+  ASSERT_EQ(treeUpdateItem(tree, row, "W", 0), 1);
+  EXPECT_EQ(FullName(tree, row), "^Sites^W");
 }
 
 // A closed branch stays closed when it is renamed, so that the next toggle opens it.

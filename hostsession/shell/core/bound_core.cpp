@@ -216,10 +216,7 @@ int BoundCore::CallbackNumber(int number) {
   return result;
 }
 
-int BoundCore::CheckFileName(const char* name) {
-  // A name that the file system would refuse keeps the dialog open.
-  return !name || !*name || std::string_view{name}.find_first_of("<>|\"*?") != std::string_view::npos;
-}
+int BoundCore::CheckFileName(const char* name) { return q7::CheckFileName(q7::GetFileServices(instance_), name); }
 
 std::string BoundCore::ErrorText(int error) {
   char text[kErrorTextSize] = {};

@@ -346,6 +346,17 @@ TEST_F(CoreTest, StatementNamesOfValuesReadBackAsTheirValues) {
 }
 
 // The file query takes a relative name from the session's current folder and reports what it finds there.
+// A file dialog keeps itself open on a name that no file may have.
+TEST_F(CoreTest, TheFileNameCheckRefusesEmptyNamesAndWildcards) {
+  FileServices* files = GetFileServices(kInstance);
+  for (const char* name : {"", "a*.txt", "what?", "a|b", "<x>", "\"q\""})
+    EXPECT_TRUE(CheckFileName(files, name)) << name;
+  EXPECT_TRUE(CheckFileName(files, nullptr));
+  for (const char* name : {"report.txt", "C:\\data\\a b.q7p", "..\\up"})
+    EXPECT_FALSE(CheckFileName(files, name)) << name;
+  EXPECT_FALSE(CheckFileName(nullptr, "")) << "no services: nothing to check against";
+}
+
 TEST_F(CoreTest, TheFileQueryFindsAReadOnlyFileInTheCurrentFolder) {
   FileServices* files = GetFileServices(kInstance);
   ASSERT_NE(files, nullptr);
