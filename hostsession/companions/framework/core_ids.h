@@ -164,7 +164,7 @@ enum class DocumentCallback : uint32_t {
   SavedCommand = 104,  // SavedCommandRoutine: a value is about to be written to the profile
 };
 
-// The kinds of text that the status-text routine is told; only the status line's for now.
+// The kinds of text that the status-text routine is told; the core tells it of the status line's alone.
 enum class StatusTextKind : uint32_t { StatusLine = 0 };
 
 // The platform query of the support library.
