@@ -63,6 +63,7 @@ struct FileKind {
 };
 constexpr FileKind kFileKinds[] = {{"MAP", 2}, {"BTP", 3}, {"CLR", 4}, {"HSP", 5}};
 constexpr int kPlainFile = 1;
+constexpr size_t kKindCharacters = 3;
 constexpr const char* kScriptExtension = ".NBS";
 // The core's text for a switch that the command line does not know.
 constexpr UINT kUnknownSwitchError = 4095;
@@ -682,7 +683,8 @@ void ShellAppBase::OpenFileByKind(const std::string& name, CommandOrigin origin)
   const size_t dot = name.rfind('.');
   const size_t slash = name.find_last_of("\\/");
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-    const std::string extension = base::ToUpper(name.substr(dot + 1));
+    // The kind is told by the three characters after the dot, as short names keep them.
+    const std::string extension = base::ToUpper(name.substr(dot + 1, kKindCharacters));
     for (const FileKind& row : kFileKinds) {
       if (extension == row.extension) kind = row.kind;
     }
