@@ -90,6 +90,16 @@ Window Window::Child(const WindowQuery& query) const {
 
 std::vector<std::string> Window::Items() const { return Execute({{handle_}, {}, Verb::Items}).texts; }
 
+Point Window::ItemPlace(const std::string& item) const {
+  agent::Packet answer;
+  WaitFor(
+      [&] {
+        return (answer = Execute({{handle_}, {item}, Verb::ItemPlace})).numbers.size() == 2;
+      },
+      "the place of the item '" + item + "'");
+  return {static_cast<int>(answer.numbers[0]), static_cast<int>(answer.numbers[1])};
+}
+
 void Window::Select(const std::string& item) const {
   WaitFor(
       [&] {

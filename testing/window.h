@@ -84,6 +84,8 @@ class Window {
   std::vector<std::string> Items() const;
   // Selects such an item, in a list view by its first cell, and tells the control's parent.
   void Select(const std::string& item) const;
+  // Where a list view shows such an item, on the screen.
+  Point ItemPlace(const std::string& item) const;
   void SetText(const std::string& text) const;
   // Presses a button, without waiting for what follows.
   void Click() const;

@@ -74,8 +74,9 @@ RECT WindowRect(HWND window) {
   return rect;
 }
 
-void CentreWindow(HWND window) {
-  const HWND owner = GetWindow(window, GW_OWNER);
+void CentreWindow(HWND window) { CentreWindowOver(window, GetWindow(window, GW_OWNER)); }
+
+void CentreWindowOver(HWND window, HWND owner) {
   const bool overOwner = owner && IsWindowVisible(owner) && !IsIconic(owner);
   MONITORINFO monitor{.cbSize = sizeof monitor};
   GetMonitorInfoA(MonitorFromWindow(overOwner ? owner : window, MONITOR_DEFAULTTONEAREST), &monitor);

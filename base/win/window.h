@@ -59,6 +59,8 @@ constexpr int Height(const RECT& rect) { return rect.bottom - rect.top; }
 
 // Centres a window over its visible owner or else the screen, inside the work area.
 void CentreWindow(HWND window);
+// The same over another window, when that is visible.
+void CentreWindowOver(HWND window, HWND over);
 
 // Dispatches the messages that are waiting. False when WM_QUIT was among them; it is left for the outer loop.
 bool PumpMessages();

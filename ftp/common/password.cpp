@@ -13,6 +13,7 @@ namespace {
 constexpr size_t kMarkers = 2;
 constexpr size_t kPaddedLength = 32;
 constexpr int kHexadecimal = 16;
+constexpr size_t kLongestPassword = 1023;
 
 // Its own inverse. The salt, which stays as it is, chooses the sequence.
 void Mask(std::string& bytes) {
@@ -27,7 +28,7 @@ void ScramblePassword(CFtpString& password) {
   static std::atomic<DWORD> calls;
   std::minstd_rand chance{GetTickCount() + ++calls};
   std::string bytes{static_cast<char>(chance()), static_cast<char>(std::min(password.View().size(), kPaddedLength))};
-  bytes += password.View();
+  bytes += password.View().substr(0, kLongestPassword);
   while (bytes.size() < kMarkers + kPaddedLength) bytes += static_cast<char>('!' + chance() % ('~' - '!'));
   Mask(bytes);
   std::string stored;

@@ -1,5 +1,6 @@
 #include "ftp/common/string_list.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/scope_guard.h"
@@ -48,6 +49,8 @@ bool CStringList::AddText(const char* text) {
 void CStringList::RemoveAll() {
   const auto held = Hold(lock_);
   count_ = 0;
+  // Other modules read the slots themselves, so none keeps a pointer to an entry that is gone.
+  if (entries_) std::fill_n(entries_, capacity_, nullptr);
   owned_.clear();
 }
 

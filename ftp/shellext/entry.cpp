@@ -4,6 +4,7 @@
 #include <olectl.h>
 
 #include <mutex>
+#include <new>
 
 #include "base/nlr/language.h"
 #include "base/win/module.h"
@@ -26,10 +27,22 @@ void StartExtension() {
   });
 }
 
+// No exception leaves the library: an object that cannot be allocated is E_OUTOFMEMORY.
+template <class Making>
+HRESULT Answer(Making making) noexcept {
+  try {
+    return making();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
 HRESULT CreateObject(REFIID iid, void** out) {
-  if (iid == IID_IContextMenu || iid == IID_IShellExtInit) return MakeNamespaceMenu()->QueryInterface(iid, out);
-  if (iid == __uuidof(IFtpViewInit)) return com::Make<CFtpShellView>()->QueryInterface(iid, out);
-  return com::Make<CFtpFolder>()->QueryInterface(iid, out);
+  return Answer([&] {
+    if (iid == IID_IContextMenu || iid == IID_IShellExtInit) return MakeNamespaceMenu()->QueryInterface(iid, out);
+    if (iid == __uuidof(IFtpViewInit)) return com::Make<CFtpShellView>()->QueryInterface(iid, out);
+    return com::Make<CFtpFolder>()->QueryInterface(iid, out);
+  });
 }
 
 }  // namespace
@@ -50,7 +63,7 @@ STDAPI DllGetClassObject(REFCLSID classId, REFIID iid, void** out) {
   *out = nullptr;
   if (classId != ftp::kNamespaceClassId) return E_FAIL;
   ftp::StartExtension();
-  return com::Make<com::ClassFactory>(ftp::CreateObject)->QueryInterface(iid, out);
+  return ftp::Answer([&] { return com::Make<com::ClassFactory>(ftp::CreateObject)->QueryInterface(iid, out); });
 }
 
 STDAPI DllCanUnloadNow() {

@@ -100,8 +100,10 @@ bool CFtpSession::IsConnected(const std::string& site) {
 bool CFtpSession::Create(const std::string& site) {
   site_ = site;
   engine_ = CreateEngine();
+  // The session lives without the shell interface too; what needs it then answers E_NOINTERFACE.
   shell_ = com::Query<IFtpEngineShell>(engine_.Get());
-  if (!shell_ || !subscription_.Begin(engine_.Get(), com::Make<CFtpEngineEvents>(weak_from_this()).Get())) return false;
+  if (!engine_ || !subscription_.Begin(engine_.Get(), com::Make<CFtpEngineEvents>(weak_from_this()).Get()))
+    return false;
   // The engine reads the view's transfer type itself; smart transfers fall back on it too.
   const CClientViewSettings view;
   CFtpSettings ftp;
@@ -120,7 +122,10 @@ CFtpSession::~CFtpSession() {
 
 void CFtpSession::Retire() { std::erase(TheList().sessions, shared_from_this()); }
 
-HRESULT CFtpSession::Connect() { return connected_ ? S_OK : shell_->ConnectSite(); }
+HRESULT CFtpSession::Connect() {
+  if (connected_) return S_OK;
+  return shell_ ? shell_->ConnectSite() : E_NOINTERFACE;
+}
 
 void CFtpSession::Disconnect(bool deleteAfter) {
   deletePending_ = deleteAfter;
@@ -128,10 +133,11 @@ void CFtpSession::Disconnect(bool deleteAfter) {
 }
 
 void CFtpSession::SetOwnerWindow(HWND window) const {
-  if (IsWindow(window)) shell_->SetUiWindow(window);
+  if (shell_ && IsWindow(window)) shell_->SetUiWindow(window);
 }
 
 HRESULT CFtpSession::BindToFolder(LPCITEMIDLIST absolute, IShellFolder** folder) {
+  if (!shell_) return E_NOINTERFACE;
   BeginBusy();
   const HRESULT result = shell_->BindToSiteFolder(absolute, nullptr, IID_PPV_ARGS(folder));
   EndBusy();
@@ -159,10 +165,11 @@ void CFtpSession::EndBusy() {
   const base::ScopedValue refreshing{refreshing_, true};
   RefreshMarkedViews();
   // The session stays until the unload clean-up, under a name that no site has.
-  if (std::exchange(deletePending_, false) && DeleteSite(site_)) {
-    site_ = kRemovedSiteName;
+  if (std::exchange(deletePending_, false)) {
+    DeleteSite(site_);
     MarkSiteLists();
     RefreshMarkedViews();
+    site_ = kRemovedSiteName;
   }
   ForViewsOf(Engine(), [](SessionView& view) { view.ShowBusy(false); });
 }

@@ -1,10 +1,12 @@
 // The state that the connection, the emulator and the scripts of the one session share.
 #pragma once
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace terminal {
 
@@ -23,14 +25,29 @@ class ReceiveBuffer {
   void Consume(std::size_t count) { next_ += count < size() ? count : size(); }
   void Clear() { next_ = end_ = 0; }
 
-  std::span<std::uint8_t> Space() { return bytes_; }
+  // Bytes that a reader took but could not hand on go back in front of the rest, in their order. Where a read has
+  // refilled the buffer meanwhile there is no room in front, and the buffer grows to hold both.
+  void PutBack(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > next_) {
+      std::vector<std::uint8_t> joined(std::max(kCapacity, bytes.size() + size()));
+      std::copy(bytes_.begin() + next_, bytes_.begin() + end_, joined.begin() + bytes.size());
+      end_ = bytes.size() + size();
+      next_ = bytes.size();
+      bytes_ = std::move(joined);
+    }
+    next_ -= bytes.size();
+    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + next_);
+  }
+
+  // A read fills the buffer only when it is empty, and never with more than its capacity.
+  std::span<std::uint8_t> Space() { return std::span(bytes_).first(kCapacity); }
   void Filled(std::size_t count) {
     next_ = 0;
     end_ = count;
   }
 
  private:
-  std::array<std::uint8_t, kCapacity> bytes_{};
+  std::vector<std::uint8_t> bytes_ = std::vector<std::uint8_t>(kCapacity);
   std::size_t next_ = 0;
   std::size_t end_ = 0;
 };
@@ -44,7 +61,7 @@ struct SessionState {
 };
 
 inline SessionState& Session() {
-  static constinit SessionState session;
+  static SessionState session;
   return session;
 }
 

@@ -236,6 +236,7 @@ Packet Execute(const Packet& request) {
     case Verb::Items:
     case Verb::Select:
     case Verb::MenuItems:
+    case Verb::ItemPlace:
       return AskProbe(window, request);
 
     case Verb::Reset:

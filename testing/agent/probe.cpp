@@ -125,6 +125,20 @@ Packet SelectByText(win::Control control, const std::string& wanted) {
   return {{false}};
 }
 
+// Where a person would point at the item: the middle of its label.
+Packet PlaceByText(win::Control control, const std::string& wanted) {
+  if (ControlKind(control) != WC_LISTVIEWA) return {};
+  for (const Item& item : ReadItems(control)) {
+    if (base::Split(item.text, '\t').front() != wanted) continue;
+    RECT label{};
+    if (!ListView_GetItemRect(control, item.key, &label, LVIR_LABEL)) return {};
+    POINT middle{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    ClientToScreen(control, &middle);
+    return {{middle.x, middle.y}};
+  }
+  return {};
+}
+
 // Lets the window bring each menu up to date, as it does when a person opens it. The pop-up
 // entries themselves, named with a closing "/" and command -1, go to `popups`.
 void AddMenuItems(HWND window, HMENU menu, const std::string& path, Packet& answer, Packet& popups) {
@@ -157,6 +171,7 @@ void AddMenu(HWND window, HMENU menu, Packet& answer) {
 Packet Answer(HWND window, const Packet& request) {
   if (request.verb == Verb::Pixels) return ReadPixels(window, request.numbers[1]);
   if (request.verb == Verb::Select) return SelectByText(win::Control{window}, request.texts[0]);
+  if (request.verb == Verb::ItemPlace) return PlaceByText(win::Control{window}, request.texts[0]);
   Packet answer;
   if (request.verb == Verb::Items) {
     for (const Item& item : ReadItems(win::Control{window})) answer.texts.push_back(item.text);

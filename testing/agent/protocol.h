@@ -38,6 +38,7 @@ enum class Verb : uint8_t {
   Items,      // window -> texts
   Select,     // window; the item's text -> whether it is there
   MenuItems,  // window -> command, enabled, checked of each; its path
+  ItemPlace,  // window; a list view item's first cell -> the middle of its label on the screen, or nothing
 };
 
 enum Description { kId, kStyle, kVisible, kProcess, kParent, kFrame, kClient = kFrame + 4 };

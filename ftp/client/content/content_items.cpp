@@ -169,7 +169,7 @@ void CContentCtrl::OpenItemDefault() {
     InvokeByOffset(menu.Get(), command, GetParent(Hwnd()));
     return;
   }
-  const ContentItem* item = ItemAt(static_cast<int>(Send(LVM_GETNEXTITEM, -1, LVNI_FOCUSED)));
+  const ContentItem* item = ItemAt(HitTest());
   if (!item || !item->parent) return;
   const TaskIdList absolute = MakeAbsoluteItemIdList(item->parent.Get(), item->item);
   SHELLEXECUTEINFOA info{.cbSize = sizeof info,
@@ -200,12 +200,11 @@ void CContentCtrl::NavigateTo(IShellFolder* parent, LPCITEMIDLIST item) {
   const int pane = GetPaneIndex();
   const bool special = (myComputer_ && desktop_->CompareIDs(0, newId, myComputer_) == 0) ||
                        (network_ && desktop_->CompareIDs(0, newId, network_) == 0);
-  char path[MAX_PATH] = "";
-  const bool hasPath = SHGetPathFromIDListA(newId, path) && *path;
-  if (hasPath && !special) {
+  const std::string path = DisplayName(parent, item, SHGDN_FORPARSING);
+  if (!path.empty() && !special) {
     const auto shell = TheApp().Shell1();
     // The document takes the folder only once the engine has.
-    if (!shell || shell->SetLocalDirectory(path) != S_OK) return;
+    if (!shell || shell->SetLocalDirectory(path.c_str()) != S_OK) return;
   }
   Doc().SetPaneFolder(pane, newId, folder.Get());
   Send(LVM_DELETEALLITEMS);
@@ -214,10 +213,9 @@ void CContentCtrl::NavigateTo(IShellFolder* parent, LPCITEMIDLIST item) {
 }
 
 void CContentCtrl::OnOpenItem() {
-  // The focused item, whatever lies under the mouse.
-  const int row = static_cast<int>(Send(LVM_GETNEXTITEM, -1, LVNI_FOCUSED));
-  const ContentItem* item = ItemAt(row);
-  if (!item || !item->pendingName.IsEmpty() || !(Send(LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED)) return;
+  // Enter and a double click both act on the item under the mouse, whatever is selected.
+  const ContentItem* item = ItemAt(HitTest());
+  if (!item || !item->pendingName.IsEmpty()) return;
   if (!ftpMode && (item->attributes & SFGAO_LINK)) {
     const std::string file = DisplayName(item->parent.Get(), item->item, SHGDN_FORPARSING);
     TaskIdList target;

@@ -337,7 +337,9 @@ void CFolderToolBar::OnSetFocus() {
 }
 
 void CFolderToolBar::OnKillFocus() {
-  if (returnFocus_ && IsWindow(returnFocus_) && GetFocus() == box_) SetFocus(returnFocus_);
+  // The box is a stop on the way: the keyboard goes back to the view it came from. A focus that
+  // left the program stays with the program the user turned to.
+  if (returnFocus_ && IsWindow(returnFocus_) && GetFocus()) SetFocus(returnFocus_);
 }
 
 void CFolderToolBar::MeasureItem(MEASUREITEMSTRUCT& item) const {

@@ -327,8 +327,8 @@ bool CMainFrame::OnCommand(UINT id) {
     case ID_WHATS_THIS: {
       enum PaneHelp : DWORD { kLeftPaneHelp = 990, kConnectedPaneHelp = 991, kCommandHelp = 992, kBlankPaneHelp = 993 };
       const std::vector<HelpEntry> table = {
-          {fileSplitter_.PaneWindow(0, 0), kLeftPaneHelp},
-          {fileSplitter_.PaneWindow(0, 1), EngineConnected(engine) ? kConnectedPaneHelp : kBlankPaneHelp},
+          {fileSplitter_->PaneWindow(0, 0), kLeftPaneHelp},
+          {fileSplitter_->PaneWindow(0, 1), EngineConnected(engine) ? kConnectedPaneHelp : kBlankPaneHelp},
           {commandSplitter_.Hwnd(), kCommandHelp},
           {nullptr, 0}};
       help_.WhatsThisMode(Hwnd(), table);
@@ -352,6 +352,9 @@ bool CMainFrame::OnCommand(UINT id) {
       for (CContentsPane* pane : {static_cast<CContentsPane*>(document_.GetContentView()),
                                   static_cast<CContentsPane*>(document_.GetSiteContentView())})
         if (pane && GetFocus() == pane->List().Hwnd()) pane->List().OnAppExit();
+      // The site tree hears of it once the close is under way (its answer ends the message loop).
+      if (const CSiteView* site = document_.GetSiteView(); site && GetFocus() == site->TreeWindow())
+        exitTree_ = site->TreeWindow();
       // The frame's close sequence follows, so that a recording, the site's changes and the layout are kept.
       PostMessageA(Hwnd(), WM_CLOSE, 0, 0);
       return true;
@@ -430,7 +433,7 @@ bool CMainFrame::OnUpdateCommand(CommandUi& ui) {
     case ID_VIEW_COMMAND_WINDOW: {
       int height = 0;
       int minimum = 0;
-      mainSplitter_.GetRowInfo(1, height, minimum);
+      mainSplitter_->GetRowInfo(1, height, minimum);
       ui.SetCheck(height > 0);
       return true;
     }
@@ -480,7 +483,7 @@ bool CMainFrame::OnUpdateCommand(CommandUi& ui) {
 void CMainFrame::MoveToPane(int step) {
   std::vector<View*> panes;
   for (View* view :
-       {fileSplitter_.PaneView(0, 0), fileSplitter_.PaneView(0, 1), static_cast<View*>(document_.GetCommandView())})
+       {fileSplitter_->PaneView(0, 0), fileSplitter_->PaneView(0, 1), static_cast<View*>(document_.GetCommandView())})
     if (view && IsWindowVisible(view->Hwnd())) panes.push_back(view);
   if (panes.empty()) return;
   const auto current = std::find(panes.begin(), panes.end(), ActiveView());

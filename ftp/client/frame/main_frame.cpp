@@ -80,14 +80,14 @@ bool EngineBrowsable(IFtpEngine* engine) {
 }
 
 CMainFrame::CMainFrame(CVFtpCDoc& document) : document_(document) {
-  mainSplitter_.rows = true;
-  mainSplitter_.share = 100;
-  mainSplitter_.savedShare = 50;
-  mainSplitter_.name = "Main Splitter";
-  fileSplitter_.rows = false;
-  fileSplitter_.share = 50;
-  fileSplitter_.savedShare = 50;
-  fileSplitter_.name = "File Splitter";
+  mainSplitter_->rows = true;
+  mainSplitter_->share = 100;
+  mainSplitter_->savedShare = 50;
+  mainSplitter_->name = "Main Splitter";
+  fileSplitter_->rows = false;
+  fileSplitter_->share = 50;
+  fileSplitter_->savedShare = 50;
+  fileSplitter_->name = "File Splitter";
   commandSplitter_.rows = false;
   commandSplitter_.share = 100;
   commandSplitter_.savedShare = 100;
@@ -150,14 +150,14 @@ bool CMainFrame::OnCreateFrame() {
 }
 
 bool CMainFrame::OnCreateClient() {
-  if (!mainSplitter_.CreateStatic(Hwnd(), 2, 1)) return false;
-  SetClient(mainSplitter_.Hwnd());
-  if (!fileSplitter_.CreateStatic(mainSplitter_.Hwnd(), 1, 2, Splitter::PaneId(0, 0))) return false;
-  if (!commandSplitter_.CreateDynamic(mainSplitter_.Hwnd(), 2, {3, 1}, document_, ViewOf(kCommandViewClass),
+  if (!mainSplitter_->CreateStatic(Hwnd(), 2, 1)) return false;
+  SetClient(mainSplitter_->Hwnd());
+  if (!fileSplitter_->CreateStatic(mainSplitter_->Hwnd(), 1, 2, Splitter::PaneId(0, 0))) return false;
+  if (!commandSplitter_.CreateDynamic(mainSplitter_->Hwnd(), 2, {3, 1}, document_, ViewOf(kCommandViewClass),
                                       Splitter::PaneId(1, 0)))
     return false;
   for (int column = 0; column < 2; ++column)
-    if (!fileSplitter_.CreateView(0, column, ViewOf<CVFtpCView>(), document_, {0, 0})) return false;
+    if (!fileSplitter_->CreateView(0, column, ViewOf<CVFtpCView>(), document_, {0, 0})) return false;
 
   document_.localFolder.FromSpecialFolder(Hwnd(), CSIDL_DESKTOP);
   document_.localShellFolder = DesktopFolder();
@@ -178,7 +178,7 @@ bool CMainFrame::OnCreateClient() {
     if (SHGetSpecialFolderPathA(Hwnd(), desktop, CSIDL_DESKTOPDIRECTORY, FALSE)) SetCurrentDirectoryA(desktop);
     document_.downloadFolder.Free();
   }
-  if (!fileSplitter_.CreateView(0, 0, ViewOf(kContentViewClass), document_, {0, 0})) return false;
+  if (!fileSplitter_->CreateView(0, 0, ViewOf(kContentViewClass), document_, {0, 0})) return false;
   if (const auto shell = TheApp().Shell1()) shell->SetUiWindow(Hwnd());
   if (document_.viewSettings.viewType == ViewType::SiteToSite) TheApp().MakeEngine2();
   toolBar_.Update(0, 0);
@@ -208,14 +208,14 @@ bool CMainFrame::ResetRightPane(bool replace) {
   if (mode == ViewType::SiteOnly) LoadFrameMenu(IDR_SITE_ONLY_MENU);
   document_.offerConnection = true;
   if (!replace) return true;
-  return mode == ViewType::SiteOnly ? fileSplitter_.ReplaceView(0, 1, ViewOf<CVFtpCView>(), document_)
-                                    : fileSplitter_.ReplaceView(0, 1, ViewOf(kServerViewClass), document_);
+  return mode == ViewType::SiteOnly ? fileSplitter_->ReplaceView(0, 1, ViewOf<CVFtpCView>(), document_)
+                                    : fileSplitter_->ReplaceView(0, 1, ViewOf(kServerViewClass), document_);
 }
 
 void CMainFrame::ShowSiteViews(int column) {
   if (document_.viewSettings.viewType == ViewType::SiteOnly)
-    fileSplitter_.ReplaceView(0, 0, ViewOf(kSiteViewClass), document_);
-  fileSplitter_.ReplaceView(0, column, ViewOf(kSiteContentViewClass), document_);
+    fileSplitter_->ReplaceView(0, 0, ViewOf(kSiteViewClass), document_);
+  fileSplitter_->ReplaceView(0, column, ViewOf(kSiteContentViewClass), document_);
 }
 
 void CMainFrame::UpdateTransferPane() {
@@ -263,23 +263,23 @@ void CMainFrame::SetViewMode(ViewType mode) {
   if (old == ViewType::SiteOnly) LoadFrameMenu(IDR_MAINFRAME);
   // The site-to-site mode leaves a blank left pane too, which the local computer takes back.
   if (old != ViewType::LocalAndSite && mode == ViewType::LocalAndSite)
-    fileSplitter_.ReplaceView(0, 0, ViewOf(kContentViewClass), document_);
+    fileSplitter_->ReplaceView(0, 0, ViewOf(kContentViewClass), document_);
   if (mode == ViewType::SiteOnly) LoadFrameMenu(IDR_SITE_ONLY_MENU);
   document_.viewSettings.viewType = mode;
   document_.offerConnection = false;
   if (mode == ViewType::SiteToSite) {
-    fileSplitter_.ReplaceView(0, 0, ViewOf(kServerViewClass), document_);
-    fileSplitter_.ReplaceView(0, 1, ViewOf(kServerViewClass), document_);
+    fileSplitter_->ReplaceView(0, 0, ViewOf(kServerViewClass), document_);
+    fileSplitter_->ReplaceView(0, 1, ViewOf(kServerViewClass), document_);
     return;
   }
   if (connected) {
     ShowSiteViews(kRightPane);
     RefreshSiteContents();
   } else if (mode == ViewType::SiteOnly) {
-    fileSplitter_.ReplaceView(0, 0, ViewOf(kServerViewClass), document_);
-    fileSplitter_.ReplaceView(0, 1, ViewOf<CVFtpCView>(), document_);
+    fileSplitter_->ReplaceView(0, 0, ViewOf(kServerViewClass), document_);
+    fileSplitter_->ReplaceView(0, 1, ViewOf<CVFtpCView>(), document_);
   } else {
-    fileSplitter_.ReplaceView(0, 1, ViewOf(kServerViewClass), document_);
+    fileSplitter_->ReplaceView(0, 1, ViewOf(kServerViewClass), document_);
   }
   ResetCommandWindow();
 }
@@ -295,16 +295,16 @@ void CMainFrame::ResetCommandWindow() {
 void CMainFrame::ToggleCommandWindow() {
   int height = 0;
   int minimum = 0;
-  mainSplitter_.GetRowInfo(1, height, minimum);
+  mainSplitter_->GetRowInfo(1, height, minimum);
   if (height <= 0) {
-    mainSplitter_.share = mainSplitter_.savedShare;
+    mainSplitter_->share = mainSplitter_->savedShare;
     if (CCommandView* view = document_.GetCommandView()) SetFocus(view->Hwnd());
   } else {
-    mainSplitter_.savedShare = mainSplitter_.share;
-    mainSplitter_.share = 100;
+    mainSplitter_->savedShare = mainSplitter_->share;
+    mainSplitter_->share = 100;
   }
-  const RECT area = win::ClientRect(mainSplitter_.Hwnd());
-  SendMessageA(mainSplitter_.Hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(area.right, area.bottom));
+  const RECT area = win::ClientRect(mainSplitter_->Hwnd());
+  SendMessageA(mainSplitter_->Hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(area.right, area.bottom));
 }
 
 void CMainFrame::ConnectedViews() {
@@ -366,6 +366,7 @@ void CMainFrame::OnClose() {
   if (EngineConnected(app.Engine1())) app.Engine1()->Disconnect();
   if (EngineConnected(app.Engine2())) app.Engine2()->Disconnect();
   SaveConnectionState();
+  if (IsWindow(exitTree_)) SendMessageA(exitTree_, WM_COMMAND, ID_APP_EXIT, 0);
   FrameWindow::OnClose();
 }
 

@@ -3,6 +3,7 @@
 // between the three view modes and handles the commands of the menus.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "base/win/handles.h"
@@ -10,6 +11,7 @@
 #include "ftp/client/frame/folder_bar.h"
 #include "ftp/client/frame/splitter_ex.h"
 #include "ftp/client/frame/status_bar.h"
+#include "ftp/client/views/runtime_classes.h"
 #include "ftp/common/engine.h"
 #include "ftp/common/settings.h"
 #include "ftp/framework/app/frame.h"
@@ -27,7 +29,7 @@ class CMainFrame : public FrameWindow {
   // Restores the stored placement; false when the window could not be made.
   bool CreateMainFrame(int showCommand);
 
-  CSplitterWndEx& FileSplitter() { return fileSplitter_; }
+  CSplitterWndEx& FileSplitter() { return *fileSplitter_; }
   CFtpStatusBar& Status() { return statusBar_; }
   CFolderToolBar& Folders() { return toolBar_; }
   CVFtpCDoc& Doc() const { return document_; }
@@ -93,8 +95,8 @@ class CMainFrame : public FrameWindow {
 
   CVFtpCDoc& document_;
   CCommandSplitter commandSplitter_;
-  CSplitterWndEx mainSplitter_;
-  CSplitterWndEx fileSplitter_;
+  std::unique_ptr<CSplitterWndEx> mainSplitter_ = kSplitterWndExClass.create();
+  std::unique_ptr<CSplitterWndEx> fileSplitter_ = kSplitterWndExClass.create();
   CFtpStatusBar statusBar_;
   CFolderToolBar toolBar_;
   SYSTEMTIME lastShown_{};
@@ -105,6 +107,8 @@ class CMainFrame : public FrameWindow {
   bool stopScript_ = false;
   int startShowCommand_ = SW_SHOWNORMAL;
   HACCEL accelerators_ = nullptr;
+  // The site tree that held the keyboard when Exit was chosen.
+  HWND exitTree_ = nullptr;
   CClientHelp help_;
 };
 

@@ -1,10 +1,9 @@
 #include "ftp/client/frame/splash_window.h"
 
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "base/win/guards.h"
-#include "base/win/module.h"
+#include "base/win/handles.h"
 #include "ftp/client/picture/splash_picture.h"
 
 namespace ftp {
@@ -14,6 +13,24 @@ constexpr char kSplashClass[] = "VantorelFtpSplash";
 constexpr UINT_PTR kSplashTimer = 0;
 constexpr UINT kSplashTime = 3000;
 constexpr int kPaletteVersion = 0x300;
+// Far more than any start-up picture needs.
+constexpr DWORD kLargestPicture = 16 << 20;
+
+// The picture file, searched for as OpenFile searches: the program's folder, the current folder,
+// the system and Windows folders, then the PATH.
+std::optional<base::ByteVector> ReadPictureFile(const char* name) {
+  OFSTRUCT found{.cBytes = sizeof found};
+  const HFILE opened = OpenFile(name, &found, OF_READ);
+  if (opened == HFILE_ERROR) return std::nullopt;
+  const win::Handle file{reinterpret_cast<HANDLE>(static_cast<INT_PTR>(opened))};
+  const DWORD size = GetFileSize(file, nullptr);
+  if (size == INVALID_FILE_SIZE || size > kLargestPicture) return std::nullopt;
+  base::ByteVector bytes(size);
+  DWORD read = 0;
+  if (size && !ReadFile(file, bytes.data(), size, &read, nullptr)) return std::nullopt;
+  bytes.resize(read);
+  return bytes;
+}
 
 }  // namespace
 
@@ -24,12 +41,9 @@ bool CSplashWindow::CreateSplash() {
     depth = GetDeviceCaps(screen, PLANES) * GetDeviceCaps(screen, BITSPIXEL);
     paletteDisplay = GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE;
   }
-  // Beside the program only: the current folder is the download folder.
-  const std::string file = win::ProgramFolder() + "\\" + (depth > 7 ? "vftplog8.bmp" : "vftplog4.bmp");
-  std::ifstream in{file, std::ios::binary};
-  if (!in) return false;
-  const std::vector<BYTE> bytes{std::istreambuf_iterator<char>{in}, std::istreambuf_iterator<char>{}};
-  auto picture = ReadSplashPicture(bytes);
+  const auto bytes = ReadPictureFile(depth > 7 ? "vftplog8.bmp" : "vftplog4.bmp");
+  if (!bytes) return false;
+  auto picture = ReadSplashPicture(*bytes);
   if (!picture) return false;
   picture_ = std::move(picture->block);
   width_ = picture->width;

@@ -432,6 +432,23 @@ TEST_F(ClientTest, TheViewModesChangeThePanes) {
   frame.WaitUntilGone();
 }
 
+// Exit chosen while the site's folder tree holds the keyboard ends the program, after its close
+// sequence.
+TEST_F(ClientTest, ExitFromTheSiteTreeEndsTheProgram) {
+  desktop.Start("vFtpC.exe", "/W " + Address(""));
+  const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
+  WaitUntilConnectedAndIdle(frame);
+  CommandUntil(
+      frame, ID_VIEW_SITE_ONLY, [&] { return !frame.FindAll({.id = IDC_SITE_TREE}).empty(); }, "the site's tree");
+  const auto tree = frame.Child({.id = IDC_SITE_TREE});
+  frame.Activate();
+  const auto area = tree.ClientArea();
+  Desktop::Click(tree.ToScreen({area.width - 5, area.height - 5}));
+  testing::WaitFor([&] { return Desktop::Focused() == tree; }, "the tree to take the keyboard");
+  frame.Command(ID_APP_EXIT);
+  frame.WaitUntilGone();
+}
+
 TEST_F(ClientTest, ThePanesAnswerAnotherProgramThroughTheirDispatchInterfaces) {
   // The site panes and the command window share no interface.
   constexpr IID kSitePane = kSitePaneInterface;

@@ -108,13 +108,19 @@ class PanesTest : public ::testing::Test {
     return Desktop::WaitForWindow({.text = "Loopback - Vantorel FTP Client"});
   }
 
-  // The keyboard in the list, on the named row.
+  // A spot of the list away from every item, while there are only a few.
+  static testing::Point Corner(const testing::Window& list) {
+    const auto area = list.ClientArea();
+    return list.ToScreen({area.width - 5, area.height - 5});
+  }
+
+  // The keyboard in the list, on the named row, and the mouse pointer over it.
   static void FocusRow(const testing::Window& frame, const testing::Window& list, const std::string& name) {
     frame.Activate();
-    const auto area = list.ClientArea();
-    Desktop::Click(list.ToScreen({area.width - 5, area.height - 5}));
+    Desktop::Click(Corner(list));
     testing::WaitFor([&] { return Desktop::Focused() == list; }, "the list to take the keyboard");
     list.Select(name);
+    Desktop::MoveMouse(list.ItemPlace(name));
   }
 
   Desktop desktop;
@@ -140,11 +146,12 @@ TEST_F(PanesTest, BackspaceInTheLocalPaneListsTheParentInEveryViewMode) {
   }
 }
 
-// A shortcut whose name is not plain ASCII still leads to its folder.
+// A shortcut whose name is not plain ASCII still leads to its folder, also to a hidden one.
 TEST_F(PanesTest, AShortcutWithAnAccentedNameOpensTheFolderItPointsTo) {
   const com::Apartment apartment;
   desktop.Folder().MakeFolder("target");
   desktop.Folder().Write("target/inside.txt", "i");
+  ASSERT_TRUE(SetFileAttributesA(desktop.Folder().WindowsPath("target").c_str(), FILE_ATTRIBUTE_HIDDEN));
   com::Ptr<IShellLinkA> link;
   ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid()), S_OK);
   ASSERT_EQ(link->SetPath(desktop.Folder().WindowsPath("target").c_str()), S_OK);
@@ -168,6 +175,41 @@ TEST_F(PanesTest, AShortcutWithAnAccentedNameOpensTheFolderItPointsTo) {
   FocusRow(frame, local, shown);
   Desktop::Press(testing::Key::Enter);
   testing::WaitFor([&] { return Lists(local, "inside.txt"); }, "the folder the shortcut points to");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// Enter opens the item under the mouse pointer, not the selected one, and nothing while the
+// pointer is away from every item.
+TEST_F(PanesTest, EnterOpensTheItemUnderThePointer) {
+  desktop.Folder().MakeFolder("first");
+  desktop.Folder().Write("first/in-first.txt", "1");
+  desktop.Folder().MakeFolder("second");
+  desktop.Folder().Write("second/in-second.txt", "2");
+  const auto frame = StartWithoutSite();
+  const auto local = frame.Child({.id = IDC_LOCAL_LIST});
+  testing::WaitFor([&] { return Lists(local, "first") && Lists(local, "second"); }, "the two folders");
+  FocusRow(frame, local, "first");
+  Desktop::MoveMouse(Corner(local));
+  Desktop::Press(testing::Key::Enter);
+  // Had that Enter opened the selected folder, the other would no longer be listed.
+  Desktop::MoveMouse(local.ItemPlace("second"));
+  Desktop::Press(testing::Key::Enter);
+  testing::WaitFor([&] { return Lists(local, "in-second.txt"); }, "the folder under the pointer");
+  EXPECT_FALSE(Lists(local, "in-first.txt"));
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// The start's picture, found beside the program, stands for a while and then goes by itself.
+TEST_F(PanesTest, TheStartShowsItsPictureForAWhile) {
+  desktop.Start("vFtpC.exe", "");
+  const auto picture = Desktop::WaitForWindow({.className = "VantorelFtpSplash"});
+  EXPECT_TRUE(picture.Visible());
+  EXPECT_GT(picture.ClientArea().width, 1);
+  picture.WaitUntilGone();
+  Desktop::WaitForDialog("Connect to FTP Site").Item(IDCANCEL).Click();
+  const auto frame = Desktop::WaitForWindow({.className = "VantorelFtpFrame"});
   frame.Close();
   frame.WaitUntilGone();
 }

@@ -1,5 +1,6 @@
 #include "ftp/client/views/runtime_classes.h"
 
+#include "ftp/client/frame/splitter_ex.h"
 #include "ftp/client/views/command_view.h"
 #include "ftp/client/views/server_view.h"
 #include "ftp/client/views/site_content_view.h"
@@ -13,6 +14,11 @@ std::unique_ptr<View> Create(Document& document) {
   return std::make_unique<Kind>(document);
 }
 
+template <class Kind>
+std::unique_ptr<Kind> CreateWindowObject() {
+  return std::make_unique<Kind>();
+}
+
 }  // namespace
 
 const RuntimeClass kBrowseViewClass{"CBrowseView", Create<CBrowseView>, &kBrowseViewDispatchId};
@@ -22,6 +28,8 @@ const RuntimeClass kServerViewClass{"CServerView", Create<CServerView>, &kSiteVi
 const RuntimeClass kSiteViewClass{"CSiteView", Create<CSiteView>, &kSiteViewDispatchId};
 const RuntimeClass kSiteContentViewClass{"CSiteContentView", Create<CSiteContentView>, &kSiteViewDispatchId};
 const RuntimeClass kShellCtrlClass{"CShellCtrl", nullptr, &kShellCtrlDispatchId};
+const WindowRuntimeClass<CShellCtrl> kShellCtrlWindowClass{kShellCtrlClass.name, CreateWindowObject<CShellCtrl>};
+const WindowRuntimeClass<CSplitterWndEx> kSplitterWndExClass{"CSplitterWndEx", CreateWindowObject<CSplitterWndEx>};
 
 const RuntimeClass* CBrowseView::GetRuntimeClass() const { return &kBrowseViewClass; }
 const RuntimeClass* CCommandView::GetRuntimeClass() const { return &kCommandViewClass; }

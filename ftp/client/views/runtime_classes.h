@@ -2,9 +2,21 @@
 // views and of the document.
 #pragma once
 
+#include <memory>
+
 #include "ftp/framework/app/automation.h"
 
 namespace ftp {
+
+class CShellCtrl;
+class CSplitterWndEx;
+
+// The run-time class of a window that is made by its class as the views are, though it is none.
+template <class Kind>
+struct WindowRuntimeClass {
+  const char* name;
+  std::unique_ptr<Kind> (*create)();
+};
 
 inline constexpr IID kDocumentDispatchId = {
     0x7899B5A2, 0x601A, 0x11D0, {0xB8, 0x39, 0x00, 0xC0, 0x4F, 0xD9, 0x08, 0x44}};
@@ -27,5 +39,7 @@ extern const RuntimeClass kSiteViewClass;
 extern const RuntimeClass kSiteContentViewClass;
 // A control, made by the site view that holds it; it names no view factory.
 extern const RuntimeClass kShellCtrlClass;
+extern const WindowRuntimeClass<CShellCtrl> kShellCtrlWindowClass;
+extern const WindowRuntimeClass<CSplitterWndEx> kSplitterWndExClass;
 
 }  // namespace ftp

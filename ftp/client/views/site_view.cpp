@@ -10,6 +10,7 @@
 #include "base/win/handles.h"
 #include "ftp/client/application.h"
 #include "ftp/client/document.h"
+#include "ftp/client/text/dialogue_text.h"
 #include "ftp/common/engine_access.h"
 #include "ftp/common/item_data.h"
 #include "ftp/framework/messages.h"
@@ -362,6 +363,8 @@ std::optional<LRESULT> CShellCtrl::OnNotify(NMHDR& header) {
       const auto parentPath = RemotePathOf(record->parent.Get());
       std::string from = old;
       std::string to = info.item.pszText;
+      // A name that would end the command and start another is refused.
+      if (!IsSafeCommandName(to, false)) return 0;
       if (parentPath) {
         const std::string base = parentPath->empty() || parentPath->back() != '/' ? *parentPath + "/" : *parentPath;
         from = base + old;
@@ -408,9 +411,12 @@ LRESULT CShellCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!automation_) automation_ = std::make_unique<Automation>(*GetRuntimeClass()->dispatchId);
       if (const auto answer = automation_->OnGetObject(wParam, lParam)) return *answer;
       break;
-    case WM_SETFOCUS:
-      if (wParam) ActivateBrowseView(owner_);
-      break;
+    case WM_SETFOCUS: {
+      const LRESULT result = SubclassedControl::OnMessage(message, wParam, lParam);
+      // The view activates its caption as though it had taken the keyboard itself.
+      if (wParam) SendMessageA(GetParent(Hwnd()), WM_SETFOCUS, wParam, 0);
+      return result;
+    }
     case WM_KILLFOCUS:
       if (wParam) DeactivateBrowseView(owner_);
       break;
@@ -437,11 +443,11 @@ LRESULT CShellCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CSiteView::DoAction(ViewAction action) {
-  if (action == ViewAction::Copy || action == ViewAction::Cut) tree_.CopyToClipboard();
-  if (action == ViewAction::Paste) tree_.Paste();
-  if (action == ViewAction::Delete) tree_.DeleteSelected();
-  if (action == ViewAction::Rename) tree_.BeginRename();
-  if (action == ViewAction::Properties) tree_.ShowProperties();
+  if (action == ViewAction::Copy || action == ViewAction::Cut) tree_->CopyToClipboard();
+  if (action == ViewAction::Paste) tree_->Paste();
+  if (action == ViewAction::Delete) tree_->DeleteSelected();
+  if (action == ViewAction::Rename) tree_->BeginRename();
+  if (action == ViewAction::Properties) tree_->ShowProperties();
 }
 
 bool CSiteView::CanDoAction(ViewAction action) {
@@ -452,9 +458,9 @@ bool CSiteView::CanDoAction(ViewAction action) {
     case ViewAction::Rename:
     case ViewAction::SelectionOnly:
     case ViewAction::Properties:
-      return tree_.HasSelection();
+      return tree_->HasSelection();
     case ViewAction::Paste:
-      return tree_.CanPaste();
+      return tree_->CanPaste();
     case ViewAction::SelectAll:
     case ViewAction::InvertSelection:
       return true;
@@ -468,22 +474,22 @@ std::string CSiteView::GetCaptionText() { return EngineText(TheApp().Engine1(), 
 int CSiteView::GetCaptionIconId() const { return IDI_SITE_PANE; }
 
 bool CSiteView::CreateContentWindow(DWORD style, const RECT& place) {
-  tree_.ftpMode = 1;
-  return tree_.CreateTree(style, place, *this, IDC_SITE_TREE);
+  tree_->ftpMode = 1;
+  return tree_->CreateTree(style, place, *this, IDC_SITE_TREE);
 }
 
 LRESULT CSiteView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE: {
       const LRESULT sized = CBrowseView::OnMessage(message, wParam, lParam);
-      if (tree_.Hwnd())
-        MoveWindow(tree_.Hwnd(), 0, kCaptionHeight, LOWORD(lParam), std::max(0, HIWORD(lParam) - 27), TRUE);
+      if (tree_->Hwnd())
+        MoveWindow(tree_->Hwnd(), 0, kCaptionHeight, LOWORD(lParam), std::max(0, HIWORD(lParam) - 27), TRUE);
       return sized;
     }
     case WM_NOTIFY: {
       auto& header = *reinterpret_cast<NMHDR*>(lParam);
-      if (header.hwndFrom == tree_.Hwnd())
-        if (const auto result = tree_.OnNotify(header)) return *result;
+      if (header.hwndFrom == tree_->Hwnd())
+        if (const auto result = tree_->OnNotify(header)) return *result;
       break;
     }
     case WM_CONTEXTMENU: {

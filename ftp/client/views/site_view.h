@@ -2,8 +2,11 @@
 // level at a time, when first expanded; selecting one makes it the engine's remote directory.
 #pragma once
 
+#include <memory>
+
 #include "ftp/client/content/drop_target.h"
 #include "ftp/client/views/browse_view.h"
+#include "ftp/client/views/runtime_classes.h"
 #include "ftp/framework/subclass.h"
 
 namespace ftp {
@@ -84,7 +87,8 @@ class CSiteView final : public CBrowseView {
   std::string GetCaptionText() override;
   int GetCaptionIconId() const override;
   bool CreateContentWindow(DWORD style, const RECT& place) override;
-  void FocusContent() override { SetFocus(tree_.Hwnd()); }
+  void FocusContent() override { SetFocus(tree_->Hwnd()); }
+  HWND TreeWindow() const { return tree_->Hwnd(); }
   void OnUpdate(View*, LPARAM, void*) override {}
   void OnInitialUpdate() override {}
   const RuntimeClass* GetRuntimeClass() const override;
@@ -93,7 +97,7 @@ class CSiteView final : public CBrowseView {
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  CShellCtrl tree_;
+  std::unique_ptr<CShellCtrl> tree_ = kShellCtrlWindowClass.create();
 };
 
 }  // namespace ftp

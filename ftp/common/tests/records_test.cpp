@@ -108,6 +108,13 @@ TEST_F(RecordsTest, PasswordsAreScrambledAndKeptOnlyWhenAllowed) {
   Key(kFtpSettingsKey).WriteNumber("Disable Save Password", 1);
   EXPECT_TRUE(UserSite("pw").Save() && nothingStored());
 
+  // Stored passwords are at most 1023 bytes long.
+  CFtpString longest{std::string(1500, 'p').c_str()};
+  ScramblePassword(longest);
+  EXPECT_EQ(longest.View().size(), 2u * (1023 + 2));
+  UnscramblePassword(longest);
+  EXPECT_EQ(longest.View(), std::string(1023, 'p'));
+
   CFtpString tooShort{"0123456789"};
   UnscramblePassword(tooShort);
   EXPECT_TRUE(tooShort.IsEmpty());

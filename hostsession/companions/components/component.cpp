@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "base/text.h"
 #include "hostsession/companions/components/script_server.h"
@@ -27,6 +28,7 @@ struct Component {
   UINT startupMessage = 0;
   bool enabled = true;
   BYTE keys[256] = {};
+  UINT_PTR statusToken = 0;  // the display's text on the core's status line
   // The BASIC server's automation object of the session, and the last error reported to the running script.
   IDispatch* automation = nullptr;
   int lastError = 0;
@@ -140,6 +142,15 @@ void WINAPI KeyMenuOpened(BYTE* keys, const q7::WindowMessage* message) {
   for (const int key : {VK_MENU, VK_LMENU, VK_RMENU, VK_F10}) keys[key] = 0;
 }
 
+// The menus of this library's session, whose bar the core's callback table hands out.
+Component* menusComponent = nullptr;
+
+HMENU WINAPI SessionMenuBar(DWORD instance) {
+  return menusComponent && menusComponent->instance == instance ? menusComponent->menu : nullptr;
+}
+
+FARPROC AsCallback(auto routine) { return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(routine)); }
+
 }  // namespace
 
 extern "C" {
@@ -159,14 +170,15 @@ Component* WINAPI CreateComponent(DWORD instance, HWND mainWindow, UINT startupM
       }
       return component;
     case Kind::Keyboard:
-      q7::InstallCallback(instance, UINT(q7::CallbackSlot::KeyMenu),
-                          reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&KeyMenuOpened)));
+      q7::InstallCallback(instance, UINT(q7::CallbackSlot::KeyMenu), AsCallback(&KeyMenuOpened));
       return component;
     case Kind::Menus:
       if (!mainWindow) break;
       component->startupMessage = startupMessage;
       component->menu = BuildMenuBar();
       SetMenu(mainWindow, component->menu);
+      menusComponent = component;
+      q7::InstallCallback(instance, UINT(q7::CallbackSlot::MenuBar), AsCallback(&SessionMenuBar));
       return component;
     default:
       return component;
@@ -178,6 +190,10 @@ Component* WINAPI CreateComponent(DWORD instance, HWND mainWindow, UINT startupM
 void WINAPI DeleteComponent(Component* component) {
   if (!component || component->kind != kKind) return;
   if (kKind == Kind::Keyboard) q7::InstallCallback(component->instance, UINT(q7::CallbackSlot::KeyMenu), nullptr);
+  if (component == menusComponent) {
+    q7::InstallCallback(component->instance, UINT(q7::CallbackSlot::MenuBar), nullptr);
+    menusComponent = nullptr;
+  }
   if (component->window && IsWindow(component->window)) DestroyWindow(component->window);
   if (component->menu) {
     if (IsWindow(component->mainWindow) && GetMenu(component->mainWindow) == component->menu) {
@@ -213,6 +229,18 @@ void WINAPI DisplayLimits(Component*, MINMAXINFO* limits) {
 
 BOOL WINAPI DisplaySetCursor(Component*, UINT, UINT) { return FALSE; }
 
+// The user clicked a window that a dialog of the session keeps disabled: the dialog comes to the front and flashes,
+// so that the user sees what waits for an answer.
+BOOL WINAPI DisplayErrorClick(Component* display) {
+  if (!Is(display, Kind::Display) || !display->mainWindow) return FALSE;
+  HWND dialog = GetLastActivePopup(display->mainWindow);
+  if (!dialog || dialog == display->mainWindow || !IsWindowVisible(dialog)) return FALSE;
+  SetForegroundWindow(dialog);
+  FlashWindow(dialog, TRUE);
+  MessageBeep(MB_OK);
+  return TRUE;
+}
+
 void WINAPI DisplayColoursChanged(Component* display) {
   if (Is(display, Kind::Display) && display->window) InvalidateRect(display->window, nullptr, TRUE);
 }
@@ -225,6 +253,15 @@ HWND WINAPI DisplayWindow(Component* display) { return Is(display, Kind::Display
 
 void WINAPI DisplayTakeFocus(Component* display) { DisplayFocus(display, TRUE); }
 
+// The core learns what the display's status line shows, so that a container that shows the session hears of it: the
+// display's text is one entry of the core's status line, replaced with each new text.
+void TellCoreStatus(Component& display, const std::string& text) {
+  const q7::SessionServices* services = q7::GetSessionServices(display.instance);
+  if (!services) return;
+  if (display.statusToken) services->popStatusText(display.instance, std::exchange(display.statusToken, 0));
+  if (!text.empty()) display.statusToken = services->pushStatusText(display.instance, text.c_str());
+}
+
 UINT_PTR WINAPI DisplayStatusText(Component* display, const char* text) {
   if (!Is(display, Kind::Display)) return 0;
   HWND status = StatusLineOf(display->mainWindow);
@@ -234,6 +271,7 @@ UINT_PTR WINAPI DisplayStatusText(Component* display, const char* text) {
   SendMessageA(status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(earlier->data()));
   earlier->resize(std::strlen(earlier->c_str()));
   SendMessageA(status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text ? text : ""));
+  TellCoreStatus(*display, text ? text : "");
   return reinterpret_cast<UINT_PTR>(earlier);
 }
 
@@ -243,6 +281,7 @@ void WINAPI DisplayRestoreStatus(Component* display, UINT_PTR token) {
   if (Is(display, Kind::Display)) {
     if (HWND status = StatusLineOf(display->mainWindow)) {
       SendMessageA(status, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(earlier->c_str()));
+      TellCoreStatus(*display, *earlier);
     }
   }
   delete earlier;

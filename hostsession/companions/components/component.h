@@ -64,6 +64,7 @@ enum class ComponentOrdinal : WORD {
   WidgetsColoursChanged,
   DisplayCaptionDoubleClick,
   DisplayButtonShift,
+  DisplayErrorClick,
 };
 
 // The BASIC-engine server's operations, by the ordinals through which the shell binds them; its export table lists
@@ -113,6 +114,9 @@ void WINAPI DisplayCaptionDoubleClick(Component* display);
 // A right click on the minimise or maximise button (the hit-test) of a window that is not maximised: how far the
 // cursor moves sideways, 0 for not at all.
 int WINAPI DisplayButtonShift(Component* display, UINT hitTest);
+// A click on the main window while it is disabled (a dialog of the session holds the input); TRUE when the display
+// brought that dialog to the front.
+BOOL WINAPI DisplayErrorClick(Component* display);
 
 // The keyboard and its palette.
 void WINAPI KeyboardFocusLost(Component* keyboard);

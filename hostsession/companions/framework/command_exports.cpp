@@ -61,6 +61,11 @@ BOOL WINAPI RegisterCommand(Processor* processor, UINT command, CommandHandler h
   return TRUE;
 }
 
+CommandHandler WINAPI SetCommandHandler(Processor* processor, UINT command, CommandHandler handler) {
+  CommandProcessor* commands = CommandsOf(processor);
+  return commands ? commands->Register(command, handler) : nullptr;
+}
+
 INT_PTR WINAPI RunCommand(Processor* processor, UINT command, UINT flags, UINT mode, INT_PTR* words) {
   CommandProcessor* commands = CommandsOf(processor);
   if (!commands || !IsMode(mode)) return 0;

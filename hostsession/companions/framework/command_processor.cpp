@@ -1,6 +1,7 @@
 #include "hostsession/companions/framework/command_processor.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "hostsession/companions/framework/core_commands.h"
 
@@ -18,13 +19,11 @@ const CommandProcessor::Entry* CommandProcessor::Find(UINT command) const {
   return const_cast<CommandProcessor*>(this)->Find(command);
 }
 
-void CommandProcessor::Register(UINT command, CommandHandler handler) {
-  if (Entry* entry = Find(command)) {
-    entry->handler = handler;
-    return;
-  }
+CommandHandler CommandProcessor::Register(UINT command, CommandHandler handler) {
+  if (Entry* entry = Find(command)) return std::exchange(entry->handler, handler);
   const auto place = std::ranges::lower_bound(table_, command, {}, &Entry::id);
   table_.insert(place, Entry{command, handler, true});
+  return nullptr;
 }
 
 // A command that a component registers later keeps the state that the session gave it before.

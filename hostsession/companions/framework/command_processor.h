@@ -27,8 +27,9 @@ class CommandProcessor {
 
   CommandProcessor(Instance instance, ErrorSink errors, ClosingTest closing, QuitSink quit);
 
-  // A second registration of an id replaces the handler and keeps the enabled flag.
-  void Register(UINT command, CommandHandler handler);
+  // A second registration of an id replaces the handler and keeps the enabled flag; a null handler leaves the id
+  // without one. The handler that the id had, or null.
+  CommandHandler Register(UINT command, CommandHandler handler);
   // Also for an id that has no handler yet.
   bool Enable(UINT command, bool enable);
   bool IsKnown(UINT command) const;

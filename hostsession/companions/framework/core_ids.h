@@ -152,9 +152,20 @@ enum class CallbackSlot : uint32_t {
   // (keyboard state, the message): a component's routine for the system command that opens the menu by key
   // (KeyMenuRoutine in q7rom.h).
   KeyMenu = 8,
+  // (instance): the session's menu bar, which the menus component made; null without one (MenuBarRoutine in q7rom.h).
+  MenuBar = 9,
   LongText = 45,  // (instance, help topic, buffer, length word with its room): a text that does not fit is not cut
   Count = 46,
 };
+
+// The routines that a session shown in a container hands the core (SetCoreCallback) while it is so shown.
+enum class DocumentCallback : uint32_t {
+  StatusText = 103,    // StatusTextRoutine: the status line's text has changed
+  SavedCommand = 104,  // SavedCommandRoutine: a value is about to be written to the profile
+};
+
+// The kinds of text that the status-text routine is told; the core tells it of the status line's alone.
+enum class StatusTextKind : uint32_t { StatusLine = 0 };
 
 // The platform query of the support library.
 enum class PlatformKind : uint32_t { Windows95 = 1, WindowsNt = 2 };

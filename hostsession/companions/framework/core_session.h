@@ -70,7 +70,9 @@ struct Session {
   std::map<uint32_t, SavedValue> startValues;       // as the profile left them
   std::map<uint32_t, SavedValue> savedValues;       // as the session last wrote them to the profile
   std::array<FARPROC, size_t(CallbackSlot::Count)> callbacks{};
-  int productVariant = 1;  // from the profile: which edition of the product the session is
+  StatusTextRoutine statusTextRoutine = nullptr;      // DocumentCallback::StatusText
+  SavedCommandRoutine savedCommandRoutine = nullptr;  // DocumentCallback::SavedCommand
+  int productVariant = 1;                             // from the profile: which edition of the product the session is
   UINT productKind = 1;
   bool created = false;  // CreateSession has bound it to a window
   bool started = false;

@@ -3,6 +3,7 @@
 
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "base/text.h"
 #include "base/win/handles.h"
@@ -48,6 +49,12 @@ void WINAPI DetachFileServices(FileServices* services, UINT_PTR word1, UINT_PTR 
   Session* session = FindSession(services);
   if (!session || word2 != UINT_PTR(session->instance) || word1 == 0) return;
   if (session->files.attachments > 0) --session->files.attachments;
+}
+
+BOOL WINAPI CheckFileName(FileServices* services, const char* name) {
+  if (!FindSession(services)) return FALSE;
+  // An empty name, or one with a character that no file name may hold, is refused.
+  return !name || !*name || std::string_view{name}.find_first_of("<>|\"*?") != std::string_view::npos;
 }
 
 UINT WINAPI GetCurrentFolder(FileServices* services, char* buffer) {

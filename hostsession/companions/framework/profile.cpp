@@ -6,6 +6,10 @@
 #include <shlobj.h>
 #include <wincrypt.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "base/text.h"
 #include "base/win/handles.h"
 
@@ -150,6 +154,45 @@ bool ReadProfileSetting(Session& session, uint32_t setting) {
   return false;
 }
 
+namespace {
+
+// What a session shown in a container would have written had it not been so shown: the container's routine answers
+// the command that sets the value with the one that the session saved before, or null to keep the value.
+template <size_t N>
+void AskSavedCommand(const Session& session, Command command, std::array<INT_PTR, N>& words) {
+  if (!session.savedCommandRoutine) return;
+  INT_PTR all[kCommandWords] = {};
+  std::copy(words.begin(), words.end(), all);
+  CommandObject* asked = CreateCommandObject(session.instance, UINT(command), UINT(CommandMode::Queued), all);
+  if (!asked) return;
+  if (CommandObject* saved = session.savedCommandRoutine(session.instance, asked)) {
+    for (size_t word = 0; word < N; ++word) words[word] = GetCommandObjectWord(saved, UINT(word * sizeof(INT_PTR)));
+  }
+  FreeCommandObjects(asked);
+}
+
+int32_t NumberToWrite(const Session& session, uint32_t id) {
+  std::array<INT_PTR, 2> words{INT_PTR(id), session.application.store.Number(id).value_or(0)};
+  AskSavedCommand(session, Command::SetNumber, words);
+  return int32_t(words[1]);
+}
+
+// The window rectangle is (left, top, right, bottom); the command that places the window takes its width and height.
+std::vector<uint8_t> BinaryToWrite(const Session& session, uint32_t id) {
+  std::vector<uint8_t> bytes = session.application.store.Binary(id).value_or(std::vector<uint8_t>{});
+  if (id != uint32_t(Setting::WindowRectangle) || bytes.size() != 4 * sizeof(int32_t)) return bytes;
+  int32_t edges[4];
+  std::memcpy(edges, bytes.data(), sizeof edges);
+  std::array<INT_PTR, 4> words{edges[0], edges[1], INT_PTR(edges[2]) - edges[0], INT_PTR(edges[3]) - edges[1]};
+  AskSavedCommand(session, Command::PlaceWindow, words);
+  const int32_t placed[4] = {int32_t(words[0]), int32_t(words[1]), int32_t(words[0] + words[2]),
+                             int32_t(words[1] + words[3])};
+  std::memcpy(bytes.data(), placed, sizeof placed);
+  return bytes;
+}
+
+}  // namespace
+
 bool WriteProfileSettings(const Session& session) {
   const SettingStore& store = session.application.store;
   bool written = true;
@@ -158,11 +201,11 @@ bool WriteProfileSettings(const Session& session) {
     const uint32_t id = uint32_t(row.id);
     std::string value;
     if (row.kind == SettingKind::Number) {
-      value = std::to_string(store.Number(id).value_or(0));
+      value = std::to_string(NumberToWrite(session, id));
     } else if (row.kind == SettingKind::Text) {
       value = store.Text(id).value_or("");
     } else {
-      value = ToHex(store.Binary(id).value_or(std::vector<uint8_t>{}));
+      value = ToHex(BinaryToWrite(session, id));
     }
     const std::string name{row.name};
     written &=

@@ -112,6 +112,7 @@ struct WindowMessage {
 };
 // The callback table's key-menu routine: the keyboard's state of 256 bytes, and the system command.
 using KeyMenuRoutine = void(WINAPI*)(BYTE* keys, const WindowMessage* message);
+using MenuBarRoutine = HMENU(WINAPI*)(DWORD instance);
 // Told when a queued command object has run: done is set and result holds what the command answered.
 struct CommandCompletion {
   void(WINAPI* routine)(CommandCompletion* completion);
@@ -162,6 +163,12 @@ struct SessionServices {
   BOOL(WINAPI* proceduresAvailable)(Instance instance);
   UINT(WINAPI* enumerateProcedures)(Instance instance, HWND control, ProcedureVisitor visit);
 };
+// The routines of DocumentCallback. The status-text routine is told the text that the status line shows now (null
+// when none); its answer is not used. The saved-command routine is handed a command that would set the value about to
+// be written (SetNumber with (setting, value), PlaceWindow with (left, top, width, height)); the command it answers, or
+// null, gives the words that are written instead. Neither routine keeps or frees what it is handed.
+using StatusTextRoutine = INT_PTR(WINAPI*)(Instance instance, UINT kind, const char* text);
+using SavedCommandRoutine = CommandObject*(WINAPI*)(Instance instance, CommandObject* command);
 // A message that FormatCoreMessage has built; ShowCoreMessage shows and frees it.
 struct CoreMessage;
 
@@ -189,6 +196,8 @@ Processor* WINAPI GetCommandProcessor(Instance instance);
 HMODULE WINAPI GetResourceModule(Instance instance);
 FARPROC* WINAPI GetCallbackTable(Instance instance);
 BOOL WINAPI InstallCallback(Instance instance, UINT slot, FARPROC function);
+// Installs a routine of DocumentCallback; null removes it. False for another slot or an unknown instance.
+BOOL WINAPI SetCoreCallback(Instance instance, UINT slot, FARPROC function);
 // The user's folder of profiles and files, with a trailing backslash; the length, 0 when it does not fit.
 UINT WINAPI GetUserDirectory(char* buffer, UINT size);
 // Null for an unknown instance.
@@ -283,6 +292,9 @@ UINT WINAPI FormatProcedure(Instance instance, BOOL alternate, UINT command, con
 
 // Commands.
 BOOL WINAPI RegisterCommand(Processor* processor, UINT command, CommandHandler handler);
+// Installs a command's handler, or with null takes it away, and gives the handler that it had (null when none), for
+// the caller to put back later.
+CommandHandler WINAPI SetCommandHandler(Processor* processor, UINT command, CommandHandler handler);
 INT_PTR WINAPI RunCommand(Processor* processor, UINT command, UINT flags, UINT mode, INT_PTR* words);
 UINT WINAPI GetCommandError(Application* application);
 void WINAPI SetCommandError(Application* application, UINT error);
@@ -355,6 +367,9 @@ struct EntryRecord {
   void* context;   // the caller's
 };
 using EntryVisitor = BOOL(WINAPI*)(EntryRecord* entry);
+// Nonzero when a file dialog must not accept the name: it is empty or holds a character that no file name may hold.
+// 0 for unknown services.
+BOOL WINAPI CheckFileName(FileServices* services, const char* name);
 // The current folder into a buffer of MAX_PATH characters; its length.
 UINT WINAPI GetCurrentFolder(FileServices* services, char* buffer);
 // Makes a path the current folder; nonzero on success.

@@ -77,6 +77,8 @@ void WINAPI DeleteSession(Session* handle) {
   session->processor.ready = false;
   session->application.mainWindow = nullptr;
   session->callbacks = {};
+  session->statusTextRoutine = nullptr;
+  session->savedCommandRoutine = nullptr;
   SetInstanceWindow(session->instance, nullptr);
 }
 
@@ -134,6 +136,22 @@ BOOL WINAPI InstallCallback(Instance instance, UINT slot, FARPROC function) {
   if (!session || slot >= session->callbacks.size()) return FALSE;
   session->callbacks[slot] = function;
   return TRUE;
+}
+
+BOOL WINAPI SetCoreCallback(Instance instance, UINT slot, FARPROC function) {
+  Session* session = FindSession(instance);
+  if (!session) return FALSE;
+  // The routines' own types are told apart by the slot.
+  auto* routine = reinterpret_cast<void (*)()>(function);
+  switch (DocumentCallback(slot)) {
+    case DocumentCallback::StatusText:
+      session->statusTextRoutine = reinterpret_cast<StatusTextRoutine>(routine);
+      return TRUE;
+    case DocumentCallback::SavedCommand:
+      session->savedCommandRoutine = reinterpret_cast<SavedCommandRoutine>(routine);
+      return TRUE;
+  }
+  return FALSE;
 }
 
 UINT WINAPI GetUserDirectory(char* buffer, UINT size) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,19 +35,34 @@ BOOL WINAPI ApproveValue(Instance instance, DWORD value) {
   return FindSession(instance) && value > 0 && value <= kLargestBlock;
 }
 
+std::optional<std::string> ShownStatusText(const Session& session) {
+  if (session.status.texts.empty()) return std::nullopt;
+  return session.status.texts.back().second;
+}
+
+// A container that shows the session hears of each change of what the status line shows.
+void TellStatusText(const Session& session, const std::optional<std::string>& before) {
+  const std::optional<std::string> now = ShownStatusText(session);
+  if (!session.statusTextRoutine || now == before) return;
+  session.statusTextRoutine(session.instance, UINT(StatusTextKind::StatusLine), now ? now->c_str() : nullptr);
+}
+
 UINT_PTR WINAPI PushStatusText(Instance instance, const char* text) {
   Session* session = FindSession(instance);
   if (!session || !text) return 0;
+  const std::optional<std::string> before = ShownStatusText(*session);
   const UINT_PTR token = session->status.nextToken++;
   session->status.texts.emplace_back(token, text);
+  TellStatusText(*session, before);
   return token;
 }
 
 void WINAPI PopStatusText(Instance instance, UINT_PTR token) {
   Session* session = FindSession(instance);
   if (!session) return;
-  auto& texts = session->status.texts;
-  std::erase_if(texts, [token](const auto& entry) { return entry.first == token; });
+  const std::optional<std::string> before = ShownStatusText(*session);
+  std::erase_if(session->status.texts, [token](const auto& entry) { return entry.first == token; });
+  TellStatusText(*session, before);
 }
 
 UINT WINAPI EnumerateTrace(Instance instance, TraceVisitor visit) {

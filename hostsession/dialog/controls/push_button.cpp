@@ -175,7 +175,7 @@ class PushButton : public ControlObject {
     if (StyleFlag(kSplit)) {
       const int side = SideOf(POINT{short(LOWORD(lParam)), short(HIWORD(lParam))});
       if (side == kNone || !halfEnabled_[side - 1]) return 0;
-      pressedSide_ = side;
+      pressedSide_ = underMouse_ = side;
     }
     return ControlObject::OnLButtonDown(message, wParam, lParam);
   }
@@ -183,14 +183,35 @@ class PushButton : public ControlObject {
   // The side under the mouse at the release is the clicked one; a disabled half gives no click. The parent hears of
   // a radio-group button's click with the group already checked.
   LRESULT OnLButtonUp(UINT message, WPARAM wParam, LPARAM lParam) override {
+    const POINT point{short(LOWORD(lParam)), short(HIWORD(lParam))};
     if (StyleFlag(kSplit) && pressedSide_ != kNone) {
-      lastSide_ = SideOf(POINT{short(LOWORD(lParam)), short(HIWORD(lParam))});
+      lastSide_ = SideOf(point);
       // The system button clicks only while it is pushed.
       if (lastSide_ != kNone && !halfEnabled_[lastSide_ - 1]) CallBase(BM_SETSTATE, FALSE, 0);
     }
     pressedSide_ = kNone;
+    const bool held = buttonHeld_;
     if (StyleFlag(kRadioGroup)) CheckGroup();
-    return ControlObject::OnLButtonUp(message, wParam, lParam);
+    RECT client;
+    GetClientRect(window_, &client);
+    const bool inside = PtInRect(&client, point) != FALSE;
+    const LRESULT result = ControlObject::OnLButtonUp(message, wParam, lParam);
+    // The system button clicks only when released over it; a radio-group button clicks wherever it is released.
+    if (StyleFlag(kRadioGroup) && held && !inside) NotifyParent(BN_CLICKED);
+    return result;
+  }
+
+  // While the mouse is held on a split button, the half under it is the pressed one.
+  bool OnMouseMove(LPARAM position) override {
+    if (StyleFlag(kSplit) && pressedSide_ != kNone) {
+      int side = SideOf(POINT{short(LOWORD(position)), short(HIWORD(position))});
+      if (side != kNone && !halfEnabled_[side - 1]) side = kNone;
+      if (side != underMouse_) {
+        underMouse_ = side;
+        InvalidateRect(window_, nullptr, FALSE);
+      }
+    }
+    return ControlObject::OnMouseMove(position);
   }
 
   // A split button's halves are pressed with two arrow keys, and clicked when the key is released.
@@ -351,8 +372,11 @@ class PushButton : public ControlObject {
     RECT client;
     GetClientRect(window_, &client);
     if (!PtInRect(&client, point)) return kNone;
-    return point.x < client.right / 2 ? kLeft : kRight;
+    return point.x < Middle(client) ? kLeft : kRight;
   }
+
+  // Where the halves meet: one pixel further right while the button has the focus.
+  int Middle(const RECT& client) const { return client.right / 2 + (GetFocus() == window_ ? 1 : 0); }
 
   void EnableHalf(int half, bool enable) {
     if (halfEnabled_[half] == enable) return;
@@ -413,6 +437,35 @@ class PushButton : public ControlObject {
     }
   }
 
+  void DrawPicture(HDC dc, const RECT& client, HBITMAP picture) const {
+    const SIZE size = BitmapSize(picture);
+    const HDC memory = CreateCompatibleDC(dc);
+    const HGDIOBJ before = SelectObject(memory, picture);
+    if (StyleFlag(kStretched)) {
+      StretchBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, size.cx, size.cy, SRCCOPY);
+    } else {
+      // Every picture takes the place of the largest one, centred in the button.
+      BitBlt(dc, (client.right - pictureSize_.cx) / 2, (client.bottom - pictureSize_.cy) / 2, size.cx, size.cy, memory,
+             0, 0, SRCCOPY);
+    }
+    SelectObject(memory, before);
+    DeleteDC(memory);
+  }
+
+  // One-pixel lines of the shared dotted brush; the four corner pixels stay as the face shows them.
+  static void DrawFocusFrame(HDC dc, const RECT& frame) {
+    const HBRUSH dotted = SharedObjects().checkerBrush;
+    if (!dotted) {
+      DrawFocusRect(dc, &frame);
+      return;
+    }
+    const RECT lines[] = {{frame.left + 1, frame.top, frame.right - 1, frame.top + 1},
+                          {frame.left + 1, frame.bottom - 1, frame.right - 1, frame.bottom},
+                          {frame.left, frame.top + 1, frame.left + 1, frame.bottom - 1},
+                          {frame.right - 1, frame.top + 1, frame.right, frame.bottom - 1}};
+    for (const RECT& line : lines) FillRect(dc, &line, dotted);
+  }
+
   void Draw(HDC dc, const RECT& client) {
     q7::MiscNoteDrawing();
     const bool enabled = IsWindowEnabled(window_) != FALSE;
@@ -424,28 +477,15 @@ class PushButton : public ControlObject {
              pressed && StyleFlag(kRadioGroup) && o.checkerBrush ? o.checkerBrush : GetSysColorBrush(COLOR_BTNFACE));
     const bool pictureMode = std::ranges::all_of(pictures_, [](HBITMAP p) { return p != nullptr; });
     if (pictureMode) {
-      const HBITMAP picture = !enabled  ? pictures_[kDisabledPicture]
-                              : pressed ? pictures_[focused ? kPressedFocusPicture : kPressedPicture]
-                                        : pictures_[focused ? kUpFocusPicture : kUpPicture];
-      const SIZE size = BitmapSize(picture);
-      const HDC memory = CreateCompatibleDC(dc);
-      const HGDIOBJ before = SelectObject(memory, picture);
-      if (StyleFlag(kStretched)) {
-        StretchBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, size.cx, size.cy, SRCCOPY);
-      } else {
-        // Every picture takes the place of the largest one, centred in the button.
-        BitBlt(dc, (client.right - pictureSize_.cx) / 2, (client.bottom - pictureSize_.cy) / 2, size.cx, size.cy,
-               memory, 0, 0, SRCCOPY);
-      }
-      SelectObject(memory, before);
-      DeleteDC(memory);
-      return;
-    }
-    if (StyleFlag(kSplit)) {
-      const int middle = client.right / 2 + (focused ? 1 : 0);
+      DrawPicture(dc, client,
+                  !enabled  ? pictures_[kDisabledPicture]
+                  : pressed ? pictures_[focused ? kPressedFocusPicture : kPressedPicture]
+                            : pictures_[focused ? kUpFocusPicture : kUpPicture]);
+    } else if (StyleFlag(kSplit)) {
+      const int middle = Middle(client);
       for (int half = 0; half < 2; ++half) {
         RECT part{half ? middle : 0, 0, half ? client.right : middle, client.bottom};
-        const bool down = (pressed && pressedSide_ == half + 1) || keyboardSide_ == half + 1;
+        const bool down = (pressed && underMouse_ == half + 1) || keyboardSide_ == half + 1;
         DrawFrame3d(dc, part, down, !halfEnabled_[half]);
         const int state = halfEnabled_[half] ? 0 : 1;
         ImagePair pair = halves_[half][state];
@@ -458,14 +498,15 @@ class PushButton : public ControlObject {
     } else {
       DrawFrame3d(dc, client, pressed, false);
     }
-    // A radio-group button shows its up or pressed picture, or the disabled one, as it is.
-    if (StyleFlag(kRadioGroup)) {
+    // A radio-group button shows its up or pressed picture, or the disabled one, as it is, and no image pair.
+    if (!pictureMode && StyleFlag(kRadioGroup)) {
       const HBITMAP picture = !enabled  ? pictures_[kDisabledPicture]
                               : pressed ? pictures_[kPressedPicture]
                                         : pictures_[kUpPicture];
-      if (picture)
+      if (picture) {
         DrawPair(dc, {picture, nullptr}, (client.right - BitmapSize(picture).cx) / 2,
                  (client.bottom - BitmapSize(picture).cy) / 2);
+      }
     }
     const ImagePair& pair = enabled ? enabled_pair_ : disabled_pair_;
     const SIZE image = BitmapSize(pair.image ? pair.image : pair.mask);
@@ -484,7 +525,9 @@ class PushButton : public ControlObject {
       imageX += shift;
     }
     const int textX = imageX + (imageWidth ? imageWidth + kCaptionGap : kNoImageGap);
-    if (!StyleFlag(kSplit)) DrawPair(dc, pair, imageX, (client.bottom - image.cy) / 2 + shift);
+    if (!pictureMode && !StyleFlag(kSplit) && !StyleFlag(kRadioGroup)) {
+      DrawPair(dc, pair, imageX, (client.bottom - image.cy) / 2 + shift);
+    }
     if (!displayText_.empty()) {
       COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
       if (grey == GetSysColor(COLOR_BTNFACE))
@@ -500,7 +543,7 @@ class PushButton : public ControlObject {
           focus = client;
           InflateRect(&focus, -4, -4);
         }
-        DrawFocusRect(dc, &focus);
+        DrawFocusFrame(dc, focus);
       }
     }
     SelectObject(dc, font);
@@ -512,6 +555,7 @@ class PushButton : public ControlObject {
   ImagePair halves_[2][2];  // [left, right][enabled, disabled]
   bool halfEnabled_[2] = {true, true};
   int pressedSide_ = kNone;
+  int underMouse_ = kNone;  // the enabled half under the held mouse
   int lastSide_ = kNone;
   int keyboardSide_ = kNone;
   HBITMAP arrows_[4] = {};  // up enabled, up disabled, down enabled, down disabled

@@ -481,7 +481,10 @@ class TreeView : public OwnerDrawList {
     TreeNode* anchor = appendNode_;
     int position = -1;
     if (mode == kAppendSorted || mode == kAppendSortedAfter) {
-      const std::string key = fullName ? std::string(fullName) : Compose("", name);
+      // Without a full name the item's path beside a row of its level is that row's parent path and its name.
+      const auto key = [&](const TreeNode& beside) {
+        return fullName ? std::string(fullName) : Compose(beside.parent ? beside.parent->fullName : "", name);
+      };
       const int appendRow = mode == kAppendSortedAfter && appendNode_ ? RowOf(appendNode_) : -1;
       position = count_;
       for (int at = appendRow + 1; at < count_; ++at) {
@@ -492,7 +495,7 @@ class TreeView : public OwnerDrawList {
           break;
         }
         if (node->level != level) continue;
-        const int order = base::CompareIgnoringCase(node->fullName, key);
+        const int order = base::CompareIgnoringCase(node->fullName, key(*node));
         if (order == 0) return -1;
         if (order > 0) {
           position = at;
@@ -558,7 +561,9 @@ class TreeView : public OwnerDrawList {
       const bool collapsed = StyleFlag(kCollapsedInsertion);
       const int added = ShowRow(*child, position);
       if (!collapsed) child->open = false;
-      if (added >= 0) position = added + 1;
+      if (added < 0) continue;
+      ChooseImages(*child, added);  // the row showed the child open until now
+      position = added + 1;
     }
     RefreshImages(node, row);
   }
@@ -652,8 +657,11 @@ class TreeView : public OwnerDrawList {
     TreeNode* node = NodeAt(row);
     if (!node) return 0;
     if (name) {
+      // The last component of the node's own full name is replaced, so that a full name given to treeAppendItem
+      // keeps its prefix; the descendants follow the new path.
       node->name = name;
-      node->Rename(node->parent->fullName);
+      const size_t last = node->fullName.rfind('^');
+      node->Rename(last == std::string::npos ? node->parent->fullName : node->fullName.substr(0, last));
     }
     node->data = data;
     // The row is built again in place; the node keeps its open or closed state and its children's rows.

@@ -695,6 +695,13 @@ TEST_F(ControlsTest, RadioGroupButtonsAreCheckedBeforeTheParentHearsOfTheClickAn
   EXPECT_EQ(checked(393), BST_CHECKED) << "the space bar checked its group";
   EXPECT_EQ(checked(371), BST_UNCHECKED) << "a button below every group touches no other";
 
+  // Released away from itself, a radio-group button still checks its group and tells the parent.
+  radioClicks.clear();
+  SendDlgItemMessageA(parent_, 390, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendDlgItemMessageA(parent_, 390, WM_LBUTTONUP, 0, MAKELPARAM(100, 5));
+  EXPECT_EQ(radioClicks, (std::vector<std::pair<int, LRESULT>>{{390, BST_CHECKED}}));
+  EXPECT_EQ(checked(393), BST_UNCHECKED);
+
   EnableWindow(GetDlgItem(parent_, 392), FALSE);
   for (int id : {390, 391, 392, 393}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(parent_, id))) << id;
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(parent_, 370)));

@@ -130,6 +130,12 @@ TEST_F(TreeTest, RenamingReachesTheDescendants) {
   EXPECT_EQ(FullName(tree, 0), "^Z");
   EXPECT_EQ(FullName(tree, 2), "^Z^B^C");
   EXPECT_EQ(treeGetItemData(tree, 0), 9);
+
+  // A full name that the caller gave keeps its own prefix; only its last component changes.
+  const int row = treeAppendItem(tree, -1, 0, 0, "Y", "^Sites^Y", nullptr, TRUE, FALSE, FALSE, TRUE, -1, -1, 0);
+  ASSERT_GE(row, 0);
+  ASSERT_EQ(treeUpdateItem(tree, row, "W", 0), 1);
+  EXPECT_EQ(FullName(tree, row), "^Sites^W");
 }
 
 // A closed branch stays closed when it is renamed, so that the next toggle opens it.
@@ -277,6 +283,12 @@ TEST_F(TreeTest, SortedAppendFindsItsRowAmongEqualLevels) {
   EXPECT_EQ(append(-1, 1, "A1", nullptr), 1) << "below the node appended last";
   EXPECT_EQ(FullName(tree, 1), "^A^A1");
   EXPECT_EQ(append(-1, 4, "deep", nullptr), -1) << "three levels below its predecessor";
+
+  // Without a full name the item is sought by the path that it would have beside each row.
+  EXPECT_EQ(append(-1, 1, "A3", nullptr), 2);
+  EXPECT_EQ(append(-2, 1, "A2", nullptr), 2);
+  EXPECT_EQ(FullName(tree, 2), "^A^A2");
+  EXPECT_EQ(append(-2, 1, "a3", nullptr), -1) << "an equal path";
 }
 
 // Each row's elements as the list base holds them.
@@ -302,6 +314,27 @@ TEST_F(TreeTest, ImagesOfAnAddWithoutARowGoToTheNewNode) {
   treeExpandCurLevel(tree);
   ASSERT_EQ(FullName(tree, 1), "^A^B");
   EXPECT_EQ(itemGetElement(tree, 1, kBitmapElement), explicitPair) << "the hidden node kept its own";
+}
+
+// Children come back closed from an expansion, and show the closed images of their level.
+TEST_F(TreeTest, ExpandedChildrenShowTheirClosedImages) {
+  const HWND tree = MakeShown(kLevelImages);
+  for (const auto& [slot, name] : {std::pair{4, "BITMAP_NORMAL_MASK"}, std::pair{5, "BITMAP_NORMAL_FOLDER"},
+                                   std::pair{6, "BITMAP_FLOPPY_MASK"}, std::pair{7, "BITMAP_FLOPPY"}}) {
+    ASSERT_EQ(treeAddImage(tree, slot, name), slot);
+  }
+  const auto branch = [&](const char* path) { return treeAddItem(tree, kByPath, 0, 0, TRUE, 0, -1, -1, path, 0); };
+  ASSERT_EQ(branch("^A"), 0);
+  ASSERT_EQ(branch("^A^B"), 1);
+  ASSERT_EQ(Add(tree, "^A^C"), 2);
+  const LRESULT closedPair = itemGetElement(tree, 2, kBitmapElement);
+  treeSetSelection(tree, 0);
+  treeExpandCurLevel(tree);
+  ASSERT_EQ(treeGetCount(tree), 1);
+  treeExpandCurLevel(tree);
+  ASSERT_EQ(treeGetCount(tree), 3);
+  EXPECT_EQ(treeIsOpen(tree, 1), 0);
+  EXPECT_EQ(itemGetElement(tree, 1, kBitmapElement), closedPair);
 }
 
 // In an unsorted tree a node added by path shows below its previous sibling's branch, not at the end.

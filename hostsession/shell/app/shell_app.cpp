@@ -50,9 +50,16 @@ LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam, L
                 : DefWindowProcA(window, message, wParam, lParam);
 }
 
-void OnFloatingPointSignal(int signal) {
-  std::signal(SIGFPE, &OnFloatingPointSignal);
-  if (theApp) theApp->OnSignal(signal, 0);
+// The runtime calls a handler of SIGFPE with a second argument, the kind of floating-point fault (_FPE_...).
+void __cdecl OnFloatingPointSignal(int signal, int code);
+using SignalHandler = void(__cdecl*)(int);
+SignalHandler FloatingPointHandler() {
+  return reinterpret_cast<SignalHandler>(reinterpret_cast<void (*)()>(&OnFloatingPointSignal));
+}
+
+void __cdecl OnFloatingPointSignal(int signal, int code) {
+  std::signal(SIGFPE, FloatingPointHandler());
+  if (theApp) theApp->OnSignal(signal, code);
   _fpreset();
 }
 
@@ -287,11 +294,6 @@ void ShellAppBase::DeleteComponents() {
 bool ShellApp::CreateComponents() {
   if (!ShellAppBase::CreateComponents()) return false;
   if (!components_.Create(instance_, mainWindow_, startupMessage_, record_->dde)) return false;
-  core_.SetMenuSource([this] {
-    const auto bar =
-        components_.Operation<decltype(components::MenuBar)>(ComponentId::Menus, ComponentOrdinal::MenuBar);
-    return bar ? bar(components_.Handle(ComponentId::Menus)) : nullptr;
-  });
   return CheckFileAccess() && CheckPassword();
 }
 
@@ -380,7 +382,7 @@ void ShellAppBase::ShowMainWindow() {
   }
 }
 
-bool ShellApp::InstallSignalHandler() { return std::signal(SIGFPE, &OnFloatingPointSignal) != SIG_ERR; }
+bool ShellApp::InstallSignalHandler() { return std::signal(SIGFPE, FloatingPointHandler()) != SIG_ERR; }
 
 void ShellApp::OnSignal(int signal, int code) { basic_.Signal(instance_, signal, code); }
 

@@ -101,7 +101,7 @@ bool GetSwitchValue(std::string& line, std::string& value, std::string_view patt
   return true;
 }
 
-std::vector<CommandLineWord> SecondPassWords(std::string_view line) {
+std::vector<CommandLineWord> SecondPassWords(std::string_view line, LeadBytePredicate isLeadByte) {
   if (line.size() > kSecondPassLength) line = line.substr(0, kSecondPassLength);
   std::vector<CommandLineWord> words;
   std::string word;
@@ -112,6 +112,11 @@ std::vector<CommandLineWord> SecondPassWords(std::string_view line) {
   };
   for (size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
+    if (isLeadByte(static_cast<unsigned char>(c)) && i + 1 < line.size()) {
+      word += line.substr(i, 2);
+      ++i;
+      continue;
+    }
     if (c == '"') {
       finish();
       quoted = !quoted;
@@ -139,7 +144,7 @@ std::vector<CommandLineWord> SecondPassWords(std::string_view line) {
           continue;
         case 'C': {
           size_t consumed = 0;
-          std::string text = CommandText(line.substr(i + 2), consumed);
+          std::string text = CommandText(line.substr(i + 2), consumed, isLeadByte);
           words.push_back({CommandLineWord::Kind::Command, std::move(text)});
           i += 1 + consumed;
           continue;
@@ -155,7 +160,7 @@ std::vector<CommandLineWord> SecondPassWords(std::string_view line) {
   return words;
 }
 
-std::string CommandText(std::string_view text, size_t& consumed) {
+std::string CommandText(std::string_view text, size_t& consumed, LeadBytePredicate isLeadByte) {
   size_t at = 0;
   while (at < text.size() && IsBlank(text[at])) ++at;
   std::string command;
@@ -163,6 +168,11 @@ std::string CommandText(std::string_view text, size_t& consumed) {
   bool quoted = false;
   for (; at < text.size(); ++at) {
     const char c = text[at];
+    if (isLeadByte(static_cast<unsigned char>(c)) && at + 1 < text.size()) {
+      command += text.substr(at, 2);
+      ++at;
+      continue;
+    }
     if (quoted) {
       if (c == '\\' && at + 1 < text.size() && text[at + 1] == '"') {
         command += "\\\"";

@@ -35,10 +35,13 @@ struct CommandLineWord {
   Kind kind;
   std::string text;
 };
-std::vector<CommandLineWord> SecondPassWords(std::string_view commandLine);
+// A double-byte character is copied as a pair, so that its second byte is never taken for a quote, blank or slash.
+std::vector<CommandLineWord> SecondPassWords(std::string_view commandLine,
+                                             LeadBytePredicate isLeadByte = &SystemLeadByte);
 
 // A command text with its marks for a comma and parentheses made real; it runs to a blank or to the parenthesis
-// that closes its argument list.
-std::string CommandText(std::string_view text, size_t& consumed);
+// that closes its argument list. The second byte of a double-byte character is never taken for a backslash, quote or
+// parenthesis.
+std::string CommandText(std::string_view text, size_t& consumed, LeadBytePredicate isLeadByte = &SystemLeadByte);
 
 }  // namespace hostsession::shell

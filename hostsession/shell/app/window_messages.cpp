@@ -63,6 +63,7 @@ struct FileKind {
 };
 constexpr FileKind kFileKinds[] = {{"MAP", 2}, {"BTP", 3}, {"CLR", 4}, {"HSP", 5}};
 constexpr int kPlainFile = 1;
+constexpr size_t kKindCharacters = 3;
 constexpr const char* kScriptExtension = ".NBS";
 // The core's text for a switch that the command line does not know.
 constexpr UINT kUnknownSwitchError = 4095;
@@ -423,8 +424,17 @@ LRESULT ShellApp::OnSetCursor() {
   auto cursor = components_.Operation<decltype(components::DisplaySetCursor)>(ComponentId::Display,
                                                                               ComponentOrdinal::DisplaySetCursor);
   if (!cursor) return ShellAppBase::OnSetCursor();
-  if (q7::SetSessionCursor(instance_, LOWORD(lParam_), HIWORD(lParam_))) return 1;
-  if (cursor(components_.Handle(ComponentId::Display), LOWORD(lParam_), HIWORD(lParam_))) return 1;
+  const UINT hitTest = LOWORD(lParam_);
+  const UINT mouseMessage = HIWORD(lParam_);
+  if (q7::SetSessionCursor(instance_, hitTest, mouseMessage)) return 1;
+  Component* display = components_.Handle(ComponentId::Display);
+  if (hitTest == UINT(LOWORD(HTERROR)) && mouseMessage == WM_LBUTTONDOWN) {
+    auto errorClick = components_.Operation<decltype(components::DisplayErrorClick)>(
+        ComponentId::Display, ComponentOrdinal::DisplayErrorClick);
+    if (errorClick && errorClick(display)) return 1;
+  } else if (cursor(display, hitTest, mouseMessage)) {
+    return 1;
+  }
   return Default();
 }
 
@@ -673,7 +683,8 @@ void ShellAppBase::OpenFileByKind(const std::string& name, CommandOrigin origin)
   const size_t dot = name.rfind('.');
   const size_t slash = name.find_last_of("\\/");
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-    const std::string extension = base::ToUpper(name.substr(dot + 1));
+    // The kind is told by the three characters after the dot, as short names keep them.
+    const std::string extension = base::ToUpper(name.substr(dot + 1, kKindCharacters));
     for (const FileKind& row : kFileKinds) {
       if (extension == row.extension) kind = row.kind;
     }

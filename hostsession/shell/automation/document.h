@@ -67,6 +67,8 @@ class Document {
   IDispatch* Dispatch() { return reinterpret_cast<IDispatch*>(&dual_); }
   // The type information of the dual interface, through which Invoke reaches the members.
   bool SetTypeInfo(ITypeInfo* info);
+  // The engine whose script a close run as the engine's stops; only the internal object reports its errors there.
+  void SetBasicEngine(BasicEngine* engine) { engine_ = engine; }
 
   // IUnknown and IDispatch of the dual interface.
   HRESULT QueryInterface(REFIID iid, void** out);

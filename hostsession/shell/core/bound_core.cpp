@@ -216,10 +216,7 @@ int BoundCore::CallbackNumber(int number) {
   return result;
 }
 
-int BoundCore::CheckFileName(const char* name) {
-  // A name that the file system would refuse keeps the dialog open.
-  return !name || !*name || std::string_view{name}.find_first_of("<>|\"*?") != std::string_view::npos;
-}
+int BoundCore::CheckFileName(const char* name) { return q7::CheckFileName(q7::GetFileServices(instance_), name); }
 
 std::string BoundCore::ErrorText(int error) {
   char text[kErrorTextSize] = {};
@@ -314,12 +311,32 @@ void BoundCore::FreeCommandObjects(CommandObject list) {
   q7::FreeCommandObjects(static_cast<q7::CommandObject*>(list));
 }
 
+// A handler of the processor's own travels to the caller as a handler that runs it, so that the caller can put it
+// back; the shell's handlers are run by the one routine that the processor knows of them.
 Core::Handler BoundCore::SetCommandHandler(int command, Handler handler) {
-  auto& current = handlers_[command];
-  const Handler previous = current;
-  current = handler;
-  if (handler.function) q7::RegisterCommand(processor_, UINT(command), &BoundCore::OnHandledCommand);
+  const auto processorHandler = handler.function == &BoundCore::RunProcessorHandler
+                                    ? reinterpret_cast<q7::CommandHandler>(handler.context)
+                                    : nullptr;
+  const bool shellHandler = handler.function && !processorHandler;
+  const q7::CommandHandler before =
+      q7::SetCommandHandler(processor_, UINT(command), shellHandler ? &BoundCore::OnHandledCommand : processorHandler);
+  Handler previous;
+  if (before == &BoundCore::OnHandledCommand) {
+    previous = handlers_[command];
+  } else if (before) {
+    previous = {&BoundCore::RunProcessorHandler, reinterpret_cast<void*>(before)};
+  }
+  if (shellHandler) {
+    handlers_[command] = handler;
+  } else {
+    handlers_.erase(command);
+  }
   return previous;
+}
+
+intptr_t BoundCore::RunProcessorHandler(void* context, int command, intptr_t word) {
+  INT_PTR words[q7::kCommandWords] = {word};
+  return reinterpret_cast<q7::CommandHandler>(context)(bound ? bound->instance_ : 0, UINT(command), words);
 }
 
 INT_PTR WINAPI BoundCore::OnHandledCommand(q7::Instance, UINT command, INT_PTR* words) {
@@ -327,6 +344,33 @@ INT_PTR WINAPI BoundCore::OnHandledCommand(q7::Instance, UINT command, INT_PTR* 
   const auto found = bound->handlers_.find(int(command));
   if (found == bound->handlers_.end() || !found->second.function) return 0;
   return found->second.function(found->second.context, int(command), words ? words[0] : 0);
+}
+
+// The core holds the routines for as long as the hooks are set; an empty hook takes its routine away.
+void BoundCore::SetDocumentHooks(DocumentHooks hooks) {
+  hooks_ = hooks;
+  auto entry = [](auto routine) { return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(routine)); };
+  q7::SetCoreCallback(instance_, UINT(q7::DocumentCallback::StatusText),
+                      hooks.statusText ? entry(&BoundCore::OnStatusText) : nullptr);
+  q7::SetCoreCallback(instance_, UINT(q7::DocumentCallback::SavedCommand),
+                      hooks.savedCommand ? entry(&BoundCore::OnSavedCommand) : nullptr);
+}
+
+INT_PTR WINAPI BoundCore::OnStatusText(q7::Instance, UINT kind, const char* text) {
+  if (bound && bound->hooks_.statusText) bound->hooks_.statusText(bound->hooks_.context, int(kind), text);
+  return 0;
+}
+
+q7::CommandObject* WINAPI BoundCore::OnSavedCommand(q7::Instance, q7::CommandObject* command) {
+  if (!bound || !bound->hooks_.savedCommand) return nullptr;
+  return static_cast<q7::CommandObject*>(bound->hooks_.savedCommand(bound->hooks_.context, command));
+}
+
+// The menus component hands its bar to the core's callback table.
+HMENU BoundCore::MenuBar() {
+  const auto bar = reinterpret_cast<q7::MenuBarRoutine>(
+      reinterpret_cast<void (*)()>(CallbackEntry(size_t(q7::CallbackSlot::MenuBar))));
+  return bar ? bar(instance_) : nullptr;
 }
 
 bool BoundCore::ProcessorActive() { return q7::IsProcessorActive(processor_, 0, 0); }

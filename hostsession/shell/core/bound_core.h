@@ -1,7 +1,6 @@
 // The shell's view of the framework core, bound to the core and support libraries for one session.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <vector>
 
@@ -20,7 +19,6 @@ class BoundCore : public Core {
 
   // Takes the session's handles once the core has made the session.
   void Bind();
-  void SetMenuSource(std::function<HMENU()> menuBar) { menuBar_ = std::move(menuBar); }
 
   q7::Application* Application() const { return application_; }
   q7::Processor* Processor() const { return processor_; }
@@ -68,13 +66,13 @@ class BoundCore : public Core {
   void FreeCommandObjects(CommandObject list) override;
   CommandObject ParseCommandText(const std::string& text) override;
   Handler SetCommandHandler(int command, Handler handler) override;
-  void SetDocumentHooks(DocumentHooks hooks) override { hooks_ = hooks; }
+  void SetDocumentHooks(DocumentHooks hooks) override;
   bool ProcessorActive() override;
   void SetProcessorHold(bool hold) override { held_ = hold; }
   std::string CoreDirectory(int kind) override;
   void ChangeCurrentDirectory(const std::string& folder) override;
   std::vector<InstanceWindow> ListInstanceWindows() override;
-  HMENU MenuBar() override { return menuBar_ ? menuBar_() : nullptr; }
+  HMENU MenuBar() override;
   bool BrowserClosePrompt(HWND owner) override;
   bool BrowserDownloadPrompt(HWND owner, const char* fileName) override;
   char* Allocate(size_t size) override;
@@ -89,6 +87,9 @@ class BoundCore : public Core {
   };
   static void WINAPI OnSettingChanged(q7::Application* application, UINT setting);
   static INT_PTR WINAPI OnHandledCommand(q7::Instance instance, UINT command, INT_PTR* words);
+  static intptr_t RunProcessorHandler(void* context, int command, intptr_t word);
+  static INT_PTR WINAPI OnStatusText(q7::Instance instance, UINT kind, const char* text);
+  static q7::CommandObject* WINAPI OnSavedCommand(q7::Instance instance, q7::CommandObject* command);
   FARPROC CallbackEntry(size_t entry);
 
   DWORD instance_;
@@ -98,7 +99,6 @@ class BoundCore : public Core {
   std::map<int, std::vector<Watcher>> watchers_;
   std::map<int, Handler> handlers_;
   std::vector<ParameterType> parameterTypes_;
-  std::function<HMENU()> menuBar_;
   DocumentHooks hooks_;
   bool held_ = false;
 };

@@ -177,6 +177,8 @@ class AutomationDocument : public automation::Document,
   shell::Core::CommandObject AdjustSavedCommand(shell::Core::CommandObject command);
   void ReleaseSites();
   void FreeSavedCommands();
+  // Takes the document's callbacks and its open handler back from the core, which then has the earlier ones again.
+  void LeaveDocumentMode();
   static void OnStatusText(void* context, int kind, const char* text);
   static shell::Core::CommandObject OnSavedCommand(void* context, shell::Core::CommandObject command);
   static intptr_t OnOpenCommand(void* context, int command, intptr_t word);

@@ -105,6 +105,13 @@ void AutomationDocument::BeginDocumentMode() {
   documentMode_ = true;
 }
 
+void AutomationDocument::LeaveDocumentMode() {
+  if (!documentMode_) return;
+  core_.SetDocumentHooks({});
+  core_.SetCommandHandler(kOpenCommand, previousOpenHandler_);
+  documentMode_ = false;
+}
+
 bool AutomationDocument::EndDocumentMode() {
   ConnectBrowserEvents(false);
   if (savedStyle_) SetWindowLongPtrA(identity_.mainWindow, GWL_STYLE, savedStyle_);
@@ -124,9 +131,7 @@ bool AutomationDocument::EndDocumentMode() {
     if (topWindow_ && !IsWindowVisible(topWindow_)) topWindow_ = nullptr;
     keep = core_.BrowserClosePrompt(topWindow_);
   }
-  core_.SetDocumentHooks({});
-  core_.SetCommandHandler(kOpenCommand, previousOpenHandler_);
-  documentMode_ = false;
+  LeaveDocumentMode();
   if (!keep) {
     core_.SetNumber(static_cast<int>(Setting::WindowVisible), 0);
     return true;

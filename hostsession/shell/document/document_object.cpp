@@ -23,6 +23,8 @@ AutomationDocument::AutomationDocument(shell::Core& core, Identity identity, she
     : Document(core, identity, engine), ole_(ole) {}
 
 AutomationDocument::~AutomationDocument() {
+  // The core would otherwise call a document that no longer exists.
+  LeaveDocumentMode();
   ReleaseSites();
   FreeSavedCommands();
   ConnectBrowserEvents(false);
@@ -247,10 +249,9 @@ STDMETHODIMP AutomationDocument::Show(BOOL show) {
 
 STDMETHODIMP AutomationDocument::UIActivate(BOOL activate) {
   if (!activate) return S_OK;
-  const bool wasActive = uiActive_;
   const HRESULT result = ActivateInPlace(OLEIVERB_UIACTIVATE);
-  // The menus are merged once, when this call made the view active within a frame.
-  if (SUCCEEDED(result) && uiActive_ && !wasActive && frame_ && !sharedMenu_) MergeMenus();
+  // Merged once: a second activation would leave the first shared menu behind.
+  if (!sharedMenu_) MergeMenus();
   return result;
 }
 

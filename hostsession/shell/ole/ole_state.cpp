@@ -1,9 +1,10 @@
 #include "hostsession/shell/ole/ole_state.h"
 
+#include <new>
+
 #include "base/com/variant.h"
 #include "base/text.h"
 #include "base/win/module.h"
-#include "base/win/unicode.h"
 #include "hostsession/shell/ole/class_factory.h"
 #include "hostsession/shell/ole/message_filter.h"
 
@@ -65,12 +66,9 @@ bool OleState::Start(bool automation) {
 // was never registered, from the one that it carries, which it registers then.
 com::Ptr<ITypeInfo> OleState::SessionTypeInfo() {
   com::Ptr<ITypeLib> library;
-  HRESULT loaded = LoadRegTypeLib(automation::kTypeLibraryId, automation::kTypeLibraryMajor,
-                                  automation::kTypeLibraryMinor, automation::kTypeLibraryLocale, library.Put());
-  if (FAILED(loaded)) {
-    const std::wstring path = win::ToWide(win::ModulePath(nullptr));
-    loaded = LoadTypeLibEx(path.c_str(), REGKIND_REGISTER, library.Put());
-  }
+  // The library is the registered one, which the program's registration (/RegServer) writes.
+  const HRESULT loaded = LoadRegTypeLib(automation::kTypeLibraryId, automation::kTypeLibraryMajor,
+                                        automation::kTypeLibraryMinor, automation::kTypeLibraryLocale, library.Put());
   if (FAILED(loaded)) {
     ReportError(CoreError::TypeLibrary);
     return {};
@@ -86,7 +84,7 @@ com::Ptr<ITypeInfo> OleState::SessionTypeInfo() {
 SessionDocument* OleState::CreateDocumentObject(bool) {
   const com::Ptr<ITypeInfo> info = SessionTypeInfo();
   if (!info) return nullptr;
-  auto* document = new SessionDocument(core_, {identity_.instance, identity_.mainWindow, false}, nullptr, this);
+  auto* document = new SessionDocument(core_, {identity_.instance, identity_.mainWindow, false}, engine_, this);
   if (!document->SetTypeInfo(info.Get())) {
     ReportError(CoreError::TypeInformation);
     delete document;
@@ -99,9 +97,11 @@ bool OleState::RegisterServer() {
   if (registered_) return true;
   if (!document_) return false;
   if (automation_) {
-    auto factory = com::Make<ShellClassFactory>(*this);
-    const HRESULT made = CoRegisterClassObject(kSessionClassId, factory->Unknown(), CLSCTX_LOCAL_SERVER,
-                                               REGCLS_SINGLEUSE, &classCookie_);
+    // Made without throwing, so that a lack of memory is reported as such.
+    auto factory = com::Ptr<ShellClassFactory>::Adopt(new (std::nothrow) ShellClassFactory(*this));
+    const HRESULT made = factory ? CoRegisterClassObject(kSessionClassId, factory->Unknown(), CLSCTX_LOCAL_SERVER,
+                                                         REGCLS_SINGLEUSE, &classCookie_)
+                                 : E_OUTOFMEMORY;
     if (FAILED(made)) {
       ReportError(made == E_OUTOFMEMORY ? CoreError::OutOfMemory : CoreError::ClassObject);
       classCookie_ = 0;
@@ -185,6 +185,8 @@ void OleState::RevokeRegistrations() {
 }
 
 IDispatch* OleState::GetInternalDocument(shell::BasicEngine* engine) {
+  engine_ = engine;
+  if (document_) document_->SetBasicEngine(engine);
   if (!internal_) {
     const com::Ptr<ITypeInfo> info = SessionTypeInfo();
     if (!info) return nullptr;

@@ -82,6 +82,8 @@ class OleState {
   com::Ptr<IMalloc> allocator_;
   SessionDocument* document_ = nullptr;
   SessionDocument* internal_ = nullptr;
+  // The BASIC engine, once the session has one: a close run as the engine's stops its script.
+  shell::BasicEngine* engine_ = nullptr;
   bool locked_ = false;
   DWORD classCookie_ = 0;
   DWORD activeCookie_ = 0;

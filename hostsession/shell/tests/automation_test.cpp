@@ -419,6 +419,28 @@ struct RecordingEngine : shell::BasicEngine {
   void AbortScript() override { ++aborts; }
 };
 
+// An outside client that closes the session as the engine's stops the running script too; its own errors stay its own.
+TEST(InternalAutomation, AnOutsideCloseAsTheEnginesStopsTheScript) {
+  FakeCore core;
+  RecordingEngine engine;
+  auto* document = new Document(core, {GetCurrentProcessId(), nullptr, false}, nullptr);
+  com::Ptr<IDispatch> object{document->Dispatch()};
+  ASSERT_TRUE(document->SetTypeInfo(SessionTypeInfo().Get()));
+  document->SetBasicEngine(&engine);
+  DISPPARAMS none{};
+  EXPECT_EQ(
+      object->Invoke(0x60028000 + FakeCore::kClose, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+      S_OK);
+  EXPECT_EQ(engine.aborts, 0) << "a plain close leaves the script alone";
+  EXPECT_EQ(core.commands.back().origin, shell::CommandOrigin::Outside);
+  EXPECT_EQ(object->Invoke(0x60028000 + 0x4000 + FakeCore::kClose, IID_NULL, 0, DISPATCH_METHOD, &none, nullptr,
+                           nullptr, nullptr),
+            S_OK);
+  EXPECT_EQ(engine.aborts, 1);
+  EXPECT_EQ(engine.errors, std::vector<int>{-1005});
+  EXPECT_EQ(core.commands.back().origin, shell::CommandOrigin::Menu);
+}
+
 TEST(InternalAutomation, TheEnginesObjectIsNeverRefusedAndHandsItselfOutToNobody) {
   FakeCore core;
   core.permitted = false;

@@ -140,12 +140,15 @@ class DocumentServer : public ::testing::Test {
   }
 
   // Makes the view active in a container; returns the container's frame.
-  com::Ptr<Frame> Activate(bool withHelp) {
+  com::Ptr<Frame> Activate(bool withHelp, bool showFirst = false) {
     auto frame = com::Make<Frame>(withHelp);
     auto site = com::Make<Site>(container_, frame.Get());
     EXPECT_EQ(document_->SetClientSite(static_cast<IOleClientSite*>(site.Get())), S_OK);
     IOleDocumentView* view = nullptr;
     EXPECT_EQ(document_->CreateView(static_cast<IOleInPlaceSite*>(site.Get()), nullptr, 0, &view), S_OK);
+    if (showFirst) {
+      EXPECT_EQ(view->Show(TRUE), S_OK);
+    }
     EXPECT_EQ(view->UIActivate(TRUE), S_OK);
     view->Release();
     return frame;
@@ -185,6 +188,13 @@ TEST_F(DocumentServer, TheSessionWindowLivesInTheContainerWhileActiveAndLeavesIt
   // The close reaches the session as a close request.
   MSG close{};
   EXPECT_TRUE(PeekMessageA(&close, main_, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
+// Show already makes the view active; the menus come with UIActivate all the same.
+TEST_F(DocumentServer, AViewShownBeforeItIsActivatedGetsTheShellsMenus) {
+  auto frame = Activate(true, true);
+  ASSERT_NE(frame->shown, nullptr);
+  EXPECT_EQ(MenuTexts(frame->shown), (std::vector<std::string>{"&File", "&Edit", "&Session", "&Help"}));
 }
 
 TEST_F(DocumentServer, WithoutAContainerHelpMenuTheShellsHelpIsTheHelpGroup) {

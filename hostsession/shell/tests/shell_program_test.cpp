@@ -825,6 +825,41 @@ TEST_F(ShellProgram, MadeByComItStartsHiddenAndEndsWithTheLastRelease) {
   EXPECT_TRUE(Eventually([&] { return IsWindowVisible(shown) != FALSE; }));
 }
 
+// A session shown by a container takes the container's window state; when it ends there, the profile keeps the user's
+// own.
+TEST_F(ShellProgram, ASessionEndedInAContainerWritesTheSettingsFromBeforeIt) {
+  WriteProfile("default", "Automation=1");
+  char folder[MAX_PATH] = {};
+  ASSERT_NE(q7::GetUserDirectory(folder, sizeof folder), 0u);
+  const std::string profile = std::string{folder} + "default.q7p";
+  ASSERT_TRUE(WritePrivateProfileStringA("Settings", "WindowState", "0", profile.c_str()));
+  com::Ptr<IDispatch> session;
+  ASSERT_EQ(CoCreateInstance(kSessionClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, session.PutVoid()), S_OK);
+  auto object = com::Query<IOleObject>(session.Get(), IID_IOleObject);
+  ASSERT_TRUE(object);
+  ASSERT_EQ(object->SetClientSite(nullptr), S_OK);  // the container's settings now hold
+  HWND main = FindWindowA(kMainWindowClass, nullptr);
+  ASSERT_NE(main, nullptr);
+  DWORD id = 0;
+  GetWindowThreadProcessId(main, &id);
+  win::Handle process{OpenProcess(SYNCHRONIZE, FALSE, id)};
+  ASSERT_TRUE(process);
+  PostMessageA(main, WM_COMMAND, MAKEWPARAM(UINT(q7::Command::Close), 0), 0);
+  ASSERT_TRUE(Eventually([&] {
+    DWORD owner = 0;
+    const HWND question = FindWindowA("#32770", "End Session");
+    if (question && GetWindowThreadProcessId(question, &owner) && owner == id) {
+      PostMessageA(question, WM_COMMAND, IDOK, 0);
+    }
+    return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  }));
+  object.Reset();
+  session.Reset();
+  char stored[16] = {};
+  GetPrivateProfileStringA("Settings", "WindowState", "", stored, sizeof stored, profile.c_str());
+  EXPECT_STREQ(stored, "0") << "the container's state is 2";
+}
+
 // File, Exit asks before the session ends: Cancel keeps it, OK ends it.
 TEST_F(ShellProgram, FileExitAsksBeforeTheSessionEnds) {
   WriteProfile("plain", "Automation=1");
@@ -842,6 +877,29 @@ TEST_F(ShellProgram, FileExitAsksBeforeTheSessionEnds) {
 
   PostMessageA(main, WM_COMMAND, exit, 0);
   ASSERT_TRUE(Eventually([&] { return (question = ExitQuestion(process_->id)) != nullptr; }));
+  PostMessageA(question, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(ExitCode(*process_), 0u);
+}
+
+// A click on the window while the session's question holds the input brings the question forward; without one the
+// click is the system's, which only beeps.
+TEST_F(ShellProgram, AClickOnTheWindowThatAQuestionDisablesIsTheDisplays) {
+  WriteProfile("plain", "Automation=1");
+  HWND main = Start("/n /profile=plain");
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(Eventually([&] { return IsWindowVisible(main) != FALSE; }));
+  const auto errorClick = [&] {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(main, WM_SETCURSOR, WPARAM(main), MAKELPARAM(LOWORD(HTERROR), WM_LBUTTONDOWN), SMTO_ABORTIFHUNG,
+                        5000, &result);
+    return result;
+  };
+  EXPECT_EQ(errorClick(), 0u);
+  PostMessageA(main, WM_COMMAND, MAKEWPARAM(UINT(q7::Command::Close), 0), 0);
+  HWND question = nullptr;
+  ASSERT_TRUE(Eventually([&] { return (question = ExitQuestion(process_->id)) != nullptr; }));
+  ASSERT_TRUE(Eventually([&] { return IsWindowVisible(question) != FALSE; }));
+  EXPECT_EQ(errorClick(), 1u);
   PostMessageA(question, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(ExitCode(*process_), 0u);
 }

@@ -81,6 +81,12 @@ TEST(Switches, ACommandTextGetsItsRealMarks) {
   EXPECT_EQ(words[0].kind, CommandLineWord::Kind::Command);
   EXPECT_EQ(words[0].text, "Send(\"a ( b\", 2(x))");
   EXPECT_EQ(words[1].text, "after.map");
+
+  // The second byte of a double-byte character is a backslash here, and the quote after it still closes the text.
+  const auto wide = SecondPassWords("/c Send(\"\x95\x5C\") after.map", &ShiftJisLeadByte);
+  ASSERT_EQ(wide.size(), 2u);
+  EXPECT_EQ(wide[0].text, "Send(\"\x95\x5C\")");
+  EXPECT_EQ(wide[1].text, "after.map");
 }
 
 }  // namespace

@@ -64,8 +64,9 @@ bool PumpWhileBusy(bool block);
 std::string HostToLocal(std::string_view host);
 // Host text shown as if the host had sent it.
 void DisplayThroughEmulator(std::string_view text);
-// Takes what the host has sent and passes it on to the display, or to the log alone when the display is quiet.
-void PassOnHostBytes(std::string_view bytes);
+// Takes what the host has sent and passes it on to the display, or to the log alone when the display is quiet. Gives
+// the number of bytes left unprocessed at the end, because the screen became held.
+size_t PassOnHostBytes(std::string_view bytes);
 
 }  // namespace terminal::ycl
 

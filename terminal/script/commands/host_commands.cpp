@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/bytes.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/session_state.h"
 #include "terminal/common/settings/settings.h"
@@ -43,6 +44,10 @@ class StreamMatcher {
     }
   }
 
+  // How much of the text has been matched, so that a reader can go back to it.
+  size_t Matched() const { return matched_; }
+  void Rewind(size_t matched) { matched_ = matched; }
+
   bool Feed(char c) {
     if (text_.empty()) return true;
     while (matched_ > 0 && text_[matched_] != c) matched_ = fallback_[matched_];
@@ -70,6 +75,15 @@ std::optional<char> ReceivedCharacter(char c) {
   const uint8_t translated = Engine().translation.TranslateIncomingByte(static_cast<uint8_t>(c));
   if (translated == 0) return std::nullopt;
   return static_cast<char>(translated);
+}
+
+// Passes on bytes that were taken from the receive buffer. What the display could not take, because the screen
+// became held while it took them, goes back to the front of the buffer, in order, for whoever reads next. Gives how
+// many bytes were passed on.
+size_t PassOnTakenBytes(std::string_view bytes) {
+  const size_t left = PassOnHostBytes(bytes);
+  if (left > 0) Session().receive.PutBack(base::AsBytes(bytes.substr(bytes.size() - left)));
+  return bytes.size() - left;
 }
 
 // Only one wait at a time: a command pumped during a wait may not start another.
@@ -134,14 +148,13 @@ void WaitLoop(const WaitTerms& terms) {
     taken.clear();
     ReceiveBuffer& receive = Session().receive;
     if (receive.empty()) ReadHostData();
+    const size_t matchedBefore = matcher ? matcher->Matched() : 0;
     if (matcher) {
       while (!receive.empty() && !ycl.found) {
         const char c = static_cast<char>(receive.Take());
         taken += c;
         const auto received = ReceivedCharacter(c);
         if (received && matcher->Feed(*received)) ycl.found = true;
-        // The host's XON has come, so none need be put before its data.
-        if (ycl.found && c == kXon) ClearXonInject();
       }
     } else if (!receive.empty()) {
       const auto pending = receive.Pending();
@@ -149,7 +162,18 @@ void WaitLoop(const WaitTerms& terms) {
       receive.Consume(pending.size());
       silentUntil = silenceDeadline();
     }
-    if (!taken.empty()) PassOnHostBytes(taken);
+    const size_t passed = taken.empty() ? 0 : PassOnTakenBytes(taken);
+    if (passed < taken.size() && matcher) {
+      // The screen was held before the text was complete: the match counts only the bytes that were shown, and the
+      // rest are matched again when they are taken once more.
+      ycl.found = false;
+      matcher->Rewind(matchedBefore);
+      for (const char c : std::string_view{taken}.substr(0, passed)) {
+        if (const auto received = ReceivedCharacter(c)) matcher->Feed(*received);
+      }
+    }
+    // The host's XON has come, so none need be put before its data.
+    if (ycl.found && !taken.empty() && taken.back() == kXon) ClearXonInject();
     if (ycl.found) return;
     const int64_t now = CurrentTick();
     if ((terms.deadline && now >= *terms.deadline) || (terms.untilTick && now >= *terms.untilTick)) return;
@@ -157,7 +181,8 @@ void WaitLoop(const WaitTerms& terms) {
       ycl.found = true;
       return;
     }
-    if (!taken.empty() && !Shell().ShouldYield()) continue;
+    // Bytes that the held screen left are taken again only once the pump has seen the hold end.
+    if (!taken.empty() && passed == taken.size() && !Shell().ShouldYield()) continue;
     if (PumpWhileBusy(true)) return;
   }
 }
@@ -282,9 +307,9 @@ bool AfterTransmittedLine(const LinePace& pace) {
   }
   while (ReadHostData()) {
     ReceiveBuffer& receive = Session().receive;
-    const auto pending = receive.Pending();
-    PassOnHostBytes({reinterpret_cast<const char*>(pending.data()), pending.size()});
-    receive.Consume(pending.size());
+    const std::string bytes{base::AsText(receive.Pending())};
+    receive.Consume(bytes.size());
+    if (PassOnTakenBytes(bytes) < bytes.size()) break;
   }
   return PumpWhileBusy(false);
 }
@@ -377,7 +402,8 @@ void ReadHost(Statement& s) {
     if (receive.empty()) ReadHostData();
     while (!receive.empty() && !ycl.found) {
       const char raw = static_cast<char>(receive.Take());
-      PassOnHostBytes({&raw, 1});
+      // While the screen is held the byte stays in the buffer, and the pump below waits for the hold to end.
+      if (PassOnTakenBytes({&raw, 1}) == 0) break;
       const auto received = ReceivedCharacter(raw);
       if (!received) continue;
       const char c = *received;
@@ -402,17 +428,18 @@ void Break(Statement& s) {
 
 }  // namespace
 
-void PassOnHostBytes(std::string_view bytes) {
+size_t PassOnHostBytes(std::string_view bytes) {
   if (IsSettingOn(SettingId::QuietDisplay)) {
     // Nothing is shown, but the traces see the bytes and the host still gets its answerback.
     TraceTraffic(TraceType::Received, bytes);
     for (const char c : bytes) {
       if (c == kEnq) Engine().SendAnswerback();
     }
-    return;
+    return 0;
   }
-  ProcessHostBuffer(bytes);
+  const size_t left = ProcessHostBuffer(bytes);
   App().commandErrorStatus = CommandStatus::Success;
+  return left;
 }
 
 void InstallHostCommands() {

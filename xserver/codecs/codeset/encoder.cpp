@@ -154,13 +154,7 @@ void Encoder::PutDecKanji(Character character) {
     character = PreferExtension(character);
     if (character.set == Supplementary) character = kReplacement;
     InvokeRight(G3);
-    if (character.set == Extension) {
-      // DEC Kanji keeps its user-defined plane behind a 7-bit second byte.
-      Put(character.code >> 8);
-      Put(character.code);
-      return;
-    }
-    if (codeSet_ == CodeSet::DecKanji) character.code = ToDecKanji(character.code);
+    if (codeSet_ == CodeSet::DecKanji && character.set != Extension) character.code = ToDecKanji(character.code);
     PutRight(character);
   } else if (character.set == Katakana) {
     Designate(G2, Katakana, "*I");

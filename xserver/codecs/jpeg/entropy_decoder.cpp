@@ -74,13 +74,36 @@ EntropyDecoder::EntropyDecoder(const Headers& headers)
     coders_.push_back({index, component, *frame.quantTables[component.quantSlot],
                        Table{*frame.dcTables[component.dcSlot]}, Table{*frame.acTables[component.acSlot]}});
   }
+  interleaved_ = frame.Interleaved(headers.scanOrder);
+  if (!interleaved_) blocksPerRow_ = DivideUp(frame.ComponentWidth(coders_.front().component), kBlockSide);
+}
+
+EntropyDecoder::Mark EntropyDecoder::Note() const {
+  Mark mark{bits_.buffer, bits_.count, mcusToRestart_, nextRestart_, {}};
+  for (size_t at = 0; at < coders_.size(); ++at) mark.lastDc[at] = coders_[at].lastDc;
+  return mark;
+}
+
+void EntropyDecoder::Restore(const Mark& mark) {
+  bits_ = {{}, mark.buffer, mark.count};
+  mcusToRestart_ = mark.mcusToRestart;
+  nextRestart_ = mark.nextRestart;
+  for (size_t at = 0; at < coders_.size(); ++at) coders_[at].lastDc = mark.lastDc[at];
 }
 
 [[gnu::flatten]] EntropyDecoder::Result EntropyDecoder::DecodeMcu(base::ByteSpan& input, size_t column,
-                                                                  std::span<SampleRows> rows, bool wholeWindow) {
+                                                                  std::span<SampleRows> rows, bool wholeWindow,
+                                                                  bool endOfInput) {
+  const Mark mark = Note();
+  const base::ByteSpan start = input;
+  const auto ranOut = [&] {
+    Restore(mark);
+    input = start;
+    return endOfInput ? Result::InputEnded : Result::NeedsMore;
+  };
   if (restartInterval_) {
     if (mcusToRestart_ == 0 && !Restart(input)) {
-      if (!wholeWindow) return Result::InputEnded;
+      if (!wholeWindow) return ranOut();
       // No marker in a whole window: what it holds is passed over, all but a last byte that may begin one.
       input = input.last(std::min<size_t>(input.size(), 1));
       return Result::Skipped;
@@ -88,17 +111,24 @@ EntropyDecoder::EntropyDecoder(const Headers& headers)
     --mcusToRestart_;
   }
   Bits bits{input, bits_.buffer, bits_.count};  // a local copy stays in registers
-  for (Coder& coder : coders_) {
-    SampleRows& target = rows[coder.index];
-    for (size_t y = 0; y < coder.component.v; ++y) {
-      for (size_t x = 0; x < coder.component.h; ++x) {
-        uint8_t* samples = target.Row(y * kBlockSide) + (column * coder.component.h + x) * kBlockSide;
-        DecodeBlock(bits, coder, samples, target.pitch);
+  if (interleaved_) {
+    for (Coder& coder : coders_) {
+      SampleRows& target = rows[coder.index];
+      for (size_t y = 0; y < coder.component.v; ++y) {
+        for (size_t x = 0; x < coder.component.h; ++x) {
+          uint8_t* samples = target.Row(y * kBlockSide) + (column * coder.component.h + x) * kBlockSide;
+          DecodeBlock(bits, coder, samples, target.pitch);
+        }
       }
     }
+  } else {
+    Coder& coder = coders_.front();
+    SampleRows& target = rows[coder.index];
+    const size_t blockRow = column / blocksPerRow_;
+    DecodeBlock(bits, coder, target.Row(blockRow * kBlockSide) + column % blocksPerRow_ * kBlockSide, target.pitch);
   }
   // An MCU longer than a whole window is corrupt, and decodes with 0 bits past it.
-  if (bits.count < 0 && !bits.AtMarker() && !wholeWindow) return Result::InputEnded;
+  if (bits.count < 0 && !bits.AtMarker() && !wholeWindow) return ranOut();
   bits_ = {{}, bits.buffer, std::max(bits.count, 0)};
   input = bits.input;
   return Result::Decoded;

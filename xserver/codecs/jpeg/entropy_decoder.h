@@ -8,14 +8,16 @@ namespace xserver::codecs::jpeg {
 
 class EntropyDecoder {
  public:
-  // Skipped: no restart marker was found in a whole window, which has been passed over.
-  enum class Result { Decoded, InputEnded, Skipped };
+  // NeedsMore: the input ran out within the MCU, which is to be decoded again with more; InputEnded: it ran out at the
+  // end of the stream. Skipped: no restart marker was found in a whole window, which has been passed over.
+  enum class Result { Decoded, NeedsMore, InputEnded, Skipped };
 
   explicit EntropyDecoder(const Headers& headers);
 
-  // Decodes the MCU of that column into the rows of each component, and advances the input past what it used. A
-  // whole window is all there is to read at once: the MCU is decoded from it even when it runs past the end.
-  Result DecodeMcu(base::ByteSpan& input, size_t column, std::span<SampleRows> rows, bool wholeWindow);
+  // Decodes the MCU of that column into the rows of each component, and advances the input past what it used. When
+  // the input runs out, the decoder's state and the input are as they were before the MCU. A whole window is all
+  // there is to read at once: the MCU is decoded from it even when it runs past the end.
+  Result DecodeMcu(base::ByteSpan& input, size_t column, std::span<SampleRows> rows, bool wholeWindow, bool endOfInput);
 
  private:
   static constexpr unsigned kLookupBits = 9;
@@ -53,10 +55,24 @@ class EntropyDecoder {
     int count = 0;        // below 0 once bits were taken that the input did not have
   };
 
+  // What an MCU changes, noted before it.
+  struct Mark {
+    uint64_t buffer;
+    int count;
+    unsigned mcusToRestart;
+    unsigned nextRestart;
+    std::array<int16_t, kMaxComponents> lastDc;
+  };
+  Mark Note() const;
+  void Restore(const Mark& mark);
+
   bool Restart(base::ByteSpan& input);
   static void DecodeBlock(Bits& bits, Coder& coder, uint8_t* samples, size_t pitch);
 
   std::vector<Coder> coders_;
+  // A scan that is not interleaved has one block an MCU, block row by block row of its component.
+  bool interleaved_ = true;
+  size_t blocksPerRow_ = 0;
   Bits bits_;
   unsigned restartInterval_;
   unsigned mcusToRestart_;

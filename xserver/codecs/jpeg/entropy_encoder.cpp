@@ -37,7 +37,7 @@ EntropyEncoder::Codes EntropyEncoder::DeriveCodes(const HuffmanTable& table) {
   return codes;
 }
 
-[[gnu::flatten]] void EntropyEncoder::EncodeBlock(size_t component, const Block& coefficients, base::ByteVector& out) {
+[[gnu::flatten]] void EntropyEncoder::EncodeBlock(size_t component, const Block& coefficients, OutputBuffer& out) {
   Coder& coder = coders_[component];
   Block values;
   for (size_t index = 0; index < kBlockSize; ++index) {
@@ -60,7 +60,7 @@ EntropyEncoder::Codes EntropyEncoder::DeriveCodes(const HuffmanTable& table) {
   if (last != kBlockSize - 1) PutValue(coder.ac, HighNibble(kEndOfBlock), 0, out);
 }
 
-void EntropyEncoder::PutValue(const Codes& codes, unsigned run, int value, base::ByteVector& out) {
+void EntropyEncoder::PutValue(const Codes& codes, unsigned run, int value, OutputBuffer& out) {
   const unsigned size = std::bit_width(static_cast<unsigned>(std::abs(value)));
   const unsigned valueBits = (value - (value < 0)) & ((1u << size) - 1);
   const Code code = codes[Nibbles(run, size)];
@@ -70,16 +70,28 @@ void EntropyEncoder::PutValue(const Codes& codes, unsigned run, int value, base:
   if (waitingCount_ >= kFlushThreshold) PutBytes(out);
 }
 
-void EntropyEncoder::PutBytes(base::ByteVector& out) {
+void EntropyEncoder::PutBytes(OutputBuffer& out) {
   while (waitingCount_ >= 8) {
     waitingCount_ -= 8;
     const auto byte = static_cast<uint8_t>(waiting_ >> waitingCount_);
-    out.push_back(byte);
-    if (byte == kMarkerPrefix) out.push_back(0);
+    out.Put(byte);
+    if (byte == kMarkerPrefix) out.Put(0);
   }
 }
 
-void EntropyEncoder::Finish(base::ByteVector& out) {
+EntropyEncoder::Mark EntropyEncoder::Note() const {
+  Mark mark{waiting_, waitingCount_, {}};
+  for (size_t index = 0; index < coders_.size(); ++index) mark.lastDc[index] = coders_[index].lastDc;
+  return mark;
+}
+
+void EntropyEncoder::Restore(const Mark& mark) {
+  waiting_ = mark.waiting;
+  waitingCount_ = mark.waitingCount;
+  for (size_t index = 0; index < coders_.size(); ++index) coders_[index].lastDc = mark.lastDc[index];
+}
+
+void EntropyEncoder::Finish(OutputBuffer& out) {
   for (; waitingCount_ % 8 != 0; ++waitingCount_) waiting_ = waiting_ << 1 | 1;
   PutBytes(out);
 }

@@ -22,17 +22,22 @@ std::optional<HuffmanTable> ReadHuffmanTable(base::ByteReader& in) {
 }
 
 bool Frame::LayOut() {
-  unsigned blocks = 0;
   for (Component& component : components) {
     if (!IsSamplingFactor(component.h) || !IsSamplingFactor(component.v)) return false;
     // A lone component is coded block by block, whatever its factors.
     if (components.size() == 1) component.h = component.v = 1;
     hMax = std::max<unsigned>(hMax, component.h);
     vMax = std::max<unsigned>(vMax, component.v);
-    blocks += component.h * component.v;
   }
   mcusPerRow = DivideUp(width, hMax * kBlockSide);
   mcuRows = DivideUp(height, vMax * kBlockSide);
+  return true;
+}
+
+bool Frame::ScanFits(std::span<const size_t> scan) const {
+  if (!Interleaved(scan)) return true;
+  unsigned blocks = 0;
+  for (const size_t index : scan) blocks += components[index].h * components[index].v;
   return blocks <= kMaxBlocksPerMcu;
 }
 

@@ -63,6 +63,8 @@ struct HuffmanTable {
 // Reads the counts and their symbols.
 std::optional<HuffmanTable> ReadHuffmanTable(base::ByteReader& in);
 
+constexpr uint32_t DivideUp(uint32_t value, uint32_t divisor) { return (value + divisor - 1) / divisor; }
+
 struct Component {
   uint8_t id = 0;
   uint8_t h = 1;
@@ -88,13 +90,18 @@ struct Frame {
 
   // False for sampling factors that cannot be coded.
   [[nodiscard]] bool LayOut();
+  // Whether an MCU of the scan's components holds at most the 10 blocks that an MCU can have; a scan of one
+  // component has one block an MCU.
+  bool ScanFits(std::span<const size_t> scan) const;
+  // A scan of one of several components is not interleaved: it is coded block row by block row of that component.
+  bool Interleaved(std::span<const size_t> scan) const { return scan.size() > 1 || components.size() == 1; }
+  uint32_t ComponentWidth(const Component& component) const { return DivideUp(width * component.h, hMax); }
+  uint32_t ComponentHeight(const Component& component) const { return DivideUp(height * component.v, vMax); }
   // Whether every component's factors divide the maxima, as resampling between the sizes needs.
   bool HasWholeRatios() const;
 
   size_t Pitch(unsigned h) const { return size_t{mcusPerRow} * h * kBlockSide; }
 };
-
-constexpr uint32_t DivideUp(uint32_t value, uint32_t divisor) { return (value + divisor - 1) / divisor; }
 
 // One MCU row of one component, as wide as its whole MCUs.
 struct SampleRows {

@@ -75,7 +75,8 @@ bool ReadScanHeader(base::ByteReader& in, Headers& headers) {
   constexpr size_t kProgressionBytes = 3;
   Frame& frame = headers.frame;
   const size_t count = in.U8();
-  if (count == 0 || count > kMaxComponents || count != frame.components.size()) return false;
+  // A scan may name only some of the frame's components; only the one scan is decoded.
+  if (count == 0 || count > kMaxComponents || count > frame.components.size()) return false;
   while (headers.scanOrder.size() < count) {
     const auto index = FindComponent(headers, in.U8());
     if (!index) return false;
@@ -86,7 +87,7 @@ bool ReadScanHeader(base::ByteReader& in, Headers& headers) {
     if (!HasTables(frame, component)) return false;
     headers.scanOrder.push_back(*index);
   }
-  headers.complete = in.Remaining() == kProgressionBytes && frame.LayOut();
+  headers.complete = in.Remaining() == kProgressionBytes && frame.LayOut() && frame.ScanFits(headers.scanOrder);
   return headers.complete;
 }
 

@@ -1,86 +1,87 @@
 #include "xserver/codecs/jpeg/jpeg_decoder.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "xserver/codecs/jpeg/entropy_decoder.h"
 #include "xserver/codecs/jpeg/sampling.h"
-#include "xserver/codecs/strip_buffer.h"
 
 namespace xserver::codecs {
-namespace {
 
 using namespace jpeg;
 
-// A segment or an MCU is read only from a full window or from the end of the stream, so none is ever begun twice. A
-// segment that does not fit is an error; an MCU that does not fit is corrupt data, decoded from the window alone.
+namespace {
+
 constexpr size_t kWindowSize = 4096;
 
-class Decoder final : public JpegDecoder {
+// What a piece of the stream asks for when it could not be read from the window.
+enum class Piece { Read, MoreData, Failed };
+
+}  // namespace
+
+// The decompression context: the window, the headers, the entropy decoder and the row storage, with the MCU where an
+// interrupted MCU row stands.
+class JpegDecompressor {
  public:
-  explicit Decoder(bool upsample) : upsample_(upsample) {}
+  explicit JpegDecompressor(bool upsample) : upsample_(upsample) {}
 
-  void Feed(base::ByteSpan strip, bool final) override { input_.Append(strip, final); }
-
-  JpegStep Step() override {
-    if (error_ != JpegError::None) return JpegStep::Failed;
-    if (ended_) return Fail(JpegError::CalledAfterEnd);
-    if (!headers_.complete) return ReadHeaders();
-    if (!entropy_ && !AllocateRows()) return Fail(JpegError::NoRowMemory);
-    if (deliveredRows_ == frame_.mcuRows) {
-      ended_ = true;
-      return JpegStep::Done;
-    }
-
-    // Upsampling needs the first row of the following MCU row.
-    const uint32_t needed = std::min(deliveredRows_ + (upsampled_.empty() ? 1 : 2), frame_.mcuRows);
-    while (decodedRows_ < needed)
-      if (const auto interruption = DecodeMcuRow()) return *interruption;
-    Deliver();
-    return JpegStep::Rows;
+  // JpegFillInput: the window's unread bytes move to its start, and the strip fills it as far as it can.
+  int FillInput(JpegDecodeRec& rec) {
+    if (rec.endOfInput) return -1;
+    const size_t unread = end_ - start_;
+    std::memmove(window_.data(), window_.data() + start_, unread);
+    start_ = 0;
+    end_ = unread;
+    const size_t take = std::min<size_t>(kWindowSize - end_, rec.stripLength - rec.readPosition);
+    if (take) std::memcpy(window_.data() + end_, rec.stripData + rec.readPosition, take);
+    end_ += take;
+    rec.readPosition += static_cast<uint32_t>(take);
+    if (rec.readPosition < rec.stripLength) return 0;
+    if (!rec.finalStrip) return 1;
+    rec.endOfInput = 1;
+    return 2;
   }
 
-  std::span<const JpegPlane> Planes() const override { return planes_; }
-  uint32_t Width() const override { return frame_.width; }
-  uint32_t Height() const override { return frame_.height; }
-  JpegError Error() const override { return error_; }
-
- private:
-  bool WindowIsFull() const { return input_.Unread().size() >= kWindowSize; }
-  bool CanRead() const { return input_.Final() || WindowIsFull(); }
-  base::ByteSpan Window() const { return WindowIsFull() ? input_.Unread().first(kWindowSize) : input_.Unread(); }
-  bool IsReduced(const Component& component) const { return component.h != frame_.hMax || component.v != frame_.vMax; }
-  std::vector<SampleRows>& RowSet(uint32_t mcuRow) { return rowSets_[mcuRow % rowSets_.size()]; }
-
-  JpegStep Fail(JpegError error) {
-    error_ = error;
-    return JpegStep::Failed;
-  }
-
-  JpegStep ReadHeaders() {
+  // The work of JpegReadHeaders.
+  int ReadHeaders() {
     while (!headers_.complete) {
-      if (!CanRead()) return JpegStep::NeedsData;
-      base::ByteReader in{Window(), base::ByteOrder::Big};
-      if (!ReadHeaderSegment(in, headers_))
-        return Fail(in || WindowIsFull() ? JpegError::BadHeaders : JpegError::EndInHeaders);
-      input_.Consume(in.Position());
+      base::ByteReader in{Unread(), base::ByteOrder::Big};
+      if (!ReadHeaderSegment(in, headers_)) {
+        // A segment that the whole window cannot hold can never be read. One cut short by the end of the stream is
+        // asked to be filled again, which fails as an end in the headers.
+        if (in || WindowIsWhole()) return kJpegFatal;
+        return 1;
+      }
+      start_ += in.Position();
     }
-    // Resampling is only between whole multiples; without it the components keep their own sizes.
-    if (upsample_ && !frame_.HasWholeRatios()) return Fail(JpegError::BadHeaders);
+    // Components are brought to the frame's size only from whole fractions of it; the others keep their own sizes.
     for (const Component& component : frame_.components) {
-      const unsigned h = upsample_ ? frame_.hMax : component.h;
-      const unsigned v = upsample_ ? frame_.vMax : component.v;
+      const bool enlarged = Enlarged(component);
+      const unsigned h = enlarged ? frame_.hMax : component.h;
+      const unsigned v = enlarged ? frame_.vMax : component.v;
       planes_.push_back({DivideUp(frame_.width * h, frame_.hMax), DivideUp(frame_.height * v, frame_.vMax)});
     }
-    return JpegStep::Header;
+    return 0;
   }
+
+  bool HeadersRead() const { return headers_.complete; }
 
   bool AllocateRows() {
     try {
       entropy_.emplace(headers_);
+      if (!frame_.Interleaved(headers_.scanOrder)) {
+        const Component& scanned = frame_.components[headers_.scanOrder.front()];
+        scanBlocksPerRow_ = DivideUp(frame_.ComponentWidth(scanned), kBlockSide);
+        scanBlockRows_ = DivideUp(frame_.ComponentHeight(scanned), kBlockSide);
+      }
       for (size_t index = 0; index < frame_.components.size(); ++index) {
         const Component& component = frame_.components[index];
         for (auto& set : rowSets_) set.emplace_back(frame_.Pitch(component.h), component.v * kBlockSide);
-        if (!upsample_ || !IsReduced(component)) continue;
+        // A component that the scan does not name keeps the samples of blocks without coefficients.
+        if (std::ranges::count(headers_.scanOrder, index) == 0)
+          for (auto& set : rowSets_) std::ranges::fill(set.back().samples, uint8_t{kLevelShift});
+        if (!Enlarged(component) || !IsReduced(component)) continue;
         upsampled_.resize(frame_.components.size());
         upsampled_[index].full = {frame_.Pitch(frame_.hMax), frame_.vMax * kBlockSide};
       }
@@ -91,25 +92,70 @@ class Decoder final : public JpegDecoder {
     return true;
   }
 
-  // Answers nothing when the row is complete.
-  std::optional<JpegStep> DecodeMcuRow() {
-    while (column_ < frame_.mcusPerRow) {
-      if (!CanRead()) return JpegStep::NeedsData;
-      const base::ByteSpan window = Window();
+  // One MCU-row step: 0 when the rows decoded give none yet, 1 when the input ran out, 2 when rows are ready, 3 when
+  // the last rows are, -1 when the stream ended within an MCU.
+  int McuRowStep(bool endOfInput) {
+    // Upsampling needs the first row of the following MCU row.
+    const uint32_t needed = std::min(deliveredRows_ + (upsampled_.empty() ? 1 : 2), frame_.mcuRows);
+    while (decodedRows_ < needed) {
+      const Piece piece = DecodeMcuRow(endOfInput);
+      if (piece == Piece::MoreData) return 1;
+      if (piece == Piece::Failed) return -1;
+    }
+    Deliver();
+    return deliveredRows_ == frame_.mcuRows ? 3 : 2;
+  }
+
+  std::span<const JpegPlane> Planes() const { return planes_; }
+  uint32_t Width() const { return frame_.width; }
+  uint32_t Height() const { return frame_.height; }
+
+ private:
+  base::ByteSpan Unread() const { return base::ByteSpan{window_}.subspan(start_, end_ - start_); }
+  bool WindowIsWhole() const { return end_ - start_ == kWindowSize; }
+  bool IsReduced(const Component& component) const { return component.h != frame_.hMax || component.v != frame_.vMax; }
+  // With the upsample flag, a component that has an upsampler: one whose factors divide the maxima.
+  bool Enlarged(const Component& component) const {
+    return upsample_ && frame_.hMax % component.h == 0 && frame_.vMax % component.v == 0;
+  }
+  std::vector<SampleRows>& RowSet(uint32_t mcuRow) { return rowSets_[mcuRow % rowSets_.size()]; }
+
+  // The MCUs of one MCU-row step: an MCU row of an interleaved scan, or v block rows of the one component of a scan
+  // that is not; those past the component's last block row repeat its last sample row.
+  uint32_t McusInStep() const {
+    if (!scanBlockRows_) return frame_.mcusPerRow;
+    return scanBlocksPerRow_ * StepBlockRows();
+  }
+  uint32_t StepBlockRows() const {
+    const unsigned v = frame_.components[headers_.scanOrder.front()].v;
+    return std::min<uint32_t>(v, scanBlockRows_ - decodedRows_ * v);
+  }
+  void RepeatLastBlockRow() {
+    const size_t index = headers_.scanOrder.front();
+    SampleRows& rows = RowSet(decodedRows_)[index];
+    const uint32_t filled = StepBlockRows() * kBlockSide;
+    for (uint32_t row = filled; row < rows.count; ++row) std::copy_n(rows.Row(filled - 1), rows.pitch, rows.Row(row));
+  }
+
+  Piece DecodeMcuRow(bool endOfInput) {
+    while (column_ < McusInStep()) {
+      const base::ByteSpan window = Unread();
       base::ByteSpan rest = window;
-      const auto result = entropy_->DecodeMcu(rest, column_, RowSet(decodedRows_), WindowIsFull());
-      if (result == EntropyDecoder::Result::InputEnded) return Fail(JpegError::EndInData);
-      input_.Consume(window.size() - rest.size());
+      const auto result = entropy_->DecodeMcu(rest, column_, RowSet(decodedRows_), WindowIsWhole(), endOfInput);
+      if (result == EntropyDecoder::Result::NeedsMore) return Piece::MoreData;
+      if (result == EntropyDecoder::Result::InputEnded) return Piece::Failed;
+      start_ += window.size() - rest.size();
       if (result == EntropyDecoder::Result::Decoded) ++column_;
     }
+    if (scanBlockRows_) RepeatLastBlockRow();
     column_ = 0;
     ++decodedRows_;
-    return std::nullopt;
+    return Piece::Read;
   }
 
   void Deliver() {
     for (size_t index = 0; index < planes_.size(); ++index) {
-      const bool enlarge = upsample_ && IsReduced(frame_.components[index]);
+      const bool enlarge = Enlarged(frame_.components[index]) && IsReduced(frame_.components[index]);
       const SampleRows& rows = enlarge ? Enlarge(index) : RowSet(deliveredRows_)[index];
       JpegPlane& plane = planes_[index];
       plane.firstRow = deliveredRows_ * rows.count;
@@ -137,22 +183,167 @@ class Decoder final : public JpegDecoder {
   };
 
   bool upsample_;
-  StripBuffer input_;
+  std::array<uint8_t, kWindowSize> window_{};
+  size_t start_ = 0;  // the unread bytes of the window
+  size_t end_ = 0;
   Headers headers_;
   const Frame& frame_ = headers_.frame;
   std::optional<EntropyDecoder> entropy_;
   std::array<std::vector<SampleRows>, 2> rowSets_;  // for even and odd MCU rows
   std::vector<Upsampled> upsampled_;                // empty when no component needs it
   std::vector<JpegPlane> planes_;
+  uint32_t scanBlocksPerRow_ = 0;  // of a scan that is not interleaved, else 0
+  uint32_t scanBlockRows_ = 0;
   uint32_t column_ = 0;  // these three count MCUs
   uint32_t decodedRows_ = 0;
   uint32_t deliveredRows_ = 0;
-  bool ended_ = false;  // Done has been answered
-  JpegError error_ = JpegError::None;
+};
+
+JpegDecodeRec::JpegDecodeRec() = default;
+JpegDecodeRec::~JpegDecodeRec() = default;
+JpegDecodeRec::JpegDecodeRec(JpegDecodeRec&&) noexcept = default;
+JpegDecodeRec& JpegDecodeRec::operator=(JpegDecodeRec&&) noexcept = default;
+
+namespace {
+
+int Fail(JpegDecodeRec& rec, JpegError error) {
+  rec.error = error;
+  rec.state = JpegDecodeState::Done;
+  rec.rowsReady = 0;
+  return -1;
+}
+
+}  // namespace
+
+void JpegStartDecoder(JpegDecodeRec& rec, bool upsample) {
+  rec = {};
+  rec.upsample = upsample;
+  rec.decompressor = std::make_unique<JpegDecompressor>(upsample);
+}
+
+int JpegFillInput(JpegDecodeRec& rec) { return rec.decompressor->FillInput(rec); }
+
+int JpegReadHeaders(JpegDecodeRec& rec) { return rec.decompressor->ReadHeaders(); }
+
+int JpegDecode(JpegDecodeRec& rec) {
+  JpegDecompressor& decompressor = *rec.decompressor;
+  rec.rowsReady = 0;
+  if (rec.error != JpegError::None) return Fail(rec, JpegError::CalledAfterEnd);
+  for (;;) {
+    switch (rec.state) {
+      case JpegDecodeState::New:
+        rec.state = JpegDecodeState::FillForHeaders;
+        break;
+      case JpegDecodeState::FillForHeaders:
+      case JpegDecodeState::FillForData: {
+        const bool headers = rec.state == JpegDecodeState::FillForHeaders;
+        const int filled = JpegFillInput(rec);
+        if (filled < 0) return Fail(rec, headers ? JpegError::EndInHeaders : JpegError::EndInData);
+        if (filled == 1) rec.needsData = 1;
+        rec.state = headers ? JpegDecodeState::Headers : JpegDecodeState::McuRows;
+        // Decoding goes on only with a full window or the end of the stream in it.
+        if (filled == 1) return 0;
+        break;
+      }
+      case JpegDecodeState::Headers: {
+        const int read = JpegReadHeaders(rec);
+        if (read == kJpegFatal) return Fail(rec, JpegError::BadHeaders);
+        if (read == 1) {
+          rec.state = JpegDecodeState::FillForHeaders;
+          break;
+        }
+        // The caller learns the sizes before memory for the rows is taken.
+        rec.state = JpegDecodeState::AllocateRows;
+        return 0;
+      }
+      case JpegDecodeState::AllocateRows:
+        if (!decompressor.AllocateRows()) return Fail(rec, JpegError::NoRowMemory);
+        rec.state = JpegDecodeState::McuRows;
+        break;
+      case JpegDecodeState::McuRows: {
+        const int step = decompressor.McuRowStep(rec.endOfInput);
+        if (step < 0) return Fail(rec, JpegError::EndInData);
+        if (step == 1) rec.state = JpegDecodeState::FillForData;
+        if (step == 2) rec.state = JpegDecodeState::RowsReady;
+        if (step == 3) rec.state = JpegDecodeState::LastRows;
+        break;
+      }
+      case JpegDecodeState::RowsReady:
+      case JpegDecodeState::LastRows:
+        rec.rowsReady = decompressor.Planes().front().rowCount;
+        rec.state = rec.state == JpegDecodeState::LastRows ? JpegDecodeState::Done : JpegDecodeState::McuRows;
+        return static_cast<int>(rec.rowsReady);
+      case JpegDecodeState::Done:
+      default:
+        return Fail(rec, JpegError::CalledAfterEnd);
+    }
+  }
+}
+
+void JpegHandOverStrip(JpegDecodeRec& rec, base::ByteSpan strip, bool final) {
+  rec.stripData = strip.data();
+  rec.stripLength = static_cast<uint32_t>(strip.size());
+  rec.readPosition = 0;
+  rec.finalStrip = final;
+  rec.needsData = 0;
+  ++rec.stripsHandedOver;
+}
+
+bool JpegHeadersRead(const JpegDecodeRec& rec) { return rec.decompressor && rec.decompressor->HeadersRead(); }
+std::span<const JpegPlane> JpegPlanes(const JpegDecodeRec& rec) {
+  return JpegHeadersRead(rec) ? rec.decompressor->Planes() : std::span<const JpegPlane>{};
+}
+uint32_t JpegWidth(const JpegDecodeRec& rec) { return JpegHeadersRead(rec) ? rec.decompressor->Width() : 0; }
+uint32_t JpegHeight(const JpegDecodeRec& rec) { return JpegHeadersRead(rec) ? rec.decompressor->Height() : 0; }
+
+namespace {
+
+class StepDecoder final : public JpegDecoder {
+ public:
+  explicit StepDecoder(bool upsample) { JpegStartDecoder(rec_, upsample); }
+
+  void Feed(base::ByteSpan strip, bool final) override { JpegHandOverStrip(rec_, strip, final); }
+
+  JpegStep Step() override {
+    if (rec_.error != JpegError::None) return JpegStep::Failed;
+    if (rowsPending_) {
+      rowsPending_ = false;
+      return JpegStep::Rows;
+    }
+    if (rec_.state == JpegDecodeState::Done && !doneAnswered_) {
+      doneAnswered_ = true;
+      return JpegStep::Done;
+    }
+    for (;;) {
+      if (rec_.needsData) return JpegStep::NeedsData;
+      const bool hadHeaders = JpegHeadersRead(rec_);
+      const int rows = JpegDecode(rec_);
+      if (rows < 0) return JpegStep::Failed;
+      if (!hadHeaders && JpegHeadersRead(rec_)) {
+        rowsPending_ = rows > 0;
+        return JpegStep::Header;
+      }
+      if (rows > 0) return JpegStep::Rows;
+      if (rec_.state == JpegDecodeState::Done) {
+        doneAnswered_ = true;
+        return JpegStep::Done;
+      }
+    }
+  }
+
+  std::span<const JpegPlane> Planes() const override { return JpegPlanes(rec_); }
+  uint32_t Width() const override { return JpegWidth(rec_); }
+  uint32_t Height() const override { return JpegHeight(rec_); }
+  JpegError Error() const override { return rec_.error; }
+
+ private:
+  JpegDecodeRec rec_;
+  bool rowsPending_ = false;
+  bool doneAnswered_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<JpegDecoder> JpegDecoder::Make(bool upsample) { return std::make_unique<Decoder>(upsample); }
+std::unique_ptr<JpegDecoder> JpegDecoder::Make(bool upsample) { return std::make_unique<StepDecoder>(upsample); }
 
 }  // namespace xserver::codecs

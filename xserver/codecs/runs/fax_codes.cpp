@@ -125,14 +125,16 @@ constexpr void Enter(std::array<Entry, kSize>& table, FaxCode code, Entry entry)
   std::fill_n(table.begin() + (code.bits << freeBits), 1u << freeBits, entry);
 }
 
-constexpr RunDecodeTable MakeRunDecodeTable(const RunCodes& codes) {
-  RunDecodeTable table{};
+template <size_t kSize>
+constexpr std::array<RunCodeEntry, kSize> MakeRunDecodeTable(const RunCodes& codes) {
+  std::array<RunCodeEntry, kSize> table{};
+  table.fill({kNoCode, 0, 0});
   for (size_t index = 0; index < codes.size(); ++index) {
     const bool makeUp = index >= kMakeUpUnit;
-    const auto run = static_cast<uint16_t>(makeUp ? (index - kMakeUpBias) * kMakeUpUnit : index);
-    Enter(table, codes[index], {run, makeUp ? RunKind::MakeUp : RunKind::Terminating, codes[index].length});
+    const auto run = static_cast<int16_t>(makeUp ? (index - kMakeUpBias) * kMakeUpUnit : index);
+    Enter(table, codes[index], {run, makeUp, codes[index].length});
   }
-  Enter(table, kEolCode, {0, RunKind::Eol, kEolCode.length});
+  Enter(table, kEolCode, {kEolRun, 0, kEolCode.length});
   return table;
 }
 
@@ -152,8 +154,10 @@ constexpr ModeDecodeTable MakeModeDecodeTable() {
 }  // namespace
 
 constexpr std::array<RunCodes, 2> kRunCodes{WithExtendedCodes(kWhiteCodes), WithExtendedCodes(kBlackCodes)};
-constexpr std::array<RunDecodeTable, 2> kRunDecodeTables{MakeRunDecodeTable(kRunCodes[kWhite]),
-                                                         MakeRunDecodeTable(kRunCodes[kBlack])};
+constexpr std::array<RunCodeEntry, 1 << kWhiteLookupBits> WhiteRunDecodeTable =
+    MakeRunDecodeTable<1 << kWhiteLookupBits>(kRunCodes[kWhite]);
+constexpr std::array<RunCodeEntry, 1 << kBlackLookupBits> BlackRunDecodeTable =
+    MakeRunDecodeTable<1 << kBlackLookupBits>(kRunCodes[kBlack]);
 constexpr ModeDecodeTable kModeDecodeTable = MakeModeDecodeTable();
 
 }  // namespace xserver::codecs

@@ -39,15 +39,20 @@ inline constexpr unsigned kLongestMakeUp = 2560;
 using RunCodes = std::array<FaxCode, kMakeUpUnit + kLongestMakeUp / kMakeUpUnit>;
 extern const std::array<RunCodes, 2> kRunCodes;
 
-enum class RunKind : uint8_t { Invalid, Terminating, MakeUp, Eol };
-struct RunEntry {
-  uint16_t run;
-  RunKind kind;
+// An entry of a run decode table describes the code that the index's bits begin with: its run, whether it is a
+// make-up code, and its length. EOL has the run kEolRun; where no code matches, the run is kNoCode and the length 0.
+struct RunCodeEntry {
+  int16_t run;
+  uint8_t makeUp;
   uint8_t length;
 };
-inline constexpr unsigned kRunLookupBits = 13;
-using RunDecodeTable = std::array<RunEntry, 1 << kRunLookupBits>;
-extern const std::array<RunDecodeTable, 2> kRunDecodeTables;
+inline constexpr int16_t kEolRun = -2;
+inline constexpr int16_t kNoCode = -1;
+inline constexpr unsigned kWhiteLookupBits = 12;
+inline constexpr unsigned kBlackLookupBits = 13;
+inline constexpr unsigned LookupBits(unsigned colour) { return colour == kWhite ? kWhiteLookupBits : kBlackLookupBits; }
+extern const std::array<RunCodeEntry, 1 << kWhiteLookupBits> WhiteRunDecodeTable;
+extern const std::array<RunCodeEntry, 1 << kBlackLookupBits> BlackRunDecodeTable;
 
 enum class FaxMode : uint8_t { Other, Pass, Horizontal, Vertical };
 struct ModeEntry {

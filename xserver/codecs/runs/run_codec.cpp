@@ -1,9 +1,12 @@
 #include "xserver/codecs/runs/run_codec.h"
 
+#include <algorithm>
+#include <array>
+#include <deque>
+
 #include "xserver/codecs/bit_order.h"
-#include "xserver/codecs/runs/fax_decoder.h"
-#include "xserver/codecs/runs/fax_encoder.h"
-#include "xserver/codecs/runs/packbits.h"
+#include "xserver/codecs/runs/run_decoding.h"
+#include "xserver/codecs/runs/run_encoding.h"
 
 namespace xserver::codecs {
 namespace {
@@ -66,14 +69,99 @@ class ReorderingDecoder final : public RunDecoder {
   base::ByteVector strip_;
 };
 
+// A line at a time over the resumable encoder, its buffers appended to the caller's bytes.
+class RecordEncoder final : public RunEncoder {
+ public:
+  explicit RecordEncoder(const RunFormat& format) { StartRunEncode(rec_, format); }
+
+  void EncodeLine(base::ByteSpan line, base::ByteVector& out) override {
+    const uint8_t* const lines[] = {line.data()};
+    rec_.lines = lines;
+    rec_.linesOffered = 1;
+    for (int done = 0; done == 0 && rec_.error == RunEncodeError::None;) {
+      GiveBuffer(rec_, buffer_);
+      done = rec_.encode(rec_);
+      Take(out);
+      if (done < 0 || (done == 0 && !rec_.bufferFull)) break;
+    }
+  }
+
+  void Finish(base::ByteVector& out) override {
+    bool finished = false;
+    while (!finished && rec_.error == RunEncodeError::None) {
+      GiveBuffer(rec_, buffer_);
+      finished = FinishRunEncode(rec_);
+      Take(out);
+      if (!finished && !rec_.bufferFull) break;
+    }
+  }
+
+ private:
+  static constexpr size_t kBufferSize = 4096;
+
+  void Take(base::ByteVector& out) const {
+    out.insert(out.end(), buffer_.begin(), buffer_.begin() + rec_.outputPosition);
+  }
+
+  RunEncodeRec rec_;
+  std::array<uint8_t, kBufferSize> buffer_{};
+};
+
 std::unique_ptr<RunEncoder> MakeMsFirstEncoder(const RunFormat& format) {
-  if (format.coding == RunCoding::PackBits) return std::make_unique<PackBitsEncoder>(format.LineBytes());
-  return std::make_unique<FaxEncoder>(format);
+  return std::make_unique<RecordEncoder>(format);
 }
 
+// A line at a time over the resumable decoder, with strips that the caller need not keep.
+class RecordDecoder final : public RunDecoder {
+ public:
+  explicit RecordDecoder(const RunFormat& format) : line_(format.LineBytes()) { StartRunDecode(rec_, format); }
+
+  void Feed(base::ByteSpan strip, bool final) override { pending_.push_back({{strip.begin(), strip.end()}, final}); }
+
+  RunStep DecodeLine(std::span<uint8_t> line) override {
+    while (error_ == RunError::None) {
+      if (rec_.stripState == StripState::None || rec_.needsStrip) {
+        if (!HandOverNext()) return RunStep::NeedsData;
+      }
+      uint8_t* const lines[] = {line_.data()};
+      rec_.lines = lines;
+      rec_.linesWanted = 1;
+      const int finished = rec_.decode(rec_);
+      error_ = rec_.error;
+      if (finished == 1) {
+        std::ranges::copy(line_, line.begin());
+        return RunStep::Line;
+      }
+    }
+    return RunStep::Stopped;
+  }
+
+ private:
+  struct Strip {
+    base::ByteVector bytes;
+    bool final;
+  };
+
+  bool HandOverNext() {
+    if (!pending_.empty()) {
+      current_ = std::move(pending_.front());
+      pending_.pop_front();
+      HandOverStrip(rec_, current_.bytes, current_.final);
+      return true;
+    }
+    if (rec_.stripState != StripState::UsedUp || !rec_.finalStrip) return false;
+    EndStrips(rec_);
+    return true;
+  }
+
+  RunDecodeRec rec_;
+  std::deque<Strip> pending_;
+  Strip current_;
+  base::ByteVector line_;
+};
+
 std::unique_ptr<RunDecoder> MakeMsFirstDecoder(const RunFormat& format) {
-  if (format.coding == RunCoding::PackBits) return std::make_unique<PackBitsDecoder>(format.LineBytes());
-  return std::make_unique<FaxDecoder>(format);
+  return std::make_unique<RecordDecoder>(format);
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ enum class RunError : uint8_t {
   EndOfData = 1,
   EndInEolSearch = 2,
   BadMode = 4,
+  NoNextStrip = 5,
+  NoFirstStrip = 6,
   LineTooLong = 7,
   BadRunCode = 8,
   OnlyZeros = 10,

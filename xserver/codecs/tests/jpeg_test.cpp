@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "testing/host_process.h"
+#include "xserver/codecs/jpeg/entropy_encoder.h"
 #include "xserver/codecs/jpeg/jpeg_decoder.h"
 #include "xserver/codecs/jpeg/jpeg_encoder.h"
 
@@ -84,6 +85,8 @@ std::string Encode(const JpegEncodeParams& params, const std::string& image) {
   }
   return std::string{base::AsText(out)};
 }
+
+constexpr size_t DivideUpForTest(size_t value, size_t divisor) { return (value + divisor - 1) / divisor; }
 
 int Distance(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return INT_MAX;
@@ -177,7 +180,7 @@ TEST(Jpeg, AStepAfterTheEndFails) {
 }
 
 // Factors whose ratios are not whole (3, 2 and 1 across) decode at the components' own sizes, and cannot be upsampled.
-TEST(Jpeg, FactorsOfOtherRatiosDecodeOnlyAtTheirOwnSizes) {
+TEST(Jpeg, FactorsOfOtherRatiosDecodeAtTheirOwnSizes) {
   std::string stream = Cjpeg("-rgb -sample 2x1,1x1,1x1", 3);
   const size_t frame = stream.find("\xFF\xC0");
   ASSERT_EQ(stream.at(frame + 11), '\x21');
@@ -186,7 +189,17 @@ TEST(Jpeg, FactorsOfOtherRatiosDecodeOnlyAtTheirOwnSizes) {
   const Decoded own = Decode(stream, SIZE_MAX, false);
   EXPECT_EQ(own.error, JpegError::None);
   EXPECT_EQ(own.image.size(), (kWidth + (2 * kWidth + 2) / 3 + (kWidth + 2) / 3) * kHeight);
-  EXPECT_EQ(Decode(stream).error, JpegError::BadHeaders);
+  // With upsampling, only the component whose factors divide the maxima is brought to the frame's size.
+  const auto decoder = JpegDecoder::Make(true);
+  decoder->Feed(base::AsBytes(stream), true);
+  JpegStep step;
+  while ((step = decoder->Step()) == JpegStep::Header || step == JpegStep::Rows) {
+  }
+  EXPECT_EQ(step, JpegStep::Done);
+  ASSERT_EQ(decoder->Planes().size(), 3u);
+  EXPECT_EQ(decoder->Planes()[0].width, kWidth);
+  EXPECT_EQ(decoder->Planes()[1].width, (2 * kWidth + 2) / 3);
+  EXPECT_EQ(decoder->Planes()[2].width, kWidth);
 }
 
 TEST(Jpeg, LosesOneIntervalWithItsRestartMarker) {
@@ -195,6 +208,91 @@ TEST(Jpeg, LosesOneIntervalWithItsRestartMarker) {
   expected.erase(16 * kWidth, 8 * kWidth);
   stream.erase(stream.find("\xFF\xD1", stream.find("\xFF\xDA")), 2);
   EXPECT_TRUE(Decode(stream).image.erase(16 * kWidth, 8 * kWidth) == expected);
+}
+
+}  // namespace
+}  // namespace xserver::codecs
+
+namespace xserver::codecs {
+namespace {
+
+// The driver record, offered all rows at once as the export element offers a strip: a stream longer than the output
+// buffer arrives over many calls, each stopping at an MCU, and is the stream that a row at a time gives.
+// A stream of one scan a component: the first scan, of the first component, is decoded as djpeg reads that component,
+// and the components that it does not name have the samples of blocks without coefficients.
+TEST(Jpeg, DecodesAScanOfSomeComponents) {
+  const testing::TempFolder folder;
+  folder.Write("scans", "0;\n1;\n2;\n");
+  const std::string stream = Filter("cjpeg -dct int -sample 2x2 -scans " + folder.Path() + "/scans",
+                                    std::string{"P6 67 45 255\n"} + SampleImage(3, 50));
+  const std::string luminance = Filter("djpeg -dct int -grayscale -pnm", stream);
+  const std::string grey = luminance.substr(luminance.size() - kWidth * kHeight);
+  for (const size_t strip : {size_t{1}, stream.size()}) {
+    const Decoded decoded = Decode(stream, strip, false);
+    ASSERT_EQ(decoded.error, JpegError::None);
+    const size_t chroma = DivideUpForTest(kWidth, 2) * DivideUpForTest(kHeight, 2);
+    ASSERT_EQ(decoded.image.size(), grey.size() + 2 * chroma);
+    EXPECT_LE(Distance(decoded.image.substr(0, grey.size()), grey), 1) << strip;
+    EXPECT_EQ(decoded.image.substr(grey.size()), std::string(2 * chroma, '\x80'));
+  }
+}
+
+TEST(JpegEncodeRecord, StopsAtAnMcuWhenTheBufferIsFull) {
+  constexpr uint32_t kTall = 400;
+  const std::string image = testing::RandomBytes(size_t{kWidth} * kTall);
+  const std::string whole = Encode({kWidth, kTall}, image);
+  ASSERT_GT(whole.size(), 2 * jpeg::kOutputBufferSize);
+
+  JpegEncodeRec rec;
+  rec.params = {kWidth, kTall};
+  JpegStartEncoder(rec);
+  std::vector<const uint8_t*> rows;
+  for (uint32_t row = 0; row < kTall; ++row)
+    rows.push_back(reinterpret_cast<const uint8_t*>(image.data()) + row * kWidth);
+  std::string coded;
+  const auto call = [&] {
+    const int taken = JpegEncode(rec);
+    coded += base::AsText(JpegReadyBytes(rec));
+    JpegDrainOutput(rec);
+    return taken;
+  };
+  EXPECT_EQ(call(), 0) << "the header";
+  EXPECT_EQ(rec.state, JpegEncodeState::HeaderProduced);
+  EXPECT_EQ(call(), 0) << "no row offered";
+  size_t calls = 0;
+  while (rec.nextLine < kTall) {
+    rec.rows[0] = rows.data() + rec.nextLine;
+    rec.linesAvailable = kTall - rec.nextLine;
+    ASSERT_GE(call(), 0);
+    ++calls;
+  }
+  rec.state = JpegEncodeState::Finishing;
+  while (rec.state != JpegEncodeState::Done) ASSERT_GE(call(), 0);
+  EXPECT_GT(calls, 2u);
+  EXPECT_EQ(coded, whole);
+  EXPECT_EQ(JpegEncode(rec), -1);
+  EXPECT_EQ(rec.error, JpegEncodeError::CalledWhenDone);
+
+  // The data of an MCU row leave the encoder once the next MCU row has been taken.
+  JpegEncodeRec slow;
+  slow.params = {kWidth, kTall};
+  JpegStartEncoder(slow);
+  ASSERT_EQ(JpegEncode(slow), 0);
+  JpegDrainOutput(slow);
+  uint32_t firstData = 0;
+  while (firstData == 0 && slow.nextLine < kTall) {
+    slow.rows[0] = rows.data() + slow.nextLine;
+    slow.linesAvailable = 1;
+    ASSERT_EQ(JpegEncode(slow), 1);
+    if (slow.bytesReady) firstData = slow.nextLine;
+  }
+  EXPECT_EQ(firstData, 2 * jpeg::kBlockSide);
+
+  JpegEncodeRec eleven;
+  eleven.params = {kWidth, kHeight, 3, {3, 1, 1}, {3, 1, 1}};
+  JpegStartEncoder(eleven);
+  EXPECT_EQ(JpegEncode(eleven), -1);
+  EXPECT_EQ(eleven.error, JpegEncodeError::BadSetup);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "testing/host_process.h"
 #include "xserver/codecs/bit_order.h"
 #include "xserver/codecs/runs/g4_image.h"
+#include "xserver/codecs/runs/run_decoding.h"
+#include "xserver/codecs/runs/run_encoding.h"
 #include "xserver/codecs/tests/tiff_strips.h"
 
 namespace xserver::codecs {
@@ -227,6 +229,119 @@ TEST(RunCodec, TreatsBadDataByCoding) {
     const Decoded decoded = Decode({coding, 8}, Bits(bits), 100, 1);
     EXPECT_EQ(decoded.image, lines) << bits;
     EXPECT_EQ(decoded.error, error) << bits;
+  }
+}
+
+}  // namespace
+}  // namespace xserver::codecs
+
+namespace xserver::codecs {
+namespace {
+
+// The record's calling protocol: lines are asked for many at a time and strips handed over only when the decoder asks,
+// and a call that breaks the protocol is refused with its code.
+TEST(RunDecodeRecord, FollowsTheStripProtocol) {
+  constexpr uint32_t kLines = 12;
+  for (const RunCoding coding : {RunCoding::G31D, RunCoding::G42D, RunCoding::Tiff2, RunCoding::PackBits}) {
+    const RunFormat format{coding, 40};
+    ByteVector image(kLines * format.LineBytes());
+    for (size_t at = 0; at < image.size(); ++at) image[at] = static_cast<uint8_t>(at * 37 % 251);
+    const ByteVector coded = Encode(format, image);
+
+    RunDecodeRec rec;
+    StartRunDecode(rec, format);
+    ByteVector decoded(image.size());
+    std::vector<uint8_t*> lines;
+    for (uint32_t line = 0; line < kLines; ++line) lines.push_back(decoded.data() + line * format.LineBytes());
+    rec.lines = lines.data();
+    rec.linesWanted = kLines;
+    EXPECT_EQ(rec.decode(rec), -1) << int(coding);
+    EXPECT_EQ(rec.error, RunError::NoFirstStrip);
+
+    StartRunDecode(rec, format);
+    uint32_t done = 0;
+    size_t at = 0;
+    bool refused = false;
+    while (done < kLines && rec.error == RunError::None) {
+      if (rec.stripState == StripState::None || rec.needsStrip) {
+        if (at == coded.size()) {
+          EndStrips(rec);
+        } else {
+          const size_t count = std::min<size_t>(3, coded.size() - at);
+          HandOverStrip(rec, ByteSpan{coded}.subspan(at, count), at + count == coded.size());
+          at += count;
+        }
+      }
+      rec.lines = lines.data() + done;
+      rec.linesWanted = kLines - done;
+      const int finished = rec.decode(rec);
+      ASSERT_GE(finished, 0);
+      done += static_cast<uint32_t>(finished);
+      if (!refused && rec.needsStrip && at < coded.size()) {
+        // Called again without the strip it asked for.
+        RunDecodeRec copy = rec;
+        EXPECT_EQ(copy.decode(copy), 0);
+        EXPECT_EQ(copy.error, RunError::NoNextStrip) << int(coding);
+        refused = true;
+      }
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(done, kLines) << int(coding) << " error " << int(rec.error);
+    EXPECT_EQ(decoded, image) << int(coding);
+  }
+}
+
+// Buffers of one byte give the stream that one large buffer gives, a call without a buffer is refused, and lines cut
+// by a full buffer are offered again.
+TEST(RunEncodeRecord, StopsWhereverTheBufferFills) {
+  constexpr uint32_t kLines = 9;
+  const RunFormat formats[] = {{RunCoding::G31D, 70, false, true},
+                               {.coding = RunCoding::G32D, .width = 70, .kFactor = 3},
+                               {RunCoding::G42D, 70},
+                               {RunCoding::Tiff2, 70},
+                               {RunCoding::PackBits, 72}};
+  for (const RunFormat& format : formats) {
+    ByteVector image(kLines * format.LineBytes());
+    for (size_t at = 0; at < image.size(); ++at) image[at] = static_cast<uint8_t>(at % 5 == 0 ? 0 : at * 29 % 253);
+    const ByteVector whole = Encode(format, image);
+
+    RunEncodeRec rec;
+    StartRunEncode(rec, format);
+    std::vector<const uint8_t*> lines;
+    for (uint32_t line = 0; line < kLines; ++line) lines.push_back(image.data() + line * format.LineBytes());
+    rec.lines = lines.data();
+    rec.linesOffered = kLines;
+    EXPECT_EQ(rec.encode(rec), -1);
+    EXPECT_EQ(rec.error, RunEncodeError::NoFirstBuffer);
+
+    StartRunEncode(rec, format);
+    ByteVector coded;
+    uint8_t byte = 0;
+    uint32_t done = 0;
+    bool refused = false;
+    while (done < kLines) {
+      GiveBuffer(rec, {&byte, 1});
+      rec.lines = lines.data() + done;
+      rec.linesOffered = kLines - done;
+      const int finished = rec.encode(rec);
+      ASSERT_GE(finished, 0);
+      ASSERT_EQ(rec.error, RunEncodeError::None);
+      done += static_cast<uint32_t>(finished);
+      coded.insert(coded.end(), &byte, &byte + rec.outputPosition);
+      if (!refused && rec.bufferFull) {
+        RunEncodeRec copy = rec;
+        EXPECT_LE(copy.encode(copy), 0);
+        EXPECT_EQ(copy.error, RunEncodeError::NoNewBuffer);
+        refused = true;
+      }
+    }
+    for (bool finished = false; !finished;) {
+      GiveBuffer(rec, {&byte, 1});
+      finished = FinishRunEncode(rec);
+      coded.insert(coded.end(), &byte, &byte + rec.outputPosition);
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(coded, whole) << int(format.coding);
   }
 }
 

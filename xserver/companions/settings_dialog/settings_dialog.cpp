@@ -6,9 +6,11 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -365,6 +367,20 @@ class SettingsDialog {
     row.shown = ControlText(row);
   }
 
+  // The keyboard page's command that makes a chosen key layer or keyboard kind active; the kinds beyond the first
+  // alternative have none, and take effect with the next keyboard map.
+  static std::optional<int> KeyboardCommandOf(const Row& row, const std::string& text) {
+    if (row.field->setting.IsString()) return std::nullopt;
+    const int value = std::atoi(text.c_str());
+    if (row.field->setting.Numeric() == xserver::Setting::KeyboardLayer &&
+        value <= xserver::kKeyboardLayerLast - xserver::kKeyboardLayerNone)
+      return xserver::kKeyboardLayerNone + value;
+    if (row.field->setting.Numeric() == xserver::Setting::KeyboardKind &&
+        value <= xserver::kKeyboardKindFirst - xserver::kKeyboardKindStandard)
+      return xserver::kKeyboardKindStandard + value;
+    return std::nullopt;
+  }
+
   static std::string ControlText(const Row& row) {
     switch (row.field->kind) {
       case FieldKind::Button:
@@ -412,9 +428,12 @@ class SettingsDialog {
       }
       row.shown = text;
       storedAny_ = true;
-      // A new keyboard map is loaded as its name is taken, as "Try this map" does.
+      // A new keyboard map is loaded as its name is taken, as "Try this map" does; a key layer and a keyboard kind
+      // are chosen through their commands before they are stored.
       if (row.field->control == xserver::kKeyboardMapName)
         TellServer(xserver::kSettingsCommand, xserver::kKeyboardMapName, reinterpret_cast<LPARAM>(window_));
+      if (const std::optional<int> command = KeyboardCommandOf(row, text))
+        TellServer(xserver::kSettingsCommand, static_cast<WPARAM>(*command), reinterpret_cast<LPARAM>(window_));
       TellServer(xserver::kSettingsApplied, static_cast<WPARAM>(row.field->setting));
     }
   }

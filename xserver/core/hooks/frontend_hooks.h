@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "xserver/core/report/report.h"
@@ -65,7 +66,7 @@ struct FrontendHooks {
 
   // XDMCP.
   Hook<bool()> IsStartupTimerPending;
-  Hook<void(Message)> ShowProgressNotice;
+  Hook<void(std::optional<Message>)> ShowProgressNotice;  // none: the notice without text
   Hook<void()> CloseProgressNotice;
   Hook<void()> UpdateXdmcpChooser;
   Hook<void()> CloseXdmcpChooser;

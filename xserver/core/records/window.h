@@ -91,12 +91,18 @@ struct WindowRec : DrawableRec {
   WindowRec* firstChild = nullptr;  // top-most
   WindowRec* lastChild = nullptr;   // bottom-most
 
+  // What the walks over many siblings read, kept together so that each sibling costs few cache lines.
+  std::unique_ptr<ValidateRec> valdata;  // only during validation
+  Visibility visibility = Visibility::NotViewable;
+  bool mapped = false;
+  bool realized = false;  // mapped, and so is every ancestor
+  bool viewable = false;  // realized and InputOutput
+
   // In root coordinates.
+  RegionRec borderSize;
   RegionRec clipList;
   RegionRec borderClip;
   RegionRec winSize;
-  RegionRec borderSize;
-  std::unique_ptr<ValidateRec> valdata;  // only during validation
 
   Point origin{};  // of the inside, relative to the parent's inside
   uint16_t borderWidth = 0;
@@ -112,16 +118,12 @@ struct WindowRec : DrawableRec {
   BackingStore backingStore = BackingStore::NotUseful;
   Gravity bitGravity = Gravity::Forget;
   Gravity winGravity = Gravity::NorthWest;
-  Visibility visibility = Visibility::NotViewable;
   WindowMode windowMode = WindowMode::Inferior;
   uint8_t dontPropagate = 0;  // index of a shared do-not-propagate mask
   bool cursorIsNone = true;
   bool saveUnder = false;
   bool dixSaveUnder = false;  // provides a save-under through backing store
   bool overrideRedirect = false;
-  bool mapped = false;
-  bool realized = false;  // mapped, and so is every ancestor
-  bool viewable = false;  // realized and InputOutput
   bool forcedBS = false;  // backing store comes from the server's default
   bool wmClientWindow = false;
   bool childMapped = false;

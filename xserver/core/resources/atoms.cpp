@@ -22,8 +22,8 @@ constexpr std::string_view kPredefinedNames[] = {
 
 std::deque<std::string> names;  // of atom 1 onwards; a deque never moves them
 
-// Open addressing, with the name's place and hash in the slot: a lookup among many atoms then touches one slot and
-// the name's bytes, where a map of nodes also touches its bucket and node.
+// Open addressing, with the name's hash in the slot, and the name itself when it is short (most are): a lookup among
+// many atoms then touches one slot, where a map of nodes also touches its bucket, its node and the name's bytes.
 class AtomIndex {
  public:
   static uint32_t Hash(std::string_view name) { return static_cast<uint32_t>(std::hash<std::string_view>{}(name)); }
@@ -49,7 +49,13 @@ class AtomIndex {
 
   // `name` must outlive the index, and must not be in it yet.
   void Add(std::string_view name, uint32_t hash, Atom atom) {
-    Place({name.data(), static_cast<uint32_t>(name.size()), hash, atom});
+    Slot slot{.size = static_cast<uint32_t>(name.size()), .hash = hash, .atom = atom};
+    if (name.size() <= sizeof(slot.text)) {
+      std::ranges::copy(name, slot.text);
+    } else {
+      slot.data = name.data();
+    }
+    Place(slot);
     ++count_;
   }
 
@@ -62,11 +68,14 @@ class AtomIndex {
   static constexpr size_t kFirstSlots = 256;
 
   struct Slot {
-    const char* data = nullptr;
     uint32_t size = 0;
     uint32_t hash = 0;
     Atom atom = kNone;
-    std::string_view Name() const { return {data, size}; }
+    union {
+      char text[16] = {};  // a name that fits
+      const char* data;    // where a longer one lies
+    };
+    std::string_view Name() const { return {size <= sizeof(text) ? text : data, size}; }
   };
 
   size_t Mask() const { return slots_.size() - 1; }

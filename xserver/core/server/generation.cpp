@@ -167,8 +167,7 @@ void EndGeneration() {
   connectionInfo.clear();
   frontendHooks.GenerationEnded();
   // The user sees that the next generation is coming.
-  if (!(dispatchState.exception & DispatchException::Terminate))
-    frontendHooks.ShowProgressNotice(Message::ServerResetting);
+  if (!(dispatchState.exception & DispatchException::Terminate)) frontendHooks.ShowProgressNotice(std::nullopt);
 
   FreeAllAtoms();
   FreeHostList();

@@ -72,9 +72,10 @@ void PasteByMiddleClick(WindowRec& focus) {
   if (!found) return;
   WindowRec& target = PreferMuchLargerParent(*found);
   const Point activity = PrivateOf(target).activityPoint;
-  const SpriteOverride pointer{{target.x + activity.x, target.y + activity.y}, target};
-  HandleMouseButton({MouseButton::Middle, true});
-  HandleMouseButton({MouseButton::Middle, false});
+  const Offset point{target.x + activity.x, target.y + activity.y};
+  const SpriteOverride pointer{point, target};
+  HandleMouseButton({MouseButton::Middle, true}, point);
+  HandleMouseButton({MouseButton::Middle, false}, point);
 }
 
 void PasteByShiftInsert() {

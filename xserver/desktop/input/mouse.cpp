@@ -55,7 +55,7 @@ void ReleaseStaleButtons() {
   for (const Button& button : kButtons) {
     if (pointer.sync.frozen || !pointer.button->down.Test(button.physical)) continue;
     if (button.button == MouseButton::Middle && SettingOn(Setting::Emulate3Buttons)) continue;
-    if (GetKeyState(button.virtualKey) >= 0) HandleMouseButton({button.button, false});
+    if (GetKeyState(button.virtualKey) >= 0) HandleMouseButton({button.button, false}, lastMotion);
   }
 }
 
@@ -130,14 +130,16 @@ void HandleMouseMotion(Offset position) {
   ReleaseStaleButtons();
 }
 
-void HandleMouseButton(ButtonChange change) {
+void HandleMouseButton(ButtonChange change, Offset position) {
   if (!InputRunning()) return;
   FlushBatchedDrawing();
   if (change.press) Translator().ClearLatches();
   using enum InputEventRecord::Kind;
   EnqueueInputEvent({.kind = change.press ? Pointer | Press : Pointer,
                      .code = static_cast<uint32_t>(change.button),
-                     .time = NextEventTime()});
+                     .time = NextEventTime(),
+                     .x = position.x,
+                     .y = position.y});
 }
 
 void ForwardMouseMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -164,7 +166,7 @@ void ForwardMouseMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     lastMotion = sprite.physicalHot;
     HandleMouseMotion(position);
   }
-  HandleMouseButton(*change);
+  HandleMouseButton(*change, position);
 }
 
 void RenewCursorConfinement(HWND hwnd) {

@@ -12,7 +12,7 @@ Status PointerProc(DeviceIntRec& device, DeviceRequest request);
 
 // `position` is in root coordinates.
 void HandleMouseMotion(Offset position);
-void HandleMouseButton(ButtonChange change);
+void HandleMouseButton(ButtonChange change, Offset position);
 
 // For the motion and the button messages of a window's client area, double clicks included.
 void ForwardMouseMessage(HWND hwnd, UINT message, WPARAM flags, LPARAM lParam);

@@ -75,6 +75,25 @@ TEST(Clipboard, TheTranslationFileChangesPastedText) {
   EXPECT_EQ(x.Convert(XCB_ATOM_STRING), "bznznz");
 }
 
+// An answer written into a property named by the main selection is the clipboard's own text, translated; it does not
+// go back to the clipboard.
+TEST(Clipboard, AnAnswerIntoTheMainSelectionsPropertyStaysOffTheClipboard) {
+  const Bridge x{{.files = {{"clipx.txt", "change 97 to 122\n"}}}};
+  x.CopyInWindows("banana");
+  xcb_convert_selection(x.client, x.window.id, XCB_ATOM_PRIMARY, XCB_ATOM_STRING, XCB_ATOM_PRIMARY, XCB_CURRENT_TIME);
+  EXPECT_EQ(x.client.WaitForEvent<xcb_selection_notify_event_t>(XCB_SELECTION_NOTIFY).property, XCB_ATOM_PRIMARY);
+  EXPECT_EQ(x.client.Property(x.window.id, XCB_ATOM_PRIMARY), "bznznz");
+  EXPECT_EQ(Desktop::Clipboard(), "banana");
+}
+
+// The server owns the main selection with the clipboard's data also when the bridged list leaves it out, and answers
+// for it.
+TEST(Clipboard, TheMainSelectionIsAnsweredOutsideTheBridgedList) {
+  const Bridge x{{.strings = {{StringSetting::BridgedSelections, "CLIPBOARD"}}}};
+  x.CopyInWindows("plain");
+  EXPECT_EQ(x.Convert(XCB_ATOM_STRING), "plain");
+}
+
 TEST(Clipboard, APictureGoesToWindowsAndBackAndOutlivesItsPixmap) {
   const Bridge x;
   const xcb_pixmap_t pixmap = x.client.CreatePixmap(5, 3);

@@ -21,6 +21,7 @@ namespace {
 
 constexpr uint8_t kExplicitId = 0x0F;
 constexpr uint8_t kRelativeCoordinates = 1;
+constexpr uint8_t kUnstatedData = 1;  // byte 1 of a rebuilt request whose layout states nothing there
 constexpr uint8_t kZPixmap = 2;
 constexpr uint8_t kXYPixmap = 1;
 
@@ -175,7 +176,7 @@ Status ProcLbxCopyArea(ClientRec& client) {
   const XID source = CachedId(lbxClient->drawableCache, sourceByte & 0x0F, in);
   const DrawableAndGC destination = ReadIds(*lbxClient, destinationByte, in);
   base::ByteWriter request;
-  request.U8(static_cast<uint8_t>(plane ? Opcode::CopyPlane : Opcode::CopyArea)).U8(0).U16(0);
+  request.U8(static_cast<uint8_t>(plane ? Opcode::CopyPlane : Opcode::CopyArea)).U8(kUnstatedData).U16(0);
   request.U32(source).U32(destination.drawable).U32(destination.gc);
   for (int coordinate = 0; coordinate < 4; ++coordinate) request.I16(ReadPosition(in));
   request.U16(ReadUnsigned(in)).U16(ReadUnsigned(in));
@@ -199,7 +200,7 @@ Status ProcLbxText(ClientRec& client) {
   const int16_t x = ReadPosition(in);
   const int16_t y = ReadPosition(in);
   if (!in) return BadLength;
-  base::ByteWriter header = CoreHeader(opcode, length, ids);
+  base::ByteWriter header = CoreHeader(opcode, image ? length : kUnstatedData, ids);
   header.I16(x).I16(y);
   const bool wide = minor == Minor::PolyText16 || minor == Minor::ImageText16;
   const base::ByteSpan rest = in.Rest();

@@ -244,8 +244,13 @@ int NextPacket(ZlibHandle& handle) {
 
 void* ZlibInit(int socket, int level) {
   if (socket < 0 || socket >= kMaxSockets) return nullptr;
-  auto handle = std::unique_ptr<ZlibHandle>(new (std::nothrow) ZlibHandle{});
-  if (!handle) return nullptr;
+  // The handle's buffers are made with it; without room for them there is no stream.
+  std::unique_ptr<ZlibHandle> handle;
+  try {
+    handle = std::make_unique<ZlibHandle>();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   handle->socket = socket;
   // The version that the stream's form was fixed with; zlib takes any 1.x text, with the size of its own stream.
   handle->deflaterReady = deflateInit_(&handle->deflater, level, kZlibVersion, sizeof(z_stream)) == Z_OK;

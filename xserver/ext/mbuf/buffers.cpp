@@ -111,9 +111,10 @@ void ApplyUpdateAction(BufferSet& set, Buffer& previous, Buffer& shown) {
       const bool exposures = (previous.eventMask & EventMask::Exposure) != 0;
       std::optional<RegionRec> notCopied;
       Copy(window, *previous.pixmap, window.width, window.height, exposures, &notCopied);
+      // The parts that were not there, inside the window's shape, in the buffer's coordinates.
       if (exposures && notCopied)
-        SendExposures(previous, miIntersect(*notCopied, RegionRec(BoxRec{0, 0, static_cast<int16_t>(window.width),
-                                                                         static_cast<int16_t>(window.height)})));
+        SendExposures(previous,
+                      miIntersect(*notCopied, CreateUnclippedWinSize(window).Translated(-window.x, -window.y)));
       return;
     }
     case UpdateAction::Copied:

@@ -113,8 +113,12 @@ Status ProcSetBufferAttributes(ClientRec& client, const SetAttributesReq<Minor::
   Buffer* buffer = LookupIDByType(request.id, registration.buffer);
   if (!buffer) return BadBufferError(client, request.id);
   if (values.size() != static_cast<size_t>(std::popcount(request.valueMask))) return BadLength;
+  // Bit by bit from the lowest, as for the window's attributes: the events are selected before another bit is
+  // refused.
+  if (request.valueMask & kEventMaskBit) {
+    if (const Status status = SelectBufferEvents(*buffer, client, values[0]); status != Success) return status;
+  }
   if (request.valueMask & ~kEventMaskBit) return client.Fail(BadValue, request.valueMask);
-  if (request.valueMask & kEventMaskBit) return SelectBufferEvents(*buffer, client, values[0]);
   return Success;
 }
 

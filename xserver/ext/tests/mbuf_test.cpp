@@ -1,5 +1,7 @@
 // Multi-Buffering: buffers drawn off screen and shown at once.
 #include <chrono>
+#include <tuple>
+#include <vector>
 
 #include "xserver/ext/tests/extension_client.h"
 
@@ -145,6 +147,11 @@ TEST_P(Multibuffer, ChecksItsRequests) {
   EXPECT_EQ(client_.CheckMinor(kSetAttributes, client_.Body().U32(ids[0]).U32(1).U32(1)).ErrorCode(), XCB_VALUE);
   EXPECT_EQ(client_.CheckMinor(kSetAttributes, client_.Body().U32(ids[0]).U32(1)).ErrorCode(), XCB_LENGTH);
   EXPECT_EQ(client_.CheckMinor(kSetMAttributes, client_.Body().U32(window).U32(1).U32(3)).ErrorValue(), 3);
+  // The same for a buffer: its events are selected before the unknown bit is refused.
+  const XPacket events =
+      client_.CheckMinor(kSetAttributes, client_.Body().U32(ids[0]).U32(3).U32(kUpdateNotifyMask).U32(0));
+  EXPECT_EQ(std::tuple(events.ErrorCode(), events.ErrorValue()), std::tuple(XCB_VALUE, 3));
+  EXPECT_EQ(client_.AskMinor(kGetAttributes, client_.Body().U32(ids[0])).U32(12), kUpdateNotifyMask);
   // Bit by bit from the lowest: the hint is taken before the unknown bit is refused with the whole mask.
   const XPacket mixed = client_.CheckMinor(kSetMAttributes, client_.Body().U32(window).U32(3).U32(2).U32(0));
   EXPECT_EQ(std::tuple(mixed.ErrorCode(), mixed.ErrorValue()), std::tuple(XCB_VALUE, 3));
@@ -156,6 +163,32 @@ TEST_P(Multibuffer, ChecksItsRequests) {
   EXPECT_GE(info.U16(8), 1);
   EXPECT_EQ(std::tuple(info.U16(10), info.U32(4)), std::tuple(0, 2 * info.U16(8)));
   EXPECT_EQ(client_.CheckMinor(9, client_.Body()).ErrorCode(), XCB_REQUEST);
+}
+
+// With update action Untouched, what was hidden of the window comes back to the buffer that was shown as Expose
+// events, inside the window's shape only.
+TEST_P(Multibuffer, AnUntouchedBufferIsToldWhatWasHiddenInsideTheShape) {
+  constexpr uint32_t kExposureMask = 0x8000;
+  constexpr uint8_t kShapeRectangles = 1;
+  constexpr uint8_t kExpose = 12;
+  const uint32_t window = MappedWindow();
+  const std::vector<uint32_t> ids = NewIds(2);
+  Create(window, ids, kUntouched);
+  client_.CheckMinor(kSetAttributes, client_.Body().U32(ids[0]).U32(1).U32(kExposureMask));
+  ExtensionClient shape = Connect("SHAPE");
+  // The bounding shape keeps the left half; then a window of the same size covers it all.
+  shape.CheckMinor(kShapeRectangles,
+                   shape.Body().U8(0).U8(0).U8(0).U8(0).U32(window).I16(0).I16(0).I16(0).I16(0).U16(20).U16(30));
+  MappedWindow();
+  Display({ids[0]});
+  client_.SendMinor(kDisplay, client_.Body().U16(0).U16(0).U32(ids[1]));
+  client_.Send(XCB_GET_INPUT_FOCUS);
+  std::vector<std::tuple<uint32_t, int, int, int, int>> exposed;
+  for (XPacket packet = client_.Read(); !packet.bytes.empty() && !packet.IsReply(); packet = client_.Read()) {
+    if ((packet.U8(0) & 0x7F) == kExpose)
+      exposed.emplace_back(packet.U32(4), packet.U16(8), packet.U16(10), packet.U16(12), packet.U16(14));
+  }
+  EXPECT_EQ(exposed, (std::vector{std::tuple(ids[0], 0, 0, 20, 30)}));
 }
 
 TEST_P(Multibuffer, ADelayedDisplayWaitsAndOthersAreTold) {

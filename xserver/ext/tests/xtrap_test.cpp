@@ -1,4 +1,6 @@
 // DEC-XTRAP through a wire client of its own: environments, configurations and data packets.
+#include <utility>
+
 #include "xserver/ext/tests/extension_client.h"
 
 namespace testing {
@@ -107,8 +109,10 @@ TEST_P(XTrap, ChecksItsConfigurationsAndSimulatedEvents) {
   EXPECT_EQ(simulate(XCB_MOTION_NOTIFY, 0, 0, 50, 60).ErrorCode(), 0);
   const XPacket moved = client.AskMinor(kAvailable, client.Body().U16(32).U16(0));
   EXPECT_EQ(std::tuple(moved.U16(44), moved.U16(46)), std::tuple(50, 60));
-  EXPECT_EQ(simulate(XCB_KEY_PRESS, 7, 0).ErrorValue(), 7);
-  EXPECT_EQ(simulate(XCB_BUTTON_PRESS, 200, 0).ErrorValue(), 200);
+  // A detail that no key or button has is passed on as it is.
+  for (const auto [type, detail] : {std::pair(XCB_KEY_PRESS, 7), std::pair(XCB_KEY_RELEASE, 7),
+                                    std::pair(XCB_BUTTON_PRESS, 200), std::pair(XCB_BUTTON_RELEASE, 200)})
+    EXPECT_EQ(simulate(static_cast<uint8_t>(type), static_cast<uint8_t>(detail), 0).ErrorCode(), 0) << type;
   EXPECT_EQ(simulate(XCB_EXPOSE, 0, 0).ErrorCode(), XCB_VALUE);
   EXPECT_EQ(simulate(XCB_MOTION_NOTIFY, 0, 1).ErrorCode(), client.Error(7));
   EXPECT_EQ(client.CheckMinor(10, client.Body().U32(0)).ErrorCode(), XCB_REQUEST);

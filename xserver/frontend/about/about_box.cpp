@@ -16,6 +16,7 @@
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztctrl/user_interface.h"
 #include "xserver/core/report/report.h"
+#include "xserver/desktop/desktop_state.h"
 #include "xserver/desktop/resources/desktop_ids.h"
 #include "xserver/frontend/about/about_ids.h"
 #include "xserver/frontend/about/help.h"
@@ -268,7 +269,7 @@ class AboutBox final : public win::Dialog {
     Item(IDC_ABOUT_DETAILS).SetChecked(remembered.details);
     Fill(remembered.page);
     ShowLogo();
-    win::CentreWindow(Hwnd());
+    win::CentreWindowOver(Hwnd(), ScreenWindow());
     ShowWindow(Hwnd(), SW_SHOW);
     UpdateWindow(Hwnd());
     SetForegroundWindow(Hwnd());
@@ -660,6 +661,7 @@ std::unique_ptr<AboutBox> aboutBox;
 void ShowAboutBox(HWND owner) {
   if (aboutBox && IsWindow(aboutBox->Hwnd())) {
     SetForegroundWindow(aboutBox->Hwnd());
+    UpdateWindow(aboutBox->Hwnd());
     return;
   }
   aboutBox = std::make_unique<AboutBox>();

@@ -49,7 +49,15 @@ constexpr std::array<StyleFormats, 4> kStyles{{
 constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-const StyleFormats& FormatsOf(TimeStyle style) { return kStyles[static_cast<size_t>(style)]; }
+// Where a failure is said to come from, and what it is called.
+constexpr char kSourceText[] = "dialog\\ztstart\\ztstime";
+constexpr char kExceptionText[] = "CLocalTime::Exception";
+
+const StyleFormats& FormatsOf(TimeStyle style) {
+  const auto index = static_cast<size_t>(style);
+  if (index >= kStyles.size()) throw CLocalTime::Exception{kSourceText, kExceptionText, __LINE__};
+  return kStyles[index];
+}
 
 std::string MonthName(int month) { return month >= 1 && month <= 12 ? kMonthNames[month - 1] : ""; }
 
@@ -82,20 +90,23 @@ LCID LocaleOfLanguageCode(int code) {
   return MAKELCID(MAKELANGID(row->primaryLanguage, SUBLANG_DEFAULT), SORT_DEFAULT);
 }
 
-LocalTime::LocalTime() { Refresh(); }
+CLocalTime::CLocalTime() {
+  Refresh();
+  valid_ = true;
+}
 
-void LocalTime::ChooseLocale() {
+void CLocalTime::ChooseLocale() {
   if (localeChosen_ || !ztctrl::LanguageLibrary()) return;
   locale_ = LocaleOfLanguageCode(ztctrl::UserInterfaceLanguageCode());
   localeChosen_ = true;
 }
 
-void LocalTime::Refresh() {
+void CLocalTime::Refresh() {
   ChooseLocale();
   GetLocalTime(&time_);
 }
 
-void LocalTime::SetDate(int day, int month, int year) {
+void CLocalTime::SetDate(int day, int month, int year) {
   time_.wDay = static_cast<WORD>(day);
   time_.wMonth = static_cast<WORD>(month);
   time_.wYear = static_cast<WORD>(year);
@@ -105,25 +116,91 @@ void LocalTime::SetDate(int day, int month, int year) {
   if (SystemTimeToFileTime(&time_, &file)) FileTimeToSystemTime(&file, &time_);
 }
 
-void LocalTime::SetTime(int hour, int minute, int second) {
+void CLocalTime::SetTime(int hour, int minute, int second) {
   time_.wHour = static_cast<WORD>(hour);
   time_.wMinute = static_cast<WORD>(minute);
   time_.wSecond = static_cast<WORD>(second);
   time_.wMilliseconds = 0;
 }
 
-std::optional<std::string> LocalTime::FormatDate(TimeStyle style) const {
+size_t CLocalTime::FormatDate(TimeStyle style, std::span<char> buffer) const {
   const StyleFormats& formats = FormatsOf(style);
-  char text[kLongestText] = "";
-  if (GetDateFormatA(locale_, formats.dateFlags, &time_, formats.date, text, sizeof text) == 0) return std::nullopt;
-  return text;
+  const int written = buffer.empty() ? 0
+                                     : GetDateFormatA(locale_, formats.dateFlags, &time_, formats.date, buffer.data(),
+                                                      static_cast<int>(buffer.size()));
+  if (written == 0) throw Exception{kSourceText, kExceptionText, __LINE__};
+  return static_cast<size_t>(written - 1);
 }
 
-std::optional<std::string> LocalTime::FormatTime(TimeStyle style) const {
+size_t CLocalTime::FormatTime(TimeStyle style, std::span<char> buffer) const {
   const StyleFormats& formats = FormatsOf(style);
-  char text[kLongestText] = "";
-  if (GetTimeFormatA(locale_, formats.timeFlags, &time_, formats.time, text, sizeof text) == 0) return std::nullopt;
-  return text;
+  const int written = buffer.empty() ? 0
+                                     : GetTimeFormatA(locale_, formats.timeFlags, &time_, formats.time, buffer.data(),
+                                                      static_cast<int>(buffer.size()));
+  if (written == 0) throw Exception{kSourceText, kExceptionText, __LINE__};
+  return static_cast<size_t>(written - 1);
+}
+
+void CLocalTime::FormatDateTime(TimeStyle style, std::span<char> buffer) const {
+  try {
+    if (buffer.empty()) throw Exception{kSourceText, kExceptionText, __LINE__};
+    buffer[0] = '\0';
+    size_t used = FormatDate(style, buffer);
+    if (used + 2 >= buffer.size()) throw Exception{kSourceText, kExceptionText, __LINE__};
+    buffer[used++] = ' ';
+    FormatTime(style, buffer.subspan(used));
+  } catch (const Exception&) {
+    throw Exception{kSourceText, kExceptionText, __LINE__};
+  }
+}
+
+std::recursive_mutex& LocalTimeLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+CLocalTime* GetCurrentLocalTime() {
+  static CLocalTime instance;
+  instance.Refresh();
+  return &instance;
+}
+
+int FormatLocalDate(CLocalTime* instance, TimeStyle style, std::span<char> buffer) {
+  if (!instance) return 0;
+  try {
+    instance->FormatDate(style, buffer);
+    return 1;
+  } catch (const CLocalTime::Exception&) {
+    return 0;
+  }
+}
+
+int FormatLocalTime(CLocalTime* instance, TimeStyle style, std::span<char> buffer) {
+  if (!instance) return 0;
+  try {
+    instance->FormatTime(style, buffer);
+    return 1;
+  } catch (const CLocalTime::Exception&) {
+    return 0;
+  }
+}
+
+int FormatLocalDateTime(CLocalTime* instance, TimeStyle style, std::span<char> buffer) {
+  if (!instance) return 0;
+  try {
+    instance->FormatDateTime(style, buffer);
+    return 1;
+  } catch (const CLocalTime::Exception&) {
+    return 0;
+  }
+}
+
+void SetLocalDate(CLocalTime* instance, int day, int month, int year) {
+  if (instance) instance->SetDate(day, month, year);
+}
+
+void SetLocalTimeOfDay(CLocalTime* instance, int hour, int minute, int second) {
+  if (instance) instance->SetTime(hour, minute, second);
 }
 
 BuildDateText FormatBuildDateTime(int day, int month, int year, int hour, int minute, int second) {
@@ -143,12 +220,16 @@ BuildDateText FormatBuildDateTime(int day, int month, int year, int hour, int mi
       formatted = false;
     }
   } else {
-    LocalTime built;
-    built.SetDate(day, month, year);
-    built.SetTime(hour, minute, second);
-    date = built.FormatDate(TimeStyle::Build);
-    time = built.FormatTime(TimeStyle::Build);
-    formatted = date && time;
+    const std::lock_guard held{LocalTimeLock()};
+    CLocalTime* built = GetCurrentLocalTime();
+    SetLocalDate(built, day, month, year);
+    SetLocalTimeOfDay(built, hour, minute, second);
+    char dateText[kLongestText] = "";
+    char timeText[kLongestText] = "";
+    formatted =
+        FormatLocalDate(built, TimeStyle::Build, dateText) && FormatLocalTime(built, TimeStyle::Build, timeText);
+    date = dateText;
+    time = timeText;
   }
   return {(time.value_or("") + " " + date.value_or("")).substr(0, kLongestText - 1), formatted};
 }

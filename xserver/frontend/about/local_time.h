@@ -5,34 +5,58 @@
 
 #include <windows.h>
 
-#include <optional>
+#include <mutex>
+#include <span>
 #include <string>
 
 namespace xserver {
 
 enum class TimeStyle { LocaleLong = 0, Log = 1, Long = 2, Build = 3 };
 
-class LocalTime {
+// The program has one of these; the wrappers below reach it, and catch what it throws.
+class CLocalTime {
  public:
+  // What a style that is not one of the four, or a value that Windows cannot format, throws.
+  struct Exception {
+    const char* file;
+    const char* text;
+    int line;
+  };
+
   // Now.
-  LocalTime();
+  CLocalTime();
+  virtual ~CLocalTime() = default;
 
   // Reads the clock again; also takes the locale once the language library is there.
   void Refresh();
   void SetDate(int day, int month, int year);
   void SetTime(int hour, int minute, int second);
 
-  // None when Windows cannot format the value.
-  std::optional<std::string> FormatDate(TimeStyle style) const;
-  std::optional<std::string> FormatTime(TimeStyle style) const;
+  // The characters written into the buffer, its terminator not counted.
+  size_t FormatDate(TimeStyle style, std::span<char> buffer) const;
+  size_t FormatTime(TimeStyle style, std::span<char> buffer) const;
+  // The date, a blank and the time.
+  void FormatDateTime(TimeStyle style, std::span<char> buffer) const;
 
  private:
   void ChooseLocale();
 
+  bool valid_ = false;
   bool localeChosen_ = false;
   SYSTEMTIME time_{};
   LCID locale_ = LOCALE_SYSTEM_DEFAULT;
 };
+
+// Held by whoever uses the instance through the wrappers, since every thread of the server may log.
+std::recursive_mutex& LocalTimeLock();
+// The instance, refreshed to now.
+CLocalTime* GetCurrentLocalTime();
+// 1, or 0 when the value could not be formatted.
+int FormatLocalDate(CLocalTime* instance, TimeStyle style, std::span<char> buffer);
+int FormatLocalTime(CLocalTime* instance, TimeStyle style, std::span<char> buffer);
+int FormatLocalDateTime(CLocalTime* instance, TimeStyle style, std::span<char> buffer);
+void SetLocalDate(CLocalTime* instance, int day, int month, int year);
+void SetLocalTimeOfDay(CLocalTime* instance, int hour, int minute, int second);
 
 // The locale of a user-interface language code; the system's default for a code that names none.
 LCID LocaleOfLanguageCode(int code);

@@ -18,8 +18,9 @@ INT_PTR CALLBACK NoticeProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
   const INT_PTR preset = ztctrl::PreProcessDialogMessage(dialog, message, wParam, lParam, ztctrl::DialogKind::Notice);
   switch (message) {
     case WM_INITDIALOG: {
-      const Message text{static_cast<int>(lParam)};
-      if (text != Message::Literal) SetDlgItemTextA(dialog, IDC_STATUS_TEXT, FormatMessageString(text).c_str());
+      // The parameter is the message number, 0 for none.
+      if (lParam != 0)
+        SetDlgItemTextA(dialog, IDC_STATUS_TEXT, FormatMessageString(Message{static_cast<int>(lParam)}).c_str());
       win::CentreWindow(dialog);
       ShowWindow(dialog, SW_SHOWNOACTIVATE);
       UpdateWindow(dialog);
@@ -38,12 +39,13 @@ INT_PTR CALLBACK NoticeProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-void ShowProgressNotice(Message message) {
+void ShowProgressNotice(std::optional<Message> message) {
   if (IsWindow(notice)) {
     SetWindowPos(notice, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return;
   }
-  CreateLanguageDialog(nullptr, &notice, &NoticeProcedure, IDD_STATUS_NOTICE, static_cast<LPARAM>(message), true);
+  CreateLanguageDialog(nullptr, &notice, &NoticeProcedure, IDD_STATUS_NOTICE,
+                       message ? static_cast<LPARAM>(*message) : 0, true);
 }
 
 void CloseProgressNotice() {

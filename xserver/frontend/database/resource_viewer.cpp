@@ -111,7 +111,7 @@ void InitViewer(HWND dialog) {
     SetWindowPos(dialog, nullptr, place.left, place.top, win::Width(place), win::Height(place),
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
   } else {
-    win::CentreWindow(dialog);
+    win::CentreWindowOver(dialog, nullptr);  // on the screen, not over the page
   }
 }
 

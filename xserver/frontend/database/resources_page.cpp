@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "base/text.h"
 #include "base/win/controls.h"
 #include "xserver/companions/settings_dialog/settings_dialog_messages.h"
 #include "xserver/core/hooks/desktop_hooks.h"
@@ -16,6 +15,7 @@ namespace xserver {
 namespace {
 
 constexpr size_t kLongestViewed = 60000;
+constexpr size_t kLongestFileName = 260;  // a path buffer of 261 characters
 
 // The local window manager reads the resources when it starts.
 void OfferWindowManagerRestart(HWND page) {
@@ -28,7 +28,7 @@ void OfferWindowManagerRestart(HWND page) {
 void SelectResourcesPage(HWND page) { FillResourceList(GetDlgItem(page, kResourceList)); }
 
 LRESULT RunResourcesPageCommand(int id, HWND page) {
-  const std::string file{base::Trim(win::Control{GetDlgItem(page, kResourceFileEdit)}.Text())};
+  const std::string file = win::Control{GetDlgItem(page, kResourceFileEdit)}.Text().substr(0, kLongestFileName);
   switch (id) {
     case kResourceLoadButton:
       if (ResourceText() && !AskYesNoMessage(page, Message::AskReplaceResources)) return 1;

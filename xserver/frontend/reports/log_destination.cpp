@@ -18,15 +18,15 @@ constexpr char kEventSource[] = "VantorelX";
 constexpr int kDefaultPort = 514;
 constexpr int kHighestPriority = 191;
 constexpr size_t kLongestLine = 519;  // before its line end
+constexpr size_t kLongestStamp = 261;
 
 int LeadingNumber(std::string_view text) { return std::atoi(std::string(text).c_str()); }
 
 // In the locale of the user-interface language; empty when the clock cannot be read.
 std::string TimeStampText() {
-  const LocalTime now;
-  const std::optional<std::string> date = now.FormatDate(TimeStyle::Log);
-  const std::optional<std::string> time = now.FormatTime(TimeStyle::Log);
-  return date && time ? *date + ' ' + *time : "";
+  char text[kLongestStamp] = "";
+  const std::lock_guard held{LocalTimeLock()};
+  return FormatLocalDateTime(GetCurrentLocalTime(), TimeStyle::Log, text) ? text : "";
 }
 
 // A client's text must not be able to pass for a line of its own.

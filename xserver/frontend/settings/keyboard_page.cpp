@@ -215,9 +215,9 @@ void ExchangeBackSpaceAndDelete(bool backspaceGivesDelete) {
 }
 
 void ApplyKeyLayer() {
+  // The dialog has made the layer active through its command; here it is only taken.
   const int layer = ztctrl::GetNumeric(Setting::KeyboardLayer);
-  // The dialog may store the layer without having switched to it first.
-  if (layer != ActiveSetting(Setting::KeyboardLayer)) MakeLayerActive(layer);
+  ActiveSetting(Setting::KeyboardLayer) = layer;
   if (keyboardState.clientRemapped) return SettingsChanges().NoteResetNeeded(Message::ChangeKeyLayer);
   if (layer == kDecwindowsLayer || page.layerAtSelection == kDecwindowsLayer) {
     ActiveSetting(StringSetting::VendorName) = ztctrl::GetString(StringSetting::VendorName);
@@ -494,12 +494,10 @@ bool ApplyKeyboardSetting(int setting) {
       ActiveSetting(Setting::SyncNumLock) = value;
       return true;
     }
-    case Setting::KeyboardKind: {
-      const int32_t kind = ztctrl::GetNumeric(Setting::KeyboardKind);
-      const bool changed = std::exchange(ActiveSetting(Setting::KeyboardKind), kind) != kind;
-      if (changed) ReloadKeyboardMap();  // the dialog has no commands of its own for the kind
+    case Setting::KeyboardKind:
+      // The map is loaded again for the kind by the kind's command.
+      ActiveSetting(Setting::KeyboardKind) = static_cast<int16_t>(ztctrl::GetNumeric(Setting::KeyboardKind));
       return true;
-    }
     default:
       break;
   }

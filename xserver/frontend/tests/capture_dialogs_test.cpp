@@ -78,6 +78,22 @@ TEST_F(Exporting, TextGoesToAFileWithOneCarriageReturnAtEachLineEnd) {
   EXPECT_EQ(Desktop::Clipboard(), "before");
 }
 
+// Choosing a file that is there asks before it is replaced; declining keeps it as it was.
+TEST_F(Exporting, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
+  server.UserDirectory().Write("kept.txt", "earlier");
+  SetRootProperty(kExportedBuffer, XCB_ATOM_STRING, 8, "later");
+  const Window dialog = OpenExport();
+  SendTo(dialog, false, true, false);
+  dialog.Item(kIdOk).Click();
+  const Window save = Desktop::WaitForDialog("Save Text");
+  save.Child({.className = "Edit"}).SetText("kept.txt");
+  save.Child({.className = "Button", .id = kIdOk}).Click();
+  Desktop::AnswerMessageBox(kIdNo);  // the save dialog's question
+  save.Child({.className = "Button", .id = kIdCancel}).Click();
+  dialog.WaitUntilGone();
+  EXPECT_EQ(server.UserDirectory().Read("kept.txt"), "earlier");
+}
+
 // The dialog's own messages leave the dialog manager's alone: a new default button is taken, and no selection is
 // asked for.
 TEST_F(Exporting, TheDialogManagerStillChoosesTheDefaultButton) {

@@ -421,8 +421,8 @@ TEST(SettingsDialog, TheKeyboardPageListsTheKeysOfTheLayers) {
                                       base::Format("Changed by clients: %d", kCodeOfA + 2)}));
 }
 
-// The dialog has no command of its own for the keyboard kind; storing it loads the map again for the kind, whose
-// overrides then show at once.
+// Choosing a keyboard kind sends its command, which loads the map again for the kind; its overrides then show at
+// once.
 TEST(SettingsDialog, AnotherKeyboardKindTakesItsOverridesAtOnce) {
   constexpr uint16_t kKindOverrides = 0xFE29;
   constexpr size_t kEndMark = 2;

@@ -407,7 +407,8 @@ bool InitializeMath(FloDef& flo, PEDef& element) {
 
 void ResetArithmetic(FloDef& flo, PEDef& element) { ResetReceptorsAndEmitter(flo, element); }
 
-bool PrepArithmetic(FloDef& flo, PEDef& element) {
+// The sources and domain of Arithmetic and Math; false after recording an error.
+bool PrepArithmeticSources(FloDef& flo, PEDef& element) {
   const auto& params = static_cast<const ArithmeticParams&>(*element.privateBlock);
   InputRec& source1 = element.inputs[kSource1Input];
   source1.bandCount = source1.source->bandCount;
@@ -433,39 +434,48 @@ bool PrepArithmetic(FloDef& flo, PEDef& element) {
     return false;
   }
   if (!PrepDomain(flo, element, params.domainTag)) return false;
-  if (params.math) {
-    if (params.op < static_cast<uint8_t>(MathOp::Exp) || params.op > static_cast<uint8_t>(MathOp::Sqrt)) {
-      FloOperatorError(flo, element, params.op);
-      return false;
-    }
-  } else {
-    switch (static_cast<ArithmeticOp>(params.op)) {
-      case ArithmeticOp::Add:
-      case ArithmeticOp::Sub:
-      case ArithmeticOp::SubRev:
-      case ArithmeticOp::Min:
-      case ArithmeticOp::Max:
-        break;
-      case ArithmeticOp::Mul:
-      case ArithmeticOp::Div:
-      case ArithmeticOp::DivRev:
-      case ArithmeticOp::Gamma:
-        if (source2) {
-          FloError(flo, element, FloErrorCode::Source);
-          return false;
-        }
-        break;
-      default:
-        FloOperatorError(flo, element, params.op);
-        return false;
-    }
-  }
   element.bandCount = source1.bandCount;
   element.format = source1.format;
   return true;
 }
 
+bool PrepArithmetic(FloDef& flo, PEDef& element) {
+  const auto& params = static_cast<const ArithmeticParams&>(*element.privateBlock);
+  if (!PrepArithmeticSources(flo, element)) return false;
+  switch (static_cast<ArithmeticOp>(params.op)) {
+    case ArithmeticOp::Add:
+    case ArithmeticOp::Sub:
+    case ArithmeticOp::SubRev:
+    case ArithmeticOp::Min:
+    case ArithmeticOp::Max:
+      return true;
+    case ArithmeticOp::Mul:
+    case ArithmeticOp::Div:
+    case ArithmeticOp::DivRev:
+    case ArithmeticOp::Gamma:
+      if (params.source2Tag) {
+        FloError(flo, element, FloErrorCode::Source);
+        return false;
+      }
+      return true;
+    default:
+      FloOperatorError(flo, element, params.op);
+      return false;
+  }
+}
+
+bool PrepMath(FloDef& flo, PEDef& element) {
+  const auto& params = static_cast<const ArithmeticParams&>(*element.privateBlock);
+  if (!PrepArithmeticSources(flo, element)) return false;
+  if (params.op < static_cast<uint8_t>(MathOp::Exp) || params.op > static_cast<uint8_t>(MathOp::Sqrt)) {
+    FloOperatorError(flo, element, params.op);
+    return false;
+  }
+  return true;
+}
+
 constexpr DefinitionVector kArithmeticDefinition{PrepArithmetic, nullptr};
+constexpr DefinitionVector kMathDefinition{PrepMath, nullptr};
 
 PEDef* MakeArithmetic(FloDef& flo, uint16_t tag, const RawElement& raw) {
   PEDef* element = MakeArithmeticLayout(flo, tag, raw, ElementType::Arithmetic, false);
@@ -475,7 +485,7 @@ PEDef* MakeArithmetic(FloDef& flo, uint16_t tag, const RawElement& raw) {
 
 PEDef* MakeMath(FloDef& flo, uint16_t tag, const RawElement& raw) {
   PEDef* element = MakeArithmeticLayout(flo, tag, raw, ElementType::Math, true);
-  if (element) element->definition = &kArithmeticDefinition;
+  if (element) element->definition = &kMathDefinition;
   return element;
 }
 

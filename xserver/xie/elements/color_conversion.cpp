@@ -70,6 +70,7 @@ struct ConversionState : ElementState {
 
 bool ToRgb(const PEDef& element) { return element.type == static_cast<uint16_t>(ElementType::ConvertToRGB); }
 
+// The three equal bands that either conversion takes, then its technique.
 bool PrepConversion(FloDef& flo, PEDef& element) {
   InputRec& input = element.inputs[0];
   input.bandCount = input.source->bandCount;
@@ -87,7 +88,11 @@ bool PrepConversion(FloDef& flo, PEDef& element) {
   return PrepTechnique(flo, element, {});
 }
 
-constexpr DefinitionVector kConversionDefinition{PrepConversion, nullptr};
+bool PrepConvertFromRGB(FloDef& flo, PEDef& element) { return PrepConversion(flo, element); }
+bool PrepConvertToRGB(FloDef& flo, PEDef& element) { return PrepConversion(flo, element); }
+
+constexpr DefinitionVector kConvertFromRGBDefinition{PrepConvertFromRGB, nullptr};
+constexpr DefinitionVector kConvertToRGBDefinition{PrepConvertToRGB, nullptr};
 
 PEDef* MakeConversion(FloDef& flo, uint16_t tag, const RawElement& raw, ElementType type) {
   const auto typeNumber = static_cast<uint16_t>(type);
@@ -112,7 +117,7 @@ PEDef* MakeConversion(FloDef& flo, uint16_t tag, const RawElement& raw, ElementT
   PEDef* element = MakePEDef(flo, tag, raw, 1);
   if (!element) return nullptr;
   element->flags |= kProcessElement;
-  element->definition = &kConversionDefinition;
+  element->definition = type == ElementType::ConvertToRGB ? &kConvertToRGBDefinition : &kConvertFromRGBDefinition;
   const TechniqueParams params{raw.bytes.subspan(kConvertFixedBytes, size_t{lenParams} * 4), raw.order, lenParams,
                                false, typeNumber};
   const auto group = type == ElementType::ConvertToRGB ? TechniqueGroup::ConvertToRGB : TechniqueGroup::ConvertFromRGB;

@@ -52,10 +52,11 @@ bool LookupDrawableAndGC(FloDef& flo, PEDef& element, CoreGC& gc, const CoreDraw
     FloErrorValue(flo, element, FloErrorCode::GC, target.gcId);
     return false;
   }
-  if (target.drawable.inputOnly || gc.depth != target.drawable.depth) {
+  if (target.drawable.inputOnly || gc.depth != target.drawable.depth || gc.screen != target.drawable.screen) {
     FloError(flo, element, FloErrorCode::Match);
     return false;
   }
+  Core().CacheDrawableAndGC(*flo.owner, target.drawableId, target.gcId);
   return true;
 }
 
@@ -475,11 +476,7 @@ bool PrepImportDrawable(FloDef& flo, PEDef& element) {
     FloErrorValue(flo, element, FloErrorCode::Drawable, params.drawableId);
     return false;
   }
-  if (drawable.inputOnly) {
-    FloError(flo, element, FloErrorCode::Match);
-    return false;
-  }
-  if (!drawable.realized) {
+  if (drawable.inputOnly || !drawable.realized) {
     FloErrorValue(flo, element, FloErrorCode::Drawable, params.drawableId);
     return false;
   }
@@ -488,7 +485,8 @@ bool PrepImportDrawable(FloDef& flo, PEDef& element) {
     FloValueError(flo, element, static_cast<uint32_t>(params.srcX < 0 ? params.srcX : params.srcY));
     return false;
   }
-  if (params.width == 0 || params.height == 0) {
+  // A rectangle without lines would never be finished, and is refused; one of lines without pixels is read.
+  if (params.height == 0) {
     FloValueError(flo, element, 0);
     return false;
   }

@@ -120,18 +120,19 @@ PEDef* MakeGeometry(FloDef& flo, uint16_t tag, const RawElement& raw) {
   }
   PEDef* element = MakePEDef(flo, tag, raw, 1);
   if (!element) return nullptr;
-  const bool empty = params->width == 0 || params->height == 0;
+  const bool empty = params->height == 0;
   element->privateBlock = std::move(owned);
   element->flags |= kProcessElement;
   element->definition = &kGeometryDefinition;
-  element->inputs[kSourceInput].sourceTag = source;
-  // An empty output has no lines to sample into.
+  // An output without lines would never be finished, and is refused; one of lines without pixels is sampled.
   if (empty) {
     FloValueError(flo, *element, 0);
     return element;
   }
-  CopyTechnique(flo, *element, static_cast<uint8_t>(TechniqueGroup::Geometry), technique,
-                {raw.bytes.subspan(kGeometryBytes, size_t{lenParams} * 4), raw.order, lenParams, technique == 0, type});
+  if (CopyTechnique(
+          flo, *element, static_cast<uint8_t>(TechniqueGroup::Geometry), technique,
+          {raw.bytes.subspan(kGeometryBytes, size_t{lenParams} * 4), raw.order, lenParams, technique == 0, type}))
+    element->inputs[kSourceInput].sourceTag = source;
   return element;
 }
 
@@ -495,7 +496,8 @@ void SetRows(GeometryState& state, const GeometryParams& p, const PEDef& element
   const double width = element.format[b].width;
   if (!state.areaImplementation) {
     GeomSampleBand& band = *state.sample[b];
-    const double first = p.d * y + p.ty, last = first + p.c * (width - 1);
+    // A line without pixels reads the rows of its first position alone.
+    const double first = p.d * y + p.ty, last = first + p.c * std::max(width - 1, 0.0);
     RowsOf(band, std::min(first, last), std::max(first, last));
     return;
   }

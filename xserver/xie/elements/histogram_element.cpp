@@ -1,6 +1,7 @@
 // ExportClientHistogram: counts the pixels of one band, inside a region of interest, where a control
 // plane is set, or everywhere, and gives the client a (value, count) pair for every value that occurs.
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/byte_writer.h"
@@ -99,8 +100,43 @@ PEDef* MakeExportClientHistogram(FloDef& flo, uint16_t tag, const RawElement& ra
   return element;
 }
 
+// The counts are a block of their own, so that the live-block count shows them: with a 24-bit band they
+// take 64 MB, and a stored photoflo keeps its contexts from one execution to the next.
+struct HistogramCounts : Counted {
+  std::vector<uint32_t> bins;  // one bin per value that the band's depth can hold
+};
+
+// Counts pixels x .. x + n - 1 of a canonical line: each adds 1 to the bin of its value AND (bins - 1); a bit line's
+// 0 pixels go to bin 0 and its 1 pixels to bin 1.
+using CountProc = void (*)(const uint8_t* line, std::vector<uint32_t>& bins, uint32_t x, uint32_t n);
+
+template <DataClass kClass>
+void CountHistogram(const uint8_t* line, std::vector<uint32_t>& bins, uint32_t x, uint32_t n) {
+  const auto mask = static_cast<uint32_t>(bins.size() - 1);
+  for (uint32_t i = x; i < x + n; ++i) ++bins[CanonicalLine<kClass>::Get(line, i) & mask];
+}
+
+// The counting routines by the class of the band.
+constexpr struct {
+  DataClass dataClass;
+  CountProc count;
+} kCountingRoutines[] = {
+    {DataClass::Bit, CountHistogram<DataClass::Bit>},    // CountHistogramBits
+    {DataClass::Byte, CountHistogram<DataClass::Byte>},  // CountHistogramBytes
+    {DataClass::Pair, CountHistogram<DataClass::Pair>},  // CountHistogramPairs
+    {DataClass::Quad, CountHistogram<DataClass::Quad>},  // CountHistogramQuads
+};
+
+// The counting routine of a class, or none.
+CountProc CountingRoutineOf(DataClass dataClass) {
+  for (const auto& row : kCountingRoutines)
+    if (row.dataClass == dataClass) return row.count;
+  return nullptr;
+}
+
 struct HistogramState : ElementState {
-  std::vector<uint32_t> counts;  // one bin per value that the band's depth can hold
+  std::unique_ptr<HistogramCounts> counts;  // from initialize to reset
+  CountProc count = nullptr;
 };
 
 HistogramState& StateOf(PEDef& element) { return static_cast<HistogramState&>(*ContextOf(element).state); }
@@ -117,13 +153,22 @@ bool CreateHistogram(FloDef& flo, PEDef& element) {
   return true;
 }
 
-bool InitializeHistogram(FloDef& flo, PEDef& element) {
+bool InitializeExportClientHistogram(FloDef& flo, PEDef& element) {
   HistogramState& state = StateOf(element);
   PETex& context = ContextOf(element);
-  const uint32_t depth = element.inputs[kSourceInput].format[0].depth;
+  const BandFormat& input = element.inputs[kSourceInput].format[0];
+  state.count = CountingRoutineOf(input.dataClass);
+  if (!state.count) {
+    FloError(flo, element, FloErrorCode::Implementation);
+    return false;
+  }
+  const uint32_t depth = input.depth;
+  state.counts.reset();
   try {
-    state.counts.assign(size_t{1} << depth, 0);
+    state.counts = std::make_unique<HistogramCounts>();
+    state.counts->bins.assign(size_t{1} << depth, 0);
   } catch (const std::bad_alloc&) {
+    state.counts.reset();
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
@@ -139,9 +184,10 @@ bool EmitHistogram(FloDef& flo, PEDef& element, HistogramState& state) {
   const uint32_t levels = element.inputs[kSourceInput].format[0].levels;
   base::ByteWriter pairs{kServerOrder};
   uint32_t m = 0;
-  for (uint32_t value = 0; value < levels && value < state.counts.size(); ++value) {
-    if (!state.counts[value]) continue;
-    pairs.U32(value).U32(state.counts[value]);
+  const std::vector<uint32_t>& bins = state.counts->bins;
+  for (uint32_t value = 0; value < levels && value < bins.size(); ++value) {
+    if (!bins[value]) continue;
+    pairs.U32(value).U32(bins[value]);
     ++m;
   }
   const uint8_t readyBefore = element.exportReady;
@@ -164,13 +210,13 @@ bool EmitHistogram(FloDef& flo, PEDef& element, HistogramState& state) {
   return true;
 }
 
-bool ActivateHistogram(FloDef& flo, PEDef& element) {
+bool ActivateExportClientHistogram(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   HistogramState& state = StateOf(element);
-  if (!(context.emitterMask & 1)) return false;
+  if (!(context.emitterMask & 1) || !state.counts) return false;
   BandRec& source = context.receptors[kSourceInput].band[0];
   const BandFormat& format = *source.format;
-  const auto mask = static_cast<uint32_t>(state.counts.size() - 1);
+  std::vector<uint32_t>& bins = state.counts->bins;
   while (source.current < format.height) {
     if (!DomainLineStart(flo, context, source, true)) break;
     const uint8_t* line = GetSourceLine(flo, context, source, 1, true);
@@ -178,8 +224,7 @@ bool ActivateHistogram(FloDef& flo, PEDef& element) {
     uint32_t x = 0;
     while (const int32_t run = DomainNextRun(flo, context, source)) {
       const auto length = static_cast<uint32_t>(run < 0 ? -int64_t{run} : run);
-      if (run > 0)
-        for (uint32_t i = x; i < x + length; ++i) ++state.counts[PixelOf(format.dataClass, line, i) & mask];
+      if (run > 0) state.count(line, bins, x, length);
       x += length;
     }
     ++source.current;
@@ -197,9 +242,16 @@ bool ActivateHistogram(FloDef& flo, PEDef& element) {
   return false;
 }
 
+// The counts go with the execution.
+void ResetHistogram(FloDef& flo, PEDef& element) {
+  if (ContextOf(element).state) StateOf(element).counts.reset();
+  ResetReceptorsAndEmitter(flo, element);
+}
+
 bool miAnalyzeExportClientHistogram(FloDef&, PEDef& element) {
-  element.execution = {CreateHistogram, InitializeHistogram,      ActivateHistogram,
-                       nullptr,         ResetReceptorsAndEmitter, nullptr};
+  element.execution = {
+      CreateHistogram, InitializeExportClientHistogram, ActivateExportClientHistogram, nullptr, ResetHistogram,
+      nullptr};
   return true;
 }
 

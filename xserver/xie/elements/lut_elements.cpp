@@ -331,7 +331,7 @@ LUTRec* HoldLut(FloDef& flo, PEDef& element, HeldLut& held) {
   return held.lut;
 }
 
-bool DebriefHeldLut(FloDef&, PEDef& element, bool) {
+bool DebriefImportLUT(FloDef&, PEDef& element, bool) {
   auto& held = static_cast<HeldLut&>(*element.privateBlock);
   for (StripList& strips : held.strips) strips.clear();
   if (LUTRec* lut = std::exchange(held.lut, nullptr)) ReleaseReference(ResourceKind::LUT, lut->id, lut->refCount, lut);
@@ -374,7 +374,7 @@ bool PrepImportLUT(FloDef& flo, PEDef& element) {
   return true;
 }
 
-constexpr DefinitionVector kImportLutDefinition{PrepImportLUT, DebriefHeldLut};
+constexpr DefinitionVector kImportLutDefinition{PrepImportLUT, DebriefImportLUT};
 
 PEDef* MakeHeldLutElement(FloDef& flo, uint16_t tag, const RawElement& raw, ElementType type, size_t bytes,
                           uint32_t flags, int inputs) {
@@ -490,7 +490,7 @@ bool DebriefExportLUT(FloDef& flo, PEDef& element, bool ok) {
     }
   }
   for (StripList& strips : element.outputStrips) strips.clear();
-  DebriefHeldLut(flo, element, ok);
+  DebriefImportLUT(flo, element, ok);  // the reference goes as an import's does
   return ok;
 }
 

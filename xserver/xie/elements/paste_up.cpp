@@ -119,8 +119,8 @@ PEDef* MakePasteUp(FloDef& flo, uint16_t tag, const RawElement& raw) {
   params->width = width;
   params->height = height;
   for (uint16_t j = 0; j < tileCount; ++j) element->inputs[j].sourceTag = sources[j];
-  // An empty output has no lines to paste into.
-  if (width == 0 || height == 0) FloValueError(flo, *element, 0);
+  // An output without lines would never be finished, and is refused; one of lines without pixels is pasted.
+  if (height == 0) FloValueError(flo, *element, 0);
   return element;
 }
 

@@ -77,7 +77,7 @@ bool InitializeExportStream(FloDef& flo, PEDef& element) {
   return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
 }
 
-bool ActivateExportClientStream(FloDef& flo, PEDef& element) {
+bool ActivateExportClientPhotoStream(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   ReceptorRec& receptor = context.receptors[0];
   const uint8_t readyBefore = element.exportReady;
@@ -177,11 +177,17 @@ PhotoCoding& CodingOf(PEDef& element) { return static_cast<PhotoCoding&>(*elemen
 uint8_t WantedCanonicalBands(const PEDef& element) { return WantedBands(element, false); }
 uint8_t WantedStreamBands(const PEDef& element) { return WantedBands(element, true); }
 
-const Encoding* ImportEncodingOf(const PEDef& element) {
+const Encoding* GetImportEncoding(const PEDef& element) {
   const auto type = static_cast<ElementType>(element.type);
   if (type != ElementType::ImportClientPhoto && type != ElementType::ImportPhotomap) return nullptr;
   const auto* coding = dynamic_cast<const PhotoCoding*>(element.privateBlock.get());
   return coding && coding->encoding.technique != 0 ? &coding->encoding : nullptr;
+}
+
+bool ImportedAsStreams(const PEDef& element) {
+  const InputRec& input = element.inputs[0];
+  return std::all_of(input.format.begin(), input.format.begin() + input.bandCount,
+                     [](const BandFormat& format) { return format.dataClass == DataClass::Stream; });
 }
 
 bool IsCodedTechnique(uint16_t technique) {
@@ -329,7 +335,7 @@ DecodeChoice AnalyzeEncodedImport(FloDef& flo, PEDef& element) {
 EncodeChoice AnalyzeEncodedExport(FloDef& flo, PEDef& element) {
   if (CodingOf(element).passThrough) {
     if (element.Is(kClientExport))
-      element.execution = {CreateStream, InitializeExportStream,   ActivateExportClientStream,
+      element.execution = {CreateStream, InitializeExportStream,   ActivateExportClientPhotoStream,
                            nullptr,      ResetReceptorsAndEmitter, nullptr};
     else
       element.execution = {CreateStd, InitializeExportPhotomapStream, nullptr,

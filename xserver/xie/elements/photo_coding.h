@@ -45,7 +45,11 @@ uint8_t WantedCanonicalBands(const PEDef& element);
 uint8_t WantedStreamBands(const PEDef& element);
 
 // The encoding of an import element's data; nothing for other elements.
-const Encoding* ImportEncodingOf(const PEDef& element);
+const Encoding* GetImportEncoding(const PEDef& element);
+
+// Whether every band of an import's data arrives as an encoded stream: a photomap may hold canonical lines, in
+// some bands or all, which are no encoded data.
+bool ImportedAsStreams(const PEDef& element);
 
 // The decode description of data encoded by an encode technique with those parameters (server
 // order); nothing for a technique that has none.

@@ -7,8 +7,10 @@
 #include <memory>
 #include <new>
 
+#include "xserver/codecs/bit_order.h"
 #include "xserver/codecs/jpeg/jpeg_decoder.h"
 #include "xserver/codecs/runs/run_codec.h"
+#include "xserver/codecs/runs/run_decoding.h"
 #include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/photo_codecs.h"
 #include "xserver/xie/elements/photo_coding.h"
@@ -17,10 +19,7 @@
 namespace xserver::xie {
 namespace {
 
-using codecs::JpegDecoder;
-using codecs::JpegStep;
 using codecs::RunCoding;
-using codecs::RunStep;
 
 constexpr uint8_t kLSFirst = 1;
 constexpr uint8_t kMSFirst = 2;
@@ -28,28 +27,6 @@ constexpr uint8_t kMSFirst = 2;
 // The parameter bytes of a decode technique, as many as it has; missing ones read as 0.
 uint8_t Param(const Encoding& encoding, size_t index) {
   return index < encoding.params.size() ? encoding.params[index] : 0;
-}
-
-// Feeds the next strip of an encoded band to a decoder; false when there is none yet, or after
-// recording an error. A decoder that has had the end of its data and asks for more is at fault.
-template <class Decoder>
-bool FeedNext(FloDef& flo, PETex& context, BandRec& source, Decoder& decoder, bool& fedFinal, bool& ended) {
-  if (fedFinal) {
-    FloError(flo, *context.element, FloErrorCode::Implementation);
-    return false;
-  }
-  if (const uint8_t* data = GetSourceLine(flo, context, source, 1, false)) {
-    const uint32_t count = source.mappedEnd - source.current;
-    fedFinal = source.final && source.mappedEnd >= source.endOfData;
-    decoder.Feed({data, count}, fedFinal);
-    source.current = source.mappedEnd;
-    ReleaseStream(flo, context, source, ended);
-    return true;
-  }
-  if (!source.final || flo.Failed()) return false;
-  fedFinal = true;
-  decoder.Feed({}, true);
-  return true;
 }
 
 void DrainInput(FloDef& flo, PETex& context, BandRec& source, bool& ended) {
@@ -70,14 +47,23 @@ bool InitializeDecodeBands(FloDef& flo, PEDef& element) {
   return InitEmitter(flo, element, 0, -1);
 }
 
-// The run-length codings: one band of encoded bytes into one bit band.
+// The run-length codings: one band of encoded bytes into one bit band. The codec's record keeps
+// where it stands between activations; the strip it reads is held until the codec has used it up,
+// and the lines it decodes are written straight into the output strip through the line map.
 
 struct RunDecodeState : ElementState {
-  codecs::RunFormat format;
-  std::unique_ptr<codecs::RunDecoder> decoder;
+  codecs::RunDecodeRec rec;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t linesPerStrip = 1;
+  bool codeLsFirst = false;    // encodedOrder LSFirst: the strips' bits are reversed for the codec
+  bool pixelsLsFirst = false;  // normal 0: the decoded lines' bits are reversed
   bool whiteIsOne = false;
-  bool fedFinal = false;
-  bool ended = false;  // the input's end was passed on
+  bool held = false;          // a strip has been handed to the codec and is not used up yet
+  uint32_t heldEnd = 0;       // the input's position after the bytes handed over
+  bool inReversal = false;    // the codec reads the reversal buffer
+  base::ByteVector reversal;  // a reversed copy of a strip that is not the element's alone
+  bool ended = false;         // the input's end was passed on
   bool done = false;
 };
 
@@ -107,36 +93,59 @@ bool CreateRunDecode(FloDef& flo, PEDef& element) {
   return true;
 }
 
+// Receptors and emitter; the emitter's line map covers an output strip.
+bool InitializeRunDecodeBands(FloDef& flo, PEDef& element, const RunDecodeState& state) {
+  PETex& context = ContextOf(element);
+  ReceptorRec& receptor = context.receptors[0];
+  if (!InitReceptors(flo, element, 0, 1)) return false;
+  receptor.forward = WantedStreamBands(element);
+  const PhotoCoding& coding = CodingOf(element);
+  if (coding.stored && !ImportStrips(flo, context, receptor.band[0], coding.strips[0])) return false;
+  return InitEmitter(flo, element, state.linesPerStrip, -1);
+}
+
 bool InitializeRunDecode(FloDef& flo, PEDef& element) {
   auto& state = static_cast<RunDecodeState&>(*ContextOf(element).state);
   const Encoding& encoding = CodingOf(element).encoding;
-  codecs::RunFormat& format = state.format;
-  format = {};
+  codecs::RunFormat format;
   format.coding = CodingOfTechnique(encoding.technique);
   // PackBits codes the bits of the canonical line, whatever its class.
   const BandFormat& band = element.format[0];
+  state.width = band.width;
+  state.height = band.height;
   format.width = format.coding == RunCoding::PackBits
                      ? static_cast<uint32_t>(std::min<uint64_t>(uint64_t{band.width} * band.stride, band.pitch))
                      : band.width;
-  format.codeLsFirst = Param(encoding, 0) == kLSFirst;
-  format.pixelsLsFirst = Param(encoding, 1) == 0;  // normal 0: pixel i in bit i mod 8
+  // As many as an output strip of the standard size holds.
+  const uint32_t linePitch = std::max<uint32_t>(band.pitch / 8, 1);
+  state.linesPerStrip = std::max<uint32_t>(kStandardStripSize / linePitch, 1);
+  state.codeLsFirst = Param(encoding, 0) == kLSFirst;
+  state.pixelsLsFirst = Param(encoding, 1) == 0;
   constexpr size_t kRadiometric = 2;
   state.whiteIsOne = format.coding != RunCoding::PackBits && Param(encoding, kRadiometric) != 0;
   format.whiteIsOne = state.whiteIsOne;
-  state.fedFinal = state.ended = state.done = false;
+  state.held = state.ended = state.done = false;
   try {
-    state.decoder = codecs::MakeRunDecoder(format);
+    codecs::StartRunDecode(state.rec, format);
   } catch (const std::bad_alloc&) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
-  return InitializeDecodeBands(flo, element);
+  return InitializeRunDecodeBands(flo, element, state);
+}
+
+// ImportClientPhoto's entry, and ImportPhotomap's, which takes the photomap's stored strips.
+bool InitializeRunDecodeClient(FloDef& flo, PEDef& element) { return InitializeRunDecode(flo, element); }
+bool InitializeRunDecodePhotomap(FloDef& flo, PEDef& element) { return InitializeRunDecode(flo, element); }
+
+void DestroyRunDecode(FloDef&, PEDef& element) {
+  if (element.context) element.context->state.reset();
 }
 
 // A few missing lines at the end are made white.
 bool FillMissingLines(FloDef& flo, PETex& context, BandRec& output, const RunDecodeState& state) {
-  const uint32_t width = state.format.width;
-  const size_t bytes = state.format.LineBytes();
+  const uint32_t width = state.rec.width;
+  const size_t bytes = (size_t{width} + 7) / 8;
   while (output.current < output.format->height) {
     uint8_t* line = GetOutputLine(flo, context, output, false);
     if (!line) return false;
@@ -147,16 +156,15 @@ bool FillMissingLines(FloDef& flo, PETex& context, BandRec& output, const RunDec
   return true;
 }
 
-// The decoder stopped for good: the image ends, complete or failed.
+// The codec stopped for good: the image ends, complete or failed.
 bool EndRunImage(FloDef& flo, PEDef& element, BandRec& output, RunDecodeState& state) {
   const uint32_t made = output.current;
-  const uint32_t height = element.format[0].height;
-  const codecs::RunImageEnd end = codecs::EndRunImage(made, height, state.decoder->Error());
+  const codecs::RunImageEnd end = codecs::EndRunImage(made, state.height, state.rec.error);
   const PhotoCoding& coding = CodingOf(element);
   // Run-coded data from a photomap raise no DecodeNotify, only client data do.
   const bool notify = coding.notify && element.Is(kClientImport);
-  if (notify && made != height)
-    SendDecodeNotify(flo, element, 0, coding.encoding.technique, state.format.width, made, end.failed);
+  if (notify && (made != state.height || state.rec.width != state.width))
+    SendDecodeNotify(flo, element, 0, coding.encoding.technique, state.rec.width, made, end.failed);
   if (end.failed) {
     FloValueError(flo, element, end.failureValue);
     return false;
@@ -165,9 +173,58 @@ bool EndRunImage(FloDef& flo, PEDef& element, BandRec& output, RunDecodeState& s
   return FillMissingLines(flo, ContextOf(element), output, state);
 }
 
+// Hands the input's current strip to the codec, its bits reversed first when the technique asks
+// for it: in place when the strip is the element's alone and goes to nobody else, else in a copy.
+// False when no strip has come.
+bool HandOverInputStrip(FloDef& flo, PETex& context, BandRec& source, RunDecodeState& state) {
+  uint8_t* data = GetSourceLine(flo, context, source, 1, false);
+  if (!data) return false;
+  const uint32_t count = source.mappedEnd - source.current;
+  const StripRec& strip = *source.strips[source.currentStrip];
+  const bool final = source.final && source.mappedEnd >= source.endOfData;
+  std::span<uint8_t> bytes{data, count};
+  state.inReversal = state.codeLsFirst && (!CanWriteInPlace(strip) || (source.receptor->forward & source.Bit()));
+  if (state.inReversal) {
+    state.reversal.assign(bytes.begin(), bytes.end());
+    bytes = state.reversal;
+  }
+  if (state.codeLsFirst) codecs::ReverseBits(bytes);
+  codecs::HandOverStrip(state.rec, bytes, final);
+  state.held = true;
+  state.heldEnd = source.current + count;
+  return true;
+}
+
+// The codec has used up its strip: the strip is released, and the next is handed over when it is
+// there. False when the element must wait for it.
+bool NextInputStrip(FloDef& flo, PEDef& element, BandRec& source, RunDecodeState& state) {
+  PETex& context = ContextOf(element);
+  if (state.rec.stripState != codecs::StripState::UsedUp) {
+    FloError(flo, element, FloErrorCode::Implementation);
+    return false;
+  }
+  if (state.held) {
+    state.held = false;
+    source.current = state.heldEnd;
+    ReleaseStream(flo, context, source, state.ended);
+  }
+  if (state.rec.finalStrip) {
+    codecs::EndStrips(state.rec);
+    return true;
+  }
+  if (HandOverInputStrip(flo, context, source, state)) return true;
+  if (!source.final || flo.Failed()) return false;
+  // The band ended after its last strip.
+  codecs::EndStrips(state.rec);
+  return true;
+}
+
 void ResetRunDecode(FloDef& flo, PEDef& element) {
-  if (auto* state = static_cast<RunDecodeState*>(ContextOf(element).state.get())) state->decoder.reset();
   ResetReceptorsAndEmitter(flo, element);
+  if (auto* state = static_cast<RunDecodeState*>(ContextOf(element).state.get())) {
+    state->rec = {};
+    state->reversal = {};
+  }
 }
 
 bool ActivateRunDecode(FloDef& flo, PEDef& element) {
@@ -175,44 +232,81 @@ bool ActivateRunDecode(FloDef& flo, PEDef& element) {
   auto& state = static_cast<RunDecodeState&>(*context.state);
   BandRec& source = context.receptors[0].band[0];
   BandRec& output = context.emitter[0];
-  const uint32_t height = element.format[0].height;
-  const size_t lineBytes = state.format.LineBytes();
+  const size_t lineBytes = (size_t{state.rec.width} + 7) / 8;
+  bool waitingForInput = false;
+  // Client data move into buffers of their own when the request that carried them ends: the codec
+  // follows the strip that it holds there.
+  if (state.held && !state.inReversal) {
+    if (uint8_t* data = GetSourceLine(flo, context, source, 1, false)) state.rec.strip = data;
+  }
+  const bool wantsStrip = state.rec.stripState == codecs::StripState::None || state.rec.needsStrip;
+  if (!state.done && !state.held && wantsStrip && !HandOverInputStrip(flo, context, source, state)) {
+    if (flo.Failed()) return false;
+    if (!source.final) {
+      SetThreshold(source, source.available + 1);
+      return false;
+    }
+    // The band ended without another strip.
+    if (state.rec.stripState == codecs::StripState::None)
+      codecs::HandOverStrip(state.rec, {}, true);
+    else
+      codecs::EndStrips(state.rec);
+  }
   while (!state.done && (context.emitterMask & output.Bit())) {
-    if (output.current >= height) {
+    if (output.current >= state.height) {
       state.done = true;
       break;
     }
-    uint8_t* line = GetOutputLine(flo, context, output, true);
-    if (!line) return !flo.Failed();  // a consumer runs first
-    const RunStep step = state.decoder->DecodeLine({line, lineBytes});
-    if (step == RunStep::Line) {
-      ++output.current;
-    } else if (step == RunStep::NeedsData) {
-      if (!FeedNext(flo, context, source, *state.decoder, state.fedFinal, state.ended)) break;
-    } else if (!EndRunImage(flo, element, output, state)) {
+    if (!GetOutputLine(flo, context, output, true)) return !flo.Failed();  // a consumer runs first
+    const StripRec& strip = *output.strips[output.currentStrip];
+    const auto wanted = static_cast<uint32_t>(
+        std::min<uint64_t>(std::min(strip.end + 1, state.height) - output.current, output.lineMap.size()));
+    if (!MapLines(flo, context, output, 0, output.current, wanted, false)) {
+      FloError(flo, element, FloErrorCode::Implementation);
       return false;
+    }
+    state.rec.linesWanted = wanted;
+    state.rec.lines = output.lineMap.data();
+    const int finished = state.rec.decode(state.rec);
+    if (finished > 0) {
+      if (state.pixelsLsFirst)
+        for (int i = 0; i < finished; ++i) codecs::ReverseBits({output.lineMap[i], lineBytes});
+      output.current += static_cast<uint32_t>(finished);
+    }
+    if (finished < 0 || state.rec.error != codecs::RunError::None) {
+      if (!EndRunImage(flo, element, output, state)) return false;
+    } else if (state.rec.needsStrip && !NextInputStrip(flo, element, source, state)) {
+      waitingForInput = !flo.Failed();
+      break;
     }
   }
   if (flo.Failed()) return false;
   if (state.done || !(context.emitterMask & output.Bit())) {
     if (context.emitterMask & output.Bit()) FlushOutput(flo, context, output);
+    state.held = false;
     DrainInput(flo, context, source, state.ended);
+    return false;
   }
+  // An element that waits for its next strip runs again only when more data have come.
+  SetThreshold(source, waitingForInput ? source.available + 1 : 1);
   return false;
 }
 
 // JPEG: one decoder a stream. A single band, three bands interleaved in one stream, or three
-// streams of one band each.
+// streams of one band each. Each stream's record keeps the strip it reads, which stays held until
+// the decoder has moved all of it into its window and asks for the next.
 
 struct JpegStream {
-  std::unique_ptr<JpegDecoder> decoder;
+  codecs::JpegDecodeRec rec;
   uint8_t input = 0;
   std::array<uint8_t, 3> output{};  // the output band of each plane
   uint8_t planes = 1;
-  bool fedFinal = false;
+  bool checked = false;  // the decoded size and component count fit the element's bands
+  bool held = false;
+  uint32_t heldEnd = 0;  // the input's position after the bytes handed over
   bool ended = false;
   bool rowsPending = false;
-  std::array<uint32_t, 3> copied{};  // rows of the pending step copied, by plane
+  std::array<uint32_t, 3> copied{};  // rows of the pending delivery copied, by plane
   bool done = false;
 };
 
@@ -253,7 +347,7 @@ bool InitializeJpegDecode(FloDef& flo, PEDef& element) {
       stream.output[0] = element.bandCount == 3 ? bandOf(i) : 0;
     }
     try {
-      stream.decoder = JpegDecoder::Make(upsample);
+      codecs::JpegStartDecoder(stream.rec, upsample);
     } catch (const std::bad_alloc&) {
       FloError(flo, element, FloErrorCode::Alloc);
       return false;
@@ -262,9 +356,16 @@ bool InitializeJpegDecode(FloDef& flo, PEDef& element) {
   return InitializeDecodeBands(flo, element);
 }
 
+bool InitializeJpegDecodeClient(FloDef& flo, PEDef& element) { return InitializeJpegDecode(flo, element); }
+bool InitializeJpegDecodePhotomap(FloDef& flo, PEDef& element) { return InitializeJpegDecode(flo, element); }
+
+void DestroyJpegDecode(FloDef&, PEDef& element) {
+  if (element.context) element.context->state.reset();
+}
+
 // Every plane must be of the size of the band that it fills.
 bool PlanesFit(const PETex& context, const JpegStream& stream) {
-  const auto planes = stream.decoder->Planes();
+  const auto planes = codecs::JpegPlanes(stream.rec);
   if (planes.size() != stream.planes) return false;
   for (uint8_t p = 0; p < stream.planes; ++p) {
     const BandFormat& band = *context.emitter[stream.output[p]].format;
@@ -273,9 +374,9 @@ bool PlanesFit(const PETex& context, const JpegStream& stream) {
   return true;
 }
 
-// Copies the rows of the last step; false when an output band cannot take them yet.
+// Copies the rows of the last delivery; false when an output band cannot take them yet.
 bool CopyRows(FloDef& flo, PETex& context, JpegStream& stream) {
-  const auto planes = stream.decoder->Planes();
+  const auto planes = codecs::JpegPlanes(stream.rec);
   for (uint8_t p = 0; p < stream.planes; ++p) {
     const codecs::JpegPlane& plane = planes[p];
     BandRec& output = context.emitter[stream.output[p]];
@@ -293,7 +394,35 @@ bool CopyRows(FloDef& flo, PETex& context, JpegStream& stream) {
       ++stream.copied[p];
     }
   }
+  stream.rec.rowsCopied = stream.copied[0];
   stream.rowsPending = false;
+  return true;
+}
+
+// The decoder asks for data: the strip it has moved into its window is released, and the next is
+// handed over. False when there is none yet, or after recording an error.
+bool HandOverNextJpegStrip(FloDef& flo, PETex& context, BandRec& source, JpegStream& stream) {
+  codecs::JpegDecodeRec& rec = stream.rec;
+  if (rec.endOfInput) {
+    FloError(flo, *context.element, FloErrorCode::Implementation);
+    return false;
+  }
+  if (stream.held) {
+    stream.held = false;
+    source.current = stream.heldEnd;
+    ReleaseStream(flo, context, source, stream.ended);
+  }
+  if (const uint8_t* data = GetSourceLine(flo, context, source, 1, false)) {
+    const uint32_t count = source.mappedEnd - source.current;
+    const bool final = source.final && source.mappedEnd >= source.endOfData;
+    codecs::JpegHandOverStrip(rec, {data, count}, final);
+    stream.held = true;
+    stream.heldEnd = source.current + count;
+    return true;
+  }
+  if (!source.final || flo.Failed()) return false;
+  // The band ended after its last strip.
+  codecs::JpegHandOverStrip(rec, {}, true);
   return true;
 }
 
@@ -301,43 +430,52 @@ bool CopyRows(FloDef& flo, PETex& context, JpegStream& stream) {
 bool DecodeStream(FloDef& flo, PEDef& element, JpegStream& stream) {
   PETex& context = ContextOf(element);
   BandRec& source = context.receptors[0].band[stream.input];
+  codecs::JpegDecodeRec& rec = stream.rec;
+  // Client data move into buffers of their own when the request that carried them ends: the
+  // decoder follows the strip that it holds there.
+  if (stream.held) {
+    if (const uint8_t* data = GetSourceLine(flo, context, source, 1, false)) rec.stripData = data;
+  }
   while (!stream.done) {
     if (stream.rowsPending) {
       if (!CopyRows(flo, context, stream)) return false;
       continue;
     }
-    switch (stream.decoder->Step()) {
-      case JpegStep::Header:
-        if (!PlanesFit(context, stream)) {
-          FloError(flo, element, FloErrorCode::Implementation);
-          return false;
-        }
-        break;
-      case JpegStep::Rows:
-        stream.rowsPending = true;
-        stream.copied = {};
-        break;
-      case JpegStep::NeedsData:
-        if (!FeedNext(flo, context, source, *stream.decoder, stream.fedFinal, stream.ended)) return false;
-        break;
-      case JpegStep::Done:
-        stream.done = true;
-        break;
-      case JpegStep::Failed: {
-        BandRec& first = context.emitter[stream.output[0]];
-        const PhotoCoding& coding = CodingOf(element);
-        if (coding.notify)
-          SendDecodeNotify(flo, element, first.band, coding.encoding.technique, first.format->width, first.current,
-                           true);
-        FloValueError(flo, element, first.format->height);
+    if (rec.state == codecs::JpegDecodeState::Done) {
+      stream.done = true;
+      break;
+    }
+    if (rec.needsData) {
+      if (!HandOverNextJpegStrip(flo, context, source, stream)) return false;
+      continue;
+    }
+    const int rows = codecs::JpegDecode(rec);
+    if (rows < 0) {
+      BandRec& first = context.emitter[stream.output[0]];
+      const PhotoCoding& coding = CodingOf(element);
+      if (coding.notify)
+        SendDecodeNotify(flo, element, first.band, coding.encoding.technique, first.format->width, first.current, true);
+      FloValueError(flo, element, first.format->height);
+      return false;
+    }
+    if (!stream.checked && codecs::JpegHeadersRead(rec)) {
+      if (!PlanesFit(context, stream)) {
+        FloError(flo, element, FloErrorCode::Implementation);
         return false;
       }
+      stream.checked = true;
+    }
+    if (rows > 0) {
+      stream.rowsPending = true;
+      stream.copied = {};
+      rec.nextRow += static_cast<uint32_t>(rows);
     }
   }
   for (uint8_t p = 0; p < stream.planes; ++p) {
     BandRec& output = context.emitter[stream.output[p]];
     if (context.emitterMask & output.Bit()) FlushOutput(flo, context, output);
   }
+  stream.held = false;
   DrainInput(flo, context, source, stream.ended);
   return true;
 }
@@ -356,9 +494,9 @@ bool ActivateJpegDecode(FloDef& flo, PEDef& element) {
 }
 
 void ResetJpegDecode(FloDef& flo, PEDef& element) {
-  if (auto* state = static_cast<JpegDecodeState*>(ContextOf(element).state.get()))
-    for (JpegStream& stream : state->streams) stream.decoder.reset();
   ResetReceptorsAndEmitter(flo, element);
+  if (auto* state = static_cast<JpegDecodeState*>(ContextOf(element).state.get()))
+    for (JpegStream& stream : state->streams) stream.rec = {};
 }
 
 }  // namespace
@@ -372,7 +510,8 @@ bool InstallDecoder(FloDef& flo, PEDef& element) {
         return false;
       }
     }
-    element.execution = {CreateJpegDecode, InitializeJpegDecode, ActivateJpegDecode, nullptr, ResetJpegDecode, nullptr};
+    const auto initialize = element.Is(kClientImport) ? InitializeJpegDecodeClient : InitializeJpegDecodePhotomap;
+    element.execution = {CreateJpegDecode, initialize, ActivateJpegDecode, nullptr, ResetJpegDecode, DestroyJpegDecode};
     return true;
   }
   const bool packBits = technique == static_cast<uint16_t>(DecodeTechnique::TiffPackBits);
@@ -381,7 +520,8 @@ bool InstallDecoder(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
-  element.execution = {CreateRunDecode, InitializeRunDecode, ActivateRunDecode, nullptr, ResetRunDecode, nullptr};
+  const auto initialize = element.Is(kClientImport) ? InitializeRunDecodeClient : InitializeRunDecodePhotomap;
+  element.execution = {CreateRunDecode, initialize, ActivateRunDecode, nullptr, ResetRunDecode, DestroyRunDecode};
   return true;
 }
 

@@ -218,9 +218,11 @@ PEDef* MakeImportClientPhoto(FloDef& flo, uint16_t tag, const RawElement& raw) {
   return element;
 }
 
-// Stream band k of the input fills canonical band `band[k]` of the output.
+// Stream band k of the input fills canonical band `band[k]` of the output. A photomap may keep some bands as
+// canonical lines (`kept`, each in its own band), whose stored strips pass on as they are.
 struct ImportState : ElementState {
   int bands = 1;
+  uint8_t kept = 0;
   std::array<int, 3> band{};
   std::array<UncompressedLayout, 3> layout{};
   std::array<UnpackProc, 3> unpack{};
@@ -248,6 +250,7 @@ bool CreateImport(FloDef& flo, PEDef& element) {
       return false;
     }
     state->unpack[k] = UnpackerOf(element.format[band].dataClass);
+    if (element.inputs[0].format[k].Canonic()) state->kept |= static_cast<uint8_t>(1u << k);
   }
   return true;
 }
@@ -258,24 +261,38 @@ std::pair<uint32_t, uint32_t> ScanlineBytes(const ImportState& state, int k, uin
   return {static_cast<uint32_t>(start / 8), static_cast<uint32_t>((state.pitch[k] + start % 8 + 7) / 8)};
 }
 
-// The receptor, with a photomap's stored strips in it, and the emitter.
-bool InitializeImportBands(FloDef& flo, PEDef& element) {
-  if (!InitReceptors(flo, element, 0, 1)) return false;
+// The receptor, with a photomap's stored streams in it, and the emitter. Bands in `kept` receive nothing.
+bool InitializeImportBands(FloDef& flo, PEDef& element, uint8_t kept = 0) {
   ReceptorRec& receptor = ContextOf(element).receptors[0];
+  const auto bands = static_cast<uint8_t>((1u << element.inputs[0].bandCount) - 1);
+  if (!(kept ? InitReceptor(flo, element, receptor, 0, 1, static_cast<uint8_t>(bands & ~kept), 0)
+             : InitReceptors(flo, element, 0, 1)))
+    return false;
   receptor.forward = WantedStreamBands(element);
   PhotoCoding& coding = CodingOf(element);
   if (coding.stored)
     for (uint8_t b = 0; b < receptor.input->bandCount; ++b)
-      if (!ImportStrips(flo, ContextOf(element), receptor.band[b], coding.strips[b])) return false;
+      if (!(kept & (1u << b)) && !ImportStrips(flo, ContextOf(element), receptor.band[b], coding.strips[b]))
+        return false;
   return InitEmitter(flo, element, 0, -1);
 }
 
 bool InitializeImport(FloDef& flo, PEDef& element) {
-  const ImportState& state = ImportStateOf(element);
-  if (!InitializeImportBands(flo, element)) return false;
-  for (int k = 0; k < state.bands; ++k)
-    ContextOf(element).receptors[0].band[k].threshold = ScanlineBytes(state, k, 0).second;
-  return true;
+  return InitializeImportBands(flo, element, ImportStateOf(element).kept);
+}
+
+// A band that the photomap keeps as canonical lines: its stored strips, up to the final one; a list that ends
+// before it does not hold the whole image.
+bool PassKeptBand(FloDef& flo, PEDef& element, int k) {
+  PETex& context = ContextOf(element);
+  BandRec& output = context.emitter[ImportStateOf(element).band[k]];
+  if (!(context.emitterMask & output.Bit())) return true;
+  for (const StripPtr& strip : CodingOf(element).strips[k]) {
+    if (!PassStripToOutput(flo, context, output, *strip)) return false;
+    if (strip->final) return true;
+  }
+  FloError(flo, element, FloErrorCode::Access);
+  return false;
 }
 
 // Client data that end before the image does.
@@ -297,6 +314,7 @@ bool ImportBand(FloDef& flo, PEDef& element, int k, bool& blocked) {
   BandRec& output = context.emitter[band];
   const uint32_t height = element.format[band].height;
   const uint8_t bit = static_cast<uint8_t>(1u << band);
+  bool waiting = false;
   while (output.current < height && (context.emitterMask & bit)) {
     const auto [first, count] = ScanlineBytes(state, k, output.current);
     source.current = first;
@@ -307,7 +325,7 @@ bool ImportBand(FloDef& flo, PEDef& element, int k, bool& blocked) {
         ShortData(flo, element, band, output.current);
         return false;
       }
-      source.threshold = count;  // run again once the scanline's bytes are all here
+      waiting = true;
       break;
     }
     uint8_t* line = GetOutputLine(flo, context, output, true);
@@ -324,14 +342,19 @@ bool ImportBand(FloDef& flo, PEDef& element, int k, bool& blocked) {
     FlushOutput(flo, context, output);
   }
   ReleaseSourceLines(flo, context, source);
+  // Run again once more data have come.
+  if (waiting) SetThreshold(source, source.available + 1);
   return !flo.Failed();
 }
 
 // Runs on at once when its consumers had to take output first.
 bool ActivateImport(FloDef& flo, PEDef& element) {
   bool blocked = false;
-  for (int k = 0; k < ImportStateOf(element).bands; ++k)
-    if (!ImportBand(flo, element, k, blocked)) return false;
+  const ImportState& state = ImportStateOf(element);
+  for (int k = 0; k < state.bands; ++k) {
+    const bool kept = state.kept & (1u << k);
+    if (kept ? !PassKeptBand(flo, element, k) : !ImportBand(flo, element, k, blocked)) return false;
+  }
   return blocked;
 }
 
@@ -361,9 +384,7 @@ bool InitializePixelImport(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
-  if (!InitializeImportBands(flo, element)) return false;
-  ContextOf(element).receptors[0].band[0].threshold = (state.pitch + 7) / 8;
-  return true;
+  return InitializeImportBands(flo, element);
 }
 
 // Each scanline of the one stream gives a line of each of the three bands.
@@ -373,6 +394,7 @@ bool ActivatePixelImport(FloDef& flo, PEDef& element) {
   BandRec& source = context.receptors[0].band[0];
   const uint32_t height = element.format[0].height;
   uint32_t& line = context.emitter[0].current;
+  bool waiting = false;
   while (line < height && context.emitterMask == 0x7) {
     const uint64_t start = uint64_t{line} * state.pitch;
     const auto first = static_cast<uint32_t>(start / 8);
@@ -385,7 +407,7 @@ bool ActivatePixelImport(FloDef& flo, PEDef& element) {
         ShortData(flo, element, 0, line);
         return false;
       }
-      source.threshold = count;
+      waiting = true;
       break;
     }
     std::array<uint8_t*, 3> lines{};
@@ -403,6 +425,7 @@ bool ActivatePixelImport(FloDef& flo, PEDef& element) {
     for (BandRec& output : context.emitter) FlushOutput(flo, context, output);
   }
   ReleaseSourceLines(flo, context, source);
+  if (waiting) SetThreshold(source, source.available + 1);
   return false;
 }
 
@@ -462,11 +485,11 @@ bool PrepExportClientPhoto(FloDef& flo, PEDef& element) {
   if (!PrepTechnique(flo, element, {})) return false;
   // Data that an import takes in the encoding asked for go out as they came, when the import holds them as a stream
   // (a photomap may hold canonical lines).
-  const Encoding* imported = ImportEncodingOf(source);
+  const Encoding* imported = GetImportEncoding(source);
   if (!imported) return true;
   Encoding asked;
   if (!MakeDecodeParams(flo, element, element.technique->number, StoredBytes(element), asked)) return false;
-  if (SameEncoding(*imported, asked) && source.inputs[0].format[0].dataClass == DataClass::Stream) {
+  if (SameEncoding(*imported, asked) && ImportedAsStreams(source)) {
     input.bandCount = source.inputs[0].bandCount;
     input.format = source.inputs[0].format;
     coding.passThrough = true;
@@ -511,9 +534,11 @@ PEDef* MakeExportClientPhoto(FloDef& flo, uint16_t tag, const RawElement& raw) {
   return element;
 }
 
-// Canonical band `band[k]` of the input goes into stream band k of the output.
+// Canonical band `band[k]` of the input goes into stream band k of the output; a photomap keeps the bands in
+// `kept` as they come (each in its own band), since their lines already have the layout.
 struct ExportState : ElementState {
   int bands = 1;
+  uint8_t kept = 0;
   std::array<int, 3> band{};
   std::array<UncompressedLayout, 3> layout{};
   std::array<PackProc, 3> pack{};
@@ -543,6 +568,9 @@ bool CreateExport(FloDef& flo, PEDef& element) {
       return false;
     }
     state->pack[k] = PackerOf(pixels.dataClass);
+    if (element.type == static_cast<uint16_t>(ElementType::ExportPhotomap) &&
+        element.format[k].dataClass != DataClass::Stream)
+      state->kept |= static_cast<uint8_t>(1u << k);
   }
   return true;
 }
@@ -556,7 +584,12 @@ bool InitializeExport(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
-  return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
+  // The strips of kept bands pass straight into the kept lists.
+  const auto bands = static_cast<uint8_t>((1u << element.inputs[0].bandCount) - 1);
+  const bool received = state.kept ? InitReceptor(flo, element, ContextOf(element).receptors[0], 0, 1,
+                                                  static_cast<uint8_t>(bands & ~state.kept), state.kept)
+                                   : InitReceptors(flo, element, 0, 1);
+  return received && InitEmitter(flo, element, 0, -1);
 }
 
 bool Emit(FloDef& flo, PETex& context, BandRec& output, const uint8_t* bytes, uint32_t count) {
@@ -595,8 +628,9 @@ bool ExportBand(FloDef& flo, PEDef& element, int k) {
 
 bool ActivateExport(FloDef& flo, PEDef& element) {
   const uint8_t readyBefore = element.exportReady;
-  for (int k = 0; k < ExportStateOf(element).bands; ++k)
-    if (!ExportBand(flo, element, k)) return false;
+  const ExportState& state = ExportStateOf(element);
+  for (int k = 0; k < state.bands; ++k)
+    if (!(state.kept & (1u << k)) && !ExportBand(flo, element, k)) return false;
   SendExportAvailable(flo, element, readyBefore);
   return false;
 }

@@ -6,8 +6,10 @@
 #include <new>
 #include <optional>
 
+#include "xserver/codecs/bit_order.h"
 #include "xserver/codecs/jpeg/jpeg_encoder.h"
 #include "xserver/codecs/runs/run_codec.h"
+#include "xserver/codecs/runs/run_encoding.h"
 #include "xserver/xie/elements/element_support.h"
 #include "xserver/xie/elements/photo_codecs.h"
 #include "xserver/xie/elements/photo_coding.h"
@@ -16,7 +18,6 @@
 namespace xserver::xie {
 namespace {
 
-using codecs::JpegEncoder;
 using codecs::RunCoding;
 
 constexpr uint8_t kLSFirst = 1;
@@ -30,18 +31,16 @@ const std::vector<uint8_t>& ParamsOf(const PEDef& element) {
 
 uint8_t Param(const std::vector<uint8_t>& params, size_t index) { return index < params.size() ? params[index] : 0; }
 
-bool Emit(FloDef& flo, PETex& context, BandRec& output, base::ByteVector& bytes) {
-  const bool written = EmitBytes(flo, context, output, bytes);
-  bytes.clear();
-  return written;
-}
-
-// The run-length codings: one band of lines into one stream.
+// The run-length codings: one band of lines into one stream. The encoder writes straight into the
+// free part of the output strip, which is handed on when the encoder has filled it; lines are
+// offered a source strip at a time through the receptor's line map.
 
 struct RunEncodeState : ElementState {
   codecs::RunFormat format;
-  std::unique_ptr<codecs::RunEncoder> encoder;
-  base::ByteVector bytes;
+  codecs::RunEncodeRec rec;
+  uint32_t height = 0;
+  uint32_t linesDone = 0;
+  bool buffered = false;  // the record has a part of the output strip to write
 };
 
 bool CreateRunEncode(FloDef& flo, PEDef& element) {
@@ -83,11 +82,13 @@ std::optional<codecs::RunFormat> RunFormatOf(const PEDef& element) {
       format.coding = RunCoding::Tiff2;
       format.whiteIsOne = Param(p, 1) != 0;
       break;
-    case EncodeTechnique::TiffPackBits:
-      // PackBits codes the line's bits, whatever they hold.
+    case EncodeTechnique::TiffPackBits: {
+      // PackBits codes the line's bits, whatever they hold, in whole bytes.
       format.coding = RunCoding::PackBits;
-      format.width = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{input.width} * input.stride, input.pitch));
+      const uint64_t bits = std::min<uint64_t>(uint64_t{input.width} * input.stride, input.pitch);
+      format.width = static_cast<uint32_t>((bits + 7) / 8 * 8);
       break;
+    }
     default:
       return std::nullopt;
   }
@@ -102,15 +103,74 @@ bool InitRunEncode(FloDef& flo, PEDef& element) {
     return false;
   }
   state.format = *format;
-  state.bytes.clear();
+  state.height = element.inputs[0].format[0].height;
+  state.linesDone = 0;
+  state.buffered = false;
   try {
-    state.encoder = codecs::MakeRunEncoder(state.format);
+    codecs::StartRunEncode(state.rec, state.format);
   } catch (const std::bad_alloc&) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
-  return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
+  // The line map holds a standard strip's worth of source lines.
+  const BandFormat& input = element.inputs[0].format[0];
+  const uint64_t lineBytes = std::max<uint64_t>((uint64_t{input.pitch} + 7) / 8, 1);
+  const size_t mapSize = static_cast<size_t>(std::max<uint64_t>(kStandardStripSize / lineBytes, 1));
+  return InitReceptors(flo, element, mapSize, 1) && InitEmitter(flo, element, 0, -1);
 }
+
+// Gives the record the free part of the output's last strip, or a new strip; false when there is
+// no memory.
+bool GiveOutputBuffer(FloDef& flo, PETex& context, BandRec& output, RunEncodeState& state) {
+  uint32_t room = kStandardStripSize;
+  if (!output.strips.empty()) {
+    const StripRec& last = *output.strips.back();
+    const uint64_t bufferEnd = uint64_t{last.start} + last.BufferSize();
+    if (output.current >= last.start && output.current < bufferEnd)
+      room = static_cast<uint32_t>(bufferEnd - output.current);
+  }
+  uint8_t* space = GetOutputSpace(flo, context, output, room, false);
+  if (!space) return false;
+  codecs::GiveBuffer(state.rec, {space, room});
+  state.buffered = true;
+  return true;
+}
+
+// The bytes that the encoder wrote become the stream's: the encoders write the most significant
+// bit first, and the other fill order reverses them.
+void TakeOutputBuffer(BandRec& output, RunEncodeState& state) {
+  const std::span<uint8_t> written{state.rec.buffer, state.rec.outputPosition};
+  if (state.format.codeLsFirst) codecs::ReverseBits(written);
+  output.current += state.rec.outputPosition;
+  state.buffered = false;
+}
+
+// A full buffer goes on to the consumers, and the record gets the next.
+bool HandOnFullBuffer(FloDef& flo, PETex& context, BandRec& output, RunEncodeState& state) {
+  TakeOutputBuffer(output, state);
+  FlushOutput(flo, context, output);
+  return GiveOutputBuffer(flo, context, output, state);
+}
+
+// After the last line: the last partial byte, then the stream ends at the last byte written.
+bool FinishRunStream(FloDef& flo, PETex& context, BandRec& output, RunEncodeState& state) {
+  if (!state.buffered && !GiveOutputBuffer(flo, context, output, state)) return false;
+  while (!codecs::FinishRunEncode(state.rec)) {
+    if (!state.rec.bufferFull) {
+      FloError(flo, *context.element, FloErrorCode::Implementation);
+      return false;
+    }
+    if (!HandOnFullBuffer(flo, context, output, state)) return false;
+  }
+  const uint32_t reserved = output.endOfData - output.current;
+  TakeOutputBuffer(output, state);
+  // The strip was taken whole for the encoder; what it did not write is not the stream's.
+  output.available -= reserved - state.rec.outputPosition;
+  return EndStream(flo, context, output);
+}
+
+// ExportClientPhoto's entry; its notify mode is the element's own, which ExportAvailable reads.
+bool InitRunEncodeClient(FloDef& flo, PEDef& element) { return InitRunEncode(flo, element); }
 
 bool ActivateRunEncode(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
@@ -118,19 +178,31 @@ bool ActivateRunEncode(FloDef& flo, PEDef& element) {
   BandRec& source = context.receptors[0].band[0];
   BandRec& output = context.emitter[0];
   const uint8_t readyBefore = element.exportReady;
-  const uint32_t height = source.format->height;
-  const size_t lineBytes = state.format.LineBytes();
-  while (source.current < height && (context.emitterMask & output.Bit())) {
-    const uint8_t* line = GetSourceLine(flo, context, source, 1, true);
-    if (!line) break;
-    state.encoder->EncodeLine({line, lineBytes}, state.bytes);
-    ++source.current;
-    if (!Emit(flo, context, output, state.bytes)) return false;
+  codecs::RunEncodeRec& rec = state.rec;
+  while (state.linesDone < state.height && (context.emitterMask & output.Bit())) {
+    source.current = state.linesDone;
+    if (!GetSourceLine(flo, context, source, 1, true)) break;  // the next lines have not come
+    if (!state.buffered && !GiveOutputBuffer(flo, context, output, state)) return false;
+    const uint32_t first = state.linesDone;
+    const auto count = static_cast<uint32_t>(
+        std::min<uint64_t>(std::min(source.mappedEnd, state.height) - first, source.lineMap.size()));
+    if (!MapLines(flo, context, source, 0, first, count, true)) break;
+    rec.lines = source.lineMap.data();
+    rec.linesOffered = count;
+    const int done = rec.encode(rec);
+    if (done < 0 || rec.error != codecs::RunEncodeError::None) {
+      FloError(flo, element, FloErrorCode::Implementation);
+      return false;
+    }
+    state.linesDone += static_cast<uint32_t>(done);
+    source.current = state.linesDone;
+    if (rec.bufferFull && !HandOnFullBuffer(flo, context, output, state)) return false;
   }
   ReleaseSourceLines(flo, context, source);
-  if (source.current == height && (context.emitterMask & output.Bit())) {
-    state.encoder->Finish(state.bytes);
-    if (!Emit(flo, context, output, state.bytes) || !EndStream(flo, context, output)) return false;
+  if (state.linesDone == state.height && (context.emitterMask & output.Bit()) && !output.final) {
+    if (!FinishRunStream(flo, context, output, state)) return false;
+    source.current = source.endOfData;
+    ReleaseSourceLines(flo, context, source);
   }
   if (element.Is(kClientExport)) SendExportAvailable(flo, element, readyBefore);
   return false;
@@ -138,27 +210,27 @@ bool ActivateRunEncode(FloDef& flo, PEDef& element) {
 
 void ResetRunEncode(FloDef& flo, PEDef& element) {
   if (auto* state = static_cast<RunEncodeState*>(ContextOf(element).state.get())) {
-    state->encoder.reset();
-    state->bytes = {};
+    state->rec = {};
+    state->buffered = false;
   }
   ResetReceptorsAndEmitter(flo, element);
 }
 
-// JPEG: one stream of one band, three bands interleaved in one stream, or one stream a band.
+// JPEG: one stream of one band, three bands interleaved in one stream, or one stream a band. Each
+// stream's record is driven a call at a time: the rows of the sources' current strips are offered
+// through the line maps, and the bytes that the encoder's buffer holds after a call are copied into
+// the output band.
 
 struct JpegEncodeStream {
-  std::unique_ptr<JpegEncoder> encoder;
+  codecs::JpegEncodeRec rec;
   std::array<uint8_t, 3> sources{};  // receptor bands, in the stream's component order
   uint8_t components = 1;
   uint8_t output = 0;
-  uint32_t rows = 0;
-  uint32_t height = 0;
 };
 
 struct JpegEncodeState : ElementState {
   std::array<JpegEncodeStream, 3> streams;
   uint8_t count = 1;
-  base::ByteVector bytes;
 };
 
 bool CreateJpegEncode(FloDef& flo, PEDef& element) {
@@ -179,23 +251,33 @@ base::ByteSpan Table(const JpegEncodeParams& block, uint32_t offset, uint16_t le
   return base::ByteSpan{block.bytes}.subspan(offset, length);
 }
 
+// Copies the bytes that the encoder's buffer holds into the output band, and drains the buffer.
+bool EmitReady(FloDef& flo, PETex& context, BandRec& output, codecs::JpegEncodeRec& rec) {
+  const bool written = EmitBytes(flo, context, output, codecs::JpegReadyBytes(rec));
+  codecs::JpegDrainOutput(rec);
+  return written;
+}
+
 bool InitJpegEncode(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   auto& state = static_cast<JpegEncodeState&>(*context.state);
-  if (!InitReceptors(flo, element, 0, 1) || !InitEmitter(flo, element, 0, -1)) return false;
+  // The line maps hold a standard strip's worth of source lines.
+  const BandFormat& first = element.inputs[0].format[0];
+  const uint64_t lineBytes = std::max<uint64_t>((uint64_t{first.pitch} + 7) / 8, 1);
+  const size_t mapSize = static_cast<size_t>(std::max<uint64_t>(kStandardStripSize / lineBytes, 1));
+  if (!InitReceptors(flo, element, mapSize, 1) || !InitEmitter(flo, element, 0, -1)) return false;
   const auto* block = dynamic_cast<const JpegEncodeParams*>(element.techniqueBlock.get());
   const std::vector<uint8_t>& p = ParamsOf(element);
   const uint8_t inputs = element.inputs[0].bandCount;
   const bool reversed = inputs == 3 && Param(p, 1) == kMSFirst;
   const bool interleaved = inputs == 3 && element.bandCount == 1;
   state.count = interleaved ? 1 : inputs;
-  state.bytes.clear();
   constexpr size_t kHorizontalAt = 2, kVerticalAt = 5;
   for (uint8_t i = 0; i < 3; ++i) {
     JpegEncodeStream& stream = state.streams[i];
     stream = {};
     if (i >= state.count) continue;
-    codecs::JpegEncodeParams params;
+    codecs::JpegEncodeParams& params = stream.rec.params;
     if (interleaved) {
       stream.components = 3;
       for (uint8_t k = 0; k < 3; ++k) {
@@ -209,59 +291,85 @@ bool InitJpegEncode(FloDef& flo, PEDef& element) {
     }
     const BandFormat& band = element.inputs[0].format[stream.sources[0]];
     params.width = band.width;
-    params.height = stream.height = band.height;
+    params.height = band.height;
     params.components = stream.components;
     if (block) {
       params.quantTables = Table(*block, block->qOffset, block->qLength);
       params.acTables = Table(*block, block->acOffset, block->acLength);
       params.dcTables = Table(*block, block->dcOffset, block->dcLength);
     }
-    try {
-      stream.encoder = JpegEncoder::Start(params, state.bytes);
-    } catch (const std::bad_alloc&) {
-      FloError(flo, element, FloErrorCode::Alloc);
-      return false;
-    }
-    if (!stream.encoder) {
+    codecs::JpegStartEncoder(stream.rec);
+    // The first call produces the header.
+    if (codecs::JpegEncode(stream.rec) < 0) {
       FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), element.technique->number,
                         element.techniqueLength);
       return false;
     }
-    if (!Emit(flo, context, context.emitter[stream.output], state.bytes)) return false;
+    if (!EmitReady(flo, context, context.emitter[stream.output], stream.rec)) return false;
   }
   return true;
 }
 
-// Codes the rows whose lines of every component have arrived; false after an error.
-bool EncodeStream(FloDef& flo, PETex& context, JpegEncodeState& state, JpegEncodeStream& stream) {
+bool InitJpegEncodeClient(FloDef& flo, PEDef& element) { return InitJpegEncode(flo, element); }
+
+// Offers the rows that every component's current strip holds; false when the next row has not come.
+bool OfferRows(FloDef& flo, PETex& context, JpegEncodeStream& stream) {
+  codecs::JpegEncodeRec& rec = stream.rec;
+  ReceptorRec& receptor = context.receptors[0];
+  uint64_t end = rec.params.height;
+  for (uint8_t k = 0; k < stream.components; ++k) {
+    BandRec& source = receptor.band[stream.sources[k]];
+    source.current = rec.nextLine;
+    if (!GetSourceLine(flo, context, source, 1, true)) return false;
+    end = std::min<uint64_t>({end, source.mappedEnd, uint64_t{rec.nextLine} + source.lineMap.size()});
+  }
+  const auto count = static_cast<uint32_t>(end - rec.nextLine);
+  for (uint8_t k = 0; k < stream.components; ++k) {
+    BandRec& source = receptor.band[stream.sources[k]];
+    if (!MapLines(flo, context, source, 0, rec.nextLine, count, false)) return false;
+    rec.rows[k] = source.lineMap.data();
+  }
+  rec.linesAvailable = count;
+  return true;
+}
+
+// Codes the rows that have arrived and passes on the bytes; false after an error.
+bool EncodeStream(FloDef& flo, PETex& context, JpegEncodeStream& stream) {
+  codecs::JpegEncodeRec& rec = stream.rec;
   BandRec& output = context.emitter[stream.output];
   ReceptorRec& receptor = context.receptors[0];
+  const auto forEachSource = [&](auto&& action) {
+    for (uint8_t k = 0; k < stream.components; ++k) action(receptor.band[stream.sources[k]]);
+  };
   if (!(context.emitterMask & output.Bit())) {
     // The stream has ended, or its client ended it: its bands' lines are not wanted any more.
-    for (uint8_t k = 0; k < stream.components; ++k) {
-      BandRec& source = receptor.band[stream.sources[k]];
+    forEachSource([&](BandRec& source) {
       if (receptor.live & source.Bit()) DisableSource(flo, context, source, true);
-    }
+    });
     return !flo.Failed();
   }
-  while (stream.rows < stream.height) {
-    std::array<const uint8_t*, 3> rows{};
-    for (uint8_t k = 0; k < stream.components; ++k) {
-      BandRec& source = receptor.band[stream.sources[k]];
-      source.current = stream.rows;
-      rows[k] = GetSourceLine(flo, context, source, 1, true);
+  while (rec.state != codecs::JpegEncodeState::Done) {
+    const bool finishing = rec.nextLine == rec.params.height;
+    if (finishing) {
+      rec.state = codecs::JpegEncodeState::Finishing;
+    } else if (rec.linesAvailable == 0 && !OfferRows(flo, context, stream)) {
+      break;  // wait for more lines
     }
-    if (std::any_of(rows.begin(), rows.begin() + stream.components, [](const uint8_t* row) { return !row; })) break;
-    if (!stream.encoder->EncodeRow(std::span(rows).first(stream.components), state.bytes)) {
+    if (rec.bytesReady != 0 || codecs::JpegEncode(rec) < 0) {
       FloError(flo, *context.element, FloErrorCode::Implementation);
       return false;
     }
-    ++stream.rows;
-    for (uint8_t k = 0; k < stream.components; ++k) receptor.band[stream.sources[k]].current = stream.rows;
-    if (!Emit(flo, context, output, state.bytes)) return false;
+    forEachSource([&](BandRec& source) { source.current = rec.nextLine; });
+    // The rows not taken are offered again from the first of them.
+    if (rec.linesAvailable != 0)
+      for (uint8_t k = 0; k < stream.components; ++k) rec.rows[k] += rec.linesTaken;
+    if (rec.bytesReady != 0 && !EmitReady(flo, context, output, rec)) return false;
   }
-  for (uint8_t k = 0; k < stream.components; ++k) ReleaseSourceLines(flo, context, receptor.band[stream.sources[k]]);
-  if (stream.rows == stream.height && !EndStream(flo, context, output)) return false;
+  forEachSource([&](BandRec& source) {
+    source.current = rec.nextLine;
+    ReleaseSourceLines(flo, context, source);
+  });
+  if (rec.state == codecs::JpegEncodeState::Done && !output.final && !EndStream(flo, context, output)) return false;
   return !flo.Failed();
 }
 
@@ -270,17 +378,20 @@ bool ActivateJpegEncode(FloDef& flo, PEDef& element) {
   auto& state = static_cast<JpegEncodeState&>(*context.state);
   const uint8_t readyBefore = element.exportReady;
   for (uint8_t i = 0; i < state.count; ++i)
-    if (!EncodeStream(flo, context, state, state.streams[i])) return false;
+    if (!EncodeStream(flo, context, state.streams[i])) return false;
   if (element.Is(kClientExport)) SendExportAvailable(flo, element, readyBefore);
   return false;
 }
 
 void ResetJpegEncode(FloDef& flo, PEDef& element) {
-  if (auto* state = static_cast<JpegEncodeState*>(ContextOf(element).state.get())) {
-    for (JpegEncodeStream& stream : state->streams) stream.encoder.reset();
-    state->bytes = {};
-  }
+  if (auto* state = static_cast<JpegEncodeState*>(ContextOf(element).state.get()))
+    for (JpegEncodeStream& stream : state->streams) stream.rec = {};
   ResetReceptorsAndEmitter(flo, element);
+}
+
+// Frees the encoders' state with the context's.
+void DestroyPhotoEncode(FloDef&, PEDef& element) {
+  if (element.context) element.context->state.reset();
 }
 
 }  // namespace
@@ -298,10 +409,13 @@ bool InstallEncoder(FloDef& flo, PEDef& element) {
     }
     // Preparation refused bands narrower than band 0 in one stream: the encoder reads a sample byte for every pixel
     // of band 0's rows.
-    element.execution = {CreateJpegEncode, InitJpegEncode, ActivateJpegEncode, nullptr, ResetJpegEncode, nullptr};
+    const auto initialize = element.Is(kClientExport) ? InitJpegEncodeClient : InitJpegEncode;
+    element.execution = {CreateJpegEncode, initialize,      ActivateJpegEncode,
+                         nullptr,          ResetJpegEncode, DestroyPhotoEncode};
     return true;
   }
-  element.execution = {CreateRunEncode, InitRunEncode, ActivateRunEncode, nullptr, ResetRunEncode, nullptr};
+  const auto initialize = element.Is(kClientExport) ? InitRunEncodeClient : InitRunEncode;
+  element.execution = {CreateRunEncode, initialize, ActivateRunEncode, nullptr, ResetRunEncode, DestroyPhotoEncode};
   return true;
 }
 

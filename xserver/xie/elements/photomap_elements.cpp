@@ -57,7 +57,7 @@ PhotomapRec* HoldPhotomap(FloDef& flo, PEDef& element, HeldPhotomap& held) {
 
 // Whatever ok is: the held pointer and strips are cleared, so that a later run that fails before
 // its prepare does not release the photomap again.
-bool DebriefHeldPhotomap(FloDef&, PEDef& element, bool) {
+bool DebriefImportPhotomap(FloDef&, PEDef& element, bool) {
   HeldPhotomap& held = HeldOf(element);
   for (StripList& strips : held.strips) strips.clear();
   held.encoding = {};
@@ -130,7 +130,7 @@ bool PrepImportPhotomap(FloDef& flo, PEDef& element) {
   return true;
 }
 
-constexpr DefinitionVector kImportDefinition{PrepImportPhotomap, DebriefHeldPhotomap};
+constexpr DefinitionVector kImportDefinition{PrepImportPhotomap, DebriefImportPhotomap};
 
 PEDef* MakeImportPhotomap(FloDef& flo, uint16_t tag, const RawElement& raw) {
   if (raw.bytes.size() != kImportBytes) {
@@ -173,8 +173,11 @@ bool ActivateImportPhotomap(FloDef& flo, PEDef& element) {
 }
 
 bool miAnalyzeImportPhotomap(FloDef& flo, PEDef& element) {
-  // Encoded streams are decoded, or handed on to consumers that want them encoded.
-  if (!element.inputs[0].format[0].Canonic()) {
+  // Encoded streams are decoded, or handed on to consumers that want them encoded; bands kept as canonical lines
+  // among them pass on as they are.
+  const InputRec& input = element.inputs[0];
+  if (std::any_of(input.format.begin(), input.format.begin() + input.bandCount,
+                  [](const BandFormat& format) { return !format.Canonic(); })) {
     const DecodeChoice choice = AnalyzeEncodedImport(flo, element);
     if (choice == DecodeChoice::Uncompressed) return InstallUncompressedDecoder(flo, element);
     return choice == DecodeChoice::Installed;
@@ -239,9 +242,9 @@ bool StoreAsPackBits(FloDef& flo, PEDef& element) {
 // The encoded data that an import delivers, stored as they come; false when the source is not
 // such an import. Without an encoding asked for, only coded data are kept so.
 bool StoreAsReceived(PEDef& element, const PEDef& source, const Encoding* asked) {
-  const Encoding* imported = ImportEncodingOf(source);
+  const Encoding* imported = GetImportEncoding(source);
   const InputRec& from = source.inputs[0];
-  if (!imported || from.format[0].dataClass != DataClass::Stream) return false;
+  if (!imported || !ImportedAsStreams(source)) return false;
   if (asked ? !SameEncoding(*imported, *asked) : !IsCodedTechnique(imported->technique)) return false;
   HeldPhotomap& held = HeldOf(element);
   held.encoding = *imported;
@@ -252,20 +255,21 @@ bool StoreAsReceived(PEDef& element, const PEDef& source, const Encoding* asked)
 }
 
 // ServerChoice: preference 1 keeps encoded data as received and bitonal lines as PackBits;
-// otherwise the canonical lines are stored.
+// otherwise the canonical lines are stored. Whatever keeps the choice from being made, a
+// preference it does not know or a step that fails, is the technique's error.
 bool ChoosePhotomapEncoding(FloDef& flo, PEDef& element, const PEDef& source) {
   constexpr uint8_t kCompact = 1, kLastPreference = 2;
   HeldPhotomap& held = HeldOf(element);
   element.technique = nullptr;
-  if (held.preference > kLastPreference) {
+  bool chosen = held.preference <= kLastPreference;
+  if (chosen && held.preference == kCompact && StoreAsReceived(element, source, nullptr)) return true;
+  if (chosen && held.preference == kCompact && element.bandCount == 1 && element.format[0].levels == 2)
+    chosen = StoreAsPackBits(flo, element);
+  else if (chosen)
+    chosen = StoreUncompressed(flo, element);
+  if (!chosen)
     FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), kServerChoice, held.lenParams);
-    return false;
-  }
-  if (held.preference == kCompact) {
-    if (StoreAsReceived(element, source, nullptr)) return true;
-    if (element.bandCount == 1 && element.format[0].levels == 2) return StoreAsPackBits(flo, element);
-  }
-  return StoreUncompressed(flo, element);
+  return chosen;
 }
 
 bool PrepExportPhotomap(FloDef& flo, PEDef& element) {
@@ -328,10 +332,21 @@ bool DebriefExportPhotomap(FloDef& flo, PEDef& element, bool ok) {
                                                                                   : PhotoDataType::Constrained);
   }
   for (StripList& strips : element.outputStrips) strips.clear();
-  return DebriefHeldPhotomap(flo, element, ok);
+  return DebriefImportPhotomap(flo, element, ok);  // the reference goes as an import's does
 }
 
 constexpr DefinitionVector kExportDefinition{PrepExportPhotomap, DebriefExportPhotomap};
+
+// ServerChoice's parameters: none, or one word whose first byte is the preference.
+bool CopyServerChoiceParams(FloDef& flo, PEDef& element, std::span<const uint8_t> params, uint16_t lenParams) {
+  HeldPhotomap& held = HeldOf(element);
+  if (lenParams > 1) {
+    FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), kServerChoice, lenParams);
+    return false;
+  }
+  if (lenParams == 1) held.preference = params[0];
+  return true;
+}
 
 PEDef* MakeExportPhotomap(FloDef& flo, uint16_t tag, const RawElement& raw) {
   const auto type = static_cast<uint16_t>(ElementType::ExportPhotomap);
@@ -362,13 +377,8 @@ PEDef* MakeExportPhotomap(FloDef& flo, uint16_t tag, const RawElement& raw) {
   held.encodeTechnique = technique;
   held.lenParams = lenParams;
   if (technique == kServerChoice) {
-    // Its one optional word holds the preference.
-    if (lenParams == 1) held.preference = raw.bytes[kExportParamsAt];
-    if (lenParams > 1) {
-      FloTechniqueError(flo, *element, static_cast<uint16_t>(TechniqueGroup::Encode), technique, lenParams);
-      return element;
-    }
-    element->inputs[0].sourceTag = source;
+    if (CopyServerChoiceParams(flo, *element, raw.bytes.subspan(kExportParamsAt), lenParams))
+      element->inputs[0].sourceTag = source;
     return element;
   }
   // The Encode group belongs to ExportClientPhoto, and an allocation failure names that owner here too.
@@ -386,50 +396,61 @@ bool InitializeExportPhotomap(FloDef& flo, PEDef& element) {
   return InitReceptor(flo, element, context.receptors[0], 0, 1, 0, static_cast<uint8_t>(bands & kAllBands));
 }
 
-// Whether every band of an uncompressed layout, of one band or three by plane, already has the layout of its
-// canonical lines: bits of stride 1 on whole bytes, pairs and quads of their own stride least significant byte first
-// (fill order MSFirst, where the machine holds them so). Such lines need no packing.
-bool LinesNeedNoPacking(const PEDef& element) {
+// The streams of an uncompressed layout, of one band or three by plane, whose canonical lines already have their
+// layout: bits of stride 1 on whole bytes, pairs and quads of their own stride least significant byte first (fill
+// order MSFirst, where the machine holds them so). Such lines need no packing. Bit k is stream k, which carries
+// canonical band k, or 2 - k in band order MSFirst.
+uint8_t StreamsNeedingNoPacking(const PEDef& element) {
   const auto* stored = dynamic_cast<const StoredParams*>(element.techniqueBlock.get());
-  if (!stored) return false;
+  if (!stored) return 0;
   const std::vector<uint8_t>& e = stored->bytes;
   const InputRec& input = element.inputs[0];
   const bool single = element.technique->number == static_cast<uint16_t>(EncodeTechnique::UncompressedSingle);
   constexpr size_t kSingleBytes = 4, kTripleBytes = 10;
-  if (single ? e.size() < kSingleBytes : e.size() < kTripleBytes || e[9] != kBandByPlane) return false;
+  if (single ? e.size() < kSingleBytes : e.size() < kTripleBytes || e[9] != kBandByPlane) return 0;
+  uint8_t streams = 0, inOwnBand = 0;
   for (int k = 0; k < input.bandCount; ++k) {
     const uint8_t fill = single ? e[0] : e[7], stride = single ? e[2] : e[k], pad = single ? e[3] : e[4 + k];
     const int band = single || e[8] == kLSFirst ? k : 2 - k;
     const BandFormat& format = input.format[band];
-    if (fill != kMSFirst) return false;
+    bool asTheyAre = fill == kMSFirst;
     switch (format.dataClass) {
       case DataClass::Bit: {
         const uint64_t padBits = pad ? 8 * uint64_t{pad} : 1;
         const uint64_t pitch = (uint64_t{format.width} + padBits - 1) / padBits * padBits;
-        if (stride != 1 || pitch % 8 != 0) return false;
+        asTheyAre = asTheyAre && stride == 1 && pitch % 8 == 0;
         break;
       }
       case DataClass::Pair:
       case DataClass::Quad:
-        if (std::endian::native != std::endian::little) return false;
-        if (stride != (format.dataClass == DataClass::Pair ? 16 : 32)) return false;
+        asTheyAre = asTheyAre && std::endian::native == std::endian::little &&
+                    stride == (format.dataClass == DataClass::Pair ? 16 : 32);
         break;
       default:
-        return false;
+        asTheyAre = false;
     }
+    if (asTheyAre) streams |= static_cast<uint8_t>(1u << k);
+    if (band == k) inOwnBand |= static_cast<uint8_t>(1u << k);
   }
-  return true;
+  // A band kept canonical stays in its own band, which in band order MSFirst is another band's stream: unless
+  // all are kept, only the streams of their own band can be.
+  const auto all = static_cast<uint8_t>((1u << input.bandCount) - 1);
+  return streams == all ? all : static_cast<uint8_t>(streams & inOwnBand);
 }
 
 bool miAnalyzeExportPhotomap(FloDef& flo, PEDef& element) {
   const EncodeChoice choice = AnalyzeEncodedExport(flo, element);
   if (choice != EncodeChoice::Uncompressed) return choice == EncodeChoice::Installed;
-  // Uncompressed layouts are packed, unless the canonical lines already have them; canonical lines (those, and
-  // ServerChoice and unconstrained data) are kept as they come.
+  // Uncompressed layouts are packed, unless the canonical lines already have them: those are kept as they come,
+  // band by band, as are ServerChoice's and unconstrained lines. A band kept so takes its input's format.
   if (element.technique && element.format[0].dataClass == DataClass::Stream) {
-    if (!LinesNeedNoPacking(element)) return InstallUncompressedEncoder(flo, element);
-    element.bandCount = element.inputs[0].bandCount;
-    element.format = element.inputs[0].format;
+    const InputRec& input = element.inputs[0];
+    const auto all = static_cast<uint8_t>((1u << input.bandCount) - 1);
+    const uint8_t kept = StreamsNeedingNoPacking(element);
+    for (int b = 0; b < input.bandCount; ++b)
+      if (kept & (1u << b)) element.format[b] = input.format[b];
+    if (kept != all) return InstallUncompressedEncoder(flo, element);
+    element.bandCount = input.bandCount;
   }
   element.execution = {CreateStd, InitializeExportPhotomap, nullptr, nullptr, ResetReceptorsAndEmitter, nullptr};
   return true;

@@ -27,9 +27,11 @@ bool Grow(Boxes& boxes, size_t more) {
   return true;
 }
 
-// How much a full store grows for one more box: by its count, so that it doubles. (A fixed step for large stores
-// would copy a union of many thousand boxes again for every few hundred that it gains.)
-size_t GrowthOf(size_t count) { return std::max<size_t>(count, 1); }
+// How much a full store grows for one more box: by its count, so that it doubles, and by a fixed step once it is
+// large, so that a big region does not take twice the room it needs.
+constexpr size_t kDoublingUpTo = 500;
+constexpr size_t kLargeGrowth = 250;
+size_t GrowthOf(size_t count) { return count > kDoublingUpTo ? kLargeGrowth : std::max<size_t>(count, 1); }
 
 bool Push(Boxes& boxes, const RoiBox& box) {
   if (boxes.size() == boxes.capacity() && !Grow(boxes, GrowthOf(boxes.size()))) return false;

@@ -74,7 +74,7 @@ bool InitializeImportClientROI(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Alloc);
     return false;
   }
-  return InitReceptors(flo, element, 0, kRectangleBytes) && InitEmitter(flo, element, 0, -1);
+  return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
 }
 
 void ResetImportClientROI(FloDef&, PEDef& element) {
@@ -125,6 +125,7 @@ bool ActivateImportClientROI(FloDef& flo, PEDef& element) {
       return false;
     }
     ReleaseSourceLines(flo, context, source);
+    SetThreshold(source, source.available + 1);  // run again once more data have come
     return false;
   }
   bool overlap = false;
@@ -281,7 +282,7 @@ ROIRec* HoldRoi(FloDef& flo, PEDef& element, HeldRoi& held) {
   return held.roi;
 }
 
-bool DebriefHeldRoi(FloDef&, PEDef& element, bool) {
+bool DebriefImportROI(FloDef&, PEDef& element, bool) {
   auto& held = static_cast<HeldRoi&>(*element.privateBlock);
   held.strips.clear();
   if (ROIRec* roi = std::exchange(held.roi, nullptr)) ReleaseReference(ResourceKind::ROI, roi->id, roi->refCount, roi);
@@ -319,7 +320,7 @@ bool PrepImportROI(FloDef& flo, PEDef& element) {
   return true;
 }
 
-constexpr DefinitionVector kImportRoiDefinition{PrepImportROI, DebriefHeldRoi};
+constexpr DefinitionVector kImportRoiDefinition{PrepImportROI, DebriefImportROI};
 
 PEDef* MakeImportROI(FloDef& flo, uint16_t tag, const RawElement& raw) {
   constexpr size_t kBytes = 8;
@@ -368,7 +369,7 @@ bool DebriefExportROI(FloDef& flo, PEDef& element, bool ok) {
   if (!held.roi) return false;
   if (ok && held.roi->refCount > 1) KeepStrips(element.outputStrips[0], held.roi->strips);
   for (StripList& strips : element.outputStrips) strips.clear();
-  return DebriefHeldRoi(flo, element, ok);
+  return DebriefImportROI(flo, element, ok);  // the reference goes as an import's does
 }
 
 constexpr DefinitionVector kExportRoiDefinition{PrepExportROI, DebriefExportROI};

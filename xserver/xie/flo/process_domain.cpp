@@ -109,8 +109,7 @@ bool StartPlaneLine(FloDef& flo, PETex& context, BandRec& band, bool purge) {
   if (cursor.missesBand) return true;
   BandRec& plane = context.receptors[domain.input].band[band.band];
   const int64_t r = int64_t{band.current} - domain.offsetY;
-  // Rows that a plane which ended short never delivered are outside too.
-  cursor.lineOutside = r < 0 || r >= plane.format->height || (plane.final && r >= plane.endOfData);
+  cursor.lineOutside = r < 0 || r >= plane.format->height;
   if (cursor.lineOutside) return true;
   plane.current = static_cast<uint32_t>(r);
   cursor.planeLine = GetSourceLine(flo, context, plane, 1, purge);

@@ -60,13 +60,13 @@ void WriteField(uint8_t* data, uint64_t bit, uint32_t depth, uint32_t value, Bit
 UnpackProc UnpackerOf(DataClass dataClass) {
   switch (dataClass) {
     case DataClass::Bit:
-      return UnpackLine<DataClass::Bit>;
+      return UnpackUncompressedLine<DataClass::Bit>;
     case DataClass::Byte:
-      return UnpackLine<DataClass::Byte>;
+      return UnpackUncompressedLine<DataClass::Byte>;
     case DataClass::Pair:
-      return UnpackLine<DataClass::Pair>;
+      return UnpackUncompressedLine<DataClass::Pair>;
     case DataClass::Quad:
-      return UnpackLine<DataClass::Quad>;
+      return UnpackUncompressedLine<DataClass::Quad>;
     default:
       return nullptr;
   }
@@ -75,13 +75,13 @@ UnpackProc UnpackerOf(DataClass dataClass) {
 PackProc PackerOf(DataClass dataClass) {
   switch (dataClass) {
     case DataClass::Bit:
-      return PackLine<DataClass::Bit>;
+      return PackUncompressedLine<DataClass::Bit>;
     case DataClass::Byte:
-      return PackLine<DataClass::Byte>;
+      return PackUncompressedLine<DataClass::Byte>;
     case DataClass::Pair:
-      return PackLine<DataClass::Pair>;
+      return PackUncompressedLine<DataClass::Pair>;
     case DataClass::Quad:
-      return PackLine<DataClass::Quad>;
+      return PackUncompressedLine<DataClass::Quad>;
     default:
       return nullptr;
   }

@@ -128,7 +128,7 @@ inline void CopyBitBytes(const uint8_t* from, uint8_t* to, uint32_t width, BitOr
 
 // Reads the scanline whose first bit is `startBit` bits into `source` into a canonical line.
 template <DataClass kClass>
-void UnpackLine(const uint8_t* source, uint64_t startBit, const UncompressedLayout& layout, uint8_t* line) {
+void UnpackUncompressedLine(const uint8_t* source, uint64_t startBit, const UncompressedLayout& layout, uint8_t* line) {
   using Line = CanonicalLine<kClass>;
   const uint64_t first = startBit + layout.leftPad;
   if (CopiedWhole<kClass>(layout, first)) {
@@ -150,7 +150,8 @@ void UnpackLine(const uint8_t* source, uint64_t startBit, const UncompressedLayo
 // Writes a canonical line as the scanline that starts `startBit` bits into `destination`, whose
 // bytes from there on are zero.
 template <DataClass kClass>
-void PackLine(const uint8_t* line, uint8_t* destination, uint64_t startBit, const UncompressedLayout& layout) {
+void PackUncompressedLine(const uint8_t* line, uint8_t* destination, uint64_t startBit,
+                          const UncompressedLayout& layout) {
   using Line = CanonicalLine<kClass>;
   if (CopiedWhole<kClass>(layout, startBit)) {
     if constexpr (kClass == DataClass::Bit)

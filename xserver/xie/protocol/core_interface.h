@@ -43,6 +43,7 @@ struct CoreDrawable {
   bool realized = false;   // a pixmap, or a window that is mapped with all its ancestors
   uint16_t width = 0;
   uint16_t height = 0;
+  uint8_t screen = 0;  // the index of its screen
 };
 
 enum class CoreImageFormat : uint8_t { XYBitmap, XYPixmap, ZPixmap };
@@ -66,6 +67,7 @@ class CorePush {
 // A GC as the drawable exports see it.
 struct CoreGC {
   uint8_t depth = 0;
+  uint8_t screen = 0;     // the index of its screen
   bool stippled = false;  // its fill style is FillStippled
 };
 
@@ -133,6 +135,8 @@ class CoreInterface {
   // Drawables and GCs as the client names them; a failed lookup leaves the id as its error value.
   virtual bool LookupDrawable(CoreClient& client, uint32_t id, CoreDrawable& out) = 0;
   virtual bool LookupGC(CoreClient& client, uint32_t id, CoreGC& out) = 0;
+  // Keeps a drawable and a GC that were checked together in the client's one-entry lookup caches.
+  virtual void CacheDrawableAndGC(CoreClient& client, uint32_t drawable, uint32_t gc) = 0;
   // Draws an image of `height` rows, each padded to the scanline pad of the format and starting
   // `leftPad` bits in, through the GC, which is validated for the drawable first.
   virtual DrawResult PutImage(CoreClient& client, uint32_t drawable, uint32_t gc, int x, int y, CoreImageFormat format,

@@ -142,7 +142,8 @@ class ServerCore final : public xie::CoreInterface {
            .inputOnly = drawable->IsWindow() && AsWindow(*drawable).windowClass == WindowClass::InputOnly,
            .realized = drawable->IsPixmap() || AsWindow(*drawable).realized,
            .width = drawable->width,
-           .height = drawable->height};
+           .height = drawable->height,
+           .screen = static_cast<uint8_t>(drawable->screen ? drawable->screen->myNum : 0)};
     for (const PixmapFormat& format : screenInfo.formats) {
       if (format.depth != drawable->depth) continue;
       out.bitsPerPixel = format.bitsPerPixel;
@@ -153,8 +154,20 @@ class ServerCore final : public xie::CoreInterface {
   bool LookupGC(CoreClient& client, uint32_t id, xie::CoreGC& out) override {
     const GCRec* gc = SecurityLookupGC(id, Rec(client), Access::Read);
     if (!gc) return false;
-    out = {.depth = gc->depth, .stippled = gc->fillStyle == FillStyle::Stippled};
+    out = {.depth = gc->depth,
+           .screen = static_cast<uint8_t>(gc->screen ? gc->screen->myNum : 0),
+           .stippled = gc->fillStyle == FillStyle::Stippled};
     return true;
+  }
+  void CacheDrawableAndGC(CoreClient& client, uint32_t drawableId, uint32_t gcId) override {
+    ClientRec& rec = Rec(client);
+    DrawableRec* drawable = SecurityLookupGeometrable(drawableId, rec, Access::Read);
+    GCRec* gc = SecurityLookupGC(gcId, rec, Access::Read);
+    if (!drawable || !gc || !rec.Trusted() || drawable->type == DrawableType::UndrawableWindow) return;
+    rec.lastDrawable = drawable;
+    rec.lastDrawableID = drawableId;
+    rec.lastGC = gc;
+    rec.lastGCID = gcId;
   }
   xie::DrawResult PutImage(CoreClient& client, uint32_t drawable, uint32_t gc, int x, int y,
                            xie::CoreImageFormat format, uint8_t depth, uint32_t width, uint32_t height,

@@ -174,6 +174,19 @@ TEST_P(CompareElement, MismatchedRequestsAreRefused) {
             kFloMatchCode)
       << "a band left out";
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 152), {kRamp}, {}, Compare(7, 0), true).floError, kFloOperatorCode);
+  // Combined bands give one line of band 0's width, so all three must be of one size, whether band 0 is compared
+  // or not.
+  constexpr uint16_t kBandCombine = 10;
+  const ClientImage wide{4, 1, 256, std::vector<uint8_t>(4)}, narrow{2, 1, 256, std::vector<uint8_t>(2)};
+  for (const uint8_t mask : {7, 6}) {
+    const auto combined = [&](base::ByteWriter& out, uint16_t tag) {
+      out.U16(kBandCombine).U16(3).U16(1).U16(2).U16(3).U16(0);
+      Compare(EQ, CompareOptions{.source1 = tag, .combine = true, .mask = mask})(out, tag);
+    };
+    EXPECT_EQ(RunProcess(a_, IdOf(a_, 154 + mask), {wide, narrow, narrow}, {}, combined, true, 2).floError,
+              kFloMatchCode)
+        << "bands of other sizes, mask " << int(mask);
+  }
 
   // A table compared with a constant.
   const uint32_t space = IdOf(a_, 153);

@@ -216,6 +216,14 @@ TEST_P(ConstrainElement, BitsUnconstrainToZeroAndOne) {
   EXPECT_EQ(result.pixels, expected);
 }
 
+// A line of 2^27 floats takes 2^32 bits, more than a pitch can count: no memory for it.
+TEST_P(ConstrainElement, FloatLinesBeyondThePitchRangeAreNoMemory) {
+  constexpr uint8_t kFloAllocCode = 2;
+  const ClientImage wide{1u << 27, 1, 256, {}};
+  const auto unconstrain = [](base::ByteWriter& out, uint16_t) { out.U16(kUnconstrain).U16(2).U16(1).U16(0); };
+  EXPECT_EQ(RunChain(a_, IdOf(a_, 170), wide, 1, unconstrain).floError, kFloAllocCode);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, ConstrainElement, ::testing::Bool());
 
 }  // namespace

@@ -154,21 +154,29 @@ TEST_P(DrawableElements, DrawablesAndGCsAreCheckedAtPreparation) {
     uint32_t levels;
     uint8_t floCode;
     uint32_t errorValue;
+    uint8_t gcScreen;
+    bool cached;  // only a drawable and GC that were found to agree are kept for the next lookups
   } kCases[] = {
-      {"no drawable", kExportDrawable, 0, 8, 256, kFloDrawable, kDrawable},
-      {"no GC", kExportDrawable, 8, 0, 256, kFloGC, kGC},
-      {"GC of another depth", kExportDrawable, 8, 1, 256, kFloMatch, 0},
-      {"source of another depth", kExportDrawable, 8, 8, 16, kFloMatch, 0},
-      {"plane from bytes", kExportDrawablePlane, 8, 8, 256, kFloMatch, 0},
+      {"no drawable", kExportDrawable, 0, 8, 256, kFloDrawable, kDrawable, 0, false},
+      {"no GC", kExportDrawable, 8, 0, 256, kFloGC, kGC, 0, false},
+      {"GC of another depth", kExportDrawable, 8, 1, 256, kFloMatch, 0, 0, false},
+      {"GC of another screen", kExportDrawable, 8, 8, 256, kFloMatch, 0, 1, false},
+      {"source of another depth", kExportDrawable, 8, 8, 16, kFloMatch, 0, 0, true},
+      {"plane from bytes", kExportDrawablePlane, 8, 8, 256, kFloMatch, 0, 0, true},
+      {"all agree", kExportDrawable, 8, 8, 256, 0, 0, 0, true},
   };
   for (const auto& c : kCases) {
     core_.drawables.clear();
     core_.gcs.clear();
+    a_.cachedDrawableAndGC = {};
     if (c.drawableDepth) core_.drawables[kDrawable] = {.depth = c.drawableDepth, .bitsPerPixel = 8, .scanlinePad = 32};
     if (c.gcDepth) core_.gcs[kGC] = c.gcDepth;
+    core_.gcScreens[kGC] = c.gcScreen;
     Create(c.type, 3, 1, c.levels);
     EXPECT_EQ(FloCode(), c.floCode) << c.what;
     if (c.errorValue) EXPECT_EQ(a_.errorValue, c.errorValue) << c.what;
+    const std::pair<uint32_t, uint32_t> cached = c.cached ? std::pair{kDrawable, kGC} : std::pair<uint32_t, uint32_t>{};
+    EXPECT_EQ(a_.cachedDrawableAndGC, cached) << c.what;
     a_.output.clear();
     ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyPhotoflo).U32(flo_)), XStatus::Success);
   }
@@ -356,11 +364,11 @@ TEST_P(DrawableImports, TheRectangleAndPlaneAreCheckedAtPreparation) {
   } kCases[] = {
       {"left of the drawable", -1, 0, 2, 1, 0, true, kFloValue},
       {"one beyond its width", 1, 0, 8, 1, 0, true, kFloValue},
-      {"no width", 0, 0, 0, 1, 0, true, kFloValue},
+      {"no lines", 0, 0, 2, 0, 0, true, kFloValue},
       {"two planes", 0, 0, 2, 1, 0x0C, true, kFloValue},
       {"a plane beyond the depth", 0, 0, 2, 1, 0x100, true, kFloValue},
       {"an unmapped window", 0, 0, 2, 1, 0, false, kFloDrawable},
-      {"an input-only window", 0, 0, 2, 1, 0, true, kFloMatch, true},
+      {"an input-only window", 0, 0, 2, 1, 0, true, kFloDrawable, true},
   };
   for (const auto& c : kCases) {
     // An input-only window has no depth, and so no pixel format.
@@ -376,6 +384,19 @@ TEST_P(DrawableImports, TheRectangleAndPlaneAreCheckedAtPreparation) {
     EXPECT_EQ(FloCode(), c.floCode) << c.what;
     a_.output.clear();
   }
+}
+
+// A rectangle without width reads lines without pixels, and the photoflo ends without data.
+TEST_P(DrawableImports, ARectangleWithoutWidthGivesNoData) {
+  core_.drawables[kDrawable] = {.depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .realized = true, .width = 4};
+  core_.drawables[kDrawable].height = 2;
+  core_.images[kDrawable] = {1, 2, 3, 4, 5, 6, 7, 8};
+  Import(1, 0, 0, 2, 0);
+  ASSERT_EQ(FloCode(), 0);
+  std::vector<uint8_t> events;
+  EXPECT_TRUE(Fetched(events).empty());
+  ASSERT_EQ(events.size(), 32u);
+  EXPECT_EQ(events[0], kEventBase + 4) << "PhotofloDone";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, DrawableImports, ::testing::Bool());

@@ -33,6 +33,7 @@ const uint8_t kSource[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
 
 const Mapping kMappings[] = {
     {"identity", kNearest, 4, 3, 1, 0, 0, 1, 0, 0, 0, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120}},
+    {"lines without pixels", kNearest, 0, 3, 1, 0, 0, 1, 0, 0, 0, {}},
     {"mirror, band mask 0", kNearest, 4, 1, -1, 0, 0, 1, 3, 0, 0, {40, 30, 20, 10}, {}, 0},
     {"vertical flip", kNearest, 2, 3, 1, 0, 0, -1, 0, 2, 0, {90, 100, 50, 60, 10, 20}},
     {"transpose", kNearest, 3, 2, 0, 1, 1, 0, 0, 0, 0, {10, 50, 90, 20, 60, 100}},
@@ -123,7 +124,7 @@ TEST_P(GeometryElement, ABitBoxIsSetOnlyWhenNearlyAllOfItIs) {
   EXPECT_EQ(in.U8(), 0x80);
 }
 
-TEST_P(GeometryElement, AnEmptyOutputIsAValueError) {
+TEST_P(GeometryElement, AnOutputWithoutLinesIsAValueError) {
   const uint32_t space = IdOf(a_, 90);
   ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
   base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
@@ -131,7 +132,7 @@ TEST_P(GeometryElement, AnEmptyOutputIsAValueError) {
   request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
   request.U32(4).U32(0).U32(0).U32(3).U32(0).U32(0).U32(256).U32(0).U32(0);
   request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(0).Zeros(3);
-  request.U16(kGeometry).U16(14).U16(1).U8(1).U8(0).U32(0).U32(3);
+  request.U16(kGeometry).U16(14).U16(1).U8(1).U8(0).U32(4).U32(0);
   for (float v : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) request.U32(Real(v));
   request.U16(kNearest).U16(0);
   request.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(0);

@@ -1,4 +1,5 @@
 // Histograms of images, everywhere and inside a region of interest.
+#include "xserver/xie/flo/execution.h"
 #include "xserver/xie/tests/fake_core.h"
 
 namespace xserver::xie::testing {
@@ -169,6 +170,43 @@ TEST_P(HistogramElement, CountsOnlyWhereAControlPlaneIsSet) {
     }
     EXPECT_EQ(pairs, c.expected) << c.offsetX << ", " << c.offsetY;
   }
+}
+
+// A stored photoflo keeps its contexts between executions, but not the counts: a 16-bit band's 65536 bins are
+// given back when the execution ends, and made again by the next one.
+TEST_P(HistogramElement, AStoredPhotofloGivesItsCountsBackWhenItEnds) {
+  const uint32_t id = IdOf(a_, 70);
+  base::ByteWriter request = Request(a_, Minor::CreatePhotoflo);
+  request.U32(id).U16(2).U16(0);
+  request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  request.U32(2).U32(0).U32(0).U32(1).U32(0).U32(0).U32(65536).U32(0).U32(0);
+  request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(16).U8(0).U8(1).Zeros(3);
+  request.U16(kExportClientHistogram).U16(5).U16(1).U8(1).U8(0).I32(0).I32(0).U16(0).U16(0);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  base::ByteWriter pixels{base::ByteOrder::Little};  // fill order MSFirst
+  pixels.U16(40000).U16(40000);
+  for (int execution = 0; execution < 2; ++execution) {
+    ASSERT_EQ(Send(a_, Request(a_, Minor::ExecutePhotoflo).U32(id).U8(0)), XStatus::Success);
+    const int32_t running = xieAllocCount;
+    base::ByteWriter put = Request(a_, Minor::PutClientData);
+    put.U32(0).U32(id).U16(1).U8(1).U8(0).U32(4).Bytes(pixels.View());
+    ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty()) << "an error: " << int(a_.output.at(1));
+    base::ByteWriter get = Request(a_, Minor::GetClientData);
+    ASSERT_EQ(Send(a_, std::move(get.U32(0).U32(id).U32(100).U16(2).U8(0).U8(0))), XStatus::Success);
+    base::ByteReader in = Output(a_);
+    in.Skip(8);
+    ASSERT_EQ(in.U32(), 8u);
+    in.Skip(20);
+    EXPECT_EQ(in.U32(), 40000u);
+    EXPECT_EQ(in.U32(), 2u);
+    auto* flo = static_cast<FloDef*>(core_.LookupResource(id, ResourceKind::Photoflo));
+    ASSERT_NE(flo, nullptr);
+    EXPECT_FALSE(flo->Is(kFloActive));
+    EXPECT_NE(ContextOf(*flo->Element(2)).state, nullptr) << "the context stays";
+    EXPECT_LT(xieAllocCount, running) << "the counts are still held";
+  }
+  ASSERT_EQ(Send(a_, Request(a_, Minor::DestroyPhotoflo).U32(id)), XStatus::Success);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, HistogramElement, ::testing::Bool());

@@ -82,19 +82,20 @@ TEST_P(LutElements, ARangePastTheTableIsRefused) {
 // The checks of ImportClientLUT in their order: band order, class, then every length, then the
 // levels of every band.
 TEST_P(LutElements, TheFieldsOfAClientTableAreCheckedInOrder) {
-  constexpr uint8_t kFloValue = 18, kFloMatch = 12;
+  constexpr uint8_t kFloValue = 18, kFloMatch = 12, kFloAlloc = 2;
   const struct {
     uint8_t lutClass, bandOrder;
     std::array<uint32_t, 3> length, levels;
     uint8_t code;
     uint32_t value;
   } kCases[] = {
-      {1, 0, {4, 0, 0}, {256, 0, 0}, kFloValue, 0},        // band order 0, before the class
-      {3, 1, {4, 4, 4}, {256, 256, 256}, kFloValue, 3},    // class 3
-      {2, 1, {4, 4, 4}, {256, 256, 65537}, kFloMatch, 0},  // over the three bands' limit
-      {2, 2, {4, 4, 0}, {70000, 256, 256}, kFloValue, 0},  // a missing length comes first
-      {1, 1, {4, 0, 0}, {65537, 0, 0}, 0, 0},              // one band may have more levels
-      {1, 1, {4, 0, 0}, {1, 0, 0}, kFloMatch, 0},          // but at least 2
+      {1, 0, {4, 0, 0}, {256, 0, 0}, kFloValue, 0},         // band order 0, before the class
+      {3, 1, {4, 4, 4}, {256, 256, 256}, kFloValue, 3},     // class 3
+      {2, 1, {4, 4, 4}, {256, 256, 65537}, kFloMatch, 0},   // over the three bands' limit
+      {2, 2, {4, 4, 0}, {70000, 256, 256}, kFloValue, 0},   // a missing length comes first
+      {1, 1, {4, 0, 0}, {65537, 0, 0}, 0, 0},               // one band may have more levels
+      {1, 1, {4, 0, 0}, {1, 0, 0}, kFloMatch, 0},           // but at least 2
+      {1, 1, {1u << 29, 0, 0}, {256, 0, 0}, kFloAlloc, 0},  // entries whose bits a pitch cannot count
   };
   ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
   uint32_t flo = 10;
@@ -118,6 +119,42 @@ TEST_P(LutElements, TheFieldsOfAClientTableAreCheckedInOrder) {
       if (c.code == kFloValue) EXPECT_EQ(error.U32(), c.value);
     }
     ++flo;
+  }
+}
+
+// Three bands in band order MSFirst: the client's band 0 fills the table of band 2 and comes back on band 0, so
+// its entries have band 2's width both ways.
+TEST_P(LutElements, BandsInMSFirstOrderTakeTheWidthOfTheTableTheyFill) {
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space_).U32(kFlo).U16(2).U8(0).U8(0);
+  request.U16(kImportClientLUT).U16(8).U8(2).U8(2).U16(0).U32(2).U32(2).U32(2).U32(256).U32(256).U32(65536);
+  request.U16(kExportClientLUT).U16(8).U16(1).U8(1).U8(2).Zeros(24);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty());
+  base::ByteWriter wide{Output(a_).Order()}, narrow{Output(a_).Order()};
+  wide.U16(0x1234).U16(0xABCD);
+  narrow.U8(7).U8(9);
+  for (uint8_t band = 0; band < 3; ++band) {
+    const base::ByteWriter& entries = band == 0 ? wide : narrow;
+    base::ByteWriter put = Request(a_, Minor::PutClientData);
+    put.U32(space_).U32(kFlo).U16(1).U8(1).U8(band).U32(static_cast<uint32_t>(entries.Size())).Bytes(entries.View());
+    put.Zeros((4 - entries.Size() % 4) % 4);
+    ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty()) << int(band) << ": error " << int(a_.output.at(11));
+  }
+  for (uint8_t band = 0; band < 3; ++band) {
+    base::ByteWriter get = Request(a_, Minor::GetClientData);
+    ASSERT_EQ(Send(a_, std::move(get.U32(space_).U32(kFlo).U32(64).U16(2).U8(0).U8(band))), XStatus::Success);
+    base::ByteReader in = Output(a_);
+    in.Skip(8);
+    const uint32_t count = in.U32();
+    in.Skip(20);
+    const base::ByteSpan bytes = in.Bytes(count);
+    const base::ByteSpan expected = (band == 0 ? wide : narrow).View();
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), std::vector<uint8_t>(expected.begin(), expected.end()))
+        << int(band);
+    a_.output.clear();
   }
 }
 
@@ -168,6 +205,57 @@ TEST_P(LutElements, ATableStoredInALutIsReadBackAndOutlivesItsDestruction) {
   EXPECT_EQ(in.U8(), 11) << "FloLUT";
   in.Skip(8);
   EXPECT_EQ(in.U32(), lut);
+}
+
+// A merge checks the table again when it stores: one that another photoflo shortened meanwhile is not written past
+// its end, and the merge ends with FloMatch.
+TEST_P(LutElements, AMergeIntoATableShortenedMeanwhileStoresNothing) {
+  const uint32_t lut = IdOf(a_, 53), merger = IdOf(a_, 54);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreateLUT).U32(lut)), XStatus::Success);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space_)), XStatus::Success);
+  const auto storeTable = [&](uint32_t flo, std::vector<uint8_t> entries) {
+    base::ByteWriter store = Request(a_, Minor::ExecuteImmediate);
+    store.U32(space_).U32(flo).U16(2).U8(0).U8(0);
+    store.U16(kImportClientLUT).U16(8).U8(1).U8(1).U16(0).U32(static_cast<uint32_t>(entries.size())).U32(0).U32(0);
+    store.U32(256).U32(0).U32(0);
+    store.U16(kExportLUT).U16(6).U16(1).U8(0).U8(0).U32(lut).U32(0).U32(0).U32(0);
+    ASSERT_EQ(Send(a_, std::move(store)), XStatus::Success);
+    base::ByteWriter put = Request(a_, Minor::PutClientData);
+    put.U32(space_).U32(flo).U16(1).U8(1).U8(0).U32(static_cast<uint32_t>(entries.size())).Bytes(entries);
+    put.Zeros((4 - entries.size() % 4) % 4);
+    ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty()) << "stored";
+  };
+  storeTable(20, {1, 2, 3, 4});
+  base::ByteWriter create = Request(a_, Minor::CreatePhotoflo);
+  create.U32(merger).U16(2).U16(0);
+  create.U16(kImportClientLUT).U16(8).U8(1).U8(1).U16(0).U32(2).U32(0).U32(0).U32(256).U32(0).U32(0);
+  create.U16(kExportLUT).U16(6).U16(1).U8(1).U8(0).U32(lut).U32(2).U32(0).U32(0);
+  ASSERT_EQ(Send(a_, std::move(create)), XStatus::Success);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::ExecutePhotoflo).U32(merger).U8(0)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty()) << "entries 2 and 3 fit the table of 4";
+  storeTable(21, {7, 8});
+  const uint8_t entries[] = {9, 9};
+  base::ByteWriter put = Request(a_, Minor::PutClientData);
+  put.U32(0).U32(merger).U16(1).U8(1).U8(0).U32(2).Bytes(entries).Zeros(2);
+  ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+  ASSERT_GE(a_.output.size(), 32u);
+  EXPECT_EQ(a_.output[11], 12) << "FloMatch";
+  a_.output.clear();
+
+  base::ByteWriter read = Request(a_, Minor::ExecuteImmediate);
+  read.U32(space_).U32(22).U16(2).U8(0).U8(0);
+  read.U16(kImportLUT).U16(2).U32(lut);
+  read.U16(kExportClientLUT).U16(8).U16(1).U8(1).U8(1).Zeros(24);
+  ASSERT_EQ(Send(a_, std::move(read)), XStatus::Success);
+  base::ByteWriter get = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(get.U32(space_).U32(22).U32(64).U16(2).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(a_);
+  in.Skip(8);
+  ASSERT_EQ(in.U32(), 2u);
+  in.Skip(20);
+  EXPECT_EQ(in.U8(), 7);
+  EXPECT_EQ(in.U8(), 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, LutElements, ::testing::Bool());

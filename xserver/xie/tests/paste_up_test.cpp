@@ -119,7 +119,10 @@ TEST_P(PasteUpElement, RefusesMismatchedTilesAndBadLists) {
             kFloMatchCode);
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 431), {bytes}, {}, PasteUp(2, 1, 0, {{1, 0, 0}, {0, 1, 0}})).floError,
             kFloSourceCode);
-  EXPECT_EQ(RunProcess(a_, IdOf(a_, 432), {bytes}, {}, PasteUp(0, 1, 0, {{1, 0, 0}})).floError, kFloValueCode);
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 432), {bytes}, {}, PasteUp(1, 0, 0, {{1, 0, 0}})).floError, kFloValueCode);
+  const ProcessResult narrow = RunProcess(a_, IdOf(a_, 434), {bytes}, {}, PasteUp(0, 2, 0, {{1, 0, 0}}));
+  EXPECT_EQ(narrow.floError, 0) << "lines without pixels";
+  EXPECT_TRUE(narrow.pixels.empty());
   const auto tilesPastTheElement = [](base::ByteWriter& out, uint16_t) {
     out.U16(kPasteUp).U16(7).U16(2).U16(0).U32(1).U32(1).U32(0).U32(0).U32(0);
   };

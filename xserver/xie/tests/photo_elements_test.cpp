@@ -326,8 +326,8 @@ TEST(UncompressedKernels, FollowThePlacementRule) {
   // A whole 16-bit value on a 16-bit stride with fill order MSFirst: least significant byte first.
   uint8_t pair[2]{};
   const uint16_t value = 0x1234;
-  PackLine<DataClass::Pair>(reinterpret_cast<const uint8_t*>(&value), pair, 0,
-                            {BitOrder::MSFirst, BitOrder::MSFirst, 16, 16, 0, 1});
+  PackUncompressedLine<DataClass::Pair>(reinterpret_cast<const uint8_t*>(&value), pair, 0,
+                                        {BitOrder::MSFirst, BitOrder::MSFirst, 16, 16, 0, 1});
   EXPECT_EQ(pair[0], 0x34);
   EXPECT_EQ(pair[1], 0x12);
 }

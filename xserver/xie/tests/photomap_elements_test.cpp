@@ -1,4 +1,5 @@
 // Images stored in photomaps and read back from them.
+#include "xserver/xie/protocol/resources.h"
 #include "xserver/xie/tests/fake_core.h"
 
 namespace xserver::xie::testing {
@@ -177,6 +178,96 @@ TEST_P(PhotomapElements, ADestroyedPhotomapLivesUntilThePhotofloEnds) {
   ASSERT_EQ(in.U32(), sizeof line);
   in.Skip(20);
   for (uint8_t expected : line) EXPECT_EQ(in.U8(), expected);
+}
+
+// Three bands by plane where only the bits already lie as the layout has them: that band is kept as its canonical
+// lines, the bands of bytes are packed, and all three come back as they went in.
+TEST_P(PhotomapElements, ABandWhoseLinesHaveTheLayoutIsKeptAsTheyAre) {
+  constexpr uint16_t kUncompressedTriple = 3;
+  // Strides 1, 8 and 8, pixel order MSFirst, lines padded to a byte, fill order MSFirst, band order LSFirst, by plane.
+  const uint8_t kEncode[] = {1, 8, 8, 2, 1, 1, 1, 2, 1, 2};
+  const std::vector<uint8_t> kStreams[] = {{0xA5, 0x0F, 0x80, 0x01}, {1, 2, 3, 4}, {5, 6, 7, 8}};
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space_).U32(kFetch + 1).U16(2).U8(0).U8(0);
+  request.U16(kImportClientPhoto).U16(16).U8(0).U8(2).U16(0);
+  request.U32(16).U32(2).U32(2).U32(2).U32(2).U32(2).U32(2).U32(256).U32(256);
+  request.U16(kUncompressedTriple).U16(4);
+  // The same, but band 1 padded to two bytes: an encoding other than the one stored, which the data take all the same.
+  request.U8(0).U8(0).U8(0).U8(2).U8(1).U8(8).U8(8).U8(2).U8(1).U8(2).U8(1).U8(1).U8(2).Zeros(3);
+  request.U16(kExportPhotomap).U16(7).U16(1).U16(0).U32(map_).U16(kUncompressedTriple).U16(3).Bytes(kEncode).Zeros(2);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  for (uint8_t k = 0; k < 3; ++k) {
+    base::ByteWriter put = Request(a_, Minor::PutClientData);
+    put.U32(space_).U32(kFetch + 1).U16(1).U8(1).U8(k).U32(4).Bytes(kStreams[k]);
+    ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty()) << "stored without an error: " << int(a_.output.at(11));
+  }
+  const auto* map = static_cast<const PhotomapRec*>(core_.LookupResource(map_, ResourceKind::Photomap));
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->bandCount, 3);
+  EXPECT_EQ(map->format[0].dataClass, DataClass::Bit) << "kept as canonical lines";
+  EXPECT_EQ(map->format[1].dataClass, DataClass::Stream);
+  EXPECT_EQ(map->format[2].dataClass, DataClass::Stream);
+
+  base::ByteWriter fetch = Request(a_, Minor::ExecuteImmediate);
+  fetch.U32(space_).U32(kFetch).U16(2).U8(0).U8(0);
+  fetch.U16(kImportPhotomap).U16(3).U32(map_).U8(0).Zeros(3);
+  fetch.U16(kExportClientPhoto).U16(6).U16(1).U8(1).U8(0).U16(kUncompressedTriple).U16(3).Bytes(kEncode).Zeros(2);
+  ASSERT_EQ(Send(a_, std::move(fetch)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty()) << int(a_.output.at(11));
+  for (uint8_t b = 0; b < 3; ++b) {
+    base::ByteWriter get = Request(a_, Minor::GetClientData);
+    ASSERT_EQ(Send(a_, std::move(get.U32(space_).U32(kFetch).U32(64).U16(2).U8(0).U8(b))), XStatus::Success);
+    base::ByteReader in = Output(a_);
+    in.Skip(8);
+    const uint32_t count = in.U32();
+    in.Skip(20);
+    const base::ByteSpan bytes = in.Bytes(count);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), kStreams[b]) << int(b);
+    a_.output.clear();
+  }
+}
+
+// Floats are kept as they come, and make the photomap's data type unconstrained; imported again, they are the
+// same floats.
+TEST_P(PhotomapElements, UnconstrainedDataAreStoredAndImportedAgain) {
+  constexpr uint16_t kUnconstrain = 28, kConstrain = 15, kHardClip = 4;
+  const uint8_t pixels[] = {0, 7, 128, 255};
+  base::ByteWriter store = Request(a_, Minor::ExecuteImmediate);
+  store.U32(space_).U32(kFetch + 2).U16(3).U8(0).U8(0);
+  store.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  store.U32(4).U32(0).U32(0).U32(1).U32(0).U32(0).U32(256).U32(0).U32(0);
+  store.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(8).U8(0).U8(1).Zeros(3);
+  store.U16(kUnconstrain).U16(2).U16(1).U16(0);
+  store.U16(kExportPhotomap).U16(5).U16(2).U16(0).U32(map_).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(32).U8(1);
+  ASSERT_EQ(Send(a_, std::move(store)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty()) << "defined: " << int(a_.output.at(11));
+  base::ByteWriter put = Request(a_, Minor::PutClientData);
+  put.U32(space_).U32(kFetch + 2).U16(1).U8(1).U8(0).U32(sizeof pixels).Bytes(pixels);
+  ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty()) << "stored without an error: " << int(a_.output.at(11));
+  ASSERT_EQ(Send(a_, Request(a_, Minor::QueryPhotomap).U32(map_)), XStatus::Success);
+  base::ByteReader reply = Output(a_);
+  reply.Skip(9);
+  EXPECT_EQ(reply.U8(), 2) << "unconstrained";
+  a_.output.clear();
+
+  base::ByteWriter fetch = Request(a_, Minor::ExecuteImmediate);
+  fetch.U32(space_).U32(kFetch).U16(3).U8(0).U8(0);
+  fetch.U16(kImportPhotomap).U16(3).U32(map_).U8(0).Zeros(3);
+  fetch.U16(kConstrain).U16(6).U16(1).U16(0).U32(256).U32(256).U32(256).U16(kHardClip).U16(0);
+  fetch.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(8).U8(1);
+  ASSERT_EQ(Send(a_, std::move(fetch)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty()) << "imported without an error: " << int(a_.output.at(11));
+  base::ByteWriter get = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(get.U32(space_).U32(kFetch).U32(100).U16(3).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(a_);
+  in.Skip(8);
+  const uint32_t count = in.U32();
+  in.Skip(20);
+  const base::ByteSpan bytes = in.Bytes(count);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()),
+            std::vector<uint8_t>(std::begin(pixels), std::end(pixels)));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PhotomapElements, ::testing::Bool());

@@ -157,10 +157,14 @@ TEST_P(PointElement, RectanglesStoredInAnRoiComeBackCanonical) {
   ASSERT_EQ(Send(a_, std::move(store)), XStatus::Success);
   base::ByteWriter rectangles{Output(a_).Order()};
   rectangles.I32(4).I32(0).U32(4).U32(2).I32(0).I32(0).U32(5).U32(2).I32(-3).I32(5).U32(2).U32(0);
-  base::ByteWriter put = Request(a_, Minor::PutClientData);
-  put.U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(48).Bytes(rectangles.View());
-  ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
-  ASSERT_TRUE(a_.output.empty());
+  // A rectangle at a time: the element waits for the rest.
+  for (auto [from, to] : {std::pair{0, 16}, {16, 32}, {32, 48}}) {
+    base::ByteWriter put = Request(a_, Minor::PutClientData);
+    const auto piece = rectangles.View().subspan(from, to - from);
+    put.U32(space).U32(kFlo).U16(1).U8(to == 48).U8(0).U32(static_cast<uint32_t>(piece.size())).Bytes(piece);
+    ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty()) << from;
+  }
 
   base::ByteWriter fetch = Request(a_, Minor::ExecuteImmediate);
   fetch.U32(space).U32(kFlo).U16(2).U8(0).U8(0);
@@ -207,6 +211,33 @@ TEST_P(PointElement, AnEmptyRoiIsAnnouncedWithNoRectangles) {
   EXPECT_EQ(events.U8(), kEventBase + 2) << "ExportAvailable";
   events.Skip(19);
   EXPECT_EQ(events.U32(), 0u) << "no rectangles";
+}
+
+// A rectangle count is only the client's promise: the room for the region grows as rectangles come, and too few
+// of them end the photoflo with FloValue carrying the count.
+TEST_P(PointElement, AnAnnouncedRectangleCountReservesNoRoomForItself) {
+  constexpr uint16_t kImportClientROI = 3;
+  constexpr uint16_t kExportClientROI = 32;
+  constexpr uint32_t kCount = 0xFFFFFFFF;
+  const uint32_t space = IdOf(a_, 66);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space).U32(kFlo).U16(2).U8(0).U8(0);
+  request.U16(kImportClientROI).U16(2).U32(kCount);
+  request.U16(kExportClientROI).U16(2).U16(1).U8(1).U8(0);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty()) << "started: " << int(a_.output.at(11));
+  base::ByteWriter rectangle{Output(a_).Order()};
+  rectangle.I32(0).I32(0).U32(2).U32(2);
+  base::ByteWriter put = Request(a_, Minor::PutClientData);
+  put.U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(16).Bytes(rectangle.View());
+  ASSERT_EQ(Send(a_, std::move(put)), XStatus::Success);
+  ASSERT_EQ(a_.output.size(), 32u);
+  base::ByteReader error = Output(a_);
+  error.Skip(11);
+  EXPECT_EQ(error.U8(), 18) << "FloValue";
+  error.Skip(8);
+  EXPECT_EQ(error.U32(), kCount);
 }
 
 // One image, a client LUT of one-byte entries, Point, BandSelect of `outBand` when the output has

@@ -29,6 +29,7 @@ struct CoreClient {
   std::vector<uint8_t> request;
   std::vector<uint8_t> output;
   uint32_t errorValue = 0;
+  std::pair<uint32_t, uint32_t> cachedDrawableAndGC;  // as the drawable exports left them
 };
 
 namespace testing {
@@ -164,8 +165,14 @@ class FakeCore final : public CoreInterface {
       client.errorValue = id;
       return false;
     }
-    out = {.depth = found->second, .stippled = stippledGCs.contains(id)};
+    const auto screen = gcScreens.find(id);
+    out = {.depth = found->second,
+           .screen = screen == gcScreens.end() ? uint8_t{0} : screen->second,
+           .stippled = stippledGCs.contains(id)};
     return true;
+  }
+  void CacheDrawableAndGC(CoreClient& client, uint32_t drawable, uint32_t gc) override {
+    client.cachedDrawableAndGC = {drawable, gc};
   }
   DrawResult PutImage(CoreClient&, uint32_t drawable, uint32_t gc, int x, int y, CoreImageFormat format, uint8_t depth,
                       uint32_t width, uint32_t height, uint32_t leftPad, std::span<const uint8_t> rows) override {
@@ -263,7 +270,8 @@ class FakeCore final : public CoreInterface {
   // Windows and pixmaps by id, GCs by id with their depth, and every image drawn.
   std::map<uint32_t, CoreDrawable> drawables;
   std::map<uint32_t, uint8_t> gcs;
-  std::set<uint32_t> stippledGCs;  // of those, the GCs whose fill style is FillStippled
+  std::set<uint32_t> stippledGCs;         // of those, the GCs whose fill style is FillStippled
+  std::map<uint32_t, uint8_t> gcScreens;  // GCs of a screen other than the first
   struct Drawn {
     uint32_t drawable = 0;
     int x = 0, y = 0;

@@ -133,6 +133,39 @@ TEST_F(CoreTest, CallbacksRunWhenTheValueChanges) {
   EXPECT_FALSE(UnregisterSettingCallback(application_, UINT(Setting::Busy), Remember));
 }
 
+std::vector<std::string> told;
+INT_PTR WINAPI TellText(Instance instance, UINT kind, const char* text) {
+  told.push_back(instance == kInstance && kind == 0 ? (text ? text : "(none)") : "(wrong call)");
+  return 0;
+}
+
+// A container that shows the session hears of each change of what the status line shows, until it takes its routine
+// back.
+TEST_F(CoreTest, TheStatusTextRoutineHearsWhatTheStatusLineShows) {
+  const SessionServices* services = GetSessionServices(kInstance);
+  ASSERT_NE(services, nullptr);
+  const auto routine = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&TellText));
+  EXPECT_FALSE(SetCoreCallback(kInstance, 105, routine));
+  EXPECT_FALSE(SetCoreCallback(0x7199, UINT(DocumentCallback::StatusText), routine));
+  ASSERT_TRUE(SetCoreCallback(kInstance, UINT(DocumentCallback::StatusText), routine));
+  told.clear();
+  const UINT_PTR first = services->pushStatusText(kInstance, "Connecting");
+  const UINT_PTR second = services->pushStatusText(kInstance, "Copies the selection");
+  services->pushStatusText(kInstance, "Copies the selection");  // the same text again: no change
+  services->popStatusText(kInstance, second);                   // the copy still shows it
+  services->popStatusText(kInstance, 0);                        // no such text
+  EXPECT_EQ(told, (std::vector<std::string>{"Connecting", "Copies the selection"}));
+  told.clear();
+  services->popStatusText(kInstance, second + 1);
+  services->popStatusText(kInstance, first);
+  EXPECT_EQ(told, (std::vector<std::string>{"Connecting", "(none)"}));
+
+  ASSERT_TRUE(SetCoreCallback(kInstance, UINT(DocumentCallback::StatusText), nullptr));
+  told.clear();
+  services->popStatusText(kInstance, services->pushStatusText(kInstance, "Ready"));
+  EXPECT_TRUE(told.empty());
+}
+
 std::vector<UINT> ran;
 INT_PTR WINAPI Record(Instance instance, UINT command, INT_PTR* words) {
   ran.push_back(command);
@@ -161,6 +194,25 @@ TEST_F(CoreTest, CommandsRunNowOrFromTheQueue) {
   RunCommand(processor_, 900, kOriginDialog, UINT(CommandMode::Queued), words);
   FlushCommands(processor_);
   EXPECT_FALSE(HasPendingCommands(processor_));
+}
+
+INT_PTR WINAPI Stand(Instance, UINT, INT_PTR* words) { return words[0] + 100; }
+
+// A handler that stands in for a command gives back the one that it replaced, which the caller puts back later.
+TEST_F(CoreTest, AStandInHandlerGivesBackTheOneItReplaced) {
+  ASSERT_TRUE(RegisterCommand(processor_, 610, Record));
+  EXPECT_EQ(SetCommandHandler(processor_, 610, Stand), &Record);
+  INT_PTR words[kCommandWords] = {1};
+  EXPECT_EQ(RunCommand(processor_, 610, kOriginDialog, UINT(CommandMode::Now), words), 101);
+  EXPECT_EQ(SetCommandHandler(processor_, 610, Record), &Stand);
+  EXPECT_EQ(RunCommand(processor_, 610, kOriginDialog, UINT(CommandMode::Now), words), 2);
+
+  // A command that had none has none again once the stand-in is taken away.
+  EXPECT_EQ(SetCommandHandler(processor_, 611, Stand), nullptr);
+  EXPECT_EQ(SetCommandHandler(processor_, 611, nullptr), &Stand);
+  EXPECT_EQ(RunCommand(processor_, 611, kOriginDialog, UINT(CommandMode::Now), words), 0);
+  EXPECT_EQ(GetCommandError(application_), UINT(CoreError::UnknownCommand));
+  EXPECT_EQ(SetCommandHandler(nullptr, 611, Stand), nullptr);
 }
 
 // A command that closes the session from inside itself, as a user closes the window while a script runs.
@@ -294,6 +346,17 @@ TEST_F(CoreTest, StatementNamesOfValuesReadBackAsTheirValues) {
 }
 
 // The file query takes a relative name from the session's current folder and reports what it finds there.
+// A file dialog keeps itself open on a name that no file may have.
+TEST_F(CoreTest, TheFileNameCheckRefusesEmptyNamesAndWildcards) {
+  FileServices* files = GetFileServices(kInstance);
+  for (const char* name : {"", "a*.txt", "what?", "a|b", "<x>", "\"q\""})
+    EXPECT_TRUE(CheckFileName(files, name)) << name;
+  EXPECT_TRUE(CheckFileName(files, nullptr));
+  for (const char* name : {"report.txt", "C:\\data\\a b.q7p", "..\\up"})
+    EXPECT_FALSE(CheckFileName(files, name)) << name;
+  EXPECT_FALSE(CheckFileName(nullptr, "")) << "no services: nothing to check against";
+}
+
 TEST_F(CoreTest, TheFileQueryFindsAReadOnlyFileInTheCurrentFolder) {
   FileServices* files = GetFileServices(kInstance);
   ASSERT_NE(files, nullptr);

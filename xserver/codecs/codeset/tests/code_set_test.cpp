@@ -103,5 +103,11 @@ TEST(CodeSets, Guessing) {
     EXPECT_EQ(GuessJapaneseCodeSet(text, configured), expected) << PrintToString(text);
 }
 
+// A vendor character goes out in the kanji column like any other, both bytes with bit 7 set.
+TEST(CodeSets, DecKanjiWritesVendorCharactersAsKanji) {
+  EXPECT_EQ(Convert("\xFA\x5C", ShiftJis, DecKanji1983), "\xC0\xBD");
+  EXPECT_EQ(Convert("\xFA\x5C", ShiftJis, DecKanji1978), "\xC0\xBD");
+}
+
 }  // namespace
 }  // namespace testing

@@ -174,6 +174,7 @@ TEST(KeyTranslation, DeadKeysMacrosAndCombinations) {
                             .value()};
   using Keys = std::vector<int>;
   EXPECT_EQ(Play(keyboard, {'D', 'E', -'E'}), (Keys{'X', -'X'}));
+  EXPECT_EQ(Play(keyboard, {'E', -'E'}), (Keys{'E', -'E'}));  // the pair is done with, and the key is plain again
   EXPECT_EQ(Play(keyboard, {'D', 'F', -'F'}), (Keys{'D', -'D', 'F', -'F'}));
   EXPECT_EQ(Play(keyboard, {'M', -'M'}), (Keys{key::kShift, 'H', -'H', -key::kShift, 'I', -'I'}));
   EXPECT_EQ(Play(keyboard, {key::kControl, 'C', -'C'}), (Keys{key::kControl, -key::kControl, 'Y', -'Y'}));

@@ -301,5 +301,26 @@ TEST(TraceFormatters, PiecesOfALargeCommandFindTheirFirstPiece) {
   EXPECT_EQ(report.substr(last, 38), "render large command: GLrop_DrawPixels");
 }
 
+// Each conversion begins with no command in pieces: an unfinished one of an earlier file does not name the pieces of
+// the next, whose client numbers are other clients.
+TEST(TraceFormatters, AnUnfinishedCommandOfAnEarlierFileIsForgotten) {
+  const auto piece = [](TraceBytes& file, uint16_t number, uint16_t total, uint32_t opcode) {
+    base::ByteWriter request;
+    request.U8(143).U8(2).U16(static_cast<uint16_t>(4 + (number == 1 ? 2 : 0) + 1)).U32(7).U16(number).U16(total);
+    request.U32(4);
+    if (number == 1) request.U32(4000).U32(opcode);
+    request.U32(0x01020304);
+    file.GlxRequest(1, number, request);
+  };
+  TraceFilter filter;
+  filter.SetLevel(TraceFilterKind::Requests, 3);
+  TraceBytes earlier;
+  piece(earlier, 1, 3, 173);  // a DrawPixels that the file does not finish
+  ASSERT_TRUE(Has(Convert(earlier.View(), filter).report, "GLrop_DrawPixels"));
+  TraceBytes next;
+  piece(next, 2, 3, 0);
+  EXPECT_FALSE(Has(Convert(next.View(), filter).report, "GLrop_DrawPixels"));
+}
+
 }  // namespace
 }  // namespace xserver::trace

@@ -604,12 +604,12 @@ TEST_P(XieServer, ACoveredPartOfAWindowTakesTheFill) {
   EXPECT_EQ(done.U8(1), 1) << "outcome";
 }
 
-// An input-only window is neither read nor drawn: both elements give a match error, not a
-// drawable error.
-TEST_P(XieServer, AnInputOnlyWindowIsAMatchErrorForImportAndExport) {
+// An input-only window is neither read nor drawn: the import takes it for no drawable it can read,
+// the export for one that does not match its GC.
+TEST_P(XieServer, AnInputOnlyWindowIsRefusedByImportAndExport) {
   constexpr uint16_t kImportDrawable = 4, kExportDrawable = 33;
   constexpr uint16_t kInputOnly = 2;
-  constexpr uint8_t kFloMatch = 12;
+  constexpr uint8_t kFloDrawable = 6, kFloMatch = 12;
   ExtensionClient client = Connect("XIE");
   const uint32_t window = client.NewId(), gc = client.NewId(), space = client.NewId();
   client.Send(
@@ -633,7 +633,7 @@ TEST_P(XieServer, AnInputOnlyWindowIsAMatchErrorForImportAndExport) {
     SCOPED_TRACE(tag == 1 ? "import" : "export");
     const XPacket error = client.CheckMinor(kExecuteImmediate, *flo);
     ASSERT_EQ(error.ErrorCode(), client.Error(kFloErrorCode));
-    EXPECT_EQ(error.U8(11), kFloMatch);
+    EXPECT_EQ(error.U8(11), tag == 1 ? kFloDrawable : kFloMatch);
     EXPECT_EQ(error.U16(16), tag) << "phototag";
   }
 }
