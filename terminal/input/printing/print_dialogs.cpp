@@ -80,6 +80,14 @@ void GiveDialogFont(HWND dialog, std::initializer_list<int> ids) {
   }
 }
 
+// A number field of the user-interface library: its range, the format "%u", and the new shell's look.
+void MakeNumberField(HWND edit, int low, int high, HWND spin) {
+  usek::MakeNumericEdit(edit, low, high, spin);
+  static constexpr char kFormat[] = "%u";
+  SendMessageA(edit, usek::kNumericSetFormat, 0, reinterpret_cast<LPARAM>(kFormat));
+  if (NewShell()) SendMessageA(edit, usek::kNumericNewShell, 0, 0);
+}
+
 HICON PrinterIcon() {
   const bool toFile = IsSettingOn(S::PrintToDisk) || !Printing().printerValid;
   return LoadIconA(GetLangInstance(), MAKEINTRESOURCEA(toFile ? IDI_PRINT_FILE : IDI_PRINTER));
@@ -94,8 +102,8 @@ void ShowPrinterInDialog(HWND dialog, int textControl, int iconControl) {
     std::string name = GetSettingString(S::PrintFile);
     if (name.size() > kShownFileName) name = filk::ShortenedName(name, kShownFileName);
     text = LoadLangString(IDS_PRINTING_TO_FILE, {name});
-  } else if (Printing().printerValid) {
-    text = GetPrinterDeviceName();
+  } else {
+    GetPrinterDisplayName(text);
   }
   SetDlgItemTextA(dialog, textControl, text.c_str());
   if (NewShell()) {
@@ -105,17 +113,22 @@ void ShowPrinterInDialog(HWND dialog, int textControl, int iconControl) {
   }
 }
 
-// Under the new shell the hidden frame placeholder gets a sunken edge; without it the icon is drawn where its control
+// Under the new shell the hidden frame placeholder gets a sunken edge; `drawIcon` draws the icon where its control
 // stands.
-void PaintPrinterPicture(HWND dialog, int frameControl, int iconControl) {
+void PaintPrinterPicture(HWND dialog, int frameControl, int iconControl, bool drawIcon) {
   PAINTSTRUCT paint{};
   const HDC dc = BeginPaint(dialog, &paint);
-  const int place = NewShell() ? frameControl : iconControl;
-  RECT box = win::WindowRect(GetDlgItem(dialog, place));
-  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+  const auto placeOf = [dialog](int control) {
+    RECT box = win::WindowRect(GetDlgItem(dialog, control));
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+    return box;
+  };
   if (NewShell()) {
-    DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
-  } else {
+    RECT frame = placeOf(frameControl);
+    DrawEdge(dc, &frame, EDGE_SUNKEN, BF_RECT);
+  }
+  if (drawIcon) {
+    const RECT box = placeOf(iconControl);
     DrawIcon(dc, box.left, box.top, PrinterIcon());
   }
   EndPaint(dialog, &paint);
@@ -165,7 +178,7 @@ class PrintDialog : public HelpedDialog {
 
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_PAINT) {
-      PaintPrinterPicture(Hwnd(), IDC_PRINT_FRAME, IDC_PRINT_PRINTER_ICON);
+      PaintPrinterPicture(Hwnd(), IDC_PRINT_FRAME, IDC_PRINT_PRINTER_ICON, !NewShell());
       return 0;
     }
     return HelpedDialog::OnMessage(message, wParam, lParam);
@@ -200,7 +213,7 @@ class PrintDialog : public HelpedDialog {
  private:
   // The copies field, with its value; it is disabled while printing goes to a file.
   void SetUpCopies(int value) const {
-    usek::MakeNumericEdit(Item(IDC_PRINT_COPIES), 1, kMaximumCopies, Item(IDC_PRINT_COPIES_SPIN));
+    MakeNumberField(Item(IDC_PRINT_COPIES), 1, kMaximumCopies, Item(IDC_PRINT_COPIES_SPIN));
     Item(IDC_PRINT_COPIES).LimitText(kCopiesDigits);
     Item(IDC_PRINT_COPIES).SetNumber(value);
     const bool toFile = IsSettingOn(S::PrintToDisk);
@@ -277,7 +290,8 @@ class PrinterLoggingDialog : public HelpedDialog {
 
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_PAINT) {
-      PaintPrinterPicture(Hwnd(), IDC_LOGGING_FRAME, IDC_LOGGING_PRINTER_ICON);
+      // Windows NT draws the logging dialog's icon at paint time.
+      PaintPrinterPicture(Hwnd(), IDC_LOGGING_FRAME, IDC_LOGGING_PRINTER_ICON, App().state.Has(AppState::WindowsNt));
       return 0;
     }
     return HelpedDialog::OnMessage(message, wParam, lParam);
@@ -331,13 +345,15 @@ class PrinterLoggingDialog : public HelpedDialog {
         }
       }
     }
+    // Closing the file answers false too; only a file that would not open keeps the dialog.
     if (toFile != IsSettingOn(S::ToDisk) && !ToggleLogFile() && toFile) {
       Item(IDC_LOGGING_FILE).Focus();
       return false;
     }
     const int mode = GetSetting(S::PrinterMode);
     SetSetting(S::PrinterMode, toPrinter ? 1 : 0);
-    if (!toPrinter && (mode == 1 || mode == 2) && IsSettingOn(S::ToDisk) && !toFile) ToggleLogFile();
+    // The log file copies what is logged to the printer, so it closes with that.
+    if (!toPrinter && (mode == 1 || mode == 2) && IsSettingOn(S::ToDisk)) ToggleLogFile();
     SetSetting(S::ToPrinter, Item(IDC_LOGGING_CELLS_TO_PRINTER).Checked());
     return true;
   }
@@ -585,7 +601,7 @@ class PrinterFontDialog : public HelpedDialog {
   }
 
   void SetUpNumber(int field, int spin, int low, int high, int value) const {
-    usek::MakeNumericEdit(Item(field), low, high, Item(spin));
+    MakeNumberField(Item(field), low, high, Item(spin));
     Item(field).SetNumber(value);
   }
 
@@ -717,8 +733,8 @@ void EnableSetupOptions(HWND dialog) {
 
 // The timeout is a numeric field, and the print file's name is shown in the dialog font.
 void SetUpSetupOptions(HWND dialog) {
-  usek::MakeNumericEdit(GetDlgItem(dialog, IDC_SETUP_TIMEOUT), GetSettingMinimum(S::PrinterTimeout),
-                        GetSettingMaximum(S::PrinterTimeout), GetDlgItem(dialog, IDC_SETUP_TIMEOUT_SPIN));
+  MakeNumberField(GetDlgItem(dialog, IDC_SETUP_TIMEOUT), GetSettingMinimum(S::PrinterTimeout),
+                  GetSettingMaximum(S::PrinterTimeout), GetDlgItem(dialog, IDC_SETUP_TIMEOUT_SPIN));
   SendDlgItemMessageA(dialog, IDC_SETUP_TIMEOUT, EM_LIMITTEXT, kTimeoutDigits, 0);
   GiveDialogFont(dialog, {IDC_SETUP_FILE});
 }
@@ -1029,7 +1045,7 @@ bool PrintSetupCommand() {
   request.hDevMode = p.devMode;
   request.hDevNames = p.devNames;
   request.hInstance = GetLangInstance();
-  // Some systems call the print hook in setup mode too.
+  // Some systems call the print hook in setup mode, and the template's own controls would then go unanswered.
   request.lpfnSetupHook = PrintSetupHook;
   request.lpfnPrintHook = PrintSetupHook;
   request.lpSetupTemplateName = MAKEINTRESOURCEA(IDD_PRINT_SETUP);
@@ -1041,6 +1057,8 @@ bool PrintSetupCommand() {
   // The dialog may have replaced the blocks that it was given.
   p.devMode = request.hDevMode;
   p.devNames = request.hDevNames;
+  // A block that the dialog replaced is gone; the printer chosen here starts from its own defaults.
+  if (chosen || p.prevDevMode != p.devMode) p.prevDevMode = nullptr;
   if (!chosen) {
     const DWORD error = CommDlgExtendedError();
     if (error == PDERR_NODEVICES || error == PDERR_NODEFAULTPRN) {
@@ -1125,13 +1143,15 @@ bool PageSetupCommand() {
   request.hInstance = GetLangInstance();
   request.lpfnPageSetupHook = PageSetupHook;
   request.lpPageSetupTemplateName = MAKEINTRESOURCEA(IDD_PAGE_SETUP);
-  request.Flags = PSD_MARGINS | PSD_DISABLEPRINTER | PSD_ENABLEPAGESETUPHOOK | PSD_ENABLEPAGESETUPTEMPLATE |
-                  (measurement == Measurement::Metric ? PSD_INHUNDREDTHSOFMILLIMETERS : PSD_INTHOUSANDTHSOFINCHES);
+  request.Flags = PSD_MARGINS | PSD_DISABLEPRINTER | PSD_ENABLEPAGESETUPHOOK | PSD_ENABLEPAGESETUPTEMPLATE;
   request.rtMargin = {toDialog(S::PrinterMarginLeft), toDialog(S::PrinterMarginTop), toDialog(S::PrinterMarginRight),
                       toDialog(S::PrinterMarginBottom)};
   const BOOL accepted = PageSetupDlgA(&request);
   p.devMode = request.hDevMode;
   p.devNames = request.hDevNames;
+  // The chosen page is merged into the next read; a block that the dialog replaced is gone.
+  if (accepted) p.prevDevMode = p.devMode;
+  if (p.prevDevMode != p.devMode) p.prevDevMode = nullptr;
   if (!accepted) {
     SetPrinterDevModeFields(before.paperSize, before.formName, before.defaultSource, before.orientation);
     return false;
