@@ -335,7 +335,7 @@ void ApplicationObject::RaiseError(int number) {
   exception_.wCode = static_cast<WORD>(number);
   exception_.bstrSource = com::MakeBstr(LoadLangString(IDS_PROGRAM_NAME)).Release();
   exception_.bstrDescription = com::MakeBstr(LimitedDescription(description.text)).Release();
-  exception_.bstrHelpFile = com::MakeBstr(GetHelpFilePath(HelpFile::Automation)).Release();
+  exception_.bstrHelpFile = com::MakeBstr(GetHelpFilePath()).Release();
   exception_.dwHelpContext = description.helpContext;
   exceptionPending_ = true;
 }

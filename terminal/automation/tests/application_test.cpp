@@ -217,6 +217,8 @@ TEST_F(AutomationTest, ScreenTextIsReadAndFound) {
 
   EXPECT_EQ(client.Get("SelectionType").Number(), 0);
   EXPECT_TRUE(client.Get("SelectionStartRow").Raised(kNoSelection));
+  // Rich text of no selection copies nothing, and is no error.
+  EXPECT_EQ(client.Call("Copy", {com::Variant(16), com::Variant(4096)}).result, S_OK);
   ASSERT_EQ(client.Call("SelectText", {com::Variant(0), com::Variant(1), com::Variant(0), com::Variant(3)}).result,
             S_OK);
   EXPECT_EQ(client.Get("SelectionType").Number(), 256);
@@ -474,6 +476,24 @@ TEST_F(AutomationTest, CommandLanguageTextIsEvaluatedAndRun) {
     const std::string longName = std::string(length - 4, 'n') + ".ycl";
     EXPECT_TRUE(client.Call("RunScript", {com::Variant(longName.c_str())}).Raised(kTooLong)) << length;
   }
+}
+
+// Raw text goes straight to the parser: while the host has controls shown, a raw line end still ends the line, where
+// one that takes the input step is shown.
+TEST_F(AutomationTest, RawDisplayTextSkipsTheInputStep) {
+  const AutomationClient client = Client();
+  const auto row = [&](int number) {
+    return client.Call("GetText", {com::Variant(number), com::Variant(0), com::Variant(number), com::Variant(3)})
+        .Text();
+  };
+  constexpr int kRaw = 1;
+  ASSERT_EQ(client.Call("Display", {com::Variant("\033[3h")}).result, S_OK);  // show controls
+  ASSERT_EQ(client.Call("Display", {com::Variant("ab\r\ncd"), com::Variant(kRaw)}).result, S_OK);
+  EXPECT_EQ(row(0), "ab");
+  EXPECT_EQ(row(1), "cd");
+  ASSERT_EQ(client.Call("Display", {com::Variant("\r\n")}).result, S_OK);
+  EXPECT_EQ(row(1).size(), 4u) << row(1);
+  EXPECT_EQ(row(2), "");
 }
 
 TEST_F(AutomationTest, BuiltInFunctionsRunWithinTheCallUnlessSwitchedOff) {
