@@ -64,6 +64,8 @@ bool TransferServerActive() { return App().state.HasAny(AppState::ScriptServer |
 int ConnectByName(const std::optional<std::string>& name) {
   if (TransferServerActive()) return static_cast<int>(AutomationError::VantorelBusy);
   if (IsConnected()) return static_cast<int>(AutomationError::AlreadyConnected);
+  // The connect pumps messages; meanwhile another connect is refused.
+  const base::ScopedValue attempt{App().connectAttempts, App().connectAttempts + 1};
   BindConnectionToWindow();
   if (name && !name->empty()) {
     if (const Error set = CurrentConnection().SetText(vcom::Property::Name, *name); set != Error::None)
