@@ -647,6 +647,27 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   EXPECT_NE(client.Get("ConnectionErrorMessage").Text(), "");
 }
 
+// A connection of the transport "Modem" takes a modem that Windows has installed; without one the user is told.
+TEST_F(AutomationTest, AModemConnectionTakesAnInstalledModem) {
+  constexpr WORD kNotConnected = 10067;
+  const AutomationClient client = Client();
+  ASSERT_EQ(client.Put("ConnectionType", com::Variant("Modem")).result, S_OK);
+  std::atomic<WORD> raised = 0;
+  std::thread caller([&] {
+    const com::Apartment apartment;
+    raised = AutomationClient::Running().Call("Connect").code;
+  });
+  const std::string told = Desktop::AnswerMessageBox();
+  caller.join();
+  EXPECT_NE(told.find("modem"), std::string::npos) << told;
+  EXPECT_EQ(raised, kNotConnected);
+  // With one installed nothing is asked; the connection itself still needs the transport.
+  Desktop::WriteRegistry(
+      "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E96D-E325-11CE-BFC1-08002BE10318}\\0000", "FriendlyName",
+      "Loopback Modem");
+  EXPECT_TRUE(client.Call("Connect").Raised(kNotConnected));
+}
+
 // The modem's answers are its own: the member reports none, and a failed dial leaves its error where scripts read it.
 TEST_F(AutomationTest, AModemOnASerialLineDialsAnswersAndHangsUp) {
   const testing::ScriptedModem modem{"COM7", {"BUSY", "CONNECT 9600", "NO DIALTONE", "RING"}};
