@@ -149,14 +149,10 @@ bool UsesOwnFace(std::string_view face) {
   return own && IsProgramFaceInstalled(*own);
 }
 
-// The face of the settings as the system has it, and the character set to ask it for.
-std::string SettingsFace() { return InstalledFaceFor(GetSettingString(SettingId::FontName)); }
+// The face and the character set of the settings, as they stand: the system finds the face, or one like it.
+std::string SettingsFace() { return GetSettingString(SettingId::FontName); }
 
-BYTE SettingsCharset() {
-  const std::string face = GetSettingString(SettingId::FontName);
-  const bool standIn = IsProgramFace(face) && !UsesOwnFace(face);
-  return standIn ? DEFAULT_CHARSET : static_cast<BYTE>(GetSetting(SettingId::FontCharSet));
-}
+BYTE SettingsCharset() { return static_cast<BYTE>(GetSetting(SettingId::FontCharSet)); }
 
 bool HasCopy(std::string_view face) {
   const auto own = ProgramFaceNamed(face);
@@ -306,7 +302,7 @@ std::optional<FoundFont> GetFarEastFont(WinCharset charset) {
   // is asked for without a pitch.
   if (const std::string_view face = GetProgramFaceForCharset(charset); !face.empty()) {
     const WinCharset asked = charset == WinCharset::Hebrew ? WinCharset::Oem : charset;
-    LOGFONTA description = Describe(InstalledFaceFor(face), 0, static_cast<BYTE>(asked));
+    LOGFONTA description = Describe(face, 0, static_cast<BYTE>(asked));
     if (charset == WinCharset::Thai) description.lfPitchAndFamily = DEFAULT_PITCH;
     const RealisedFont font{description};
     if (font.metrics.tmCharSet != description.lfCharSet) return std::nullopt;
