@@ -98,6 +98,7 @@ struct Application {
   // A connect by name may ask the user, and the connect script runs once connected; cleared for a connect that must
   // not prompt.
   bool connectPrompt = true;
+  int connectAttempts = 0;               // raised while a connect request runs
   bool portRestored = false;             // a transfer server has given the session's port back
   bool documentConnectDeferred = false;  // the document server left a connect for the main loop
   CommandStatus commandErrorStatus = CommandStatus::Success;

@@ -14,6 +14,7 @@
 #include "terminal/common/settings/settings.h"
 #include "terminal/engine/emulation.h"
 #include "terminal/engine/engine_hooks.h"
+#include "terminal/engine/local_road.h"
 #include "terminal/engine/screen/screen.h"
 #include "terminal/engine/screen/view.h"
 #include "terminal/engine/state/function_key_strings.h"
@@ -81,8 +82,8 @@ class Emulator {
   void ProcessInput(std::string_view bytes);
   // The same for bytes that come from the program instead of the host.
   void ProcessLocalInput(std::string_view bytes);
-  // The same, with no national replacement set in the way.
-  void ShowLocalText(std::string_view bytes);
+  // The same, with no national replacement set in the way, by the road chosen.
+  void ShowLocalText(std::string_view bytes, LocalRoad road = LocalRoad::Input);
   void ParserToGround();
 
   // Settings.
@@ -214,6 +215,7 @@ class Emulator {
 
   void ProcessInputByte(uint8_t byte);
   void Parse(uint8_t byte);
+  void ParseLocalRaw(std::string_view bytes, LocalRoad road);
   bool TakeZmodemStart(uint8_t byte);
   bool TakeTrailByte(uint8_t byte);
   void PassToPrinter(uint8_t byte);

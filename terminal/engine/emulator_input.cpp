@@ -64,13 +64,32 @@ void Emulator::ProcessLocalInput(std::string_view bytes) {
   ProcessInput(bytes);
 }
 
-void Emulator::ShowLocalText(std::string_view bytes) {
+void Emulator::ShowLocalText(std::string_view bytes, LocalRoad road) {
   Synchronize();
-  if (!seen_.nationalActive) return ProcessLocalInput(bytes);
+  const auto show = [&] { road == LocalRoad::Input ? ProcessLocalInput(bytes) : ParseLocalRaw(bytes, road); };
+  if (!seen_.nationalActive) return show();
   const Designations national = seen_.designations;
   StoreDesignations({{CharsetCode::Ascii, CharsetCode::Ascii, seen_.environment.host, seen_.environment.host}});
-  ProcessLocalInput(bytes);
+  show();
   StoreDesignations(national);
+}
+
+void Emulator::ParseLocalRaw(std::string_view bytes, LocalRoad road) {
+  const base::ScopedValue local{fedLocally_, true};
+  for (const char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (road == LocalRoad::ParserButLineFeeds && byte == ascii::kLf) {
+      ProcessInputByte(byte);
+    } else if (glyphs_[byte].kind != Glyph::Kind::Control && emulation_->InGround()) {
+      emulation_->Print(byte);
+      lastByte_ = byte;
+    } else {
+      emulation_->ParserStep(byte);
+      lastByte_ = byte;
+    }
+    RunPendingRequest();
+  }
+  view.FollowCursor(seen_.coupling);
 }
 
 void Emulator::ParserToGround() {

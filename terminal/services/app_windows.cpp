@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "terminal/common/app_state.h"
 #include "terminal/companions/usek6x/progress_window.h"
 
 namespace terminal {
@@ -25,7 +26,9 @@ HWND MainWindow() { return windows.main; }
 void SetMainWindow(HWND window) { windows.main = window; }
 
 HWND GetTopLevelWindow(bool bringToFront) {
-  const HWND top = windows.main ? GetAncestor(windows.main, GA_ROOT) : nullptr;
+  if (!windows.main || !App().mode.Has(AppMode::Embedded)) return windows.main;
+  // The last of the main window's parents below the desktop.
+  const HWND top = GetAncestor(windows.main, GA_ROOT);
   if (top && bringToFront) SetForegroundWindow(top);
   return top;
 }

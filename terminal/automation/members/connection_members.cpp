@@ -19,7 +19,9 @@
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
+#include "terminal/resources/connection_ids.h"
 #include "terminal/services/app_windows.h"
+#include "terminal/services/messages.h"
 #include "terminal/shell/frame/new_session.h"
 
 namespace terminal::automation {
@@ -64,7 +66,19 @@ bool TransferServerActive() { return App().state.HasAny(AppState::ScriptServer |
 int ConnectByName(const std::optional<std::string>& name) {
   if (TransferServerActive()) return static_cast<int>(AutomationError::VantorelBusy);
   if (IsConnected()) return static_cast<int>(AutomationError::AlreadyConnected);
+  // The connect pumps messages; meanwhile another connect is refused.
+  const base::ScopedValue attempt{App().connectAttempts, App().connectAttempts + 1};
   BindConnectionToWindow();
+  // A modem connection needs a modem device, unless the newer dialer chooses one itself.
+  if (CurrentConnection().Transport() == vcom::Transport::Modem && !IsSettingOn(SettingId::UseModemDialerV5)) {
+    std::string device;
+    int chosen = vcom::ChooseModemDevice(MainWindow(), true, device);
+    if (chosen == 0 && device.empty()) {
+      ShowMessage(IDS_NO_MODEM_DEVICE, kError);
+      chosen = vcom::ChooseModemDevice(MainWindow(), false, device);
+    }
+    if (chosen < 0 || device.empty()) return ConnectionStatusToError(Error::ModemUnavailable);
+  }
   if (name && !name->empty()) {
     if (const Error set = CurrentConnection().SetText(vcom::Property::Name, *name); set != Error::None)
       return ConnectionStatusToError(set);

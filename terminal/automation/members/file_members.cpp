@@ -127,8 +127,11 @@ void DisplayFile(Call& call) {
     std::string_view block(bytes.data(), *read);
     const size_t end = ctrlZEnds ? block.find(kCtrlZ) : std::string_view::npos;
     if (end != std::string_view::npos) block = block.substr(0, end);
-    DisplayAsReceived(raw ? std::string(block)
-                          : Engine().translation.TranslateLocalToHost(TabsAsSpaces(block, column)));
+    if (raw) {
+      DisplayAsReceived(block, LocalRoad::ParserButLineFeeds);
+    } else {
+      DisplayAsReceived(Engine().translation.TranslateLocalToHost(TabsAsSpaces(block, column)));
+    }
     if (end != std::string_view::npos) return;
     if (!PollDuringWait(call.Object(), 0)) return call.Raise(AutomationError::AbortedByUser);
   }

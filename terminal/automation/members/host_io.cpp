@@ -473,13 +473,13 @@ enum DisplayOption : int { kDisplayRaw = 1, kDisplayEscapes = 64 };
 
 }  // namespace
 
-void DisplayAsReceived(std::string_view text) {
+void DisplayAsReceived(std::string_view text, LocalRoad road) {
   const bool eightBit = IsSettingOn(SettingId::DisplayEightBit);
   if (!eightBit) SetSettingOn(SettingId::DisplayEightBit);
   if (IsSettingOn(SettingId::Trace)) {
     for (const char byte : text) Scripts().LogTrafficByte(TraceType::Received, static_cast<uint8_t>(byte));
   }
-  DisplayLocalText(text);
+  DisplayLocalText(text, road);
   if (!eightBit) SetSettingOff(SettingId::DisplayEightBit);
 }
 
@@ -497,8 +497,9 @@ void Display(Call& call) {
     if (!decoded) return call.Raise(AutomationError::OutOfMemory);
     text = std::move(*decoded);
   }
-  if (!(*options & kDisplayRaw)) text = Engine().translation.TranslateLocalToHost(text);
-  DisplayAsReceived(text);
+  const bool raw = *options & kDisplayRaw;
+  if (!raw) text = Engine().translation.TranslateLocalToHost(text);
+  DisplayAsReceived(text, raw ? LocalRoad::Parser : LocalRoad::Input);
 }
 
 // How long until a moment of local time; a date of less than one day is a time of today.

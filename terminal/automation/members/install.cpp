@@ -123,7 +123,7 @@ void InstallAutomation() {
   ScriptUp().ResultCodeChanged = [](int resultCode) {
     if (DdeServerErrorCodeLinked()) DdeServerAdviseErrorCode(resultCode);
   };
-  static constexpr EngineContext kEngineHost{NbStopRequested};
+  static constexpr EngineContext kEngineHost{NbStopRequested, NbRaiseError};
   ScriptUp().CreateEngineObject = [] { return EngineApplication(&kEngineHost); };
   ScriptUp().TerminalKeyConstant = TerminalKeyConstant;
   ScriptUp().SetAutomationStopRequest = [](bool stop) {

@@ -7,6 +7,7 @@
 
 #include "terminal/common/command_id.h"
 #include "terminal/companions/filk6x/file.h"
+#include "terminal/engine/local_road.h"
 
 namespace terminal::automation {
 
@@ -44,7 +45,7 @@ void EndSelectionAndHold();
 
 // Shows text in the host's character set as the host would have sent it: in eight bits, and in the session log as
 // received bytes.
-void DisplayAsReceived(std::string_view text);
+void DisplayAsReceived(std::string_view text, LocalRoad road = LocalRoad::Input);
 
 // A text file's tabs as blanks up to the next multiple of the tab width, when the settings ask for that; columns
 // count from the last line feed, which `column` carries from one block of the file to the next.

@@ -294,7 +294,9 @@ void Copy(Call& call) {
   if (what != CopyWhat::Selection && what != CopyWhat::Screen && what != CopyWhat::All)
     return call.Raise(AutomationError::InvalidArgument);
   // Rich text goes through the shell's copy, which puts the plain text beside it.
+  // Without a selection the shell's copy does nothing, and nothing is raised; a clipboard that cannot be had is.
   if (*format == kRichFormat) {
+    if (what == CopyWhat::Selection && !CurrentSelection()) return;
     const bool copied = what == CopyWhat::Selection ? CopySelection(CopyForm::RichText)
                                                     : CopyRange(CopiedRange(what), CopyForm::RichText);
     if (!copied) call.Raise(AutomationError::OperationFailed);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <new>
 
 #include "base/path.h"
@@ -326,6 +327,8 @@ HRESULT ApplicationObject::Dispatch(const MemberRow& row, bool write, const DISP
 }
 
 void ApplicationObject::RaiseError(int number) {
+  // The engine's instance records nothing: the engine takes the number, sign-extended from its 16 bits.
+  if (engineInstance_ && engine_ && engine_->raiseError) return engine_->raiseError(static_cast<std::int16_t>(number));
   if (exceptionPending_) return;
   const ErrorDescription description = DescribeError(number);
   SysFreeString(exception_.bstrSource);
@@ -335,7 +338,7 @@ void ApplicationObject::RaiseError(int number) {
   exception_.wCode = static_cast<WORD>(number);
   exception_.bstrSource = com::MakeBstr(LoadLangString(IDS_PROGRAM_NAME)).Release();
   exception_.bstrDescription = com::MakeBstr(LimitedDescription(description.text)).Release();
-  exception_.bstrHelpFile = com::MakeBstr(GetHelpFilePath(HelpFile::Automation)).Release();
+  exception_.bstrHelpFile = com::MakeBstr(GetHelpFilePath()).Release();
   exception_.dwHelpContext = description.helpContext;
   exceptionPending_ = true;
 }

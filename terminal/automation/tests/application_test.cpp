@@ -217,6 +217,8 @@ TEST_F(AutomationTest, ScreenTextIsReadAndFound) {
 
   EXPECT_EQ(client.Get("SelectionType").Number(), 0);
   EXPECT_TRUE(client.Get("SelectionStartRow").Raised(kNoSelection));
+  // Rich text of no selection copies nothing, and is no error.
+  EXPECT_EQ(client.Call("Copy", {com::Variant(16), com::Variant(4096)}).result, S_OK);
   ASSERT_EQ(client.Call("SelectText", {com::Variant(0), com::Variant(1), com::Variant(0), com::Variant(3)}).result,
             S_OK);
   EXPECT_EQ(client.Get("SelectionType").Number(), 256);
@@ -476,6 +478,24 @@ TEST_F(AutomationTest, CommandLanguageTextIsEvaluatedAndRun) {
   }
 }
 
+// Raw text goes straight to the parser: while the host has controls shown, a raw line end still ends the line, where
+// one that takes the input step is shown.
+TEST_F(AutomationTest, RawDisplayTextSkipsTheInputStep) {
+  const AutomationClient client = Client();
+  const auto row = [&](int number) {
+    return client.Call("GetText", {com::Variant(number), com::Variant(0), com::Variant(number), com::Variant(3)})
+        .Text();
+  };
+  constexpr int kRaw = 1;
+  ASSERT_EQ(client.Call("Display", {com::Variant("\033[3h")}).result, S_OK);  // show controls
+  ASSERT_EQ(client.Call("Display", {com::Variant("ab\r\ncd"), com::Variant(kRaw)}).result, S_OK);
+  EXPECT_EQ(row(0), "ab");
+  EXPECT_EQ(row(1), "cd");
+  ASSERT_EQ(client.Call("Display", {com::Variant("\r\n")}).result, S_OK);
+  EXPECT_EQ(row(1).size(), 4u) << row(1);
+  EXPECT_EQ(row(2), "");
+}
+
 TEST_F(AutomationTest, BuiltInFunctionsRunWithinTheCallUnlessSwitchedOff) {
   const AutomationClient client = Client();
   const auto firstRow = [&] {
@@ -625,6 +645,27 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   EXPECT_TRUE(client.Call("Connect").Raised(10067));
   EXPECT_NE(client.Get("ConnectionError").Number(), 0);
   EXPECT_NE(client.Get("ConnectionErrorMessage").Text(), "");
+}
+
+// A connection of the transport "Modem" takes a modem that Windows has installed; without one the user is told.
+TEST_F(AutomationTest, AModemConnectionTakesAnInstalledModem) {
+  constexpr WORD kNotConnected = 10067;
+  const AutomationClient client = Client();
+  ASSERT_EQ(client.Put("ConnectionType", com::Variant("Modem")).result, S_OK);
+  std::atomic<WORD> raised = 0;
+  std::thread caller([&] {
+    const com::Apartment apartment;
+    raised = AutomationClient::Running().Call("Connect").code;
+  });
+  const std::string told = Desktop::AnswerMessageBox();
+  caller.join();
+  EXPECT_NE(told.find("modem"), std::string::npos) << told;
+  EXPECT_EQ(raised, kNotConnected);
+  // With one installed nothing is asked; the connection itself still needs the transport.
+  Desktop::WriteRegistry(
+      "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E96D-E325-11CE-BFC1-08002BE10318}\\0000", "FriendlyName",
+      "Loopback Modem");
+  EXPECT_TRUE(client.Call("Connect").Raised(kNotConnected));
 }
 
 // The modem's answers are its own: the member reports none, and a failed dial leaves its error where scripts read it.

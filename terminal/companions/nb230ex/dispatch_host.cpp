@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "base/win/unicode.h"
 
@@ -264,6 +265,7 @@ std::optional<nb::Value> DispatchHost::Invoke(nb::ObjectRef object, std::string_
   VARIANT result;
   VariantInit(&result);
   EXCEPINFO exception{};
+  session_.raised.reset();
   const HRESULT status = dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
                                           access == nb::Access::Put ? nullptr : &result, &exception, nullptr);
   for (VARIANT& variant : variants) {
@@ -271,6 +273,18 @@ std::optional<nb::Value> DispatchHost::Invoke(nb::ObjectRef object, std::string_
     VariantClear(&variant);
   }
   for (const LONG number : lent) LentArrays().erase(number);
+  // A member of the program's own instance raises its error through RaiseError, and the call itself succeeds.
+  if (SUCCEEDED(status) && session_.raised) {
+    failureNumber_ = *std::exchange(session_.raised, std::nullopt);
+    terminal::nb::ServiceRecord request{};
+    request.errorCode = static_cast<std::uint16_t>(failureNumber_);
+    const auto answer = AskProgram(session_, terminal::nb::ServiceRequest::ErrorText, request);
+    error = answer && answer->error.text[0]
+                ? std::string{answer->error.text, strnlen(answer->error.text, sizeof answer->error.text)}
+                : "The call of " + std::string{member} + " failed";
+    VariantClear(&result);
+    return std::nullopt;
+  }
   if (FAILED(status)) {
     // The program's members raise their errors by number, which is what scripts compare with the vcErr constants.
     failureNumber_ = status == DISP_E_EXCEPTION && exception.wCode != 0 ? static_cast<int>(exception.wCode)

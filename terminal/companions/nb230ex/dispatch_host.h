@@ -21,6 +21,8 @@ struct SessionState {
   std::map<std::string, int64_t> constants;  // names in upper case
   IDispatch** application = nullptr;         // the host's variable, which may be set later
   std::optional<nb::ScriptError> lastError;
+  // The error that the program raised (RaiseError) during the member call in progress.
+  std::optional<int> raised;
   bool errorReported = false;
   HWND editor = nullptr;
 };

@@ -65,6 +65,7 @@ using IsScriptFileFunction = int(WINAPI*)(Session, const char* file, int);
 using RunSourceFunction = int(WINAPI*)(Session, const char* text, int length);
 using CompileSourceFunction = int(WINAPI*)(Session, const char* text, int length, int flags);
 using ClearErrorFunction = void(WINAPI*)(Session);
+using RaiseErrorFunction = void(WINAPI*)(Session, int code);
 using GetErrorTextFunction = int(WINAPI*)(Session, int error, char* text, int size);
 using LoadConstantsFunction = int(WINAPI*)(Session, const void* image, int* result);
 using LoadMethodsFunction = int(WINAPI*)(Session, const char* name, const void* image, int flags, void** type);

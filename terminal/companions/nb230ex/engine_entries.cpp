@@ -143,8 +143,14 @@ void WINAPI ClearError(Session session) {
   if (SessionState* state = Find(session)) state->lastError.reset();
 }
 
+// The program raises its members' errors here; the member call that is in progress fails with the number.
 void WINAPI RaiseError(Session session, int code) {
-  if (SessionState* state = Find(session)) state->lastError = nb::ScriptError{code, 0, "Automation error"};
+  SessionState* state = Find(session);
+  if (!state) return;
+  // The first error of a call is the one that it fails with.
+  if (state->raised) return;
+  state->lastError = nb::ScriptError{code, 0, "Automation error"};
+  state->raised = code;
 }
 
 int WINAPI CanClose(Session, int) { return 1; }

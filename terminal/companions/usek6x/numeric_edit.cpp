@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "base/text.h"
 #include "base/win/controls.h"
@@ -17,11 +19,29 @@ constexpr char kRangeProperty[] = "NumericEditRange";
 struct Range {
   int minimum = 0;
   int maximum = 0;
+  std::string format = "%d";
 };
+
+// A format of one number: a percent sign, an optional width and u or d; anything else is refused.
+bool IsNumberFormat(const char* format) {
+  if (!format) return false;
+  const std::string text = format;
+  const size_t percent = text.find('%');
+  if (percent == std::string::npos || text.find('%', percent + 1) != std::string::npos) return false;
+  size_t at = percent + 1;
+  while (at < text.size() && base::IsDigit(text[at]) && at - percent <= 2) ++at;
+  return at < text.size() && (text[at] == 'u' || text[at] == 'd');
+}
+
+void Show(win::Control edit, const Range& range, int value) {
+  char text[64];
+  std::snprintf(text, sizeof text, range.format.c_str(), value);
+  edit.SetText(text);
+}
 
 void Step(win::Control edit, const Range& range, int by) {
   const int value = std::clamp(edit.Number().value_or(range.minimum), range.minimum - 1, range.maximum + 1);
-  edit.SetNumber(std::clamp(value + by, range.minimum, range.maximum));
+  Show(edit, range, std::clamp(value + by, range.minimum, range.maximum));
   edit.Send(EM_SETSEL, 0, -1);
 }
 
@@ -33,7 +53,19 @@ LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lP
     return 0;
   }
   if (message == kNumericSetRange) {
-    *range = {LOWORD(lParam), std::max(LOWORD(lParam), HIWORD(lParam))};
+    range->minimum = LOWORD(lParam);
+    range->maximum = std::max(LOWORD(lParam), HIWORD(lParam));
+    return 0;
+  }
+  if (message == kNumericSetFormat) {
+    const auto* format = reinterpret_cast<const char*>(lParam);
+    if (!IsNumberFormat(format)) return FALSE;
+    range->format = format;
+    return TRUE;
+  }
+  if (message == kNumericNewShell) {
+    SetWindowLongPtrA(edit, GWL_EXSTYLE, GetWindowLongPtrA(edit, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+    SetWindowPos(edit, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     return 0;
   }
   if (message == WM_CHAR && wParam >= ' ' && !base::IsDigit(static_cast<char>(wParam))) {
@@ -71,7 +103,7 @@ void MakeNumericEdit(HWND edit, int minimum, int maximum, HWND spin) {
     SetPropA(edit, kRangeProperty, range);
     SetWindowSubclass(edit, EditProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(range));
   }
-  *range = {minimum, std::max(minimum, maximum)};
+  SendMessageA(edit, kNumericSetRange, 0, MAKELPARAM(minimum, maximum));
   win::Control{edit}.LimitText(std::to_string(maximum).size());
   if (!spin) return;
   // Only the direction of a click is used; the position stays in the middle.

@@ -393,3 +393,114 @@ Error HangUpModem(const ModemCall& call) {
 }
 
 }  // namespace terminal::vcom
+
+namespace terminal::vcom {
+namespace {
+
+// Where Windows keeps its modems: one subkey each, named by a number.
+constexpr char kModemClassKey[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E96D-E325-11CE-BFC1-08002BE10318}";
+constexpr size_t kModemNameChars = 63;
+
+enum ModemChoiceControl : int { kModemList = 100 };
+
+// A dialog of a list and the two buttons, built in memory: the library has no template of its own for it.
+std::vector<WORD> ModemChoiceTemplate() {
+  std::vector<WORD> words;
+  const auto align = [&words] {
+    if (words.size() % 2) words.push_back(0);
+  };
+  const auto text = [&words](std::wstring_view value) {
+    words.insert(words.end(), value.begin(), value.end());
+    words.push_back(0);
+  };
+  const auto put32 = [&words](DWORD value) {
+    words.push_back(LOWORD(value));
+    words.push_back(HIWORD(value));
+  };
+  put32(DS_MODALFRAME | DS_CENTER | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU);
+  put32(0);
+  words.push_back(3);                          // controls
+  words.insert(words.end(), {0, 0, 180, 96});  // x, y, cx, cy
+  words.insert(words.end(), {0, 0});           // no menu, the default class
+  text(L"Modem");
+  words.push_back(8);
+  text(L"MS Shell Dlg");
+  const auto control = [&](DWORD style, short x, short y, short cx, short cy, WORD id, WORD atom,
+                           std::wstring_view title) {
+    align();
+    put32(style | WS_CHILD | WS_VISIBLE);
+    put32(0);
+    words.insert(words.end(), {static_cast<WORD>(x), static_cast<WORD>(y), static_cast<WORD>(cx), static_cast<WORD>(cy),
+                               id, 0xFFFF, atom});
+    text(title);
+    words.push_back(0);  // no creation data
+  };
+  constexpr WORD kButton = 0x0080;
+  constexpr WORD kListBox = 0x0083;
+  control(WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 7, 7, 166, 62, kModemList, kListBox, L"");
+  control(BS_DEFPUSHBUTTON | WS_TABSTOP, 69, 75, 50, 14, IDOK, kButton, L"OK");
+  control(BS_PUSHBUTTON | WS_TABSTOP, 123, 75, 50, 14, IDCANCEL, kButton, L"Cancel");
+  return words;
+}
+
+struct ModemChoice {
+  const std::vector<std::string>* modems;
+  int chosen = -1;
+};
+
+INT_PTR CALLBACK ModemChoiceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* choice = reinterpret_cast<ModemChoice*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    choice = reinterpret_cast<ModemChoice*>(lParam);
+    for (const std::string& modem : *choice->modems)
+      SendDlgItemMessageA(dialog, kModemList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(modem.c_str()));
+    SendDlgItemMessageA(dialog, kModemList, LB_SETCURSEL, 0, 0);
+    return TRUE;
+  }
+  if (message != WM_COMMAND || !choice) return FALSE;
+  const int id = LOWORD(wParam);
+  const bool chosen = id == IDOK || (id == kModemList && HIWORD(wParam) == LBN_DBLCLK);
+  if (!chosen && id != IDCANCEL) return FALSE;
+  if (chosen) choice->chosen = static_cast<int>(SendDlgItemMessageA(dialog, kModemList, LB_GETCURSEL, 0, 0));
+  EndDialog(dialog, chosen ? IDOK : IDCANCEL);
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<std::string> InstalledModems() {
+  std::vector<std::string> modems;
+  const win::RegistryKey modemClass = win::RegistryKey::Open(HKEY_LOCAL_MACHINE, kModemClassKey);
+  for (const std::string& number : modemClass.SubkeyNames()) {
+    const win::RegistryKey modem = win::RegistryKey::Open(modemClass, number);
+    const auto name = modem.ReadText("FriendlyName") ? modem.ReadText("FriendlyName") : modem.ReadText("DriverDesc");
+    if (name && !name->empty()) modems.push_back(name->substr(0, kModemNameChars));
+  }
+  return modems;
+}
+
+int ChooseModemDevice(HWND owner, bool ask, std::string& name) {
+  name.clear();
+  HKEY probe = nullptr;
+  const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kModemClassKey, 0, KEY_READ, &probe);
+  if (opened == ERROR_FILE_NOT_FOUND) return 0;  // no modem was ever installed
+  if (opened != ERROR_SUCCESS) return -1;
+  RegCloseKey(probe);
+  const std::vector<std::string> modems = InstalledModems();
+  if (modems.empty()) return 0;
+  if (modems.size() == 1 || !ask) {
+    name = modems.front();
+    return 1;
+  }
+  const std::vector<WORD> dialog = ModemChoiceTemplate();
+  ModemChoice choice{&modems};
+  if (DialogBoxIndirectParamA(GetModuleHandleA(nullptr), reinterpret_cast<const DLGTEMPLATE*>(dialog.data()), owner,
+                              ModemChoiceProc, reinterpret_cast<LPARAM>(&choice)) != IDOK ||
+      choice.chosen < 0 || choice.chosen >= static_cast<int>(modems.size()))
+    return 0;
+  name = modems[choice.chosen];
+  return 1;
+}
+
+}  // namespace terminal::vcom

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "terminal/companions/vcomNGx/connection.h"
 
@@ -70,5 +71,12 @@ bool IsModemTransport(const Connection& connection);
 
 // False while a request is talking to the modem, so that a nested one cannot break in.
 bool IsModemLineFree();
+
+// The modems that Windows has installed, by their names of at most 63 characters.
+std::vector<std::string> InstalledModems();
+// A modem device for a connection of the transport "Modem": the only one installed, or, when there are several and
+// `ask` allows it, the one that the user chooses (else the first). 1 with the name, 0 when none was chosen, negative
+// when the installed modems cannot be read.
+int ChooseModemDevice(HWND owner, bool ask, std::string& name);
 
 }  // namespace terminal::vcom

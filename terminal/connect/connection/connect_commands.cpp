@@ -181,6 +181,8 @@ bool PollConnections() {
 Error CheckConnectAllowed(ConnectRequest request) {
   ConnectionNoop();
   if (App().state.Has(AppState::Resetting)) return Error::None;
+  // A connect under way has the port; it pumps messages, through which another may ask.
+  if (App().connectAttempts > 0) return Error::PortInUse;
   if (!IsSettingOn(SettingId::Online)) SetSettingOn(SettingId::Online);
   const vcom::Connection& connection = CurrentConnection();
   if (App().state.Has(AppState::Starting)) {

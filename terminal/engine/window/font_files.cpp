@@ -217,8 +217,9 @@ bool InstallBitmapFonts() {
   const auto terminalFile = Display().LocateFontFile(BitmapFontFileName(ProgramFace::Ansi));
   if (!terminalFile) return false;
   const LoadResult result = LoadBitmapFonts(std::string{base::FolderOf(*terminalFile)});
-  if (result == LoadResult::Failed || !IsBitmapFaceLoaded(ProgramFace::Symbol)) {
-    RemoveBitmapFonts();  // what failed leaves the system as it was
+  // What failed leaves the system as it was, and no TrueType copy is registered for descriptions that are not there.
+  if (result == LoadResult::Failed || !IsBitmapFaceLoaded(ProgramFace::Symbol) || !FontDescriptionsReady()) {
+    RemoveBitmapFonts();
     return false;
   }
   if (result == LoadResult::Loaded) {

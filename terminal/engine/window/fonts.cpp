@@ -149,14 +149,10 @@ bool UsesOwnFace(std::string_view face) {
   return own && IsProgramFaceInstalled(*own);
 }
 
-// The face of the settings as the system has it, and the character set to ask it for.
-std::string SettingsFace() { return InstalledFaceFor(GetSettingString(SettingId::FontName)); }
+// The face and the character set of the settings, as they stand: the system finds the face, or one like it.
+std::string SettingsFace() { return GetSettingString(SettingId::FontName); }
 
-BYTE SettingsCharset() {
-  const std::string face = GetSettingString(SettingId::FontName);
-  const bool standIn = IsProgramFace(face) && !UsesOwnFace(face);
-  return standIn ? DEFAULT_CHARSET : static_cast<BYTE>(GetSetting(SettingId::FontCharSet));
-}
+BYTE SettingsCharset() { return static_cast<BYTE>(GetSetting(SettingId::FontCharSet)); }
 
 bool HasCopy(std::string_view face) {
   const auto own = ProgramFaceNamed(face);
@@ -306,34 +302,44 @@ std::optional<FoundFont> GetFarEastFont(WinCharset charset) {
   // is asked for without a pitch.
   if (const std::string_view face = GetProgramFaceForCharset(charset); !face.empty()) {
     const WinCharset asked = charset == WinCharset::Hebrew ? WinCharset::Oem : charset;
-    LOGFONTA description = Describe(InstalledFaceFor(face), 0, static_cast<BYTE>(asked));
+    LOGFONTA description = Describe(face, 0, static_cast<BYTE>(asked));
     if (charset == WinCharset::Thai) description.lfPitchAndFamily = DEFAULT_PITCH;
     const RealisedFont font{description};
     if (font.metrics.tmCharSet != description.lfCharSet) return std::nullopt;
     return FoundFont{std::string{face}, asked, static_cast<int>(font.metrics.tmWeight), font.metrics.tmItalic != 0};
   }
-  std::vector<const char*> candidates{""};
-  const auto usual = std::ranges::find(kFarEastFaces, charset, &FarEastFace::charset);
-  if (usual != std::end(kFarEastFaces))
-    candidates.insert(candidates.begin(), std::begin(usual->names), std::end(usual->names));
-
-  for (const BYTE precision : {OUT_TT_ONLY_PRECIS, OUT_DEFAULT_PRECIS}) {
-    for (const char* face : candidates) {
-      LOGFONTA description = Describe(face, 0, static_cast<BYTE>(charset));
-      description.lfOutPrecision = precision;
-      const RealisedFont font{description};
-      if (font.metrics.tmCharSet != description.lfCharSet) continue;
-      return FoundFont{font.face, charset, static_cast<int>(font.metrics.tmWeight), font.metrics.tmItalic != 0};
-    }
+  // Without a program face: a far-east set tries its usual face by its native name, and by its Latin name when the
+  // system does not know that; other sets leave the face to the system. A font that lacks the set is asked for once
+  // more at default precision.
+  LOGFONTA description = Describe("", 0, static_cast<BYTE>(charset));
+  description.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+  if (const auto usual = std::ranges::find(kFarEastFaces, charset, &FarEastFace::charset);
+      usual != std::end(kFarEastFaces)) {
+    base::CopyText(description.lfFaceName, usual->names[0]);
+    if (RealisedFont{description}.metrics.tmCharSet != description.lfCharSet)
+      base::CopyText(description.lfFaceName, usual->names[1]);
   }
-  return std::nullopt;
+  std::optional<RealisedFont> font;
+  font.emplace(description);
+  if (font->metrics.tmCharSet != description.lfCharSet) {
+    font.reset();
+    description.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    font.emplace(description);
+  }
+  if (font->metrics.tmCharSet != description.lfCharSet) return std::nullopt;
+  return FoundFont{font->face, charset, static_cast<int>(font->metrics.tmWeight), font->metrics.tmItalic != 0};
+}
+
+bool FontDescriptionsReady() {
+  const usek::FontDescription* ansi = usek::GetFontDescription(usek::DescribedFace::Terminal);
+  return ansi && ansi->usable && usek::GetFontDescription(usek::DescribedFace::Symbol);
 }
 
 bool TakeFontDescriptions() {
   CurrentFonts& fonts = Current();
   usek::FontDescription* ansi = usek::GetFontDescription(usek::DescribedFace::Terminal);
   usek::FontDescription* symbol = usek::GetFontDescription(usek::DescribedFace::Symbol);
-  if (!ansi || !symbol || !ansi->usable) return false;
+  if (!FontDescriptionsReady()) return false;
   for (const auto& [description, face] : {std::pair{ansi, ProgramFace::Ansi}, std::pair{symbol, ProgramFace::Symbol}}) {
     if (HasTrueTypeCopy(face)) description->flags |= usek::kTrueTypeCopyInstalled;
   }

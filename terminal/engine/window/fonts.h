@@ -66,6 +66,8 @@ enum FontSlot : int {
   kSlotBold = 2,
 };
 
+// Whether the user-interface library has both descriptions, the terminal's usable.
+bool FontDescriptionsReady();
 // Takes the library's descriptions of the terminal and the symbol faces, once their files are loaded; false when
 // there are none.
 bool TakeFontDescriptions();

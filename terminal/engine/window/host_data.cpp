@@ -79,11 +79,11 @@ size_t ProcessHostBuffer(std::string_view bytes) {
   return rest.size();
 }
 
-void DisplayLocalText(std::string_view text) {
+void DisplayLocalText(std::string_view text, LocalRoad road) {
   if (IsSettingOn(SettingId::EventTrace)) {
     for (const char c : text) Scripts().TraceEvent(TraceType::LocalDisplay, static_cast<uint8_t>(c));
   }
-  Engine().ShowLocalText(text);
+  Engine().ShowLocalText(text, road);
   UpdateTerminalSoon();
 }
 

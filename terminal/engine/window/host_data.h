@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "terminal/common/hook.h"
+#include "terminal/engine/local_road.h"
 
 namespace terminal {
 
@@ -19,8 +20,8 @@ size_t ProcessHostBuffer(std::string_view bytes);
 bool IsHostDataHeld();
 void SetScreenHold(bool hold);
 
-// Shows text that is in the host's character set already, without sending it.
-void DisplayLocalText(std::string_view text);
+// Shows text that is in the host's character set already, without sending it; raw text goes straight to the parser.
+void DisplayLocalText(std::string_view text, LocalRoad road = LocalRoad::Input);
 // The same for text in the local character set.
 void DisplayLocalHostText(std::string_view text);
 

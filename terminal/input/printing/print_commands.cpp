@@ -240,7 +240,7 @@ void InstallPrinting() {
   periphery.ClosePrinterOutput = ClosePrinterOutput;
   periphery.PrinterPageSizeChanged = SelectPrinterFont;
   periphery.PrinterChanged = [] {
-    FreePrinterDevMode();
+    ClosePrintJobState();
     ValidatePrinterSelection();
     ApplyPrinterDevMode(false);
   };

@@ -38,6 +38,7 @@
 #include "terminal/resources/printing_ids.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/file_dialog.h"
+#include "terminal/services/font_list.h"
 #include "terminal/services/help.h"
 #include "terminal/services/messages.h"
 #include "terminal/services/setting_controls.h"
@@ -80,6 +81,14 @@ void GiveDialogFont(HWND dialog, std::initializer_list<int> ids) {
   }
 }
 
+// A number field of the user-interface library: its range, the format "%u", and the new shell's look.
+void MakeNumberField(HWND edit, int low, int high, HWND spin) {
+  usek::MakeNumericEdit(edit, low, high, spin);
+  static constexpr char kFormat[] = "%u";
+  SendMessageA(edit, usek::kNumericSetFormat, 0, reinterpret_cast<LPARAM>(kFormat));
+  if (NewShell()) SendMessageA(edit, usek::kNumericNewShell, 0, 0);
+}
+
 HICON PrinterIcon() {
   const bool toFile = IsSettingOn(S::PrintToDisk) || !Printing().printerValid;
   return LoadIconA(GetLangInstance(), MAKEINTRESOURCEA(toFile ? IDI_PRINT_FILE : IDI_PRINTER));
@@ -94,8 +103,8 @@ void ShowPrinterInDialog(HWND dialog, int textControl, int iconControl) {
     std::string name = GetSettingString(S::PrintFile);
     if (name.size() > kShownFileName) name = filk::ShortenedName(name, kShownFileName);
     text = LoadLangString(IDS_PRINTING_TO_FILE, {name});
-  } else if (Printing().printerValid) {
-    text = GetPrinterDeviceName();
+  } else {
+    GetPrinterDisplayName(text);
   }
   SetDlgItemTextA(dialog, textControl, text.c_str());
   if (NewShell()) {
@@ -105,17 +114,22 @@ void ShowPrinterInDialog(HWND dialog, int textControl, int iconControl) {
   }
 }
 
-// Under the new shell the hidden frame placeholder gets a sunken edge; without it the icon is drawn where its control
+// Under the new shell the hidden frame placeholder gets a sunken edge; `drawIcon` draws the icon where its control
 // stands.
-void PaintPrinterPicture(HWND dialog, int frameControl, int iconControl) {
+void PaintPrinterPicture(HWND dialog, int frameControl, int iconControl, bool drawIcon) {
   PAINTSTRUCT paint{};
   const HDC dc = BeginPaint(dialog, &paint);
-  const int place = NewShell() ? frameControl : iconControl;
-  RECT box = win::WindowRect(GetDlgItem(dialog, place));
-  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+  const auto placeOf = [dialog](int control) {
+    RECT box = win::WindowRect(GetDlgItem(dialog, control));
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+    return box;
+  };
   if (NewShell()) {
-    DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
-  } else {
+    RECT frame = placeOf(frameControl);
+    DrawEdge(dc, &frame, EDGE_SUNKEN, BF_RECT);
+  }
+  if (drawIcon) {
+    const RECT box = placeOf(iconControl);
     DrawIcon(dc, box.left, box.top, PrinterIcon());
   }
   EndPaint(dialog, &paint);
@@ -165,7 +179,7 @@ class PrintDialog : public HelpedDialog {
 
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_PAINT) {
-      PaintPrinterPicture(Hwnd(), IDC_PRINT_FRAME, IDC_PRINT_PRINTER_ICON);
+      PaintPrinterPicture(Hwnd(), IDC_PRINT_FRAME, IDC_PRINT_PRINTER_ICON, !NewShell());
       return 0;
     }
     return HelpedDialog::OnMessage(message, wParam, lParam);
@@ -200,7 +214,7 @@ class PrintDialog : public HelpedDialog {
  private:
   // The copies field, with its value; it is disabled while printing goes to a file.
   void SetUpCopies(int value) const {
-    usek::MakeNumericEdit(Item(IDC_PRINT_COPIES), 1, kMaximumCopies, Item(IDC_PRINT_COPIES_SPIN));
+    MakeNumberField(Item(IDC_PRINT_COPIES), 1, kMaximumCopies, Item(IDC_PRINT_COPIES_SPIN));
     Item(IDC_PRINT_COPIES).LimitText(kCopiesDigits);
     Item(IDC_PRINT_COPIES).SetNumber(value);
     const bool toFile = IsSettingOn(S::PrintToDisk);
@@ -277,7 +291,8 @@ class PrinterLoggingDialog : public HelpedDialog {
 
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == WM_PAINT) {
-      PaintPrinterPicture(Hwnd(), IDC_LOGGING_FRAME, IDC_LOGGING_PRINTER_ICON);
+      // Windows NT draws the logging dialog's icon at paint time.
+      PaintPrinterPicture(Hwnd(), IDC_LOGGING_FRAME, IDC_LOGGING_PRINTER_ICON, App().state.Has(AppState::WindowsNt));
       return 0;
     }
     return HelpedDialog::OnMessage(message, wParam, lParam);
@@ -331,13 +346,15 @@ class PrinterLoggingDialog : public HelpedDialog {
         }
       }
     }
+    // Closing the file answers false too; only a file that would not open keeps the dialog.
     if (toFile != IsSettingOn(S::ToDisk) && !ToggleLogFile() && toFile) {
       Item(IDC_LOGGING_FILE).Focus();
       return false;
     }
     const int mode = GetSetting(S::PrinterMode);
     SetSetting(S::PrinterMode, toPrinter ? 1 : 0);
-    if (!toPrinter && (mode == 1 || mode == 2) && IsSettingOn(S::ToDisk) && !toFile) ToggleLogFile();
+    // The log file copies what is logged to the printer, so it closes with that.
+    if (!toPrinter && (mode == 1 || mode == 2) && IsSettingOn(S::ToDisk)) ToggleLogFile();
     SetSetting(S::ToPrinter, Item(IDC_LOGGING_CELLS_TO_PRINTER).Checked());
     return true;
   }
@@ -356,62 +373,6 @@ class PrinterLoggingDialog : public HelpedDialog {
   std::string printFile_;
   bool switchedOn_ = false;
   bool asked_ = false;
-};
-
-// The marks of the printer font list: TrueType and device fonts, and faces that carry Thai. Each is a picture on black
-// and a mask that is black where the picture is drawn.
-class FontListMarks {
- public:
-  FontListMarks() {
-    const HINSTANCE resources = GetLangInstance();
-    const auto load = [&](LPCSTR name) { return win::Bitmap{LoadBitmapA(resources, name)}; };
-    trueType_ = {load(MAKEINTRESOURCEA(IDB_FONT_TRUETYPE)), load(MAKEINTRESOURCEA(IDB_FONT_TRUETYPE_MASK))};
-    device_ = {load(MAKEINTRESOURCEA(IDB_FONT_DEVICE)), load(MAKEINTRESOURCEA(IDB_FONT_DEVICE_MASK))};
-    thai_ = {load(kThaiMark), load(kThaiMarkMask)};
-    BITMAP size{};
-    if (trueType_.picture) GetObjectA(trueType_.picture.Get(), sizeof size, &size);
-    width_ = size.bmWidth;
-    height_ = size.bmHeight;
-  }
-
-  int Height() const { return height_; }
-  // The room that the marks take before a face's name.
-  int Width() const { return 2 * (width_ + kGap) + kGap; }
-
-  void Draw(HDC dc, const RECT& item, const PrinterFont& font) const {
-    const int top = item.top + (item.bottom - item.top - height_) / 2;
-    const Mark* kind = font.kind == PrinterFontKind::TrueType ? &trueType_
-                       : font.kind == PrinterFontKind::Device ? &device_
-                                                              : nullptr;
-    if (kind) DrawMark(dc, *kind, item.left + kGap, top);
-    if (font.thai) DrawMark(dc, thai_, item.left + 2 * kGap + width_, top);
-  }
-
- private:
-  static constexpr int kGap = 2;
-  static constexpr LPCSTR kThaiMark = "fn_thai";
-  static constexpr LPCSTR kThaiMarkMask = "fn_thaimask";
-
-  struct Mark {
-    win::Bitmap picture;
-    win::Bitmap mask;
-  };
-
-  // The mask clears the picture's place, and the picture is laid into it: the item's colours stay around it.
-  void DrawMark(HDC dc, const Mark& mark, int x, int y) const {
-    if (!mark.picture || !mark.mask) return;
-    const win::Dc memory{CreateCompatibleDC(dc)};
-    {
-      const win::Selected mask{memory, mark.mask};
-      BitBlt(dc, x, y, width_, height_, memory, 0, 0, SRCAND);
-    }
-    const win::Selected picture{memory, mark.picture};
-    BitBlt(dc, x, y, width_, height_, memory, 0, 0, SRCPAINT);
-  }
-
-  Mark trueType_, device_, thai_;
-  int width_ = 0;
-  int height_ = 0;
 };
 
 class PrinterFontDialog : public HelpedDialog {
@@ -443,12 +404,19 @@ class PrinterFontDialog : public HelpedDialog {
       const win::Selected font{dc, reinterpret_cast<HFONT>(list.Send(WM_GETFONT, 0, 0))};
       GetTextMetricsA(dc, &metrics);
     }
-    const int itemHeight = std::max(static_cast<int>(metrics.tmHeight) + 2, marks_.Height() + 2);
-    list.Send(LB_SETITEMHEIGHT, 0, itemHeight);
-    for (size_t i = 0; i < fonts_.size(); ++i) list.Add(fonts_[i].face, static_cast<LPARAM>(i));
-    ShowUpToFiveFaces(itemHeight);
-    const int chosen = list.Find(GetSettingString(S::PrinterFontName));
-    if (chosen >= 0) list.Select(chosen);
+    // An entry is one line of the list's font high, and never lower than a mark.
+    const int itemHeight = std::max(static_cast<int>(metrics.tmHeight), static_cast<int>(painter_.MarkSize().cy));
+    const int fieldHeight = static_cast<int>(metrics.tmHeight) + 1;
+    list.Send(CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), fieldHeight);
+    list.Send(CB_SETITEMHEIGHT, 0, itemHeight);
+    list.Send(CB_LIMITTEXT, LF_FACESIZE - 1);
+    {
+      const base::ScopedValue filling{filling_, true};
+      for (const PrinterFont& font : fonts_) list.Add(font.face, static_cast<LPARAM>(KindOf(font)));
+      const int chosen = list.Find(GetSettingString(S::PrinterFontName));
+      if (chosen >= 0) list.Select(chosen);
+    }
+    ShowUpToFiveFaces(fieldHeight, itemHeight);
     if (fonts_.empty()) SetSettingInternal(S::UseDefaultPrinterFont, true);
     Item(IDC_PRINTER_FONT_DEFAULT).SetChecked(IsSettingOn(S::UseDefaultPrinterFont));
     Item(IDC_PRINTER_FONT_INVERSE).SetChecked(IsSettingOn(S::PrinterInverseFont));
@@ -461,7 +429,7 @@ class PrinterFontDialog : public HelpedDialog {
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message != WM_DRAWITEM || wParam != IDC_PRINTER_FONT_LIST)
       return HelpedDialog::OnMessage(message, wParam, lParam);
-    DrawFontItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    painter_.PaintFontSample(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     return TRUE;
   }
 
@@ -478,7 +446,9 @@ class PrinterFontDialog : public HelpedDialog {
         if (code == EN_SETFOCUS || (code == EN_CHANGE && !filling_)) CheckOther();
         break;
       case IDC_PRINTER_FONT_LIST:
-        if (code == LBN_SELCHANGE) fontChanged_ = true;
+        if (filling_) break;
+        if (code == CBN_SELCHANGE) ChooseListedFace();
+        if (code == CBN_EDITCHANGE) TypedFace();
         break;
       case IDC_PRINTER_FONT_DEFAULT:
         EnableGrid();
@@ -497,9 +467,8 @@ class PrinterFontDialog : public HelpedDialog {
     SetSetting(S::PrinterRows, *rows);
     SetSetting(S::UseDefaultPrinterFont, Item(IDC_PRINTER_FONT_DEFAULT).Checked());
     SetSetting(S::PrinterInverseFont, Item(IDC_PRINTER_FONT_INVERSE).Checked());
-    const win::ListControl list = List(IDC_PRINTER_FONT_LIST);
-    if (fontChanged_ && list.Selection() >= 0) {
-      SetSettingText(S::PrinterFontName, list.ItemText(list.Selection()));
+    if (fontChanged_ && !chosenFace_.empty()) {
+      SetSettingText(S::PrinterFontName, chosenFace_);
       SetSetting(S::PrinterFontCharSet, fonts_.empty() ? 1 : GetPrinterFontCharset());
     }
     fonts_.clear();
@@ -552,40 +521,42 @@ class PrinterFontDialog : public HelpedDialog {
     return raster;
   }
 
-  // The list is as tall as five faces, or fewer when it holds fewer.
-  void ShowUpToFiveFaces(int itemHeight) const {
-    const HWND list = List(IDC_PRINTER_FONT_LIST);
+  // The list under the name field is as tall as five faces, or fewer when it holds fewer.
+  void ShowUpToFiveFaces(int fieldHeight, int itemHeight) const {
+    const HWND combo = List(IDC_PRINTER_FONT_LIST);
     const int shown = std::clamp(static_cast<int>(fonts_.size()), 1, kShownFaces);
-    RECT box = win::WindowRect(list);
-    RECT client{};
-    GetClientRect(list, &client);
-    const int frame = (box.bottom - box.top) - client.bottom;
-    SetWindowPos(list, nullptr, 0, 0, box.right - box.left, shown * itemHeight + frame,
+    const RECT box = win::WindowRect(combo);
+    // The field's and the list's frames, and the gap between them.
+    const int frames = 2 * GetSystemMetrics(SM_CYEDGE) + 2 * GetSystemMetrics(SM_CYBORDER) + 3;
+    SetWindowPos(combo, nullptr, 0, 0, box.right - box.left, fieldHeight + shown * itemHeight + frames,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
-  // A face of the list: its marks, then its name, in the highlight's colours when it is chosen and in grey while the
-  // list is disabled.
-  void DrawFontItem(const DRAWITEMSTRUCT& item) const {
-    if (item.itemID == static_cast<UINT>(-1)) return;
+  static FaceKind KindOf(const PrinterFont& font) {
+    return font.kind == PrinterFontKind::TrueType ? FaceKind::TrueType
+           : font.kind == PrinterFontKind::Device ? FaceKind::Device
+                                                  : FaceKind::Other;
+  }
+
+  // A face chosen in the list is the font chosen.
+  void ChooseListedFace() {
     const win::ListControl list = List(IDC_PRINTER_FONT_LIST);
-    const auto index = static_cast<size_t>(list.ItemData(static_cast<int>(item.itemID)));
-    const bool chosen = item.itemState & ODS_SELECTED;
-    const bool disabled = item.itemState & ODS_DISABLED;
-    SetBkColor(item.hDC, GetSysColor(chosen ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    SetTextColor(item.hDC, GetSysColor(disabled ? COLOR_GRAYTEXT : chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    ExtTextOutA(item.hDC, 0, 0, ETO_OPAQUE, &item.rcItem, nullptr, 0, nullptr);
-    if (index < fonts_.size()) marks_.Draw(item.hDC, item.rcItem, fonts_[index]);
-    const std::string face = list.ItemText(static_cast<int>(item.itemID));
-    RECT text = item.rcItem;
-    text.left += marks_.Width();
-    DrawTextA(item.hDC, face.c_str(), static_cast<int>(face.size()), &text,
-              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-    if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);
+    if (list.Selection() < 0) return;
+    chosenFace_ = list.ItemText(list.Selection());
+    fontChanged_ = true;
+  }
+
+  // A typed name that the list holds counts as chosen there; another is taken, but does not count as a change.
+  void TypedFace() {
+    const std::string typed = Item(IDC_PRINTER_FONT_LIST).Text();
+    const auto listed = std::ranges::find_if(
+        fonts_, [&typed](const PrinterFont& font) { return base::EqualsIgnoringCase(font.face, typed); });
+    chosenFace_ = listed == fonts_.end() ? typed : listed->face;
+    if (listed != fonts_.end()) fontChanged_ = true;
   }
 
   void SetUpNumber(int field, int spin, int low, int high, int value) const {
-    usek::MakeNumericEdit(Item(field), low, high, Item(spin));
+    MakeNumberField(Item(field), low, high, Item(spin));
     Item(field).SetNumber(value);
   }
 
@@ -620,7 +591,8 @@ class PrinterFontDialog : public HelpedDialog {
   static constexpr char kThaiFace[] = "V_thai";
 
   std::vector<PrinterFont> fonts_;
-  FontListMarks marks_;
+  FontListPainter painter_;
+  std::string chosenFace_;
   bool fontChanged_ = false;
   bool filling_ = false;
 };
@@ -717,8 +689,8 @@ void EnableSetupOptions(HWND dialog) {
 
 // The timeout is a numeric field, and the print file's name is shown in the dialog font.
 void SetUpSetupOptions(HWND dialog) {
-  usek::MakeNumericEdit(GetDlgItem(dialog, IDC_SETUP_TIMEOUT), GetSettingMinimum(S::PrinterTimeout),
-                        GetSettingMaximum(S::PrinterTimeout), GetDlgItem(dialog, IDC_SETUP_TIMEOUT_SPIN));
+  MakeNumberField(GetDlgItem(dialog, IDC_SETUP_TIMEOUT), GetSettingMinimum(S::PrinterTimeout),
+                  GetSettingMaximum(S::PrinterTimeout), GetDlgItem(dialog, IDC_SETUP_TIMEOUT_SPIN));
   SendDlgItemMessageA(dialog, IDC_SETUP_TIMEOUT, EM_LIMITTEXT, kTimeoutDigits, 0);
   GiveDialogFont(dialog, {IDC_SETUP_FILE});
 }
@@ -1029,7 +1001,7 @@ bool PrintSetupCommand() {
   request.hDevMode = p.devMode;
   request.hDevNames = p.devNames;
   request.hInstance = GetLangInstance();
-  // Some systems call the print hook in setup mode too.
+  // Some systems call the print hook in setup mode, and the template's own controls would then go unanswered.
   request.lpfnSetupHook = PrintSetupHook;
   request.lpfnPrintHook = PrintSetupHook;
   request.lpSetupTemplateName = MAKEINTRESOURCEA(IDD_PRINT_SETUP);
@@ -1041,6 +1013,8 @@ bool PrintSetupCommand() {
   // The dialog may have replaced the blocks that it was given.
   p.devMode = request.hDevMode;
   p.devNames = request.hDevNames;
+  // A block that the dialog replaced is gone; the printer chosen here starts from its own defaults.
+  if (chosen || p.prevDevMode != p.devMode) p.prevDevMode = nullptr;
   if (!chosen) {
     const DWORD error = CommDlgExtendedError();
     if (error == PDERR_NODEVICES || error == PDERR_NODEFAULTPRN) {
@@ -1125,13 +1099,15 @@ bool PageSetupCommand() {
   request.hInstance = GetLangInstance();
   request.lpfnPageSetupHook = PageSetupHook;
   request.lpPageSetupTemplateName = MAKEINTRESOURCEA(IDD_PAGE_SETUP);
-  request.Flags = PSD_MARGINS | PSD_DISABLEPRINTER | PSD_ENABLEPAGESETUPHOOK | PSD_ENABLEPAGESETUPTEMPLATE |
-                  (measurement == Measurement::Metric ? PSD_INHUNDREDTHSOFMILLIMETERS : PSD_INTHOUSANDTHSOFINCHES);
+  request.Flags = PSD_MARGINS | PSD_DISABLEPRINTER | PSD_ENABLEPAGESETUPHOOK | PSD_ENABLEPAGESETUPTEMPLATE;
   request.rtMargin = {toDialog(S::PrinterMarginLeft), toDialog(S::PrinterMarginTop), toDialog(S::PrinterMarginRight),
                       toDialog(S::PrinterMarginBottom)};
   const BOOL accepted = PageSetupDlgA(&request);
   p.devMode = request.hDevMode;
   p.devNames = request.hDevNames;
+  // The chosen page is merged into the next read; a block that the dialog replaced is gone.
+  if (accepted) p.prevDevMode = p.devMode;
+  if (p.prevDevMode != p.devMode) p.prevDevMode = nullptr;
   if (!accepted) {
     SetPrinterDevModeFields(before.paperSize, before.formName, before.defaultSource, before.orientation);
     return false;

@@ -66,6 +66,8 @@ inline constexpr int kRawBufferBytes = kPrintLineSlots - 1;
 
 struct PrintState {
   bool printerValid = false;
+  // Set at start-up: the first settings that ask for a printer check it.
+  bool checkPending = false;
   HANDLE rawPrinter = nullptr;
   bool docStarted = false;
   bool pageStarted = false;
@@ -87,6 +89,8 @@ struct PrintState {
   bool selectionPrint = false;
   int selectionFirstColumn = 0;
   HGLOBAL devMode = nullptr;
+  // The DEVMODE that is merged into the next fresh read of the printer's: the last read, or the page setup's.
+  HGLOBAL prevDevMode = nullptr;
   // The configured printer's DEVNAMES, which the print and page setup dialogs share.
   HGLOBAL devNames = nullptr;
   PageLayout page;

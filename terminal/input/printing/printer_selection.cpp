@@ -19,38 +19,37 @@ using S = SettingId;
 constexpr size_t kDeviceBytes = 80;
 constexpr size_t kDriverBytes = 40;
 constexpr size_t kPortBytes = 128;
+constexpr size_t kProfileBytes = 255;
+constexpr size_t kDevicesEntryBytes = 80;
 
 std::string SkipBlanks(const std::string& text) {
   return text.substr(std::min(text.size(), text.find_first_not_of(' ')));
 }
 
-std::optional<PrinterStringParts> CurrentParts() {
-  auto parts = SplitPrinterString(GetSettingString(S::DefaultPrinter));
-  if (!parts) {
+// The part of the configured printer string; a missing part is recorded quietly as a malformed string.
+std::optional<std::string> CurrentPart(PrinterPart part) {
+  auto text = PrinterStringPart(GetSettingString(S::DefaultPrinter), part);
+  if (!text) {
     PrintFailed(IDS_PRINTER_STRING_MALFORMED, false);
     ClosePrintJobState();
   }
-  return parts;
+  return text;
 }
 
-std::string ProfileString(const char* section, const char* key) {
-  char value[256] = {};
-  GetProfileStringA(section, key, "", value, sizeof value);
+// Unlocks a block that a dialog may have left locked, and frees it.
+void FreeBlock(HGLOBAL& block) {
+  if (!block) return;
+  while (GlobalUnlock(block)) {
+  }
+  GlobalFree(block);
+  block = nullptr;
+}
+
+std::string ProfileString(const char* section, const char* key, size_t most = kProfileBytes) {
+  std::string value(most + 1, '\0');
+  GetProfileStringA(section, key, "", value.data(), static_cast<DWORD>(value.size()));
+  value.resize(strlen(value.c_str()));
   return value;
-}
-
-bool IsLocalPrinter(const std::string& device) {
-  DWORD needed = 0;
-  DWORD count = 0;
-  EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed, &count);
-  std::vector<BYTE> buffer(needed);
-  if (needed == 0 ||
-      !EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, buffer.data(), needed, &needed, &count))
-    return false;
-  const auto* printers = reinterpret_cast<const PRINTER_INFO_4A*>(buffer.data());
-  for (DWORD i = 0; i < count; ++i)
-    if (lstrcmpiA(printers[i].pPrinterName, device.c_str()) == 0) return true;
-  return false;
 }
 
 // The registry's list of local printers; names compare without case.
@@ -113,33 +112,34 @@ bool IsNetworkPrinter(const std::string& device) {
 
 }  // namespace
 
-std::optional<PrinterStringParts> SplitPrinterString(const std::string& text) {
+std::optional<std::string> PrinterStringPart(const std::string& text, PrinterPart part) {
   const size_t first = text.find(',');
-  if (first == 0 || text.empty() || first == std::string::npos) return std::nullopt;
-  PrinterStringParts parts;
-  parts.device = text.substr(0, first).substr(0, kDeviceBytes);
+  if (part == PrinterPart::Device) {
+    if (first == 0 || text.empty()) return std::nullopt;
+    return text.substr(0, first).substr(0, kDeviceBytes);
+  }
+  if (first == std::string::npos) return std::nullopt;
   const size_t second = text.find(',', first + 1);
-  parts.driver =
-      SkipBlanks(text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1))
-          .substr(0, kDriverBytes);
-  // Without a second comma there is no port.
-  if (second != std::string::npos) parts.port = SkipBlanks(text.substr(second + 1)).substr(0, kPortBytes);
-  return parts;
+  if (part == PrinterPart::Driver)
+    return SkipBlanks(text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1))
+        .substr(0, kDriverBytes);
+  // Without a second comma the port is empty.
+  if (second == std::string::npos) return std::string();
+  return SkipBlanks(text.substr(second + 1)).substr(0, kPortBytes);
 }
 
-std::string GetPrinterDeviceName() {
-  const auto parts = CurrentParts();
-  return parts ? parts->device : std::string();
-}
+std::string GetPrinterDeviceName() { return CurrentPart(PrinterPart::Device).value_or(""); }
 
-std::string GetPrinterDriverName() {
-  const auto parts = CurrentParts();
-  return parts ? parts->driver : std::string();
-}
+std::string GetPrinterDriverName() { return CurrentPart(PrinterPart::Driver).value_or(""); }
 
-std::string GetPrinterPortName() {
-  const auto parts = CurrentParts();
-  return parts ? parts->port : std::string();
+std::string GetPrinterPortName() { return CurrentPart(PrinterPart::Port).value_or(""); }
+
+bool GetPrinterDisplayName(std::string& name) {
+  name.clear();
+  if (!Printing().printerValid) return true;
+  if (IsSettingOn(S::PrintToDisk)) return false;
+  name = GetPrinterDeviceName();
+  return true;
 }
 
 bool LoadDefaultPrinter() {
@@ -160,87 +160,100 @@ bool LoadDefaultPrinter() {
 bool ValidatePrinterSelection() {
   PrintState& p = Printing();
   LoadDefaultPrinter();
-  const auto parts = SplitPrinterString(GetSettingString(S::DefaultPrinter));
+  const auto device = CurrentPart(PrinterPart::Device);
   p.printerValid = false;
-  if (parts && (IsRegisteredPrinter(parts->device) || IsLocalPrinter(parts->device))) {
-    std::string entry = ProfileString("devices", parts->device.c_str());
+  if (device && IsRegisteredPrinter(*device)) {
+    p.printerValid = true;
+    const auto driver = CurrentPart(PrinterPart::Driver);
+    const auto port = CurrentPart(PrinterPart::Port);
+    std::string entry = ProfileString("devices", device->c_str(), kDevicesEntryBytes);
     const size_t comma = entry.find(',');
     entry = comma == std::string::npos ? std::string() : SkipBlanks(entry.substr(comma + 1));
-    p.printerValid = !parts->driver.empty() && entry == parts->port;
+    p.printerValid = driver && !driver->empty() && port && entry == *port;
   }
-  if (!p.printerValid && parts && IsNetworkPrinter(parts->device)) p.printerValid = true;
+  if (!p.printerValid && device && IsNetworkPrinter(*device)) p.printerValid = true;
   if (p.printerValid) return true;
   SetSettingTextIn(S::DefaultPrinter, "", CurrentSettings());
   return LoadDefaultPrinter();
 }
 
 void ValidatePrinterIfPending() {
-  static bool checkPending = true;
-  if (std::exchange(checkPending, false)) ValidatePrinterSelection();
+  if (std::exchange(Printing().checkPending, false)) ValidatePrinterSelection();
 }
 
 HDC CreatePrinterDC(bool real) {
   PrintState& p = Printing();
-  if (!p.printerValid) ValidatePrinterIfPending();
   if (!p.printerValid) {
     PrintFailed(IDS_NO_PRINTER, true);
     return nullptr;
   }
-  const auto parts = CurrentParts();
+  const auto device = CurrentPart(PrinterPart::Device);
+  const auto driver = CurrentPart(PrinterPart::Driver);
   if (!p.devMode) GetDefaultPrinterDevMode();
-  if (!parts || parts->device.empty() || parts->driver.empty()) {
+  if (!device || device->empty() || !driver || driver->empty()) {
     PrintFailed(IDS_PRINTER_NAME_INCOMPLETE, true);
     return nullptr;
   }
   const auto* mode = p.devMode ? static_cast<const DEVMODEA*>(GlobalLock(p.devMode)) : nullptr;
-  HDC dc = real ? CreateDCA(parts->driver.c_str(), parts->device.c_str(), nullptr, mode)
-                : CreateICA(parts->driver.c_str(), parts->device.c_str(), nullptr, mode);
-  if (p.devMode) GlobalUnlock(p.devMode);
+  HDC dc = real ? CreateDCA(driver->c_str(), device->c_str(), nullptr, mode)
+                : CreateICA(driver->c_str(), device->c_str(), nullptr, mode);
+  if (mode) GlobalUnlock(p.devMode);
   return dc;
 }
 
+// A fresh DEVMODE of the printer; the one that the last read or the page setup left is merged into it.
 bool GetDefaultPrinterDevMode() {
   PrintState& p = Printing();
-  const auto parts = SplitPrinterString(GetSettingString(S::DefaultPrinter));
-  if (!parts) return false;
+  const auto device = CurrentPart(PrinterPart::Device);
+  const auto driver = CurrentPart(PrinterPart::Driver);
+  const auto port = CurrentPart(PrinterPart::Port);
+  if (!device || !driver || !port) return false;
   HANDLE printer = nullptr;
-  std::string device = parts->device;
-  if (!OpenPrinterA(device.data(), &printer, nullptr)) return false;
-  const LONG size = DocumentPropertiesA(nullptr, printer, device.data(), nullptr, nullptr, 0);
+  std::string name = *device;
+  if (!OpenPrinterA(name.data(), &printer, nullptr)) return false;
+  const LONG size = DocumentPropertiesA(nullptr, printer, name.data(), nullptr, nullptr, 0);
   if (size <= 0) {
     ClosePrinter(printer);
     return false;
   }
+  auto* input = p.prevDevMode ? static_cast<DEVMODEA*>(GlobalLock(p.prevDevMode)) : nullptr;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
   auto* output = block ? static_cast<DEVMODEA*>(GlobalLock(block)) : nullptr;
-  auto* input = p.devMode ? static_cast<DEVMODEA*>(GlobalLock(p.devMode)) : nullptr;
-  const LONG result = output ? DocumentPropertiesA(nullptr, printer, device.data(), output, input,
+  const LONG result = output ? DocumentPropertiesA(nullptr, printer, name.data(), output, input,
                                                    DM_OUT_BUFFER | (input ? DM_IN_BUFFER : 0))
                              : -1;
-  if (input) GlobalUnlock(p.devMode);
+  if (input) GlobalUnlock(p.prevDevMode);
   if (output) GlobalUnlock(block);
   ClosePrinter(printer);
   if (result < 0) {
     if (block) GlobalFree(block);
     return false;
   }
-  if (p.devMode) GlobalFree(p.devMode);
+  // A block that a dialog handed back in place of the last read goes too.
+  if (p.devMode != p.prevDevMode) FreeBlock(p.devMode);
+  FreeBlock(p.prevDevMode);
   p.devMode = block;
+  p.prevDevMode = block;
   return true;
 }
 
 bool ApplyPrinterDevMode(bool update) {
   PrintState& p = Printing();
-  const auto parts = SplitPrinterString(GetSettingString(S::DefaultPrinter));
-  if (!parts || !p.devMode) return false;
-  HANDLE printer = nullptr;
-  std::string device = parts->device;
-  if (!OpenPrinterA(device.data(), &printer, nullptr)) return false;
+  const auto device = CurrentPart(PrinterPart::Device);
+  const auto driver = CurrentPart(PrinterPart::Driver);
+  const auto port = CurrentPart(PrinterPart::Port);
+  if (!device || !driver || !port || !p.devMode) return false;
   auto* mode = static_cast<DEVMODEA*>(GlobalLock(p.devMode));
-  const LONG result = DocumentPropertiesA(nullptr, printer, device.data(), mode, mode,
-                                          DM_IN_BUFFER | DM_OUT_BUFFER | (update ? DM_UPDATE : 0));
+  if (!mode) return false;
+  HANDLE printer = nullptr;
+  std::string name = *device;
+  LONG result = -1;
+  if (OpenPrinterA(name.data(), &printer, nullptr)) {
+    result = DocumentPropertiesA(nullptr, printer, name.data(), mode, mode,
+                                 DM_IN_BUFFER | DM_OUT_BUFFER | (update ? DM_UPDATE : 0));
+    ClosePrinter(printer);
+  }
   GlobalUnlock(p.devMode);
-  ClosePrinter(printer);
   return result >= 0;
 }
 
@@ -270,19 +283,18 @@ bool SetPrinterDevModeFields(short paperSize, const std::string& formName, short
 
 bool BuildPrinterDevNames() {
   PrintState& p = Printing();
-  const auto drop = [&p] {
-    if (p.devNames) GlobalFree(p.devNames);
-    p.devNames = nullptr;
-  };
+  const auto drop = [&p] { FreeBlock(p.devNames); };
   if (!ValidatePrinterSelection()) {
     drop();
     return false;
   }
-  const auto parts = CurrentParts();
-  if (!parts) return false;
+  const auto device = CurrentPart(PrinterPart::Device);
+  const auto driver = CurrentPart(PrinterPart::Driver);
+  const auto port = CurrentPart(PrinterPart::Port);
+  if (!device || !driver || !port) return false;
   drop();
   constexpr size_t kHeader = sizeof(DEVNAMES);
-  const size_t size = kHeader + parts->driver.size() + parts->device.size() + parts->port.size() + 3;
+  const size_t size = kHeader + driver->size() + device->size() + port->size() + 3;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
   auto* names = block ? static_cast<DEVNAMES*>(GlobalLock(block)) : nullptr;
   if (!names) {
@@ -298,9 +310,9 @@ bool BuildPrinterDevNames() {
     at += name.size() + 1;
     return offset;
   };
-  names->wDeviceOffset = put(parts->device);
-  names->wDriverOffset = put(parts->driver);
-  names->wOutputOffset = put(parts->port);
+  names->wDeviceOffset = put(*device);
+  names->wDriverOffset = put(*driver);
+  names->wOutputOffset = put(*port);
   names->wDefault = 0;
   GlobalUnlock(block);
   p.devNames = block;
@@ -309,14 +321,11 @@ bool BuildPrinterDevNames() {
 
 void FreePrinterDevMode() {
   PrintState& p = Printing();
-  for (HGLOBAL* block : {&p.devMode, &p.devNames}) {
-    if (!*block) continue;
-    // A block that a dialog left locked is unlocked first.
-    while (GlobalUnlock(*block)) {
-    }
-    GlobalFree(*block);
-    *block = nullptr;
-  }
+  // The last read is the DEVMODE itself, or none.
+  if (p.prevDevMode != p.devMode) FreeBlock(p.prevDevMode);
+  p.prevDevMode = nullptr;
+  FreeBlock(p.devMode);
+  FreeBlock(p.devNames);
 }
 
 }  // namespace terminal

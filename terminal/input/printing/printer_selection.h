@@ -8,15 +8,17 @@
 
 namespace terminal {
 
-// The parts of the printer string; empty when the string has no such part.
+// The parts of the printer string; empty when the string has no such part, which is recorded as a device failure.
 std::string GetPrinterDeviceName();
 std::string GetPrinterDriverName();
 std::string GetPrinterPortName();
+// The name that the dialogs show: empty without a valid printer; false when printing goes to a file.
+bool GetPrinterDisplayName(std::string& name);
 
 // Takes the Windows default printer when none is named; gives whether there is a printer.
 bool LoadDefaultPrinter();
 bool ValidatePrinterSelection();
-// Checks once, when the session's settings first ask for a printer.
+// Checks once after start-up, when the session's settings first ask for a printer.
 void ValidatePrinterIfPending();
 // A device context of the printer, or an information context; null after a reported failure.
 HDC CreatePrinterDC(bool real);
@@ -30,10 +32,10 @@ void FreePrinterDevMode();
 // Builds the DEVNAMES block of the configured printer into the print state; false when there is none.
 bool BuildPrinterDevNames();
 
-// Pure parts of the printer string, for the cases above.
-struct PrinterStringParts {
-  std::string device, driver, port;
-};
-std::optional<PrinterStringParts> SplitPrinterString(const std::string& text);
+// A part of a printer string: the device is the text before the first comma, the driver the text up to the next,
+// the port the rest; blanks after a comma are skipped. An empty device fails, and so does a driver or port without a
+// comma.
+enum class PrinterPart { Device, Driver, Port };
+std::optional<std::string> PrinterStringPart(const std::string& text, PrinterPart part);
 
 }  // namespace terminal

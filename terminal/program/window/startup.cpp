@@ -20,6 +20,7 @@
 #include "terminal/input/keyboard.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/printing/print_commands.h"
+#include "terminal/input/printing/print_state.h"
 #include "terminal/program/window/main_loop.h"
 #include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/frame_ids.h"
@@ -161,6 +162,8 @@ bool CreateSession(FrameWindow& frame) {
   InitKeyboard();
   InstallConnect();
   InstallPrinting();
+  // The first settings that ask for a printer check that it is still there.
+  Printing().checkPending = true;
   ResetTransferLogonStrings();
   BindConnectionToWindow();
   UseBuiltInColors();

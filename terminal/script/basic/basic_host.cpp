@@ -514,6 +514,12 @@ void NbStopScript() { RequestStop(StopKind::None); }
 
 bool NbStopRequested() { return TheEngine().stopRequested; }
 
+void NbRaiseError(int code) {
+  const Engine& engine = TheEngine();
+  if (engine.session == 0) return;
+  if (const auto raise = Entry<nb::RaiseErrorFunction>(Slot::RaiseError)) raise(engine.session, code);
+}
+
 bool NbQueryClose(bool ending) {
   Engine& engine = TheEngine();
   if (engine.session == 0) return true;

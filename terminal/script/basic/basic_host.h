@@ -33,6 +33,8 @@ bool NbIsScriptRunning();
 bool NbIsHostScriptRunning();
 void NbStopScript();
 bool NbStopRequested();
+// Hands the error of an automation member to the engine, while a session is open.
+void NbRaiseError(int code);
 // Whether the program, or with `ending` Windows, may close now. A running script is stopped, and the close follows.
 bool NbQueryClose(bool ending);
 void NbFreeEngine(bool ending);

@@ -815,6 +815,19 @@ TEST_F(ScriptTest, ABasicScriptWaitsForTheTextsOfItsArray) {
             "found 3 refused True");
 }
 
+// A member's error reaches a BASIC script as the 16-bit number that the member raised: above 32767 it is negative.
+TEST_F(ScriptTest, AMembersErrorReachesABasicScriptAsASixteenBitNumber) {
+  EXPECT_EQ(AnswerBasicScriptsBox("Sub Main\r\n"
+                                  "  Dim commands, raised\r\n"
+                                  "  Application.SetKeyMap 0, \"F8\", 3, \" \"\r\n"
+                                  "  On Error Resume Next\r\n"
+                                  "  commands = Application.GetKeyMapCommands(0, \"F8\")\r\n"
+                                  "  raised = Err\r\n"
+                                  "  MsgBox \"raised \" & raised\r\n"
+                                  "End Sub\r\n"),
+            "raised -19998");  // 45538, an empty list that cannot be given as commands
+}
+
 // A timed trace of the host traffic puts the time before each change of direction, as an untimed one does not.
 TEST_F(ScriptTest, ATimedTrafficTraceMarksEachDirectionWithTheTime) {
   const TelnetServer server{TelnetServer::Login::Required};

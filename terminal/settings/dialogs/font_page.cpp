@@ -12,7 +12,6 @@
 #include "terminal/common/app_state.h"
 #include "terminal/companions/usek6x/appearance.h"
 #include "terminal/engine/window/fonts.h"
-#include "terminal/resources/printing_ids.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/services/messages.h"
 #include "terminal/settings/dialogs/host_sets.h"
@@ -31,7 +30,6 @@ constexpr int kBoldWeight = 700;
 constexpr int kPointsPerInch = 72;
 constexpr size_t kSizeDigits = 2;
 constexpr int kFallbackPoints = 12;
-constexpr size_t kLongestFaceText = 64;
 // The face list's drop-down keeps this much room besides its whole entries.
 constexpr int kFaceListSlack = 9;
 
@@ -185,14 +183,7 @@ TerminalFontPage::TerminalFontPage(int number, SettingsRecord& record)
 }
 
 void TerminalFontPage::OnStart() {
-  if (!trueType_.picture) {
-    const auto load = [](UINT id) { return win::Bitmap{LoadBitmapA(GetLangInstance(), MAKEINTRESOURCEA(id))}; };
-    trueType_ = {load(IDB_FONT_TRUETYPE), load(IDB_FONT_TRUETYPE_MASK)};
-    device_ = {load(IDB_FONT_DEVICE), load(IDB_FONT_DEVICE_MASK)};
-    BITMAP shape{};
-    if (trueType_.picture) GetObjectA(trueType_.picture.Get(), sizeof shape, &shape);
-    markSize_ = {shape.bmWidth, shape.bmHeight};
-  }
+  if (!painter_) painter_.emplace();
   // The entries are as high as the dialog font's text, and never lower than a mark.
   TEXTMETRICA metrics{};
   {
@@ -200,7 +191,7 @@ void TerminalFontPage::OnStart() {
     const win::Selected font{dc, usek::DialogFont()};
     GetTextMetricsA(dc, &metrics);
   }
-  listItemHeight_ = std::max<int>(metrics.tmHeight + 2, markSize_.cy + 2);
+  listItemHeight_ = std::max<int>(metrics.tmHeight + 2, painter_->MarkSize().cy + 2);
   fieldItemHeight_ = metrics.tmHeight + 1;
   Item(IDC_FONT_FACE).Send(WM_SETFONT, reinterpret_cast<WPARAM>(usek::DialogFont()));
   Item(IDC_FONT_FACE).Send(CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), fieldItemHeight_);
@@ -423,58 +414,7 @@ void TerminalFontPage::PaintPreview(const DRAWITEMSTRUCT& item) const {
                     .windowCharSet = record_.Number(Id::WindowsCharSet)});
 }
 
-void TerminalFontPage::OnEnd() {
-  trueType_ = {};
-  device_ = {};
-}
-
-// An entry is drawn when it is drawn whole or its selection changes, and gets the focus rectangle when the focus
-// comes or goes; the field part shows only the focus.
-void TerminalFontPage::PaintFontSample(const DRAWITEMSTRUCT& item) const {
-  const bool focused = (item.itemState & ODS_FOCUS) != 0;
-  if (item.itemID == static_cast<UINT>(-1)) {
-    if (focused) DrawFocusRect(item.hDC, &item.rcItem);
-    return;
-  }
-  const bool drawn = (item.itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0;
-  if (drawn) DrawFontListItem(item);
-  if ((item.itemAction & ODA_FOCUS) || (drawn && focused)) DrawFocusRect(item.hDC, &item.rcItem);
-}
-
-// A face of the list, with the mark of its kind before its name.
-void TerminalFontPage::DrawFontListItem(const DRAWITEMSTRUCT& item) const {
-  char name[kLongestFaceText + 2] = {};
-  const auto length = SendMessageA(item.hwndItem, CB_GETLBTEXTLEN, item.itemID, 0);
-  if (length < 0 || length > static_cast<LRESULT>(kLongestFaceText)) return;
-  SendMessageA(item.hwndItem, CB_GETLBTEXT, item.itemID, reinterpret_cast<LPARAM>(name));
-  const bool selected = (item.itemState & ODS_SELECTED) != 0;
-  const bool disabled = (item.itemState & ODS_DISABLED) != 0;
-  const win::SavedDc saved{item.hDC};
-  SetBkColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  // A selected entry of a disabled list keeps the highlight, with the window's text colour.
-  SetTextColor(item.hDC, GetSysColor(selected   ? (disabled ? COLOR_WINDOWTEXT : COLOR_HIGHLIGHTTEXT)
-                                     : disabled ? COLOR_GRAYTEXT
-                                                : COLOR_WINDOWTEXT));
-  SelectObject(item.hDC, usek::DialogFont());
-  TEXTMETRICA metrics{};
-  GetTextMetricsA(item.hDC, &metrics);
-  const RECT& box = item.rcItem;
-  const int textLeft = box.left + markSize_.cx + 1;
-  ExtTextOutA(item.hDC, textLeft, box.top + (box.bottom - box.top - metrics.tmHeight) / 2, ETO_OPAQUE | ETO_CLIPPED,
-              &box, name, static_cast<UINT>(length), nullptr);
-  const auto kind = static_cast<FaceKind>(item.itemData);
-  const KindMark* mark = kind == FaceKind::TrueType ? &trueType_ : kind == FaceKind::Device ? &device_ : nullptr;
-  if (!mark || !mark->picture || !mark->mask) return;
-  // The mask clears the mark's place and the picture is laid into it.
-  const win::Dc memory{CreateCompatibleDC(item.hDC)};
-  const int top = box.top + (box.bottom - box.top - markSize_.cy) / 2;
-  {
-    const win::Selected mask{memory, mark->mask};
-    BitBlt(item.hDC, box.left, top, markSize_.cx, markSize_.cy, memory, 0, 0, SRCAND);
-  }
-  const win::Selected picture{memory, mark->picture};
-  BitBlt(item.hDC, box.left, top, markSize_.cx, markSize_.cy, memory, 0, 0, SRCPAINT);
-}
+void TerminalFontPage::OnEnd() { painter_.reset(); }
 
 std::optional<LRESULT> TerminalFontPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DRAWITEM && wParam == IDC_FONT_PREVIEW) {
@@ -482,7 +422,7 @@ std::optional<LRESULT> TerminalFontPage::OnMessage(UINT message, WPARAM wParam, 
     return TRUE;
   }
   if (message == WM_DRAWITEM && wParam == IDC_FONT_FACE) {
-    PaintFontSample(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    if (painter_) painter_->PaintFontSample(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     return TRUE;
   }
   return RecordPage::OnMessage(message, wParam, lParam);

@@ -5,20 +5,19 @@
 
 #include <commctrl.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/enums.h"
 #include "base/win/handles.h"
+#include "terminal/services/font_list.h"
 #include "terminal/settings/dialogs/setup_page.h"
 
 namespace terminal {
 
 // The face, character set, size, weight, automatic sizing and space compensation go back to their defaults.
 void ResetFontSettings(SettingsRecord& record);
-
-// How the list marks a face.
-enum class FaceKind : char { Other = ' ', TrueType = 'T', Device = 'P' };
 
 struct FontFace {
   std::string name;
@@ -79,19 +78,11 @@ class TerminalFontPage : public RecordPage {
   // The session's window shows Thai text.
   static bool ThaiWindow();
   void PaintPreview(const DRAWITEMSTRUCT& item) const;
-  void PaintFontSample(const DRAWITEMSTRUCT& item) const;
-  void DrawFontListItem(const DRAWITEMSTRUCT& item) const;
   void FitFaceList();
   void ChooseSize(int code);
 
-  // A mark before a face's name: a picture on black, and a mask that is black where the picture is drawn.
-  struct KindMark {
-    win::Bitmap picture;
-    win::Bitmap mask;
-  };
   std::vector<FontFace> faces_;
-  KindMark trueType_, device_;
-  SIZE markSize_{};
+  std::optional<FontListPainter> painter_;
   int listItemHeight_ = 0;
   int fieldItemHeight_ = 0;
   win::Font lightFont_;

@@ -8,7 +8,8 @@
 namespace terminal {
 namespace {
 
-std::int16_t Narrow(int value) { return static_cast<std::int16_t>(std::clamp<int>(value, INT16_MIN, INT16_MAX)); }
+// Each 32-bit value keeps its low 16 bits.
+std::int16_t Narrow(int value) { return static_cast<std::int16_t>(value); }
 
 void PackRectangle(base::ByteWriter& out, const StoredRectangle& rectangle) {
   for (const int value : rectangle) out.I16(Narrow(value));
@@ -27,8 +28,8 @@ void PackPlace(base::ByteWriter& out, const WindowPlace& place, std::uint8_t kep
 
 WindowPlace UnpackPlace(base::ByteReader& in, std::uint8_t& kept) {
   const auto [left, top, right, bottom] = UnpackRectangle(in);
+  // The show state is carried as it was stored; a value that names no state shows the window normally.
   WindowPlace place{left, top, right - left, bottom - top, ShowState{in.U8()}};
-  if (place.state > ShowState::Maximized) place.state = ShowState::Normal;
   kept = in.U8();
   return place;
 }

@@ -529,10 +529,12 @@ TEST_F(PrintingTest, ThePrinterFontListMarksTrueTypeAndDeviceFaces) {
   const testing::Window setup = Desktop::WaitForDialog("Page Setup");
   setup.Item(IDC_PAGE_SETUP_FONT).Click();
   const testing::Window dialog = Desktop::WaitForDialog("Printer Font");
-  const testing::Window list = dialog.Item(IDC_PRINTER_FONT_LIST);
-  const std::vector<std::string> faces = list.Items();
+  const testing::Window faceList = dialog.Item(IDC_PRINTER_FONT_LIST);
+  const std::vector<std::string> faces = faceList.Items();
   ASSERT_FALSE(faces.empty());
   Photograph("printer_font.png");
+  // The faces are listed under the field in which a name may be typed.
+  const testing::Window list = faceList.Child({.className = "ComboLBox"});
   size_t trueType = 0;
   size_t device = 0;
   for (size_t top = 0; top < faces.size(); ++top) {
@@ -546,6 +548,49 @@ TEST_F(PrintingTest, ThePrinterFontListMarksTrueTypeAndDeviceFaces) {
   dialog.Command(testing::kIdCancel);
   dialog.WaitUntilGone();
   setup.Command(testing::kIdCancel);
+}
+
+// A name typed into the printer font field that the list holds is chosen as the list spells it; one that it does not
+// hold is no change of the font.
+TEST_F(PrintingTest, ATypedPrinterFontNameIsChosenWhenThePrinterHasIt) {
+  constexpr unsigned kSelectText = 0x00B1;  // EM_SETSEL
+  EnsurePdfQueue();
+  TerminalProgram terminal = Start(ToPdf());
+  const auto typeFace = [&terminal](const std::string& typed) {
+    terminal.Run(CommandId::PageSetup);
+    const testing::Window setup = Desktop::WaitForDialog("Page Setup");
+    setup.Item(IDC_PAGE_SETUP_FONT).Click();
+    const testing::Window dialog = Desktop::WaitForDialog("Printer Font");
+    const testing::Window faces = dialog.Item(IDC_PRINTER_FONT_LIST);
+    const testing::Window field = faces.Child({.className = "Edit"});
+    const std::string shown = field.Text();
+    const std::vector<std::string> listed = faces.Items();
+    if (!typed.empty()) {
+      // Typed, as a user types it: a name set from outside tells the dialog nothing.
+      constexpr unsigned kNextDialogControl = 0x0028;
+      dialog.Activate();
+      dialog.Send(kNextDialogControl, field.Handle(), 1);
+      field.Send(kSelectText, 0, -1);
+      Desktop::Type(typed);
+      testing::WaitFor([&] { return field.Text() == typed; }, "the typed name");
+    }
+    dialog.Command(testing::kIdOk);
+    dialog.WaitUntilGone();
+    setup.Command(testing::kIdCancel);
+    setup.WaitUntilGone();
+    return std::pair{shown, listed};
+  };
+  const auto [first, listed] = typeFace("");
+  ASSERT_GE(listed.size(), 2u);
+  const auto plain = std::ranges::find_if(listed, [&first](const std::string& face) {
+    return face != first && !face.empty() &&
+           std::ranges::all_of(face, [](char c) { return base::IsLetter(c) || c == ' '; });
+  });
+  ASSERT_NE(plain, listed.end());
+  const std::string other = *plain;
+  typeFace(base::ToLower(other));
+  EXPECT_EQ(typeFace("No Such Printer Face").first, other);
+  EXPECT_EQ(typeFace("").first, other);
 }
 
 // The margins reach the page setup in the user's measure; a measure that is neither U.S. nor metric shows none.

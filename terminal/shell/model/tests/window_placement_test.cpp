@@ -29,13 +29,21 @@ TEST(WindowPlacement, StoresRectanglesAsLeftTopRightBottom) {
 TEST(WindowPlacement, KeepsEveryStoredByteThroughALoadAndSave) {
   base::ByteVector stored(kStoredPlacementSize);
   for (size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<std::uint8_t>(i + 1);
-  stored[14] = 1;  // a show state
-  stored[34] = 2;
   const auto placement = UnpackCompactRecord(stored);
   ASSERT_TRUE(placement);
   EXPECT_EQ(PackCompactRecord(*placement), stored);
   EXPECT_EQ(placement->kept.head, (std::array<std::uint8_t, 2>{1, 2}));
   EXPECT_EQ(placement->kept.last[3], 0x2E2D);
+}
+
+// A value beyond 16 bits keeps its low 16 bits.
+TEST(WindowPlacement, NarrowsEachValueToItsLowSixteenBits) {
+  WindowPlacement placement = kPlacement;
+  placement.main.x = 0x12345;
+  placement.main.width = 70000 - placement.main.x;
+  const base::ByteVector stored = PackCompactRecord(placement);
+  EXPECT_EQ(Word(stored, 6), 0x2345);
+  EXPECT_EQ(Word(stored, 10), 70000 & 0xFFFF);
 }
 
 // Older files stored fewer bytes; what they lack reads as zero, and bytes beyond the record are not read.

@@ -1,5 +1,7 @@
+#include "terminal/common/settings/modified_parts.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/program/window/tests/session/session_test.h"
+#include "terminal/services/setting_controls.h"
 
 namespace terminal {
 namespace {
@@ -16,6 +18,23 @@ TEST_F(SessionTest, StoresWhatTheHandlerMakesOfAValue) {
   EXPECT_EQ(SetSettingText(Id::TerminalIdName, "vt320"), SettingError::BadValue);
   EXPECT_EQ(GetSettingString(Id::TerminalIdName), "VT320");
   EXPECT_EQ(GetSettingAs<TerminalId>(Id::TerminalId), TerminalId::Vt320);
+}
+
+// Checking what a field holds tries it on a copy: the session's setting, the connection that keeps it and the
+// modified mark are left alone.
+TEST_F(SessionTest, CheckingAFieldChangesNoSetting) {
+  constexpr int kField = 100;
+  const HWND dialog = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  CreateWindowExA(0, "EDIT", "a title tried", WS_CHILD, 0, 0, 150, 20, dialog,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kField)), nullptr, nullptr);
+  // A connection's setting, which the connection keeps.
+  const std::string before = GetSettingString(Id::TelnetTerminal);
+  ClearSettingsModified(SettingsPart::Connection);
+  EXPECT_TRUE(SettingControls{dialog}.ValidateSettingField(kField, Id::TelnetTerminal, 0));
+  EXPECT_EQ(GetSettingString(Id::TelnetTerminal), before);
+  EXPECT_FALSE(IsSettingsPartModified(SettingsPart::Connection));
+  DestroyWindow(dialog);
 }
 
 TEST_F(SessionTest, KeepsTheTransferLinkAndItsCharactersInStep) {
