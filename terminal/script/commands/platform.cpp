@@ -25,6 +25,7 @@
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/eventtrace/event_trace.h"
 #include "terminal/script/interpreter/interpreter.h"
+#include "terminal/script/interpreter/keyword_tables.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/script/recorder/recorder.h"
 #include "terminal/services/app_windows.h"
@@ -267,6 +268,13 @@ void InstallCommandLanguage() {
   };
 
   platform.ClearXonInject = ClearXonInject;
+  // The keyword tables are resources of the program itself.
+  KeywordTableHooks& keywords = KeywordTableSource();
+  keywords.LoadResource = [](unsigned name) {
+    return win::ResourceBytes(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(name),
+                              MAKEINTRESOURCEA(kKeywordTableResourceType));
+  };
+  keywords.Beep = [] { Shell().TerminalBeep(); };
   platform.TraceEndOfScript = [] {
     for (const char c : LoadLangString(IDS_YCL_END_OF_SCRIPT)) TraceEvent(TraceType::Note, static_cast<uint8_t>(c));
   };

@@ -179,6 +179,21 @@ std::string Statement::Qualifier() {
   return {};
 }
 
+int Statement::Switch() {
+  SkipBlanks();
+  if (!*this || AtEnd() || Peek() != '/') return -1;
+  const char letter = at_ + 1 < text_.size() ? base::ToUpper(text_[at_ + 1]) : '\0';
+  const int id = FindQualifier(std::string{'/', letter});
+  if (id < 0) {
+    Fail();
+    return -1;
+  }
+  at_ += 2;
+  if (!AtEnd() && Peek() == ':') ++at_;
+  SkipBlanks();
+  return id;
+}
+
 bool Statement::Accept(char c) {
   if (!*this || AtEnd() || Peek() != c) return false;
   ++at_;
