@@ -227,11 +227,14 @@ bool ExecuteLine() {
 
 // When a frame has run dry: a file loop takes its next file, any other frame ends.
 void FinishFrame(Frame& frame) {
-  if (frame.kind == FrameKind::FileLoop && !frame.loop.names.empty()) {
-    SetStringVariable(frame.loop.variable, frame.loop.names.front());
-    frame.loop.names.pop_front();
-    frame.next = 0;
-    return;
+  if (frame.kind == FrameKind::FileLoop) {
+    FileLoop& loop = frame.loop;
+    if (!loop.search) loop.search = Platform().SearchFiles(loop.specification);
+    if (const auto name = loop.search ? loop.search->Next() : std::nullopt) {
+      SetStringVariable(loop.variable, *name);
+      frame.next = 0;
+      return;
+    }
   }
   // The end of a script is traced even for a protected one, whose statements are not.
   if (frame.kind != FrameKind::FileLoop && IsSettingOn(SettingId::EventTrace)) Platform().TraceEndOfScript();

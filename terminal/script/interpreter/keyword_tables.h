@@ -63,6 +63,41 @@ struct KeywordTableHooks {
 };
 KeywordTableHooks& KeywordTableSource();
 
+// The texts of directory listings and setting descriptions, entries of the listing table.
+enum class ListingText {
+  DirectoryOf,
+  TotalOf,
+  OneDirectory,
+  Directories,
+  OneFile,
+  Files,
+  Bytes,
+  Directory,
+  Comma,
+  TwoBlanks,
+  SetWord,
+  IgnoredInSet,
+  NotValidInValue,
+  NotSaved,
+  OpenBrace,
+  Bar,
+  CloseBrace,
+  Dash,
+  CharacterRange,
+  TextRange,
+  CloseAngle,
+  Time,
+  OnFunctionKey,
+  NotValidInSet,
+  NotRecommendedInSet,
+  Synonym,
+  Default,
+  ZeroTime,
+  Current
+};
+// Empty when the table cannot be loaded.
+std::string GetListingText(ListingText text);
+
 // The content of entry n, NUL-terminated; none past the end, or, with a beep, when the table cannot be loaded. The
 // pointer holds until the table is unloaded.
 const char* GetKeywordEntry(KeywordTable table, int n);
@@ -83,8 +118,8 @@ const char* FindKeywordPrefix(std::string_view text, KeywordTable table);
 // The id of the entry named by the word, its flags stored through `flags`; -1 and flags 0 when none is.
 int FindKeyword(KeywordTable table, std::string_view word, int* flags);
 
-// The stored form of the tables whose rows the language holds (commands, qualifiers, transfer qualifiers); empty for
-// any other.
+// The stored form of the tables whose rows the language holds (commands, qualifiers, listing texts, transfer
+// qualifiers); empty for any other.
 base::ByteVector EncodeKeywordTable(KeywordTable table);
 // The resource script that carries them in the program.
 std::string KeywordTablesScript();

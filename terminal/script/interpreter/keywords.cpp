@@ -368,6 +368,38 @@ constexpr KeywordRow kTransferQualifierRows[] = {
     {"SUBMIT", 61, 0}, {"TO", 86, 0},      {"UPDATE", 62, 0},         {"USING", 89, 0},     {"WITH-ATTRIBUTES", 63, 0},
     {"ASK-USER", 6, 0}};
 
+// The texts of directory listings and setting descriptions, by ListingText.
+constexpr std::string_view kListingTexts[] = {"Directory of ",
+                                              "Total of ",
+                                              " directory",
+                                              " directories",
+                                              " file",
+                                              " files",
+                                              " bytes",
+                                              "Directory",
+                                              ", ",
+                                              "  ",
+                                              "SET ",
+                                              "Ignored in SET command, ",
+                                              "Not valid in VALUE, ",
+                                              "Not Saved",
+                                              "{",
+                                              " | ",
+                                              "}",
+                                              "-",
+                                              "<character, ",
+                                              "<text, max len = ",
+                                              ">",
+                                              "<time>",
+                                              "On Function Key, ",
+                                              "Not valid in SET command, ",
+                                              "Not recommended in SET command, ",
+                                              "Synonym: ",
+                                              "Default: ",
+                                              "0:0:0",
+                                              "Current: "};
+static_assert(std::size(kListingTexts) == static_cast<size_t>(ListingText::Current) + 1);
+
 static_assert(std::ranges::is_sorted(kCommandRows, {}, &CommandRow::name));
 static_assert(std::ranges::is_sorted(std::span(kTransferQualifierRows).first(std::size(kTransferQualifierRows) - 1), {},
                                      &KeywordRow::name));
@@ -429,6 +461,13 @@ LoadedTable* LoadTable(KeywordTable table) {
   if (slot) return &*slot;
   source.Beep();
   return nullptr;
+}
+
+base::ByteVector EncodeTexts(std::span<const std::string_view> texts) {
+  base::ByteWriter out;
+  out.U16(static_cast<std::uint16_t>(texts.size()));
+  for (const std::string_view text : texts) out.U8(static_cast<std::uint8_t>(text.size())).Text(text);
+  return out.Take();
 }
 
 bool IsKeywordEntry(const std::string& entry) { return entry.size() >= kEntryHeaderBytes; }
@@ -509,6 +548,8 @@ base::ByteVector EncodeKeywordTable(KeywordTable table) {
       return Encode<KeywordRow>(kQualifierRows, [](const KeywordRow& row) { return row.id; });
     case KeywordTable::TransferQualifiers:
       return Encode<KeywordRow>(kTransferQualifierRows, [](const KeywordRow& row) { return row.id; });
+    case KeywordTable::Listing:
+      return EncodeTexts(kListingTexts);
     default:
       return {};
   }
@@ -518,10 +559,12 @@ base::ByteVector EncodeKeywordTable(KeywordTable table) {
 // loader does not read.
 std::string KeywordTablesScript() {
   std::string script =
-      "// The command keywords, the qualifiers and functions, and the qualifiers of the transfer commands of the\n"
-      "// command language. Written by the interpreter's tests from its rows: change the rows, not this file.\n\n";
+      "// The command keywords, the qualifiers and functions, the texts of listings and the qualifiers of the "
+      "transfer\n"
+      "// commands of the command language. Written by the interpreter's tests from its rows: change the rows, not\n"
+      "// this file.\n\n";
   for (const KeywordTable table :
-       {KeywordTable::Commands, KeywordTable::Qualifiers, KeywordTable::TransferQualifiers}) {
+       {KeywordTable::Commands, KeywordTable::Qualifiers, KeywordTable::Listing, KeywordTable::TransferQualifiers}) {
     const base::ByteVector bytes = EncodeKeywordTable(table);
     script +=
         std::to_string(KeywordTableResource(table)) + " " + std::to_string(kKeywordTableResourceType) + "\nBEGIN\n";
@@ -535,6 +578,11 @@ std::string KeywordTablesScript() {
     script += "END\n\n";
   }
   return script;
+}
+
+std::string GetListingText(ListingText text) {
+  const char* entry = GetKeywordEntry(KeywordTable::Listing, static_cast<int>(text));
+  return entry ? entry : "";
 }
 
 Command FindCommand(std::string_view word, int* flags) {

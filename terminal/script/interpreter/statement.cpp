@@ -332,9 +332,8 @@ std::string Statement::TextArgument() {
 std::string Statement::Options() {
   if (!*this || AtEnd() || Peek() != '/' || at_ == 0 || IsBlank(text_[at_ - 1])) return {};
   ++at_;
-  std::string options{TakeUntil(" \t,")};
-  SkipBlanks();
-  return options;
+  // Read as a file name, so that braces may hold blanks and the length is bounded alike.
+  return FileName({.expression = false, .slash = true});
 }
 
 std::optional<int> Statement::TryVariable() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -17,6 +18,23 @@ namespace terminal::ycl {
 namespace {
 
 std::map<std::string, std::string> files;
+
+// A search over fixed names, which counts how far it has been asked.
+int filesAskedFor = 0;
+class ListedFiles final : public FileSearch {
+ public:
+  explicit ListedFiles(std::deque<std::string> names) : names_(std::move(names)) {}
+  std::optional<std::string> Next() override {
+    ++filesAskedFor;
+    if (names_.empty()) return std::nullopt;
+    std::string name = std::move(names_.front());
+    names_.pop_front();
+    return name;
+  }
+
+ private:
+  std::deque<std::string> names_;
+};
 std::vector<std::pair<Error, std::string>> shown;
 
 class Ycl : public ::testing::Test {
@@ -38,8 +56,9 @@ class Ycl : public ::testing::Test {
       search ? s.Fail(Error::UnknownCommand) : s.FailAtRuntime();
       return std::nullopt;
     };
-    platform.MatchingFiles = [](const std::string& pattern) {
-      return pattern == "*.txt" ? std::vector<std::string>{"a.txt", "b.txt", "c.txt"} : std::vector<std::string>{};
+    platform.SearchFiles = [](const std::string& pattern) -> std::shared_ptr<FileSearch> {
+      return std::make_shared<ListedFiles>(pattern == "*.txt" ? std::deque<std::string>{"a.txt", "b.txt", "c.txt"}
+                                                              : std::deque<std::string>{});
     };
   }
   void TearDown() override {
@@ -166,6 +185,13 @@ TEST_F(Ycl, RunsBlocksSubroutinesAndFileLoops) {
   EXPECT_TRUE(shown.empty());
 }
 
+TEST_F(Ycl, AFileLoopLooksForEachFileWhenItNeedsIt) {
+  filesAskedFor = 0;
+  Run("FOR V6 IN *.txt STOP");
+  EXPECT_EQ(GetStringVariable(6), "a.txt");
+  EXPECT_EQ(filesAskedFor, 1) << "the loop ended at its first file, and searched no further";
+}
+
 TEST_F(Ycl, PassesArgumentsToCalledScripts) {
   files["args"] = "LET V9 = V0 & \"|\" & V1 & V2 & V3 & \"|\" & V4";
   SetStringVariable(4, "old");
@@ -242,6 +268,10 @@ TEST_F(Ycl, ChecksProtectedScripts) {
   EXPECT_EQ(shown.back().first, Error::WrongPassword);
   EXPECT_EQ(Run("CALL secret/pw"), kSuccess);
   EXPECT_EQ(GetStringVariable(8), "in");
+  files["spaced"] = EncodeProtectedScript("LET V8 = \"spaced\"", "A B}", 7);
+  EXPECT_EQ(Run("CALL spaced/{a b}}}"), kSuccess) << "the password is read as a file name, braces and all";
+  EXPECT_EQ(GetStringVariable(8), "spaced");
+  EXPECT_EQ(Run("CALL spaced/" + std::string(261, 'p')), kSyntaxError);
   files["damaged"] = std::string("\x1A\0\0\x02", 4) + "short";
   EXPECT_EQ(Run("CALL damaged"), kBadProtectedScript);
   files["binary"] = std::string("LET\0", 4);
@@ -397,7 +427,15 @@ TEST(KeywordTables, EntriesCarryTheirIdFlagsAndName) {
   }
   EXPECT_EQ(FindQualifier("<>"), -1) << "an operator is no qualifier";
   EXPECT_EQ(FindCommand("X"), Command::Invoke);
-  EXPECT_EQ(KeywordCount(KeywordTable::Separators), 0) << "the language holds no rows of the plain texts";
+  // The listing texts are plain: a length byte and the text.
+  const base::ByteVector listing = EncodeKeywordTable(KeywordTable::Listing);
+  ASSERT_GE(listing.size(), 16u);
+  EXPECT_EQ(std::string(listing.begin() + 2, listing.begin() + 16),
+            "\x0D"
+            "Directory of ");
+  EXPECT_EQ(KeywordCount(KeywordTable::Listing), 29);
+  EXPECT_EQ(GetListingText(ListingText::TwoBlanks), "  ");
+  EXPECT_EQ(GetListingText(ListingText::Current), "Current: ");
 }
 
 base::ByteVector served;
