@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "base/byte_reader.h"
@@ -407,8 +408,18 @@ static_assert(std::ranges::is_sorted(std::span(kTransferQualifierRows).first(std
 constexpr size_t kTableCount = static_cast<size_t>(KeywordTable::Count);
 constexpr size_t kWordsPerLine = 12;
 
-// A loaded table: its entries, each the content of a stored entry.
-using LoadedTable = std::vector<std::string>;
+// A loaded table: its entries, each the content of a stored entry, and the first entry of each name, since every
+// word of a statement is looked up. The names view the entries, which stay where they are once decoded: the table is
+// only ever moved whole.
+struct LoadedTable {
+  std::vector<std::string> entries;
+  std::unordered_map<std::string_view, size_t> byName;
+
+  size_t size() const { return entries.size(); }
+  const std::string& operator[](size_t n) const { return entries[n]; }
+  auto begin() const { return entries.begin(); }
+  auto end() const { return entries.end(); }
+};
 
 std::array<std::optional<LoadedTable>, kTableCount>& LoadedTables() {
   static std::array<std::optional<LoadedTable>, kTableCount> tables;
@@ -437,13 +448,17 @@ std::optional<LoadedTable> Decode(base::ByteSpan stored) {
   base::ByteReader in(stored);
   const int count = in.U16();
   LoadedTable table;
-  table.reserve(count);
+  table.entries.reserve(count);
   for (int n = 0; n < count; ++n) {
     const std::string_view content = in.Text(in.U8());
     if (!in) return std::nullopt;
-    table.emplace_back(content);
+    table.entries.emplace_back(content);
   }
   if (!in) return std::nullopt;
+  for (size_t n = 0; n < table.entries.size(); ++n) {
+    const std::string_view entry = table.entries[n];
+    if (entry.size() >= kEntryHeaderBytes) table.byName.emplace(entry.substr(kEntryHeaderBytes), n);
+  }
   return table;
 }
 
@@ -510,10 +525,8 @@ std::string_view GetEntryName(const char* entry) { return entry + kEntryHeaderBy
 const char* FindKeywordExact(std::string_view text, KeywordTable table) {
   const LoadedTable* loaded = LoadTable(table);
   if (!loaded) return nullptr;
-  for (const std::string& entry : *loaded) {
-    if (IsKeywordEntry(entry) && std::string_view{entry}.substr(kEntryHeaderBytes) == text) return entry.c_str();
-  }
-  return nullptr;
+  const auto found = loaded->byName.find(text);
+  return found == loaded->byName.end() ? nullptr : (*loaded)[found->second].c_str();
 }
 
 const char* FindKeywordPrefix(std::string_view text, KeywordTable table) {
