@@ -8,6 +8,7 @@
 
 #include "base/bytes.h"
 #include "terminal/common/hook.h"
+#include "terminal/common/settings/setting_resources.h"
 
 namespace terminal::ycl {
 
@@ -49,11 +50,9 @@ enum QualifierFlag : int {
 };
 
 // The content of a keyword entry: the id in two bytes, the flags and the help category, both stored plus 32, then
-// the name.
+// the name; the SET keyword table stores its entries alike.
 constexpr int kEntryHeaderBytes = 4;
-constexpr int kEntryByteBias = 32;
-constexpr int kEntryNumberBase = 223;
-constexpr int kLongestEntry = 255;
+constexpr int kEntryByteBias = kKeywordByteBias;
 
 struct KeywordTableHooks {
   // The stored table of a resource name; empty when the program has none. While nothing is installed, as in programs

@@ -428,8 +428,8 @@ std::array<std::optional<LoadedTable>, kTableCount>& LoadedTables() {
 
 void WriteEntry(base::ByteWriter& out, std::string_view name, int id, int flags) {
   out.U8(static_cast<std::uint8_t>(kEntryHeaderBytes + name.size()));
-  out.U8(static_cast<std::uint8_t>(id / kEntryNumberBase + kEntryByteBias));
-  out.U8(static_cast<std::uint8_t>(id % kEntryNumberBase + kEntryByteBias));
+  out.U8(static_cast<std::uint8_t>(id / kTableNumberBase + kEntryByteBias));
+  out.U8(static_cast<std::uint8_t>(id % kTableNumberBase + kEntryByteBias));
   out.U8(static_cast<std::uint8_t>(flags + kEntryByteBias));
   out.U8(kEntryByteBias);  // help category
   out.Text(name);
@@ -513,10 +513,7 @@ bool IsKeywordTableLoaded(KeywordTable table) {
   return table < KeywordTable::Count && LoadedTables()[static_cast<size_t>(table)].has_value();
 }
 
-int GetTableNumber(const char* entry) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(entry);
-  return static_cast<std::uint16_t>((bytes[0] - kEntryByteBias) * kEntryNumberBase + (bytes[1] - kEntryByteBias));
-}
+int GetTableNumber(const char* entry) { return terminal::GetTableNumber(reinterpret_cast<const std::uint8_t*>(entry)); }
 
 int GetEntryFlags(const char* entry) { return static_cast<std::uint8_t>(entry[2]) - kEntryByteBias; }
 
