@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -1256,6 +1257,12 @@ TEST_F(ScriptTest, ACalledScriptIsFirstLookedForBesideItsCaller) {
   UserFolder().Write("sub/inner.ycl", "CALL x\r\n");
   RunToTheEnd("CALL sub\\inner\r\nSHUTDOWN\r\n");
   EXPECT_EQ(UserFolder().Read("r.txt"), "beside the caller");
+  // Only a drive or a share makes a name absolute: one that begins with a backslash is looked for beside the caller.
+  std::filesystem::remove(UserFolder().Path("r.txt"));
+  UserFolder().Write("sub/lead.ycl", writer("led by a backslash"));
+  UserFolder().Write("sub/rooted.ycl", "CALL \\lead\r\n");
+  RunToTheEnd("CALL sub\\rooted\r\nSHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("r.txt"), "led by a backslash");
 }
 
 TEST_F(ScriptTest, ReadsTheScreenAndTheSettings) {
