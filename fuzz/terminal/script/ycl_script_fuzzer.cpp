@@ -11,6 +11,17 @@
 namespace terminal::ycl {
 namespace {
 
+class TwoFiles final : public FileSearch {
+ public:
+  std::optional<std::string> Next() override {
+    if (left_ == 0) return std::nullopt;
+    return std::string(1, static_cast<char>('a' + --left_));
+  }
+
+ private:
+  int left_ = 2;
+};
+
 bool Prepare() {
   LoadSettingTable();
   ResetSettings(CurrentSettings(), DefaultSet::BuiltIn, StoreFlag::Internal);
@@ -20,7 +31,9 @@ bool Prepare() {
     s.FailAtRuntime();
     return std::nullopt;
   };
-  Platform().MatchingFiles = [](const std::string&) { return std::vector<std::string>{"a", "b"}; };
+  Platform().SearchFiles = [](const std::string&) -> std::shared_ptr<FileSearch> {
+    return std::make_shared<TwoFiles>();
+  };
   return true;
 }
 

@@ -27,6 +27,7 @@ constexpr int kFileChannels = 5;
 constexpr int kFirstFileChannel = 33;  // language channel n is I/O channel n + 32
 constexpr int kDefaultReadLimit = 80;
 constexpr int kLongestRead = 256;
+constexpr DWORD kMatchBlock = 512;
 
 // What READ needs beyond the channel: whether it reads, and a byte given back by the line reader.
 struct ScriptChannel {
@@ -292,9 +293,31 @@ void Type(Statement& s) {
   CloseChannel(kRequestChannel);
 }
 
+// Both files open, of one size and with equal contents, compared block by block so that a file of any size can be.
+bool FilesMatch(const std::string& first, const std::string& second) {
+  const win::Handle a = win::OpenForReading(first);
+  const win::Handle b = win::OpenForReading(second);
+  LARGE_INTEGER sizeA{};
+  LARGE_INTEGER sizeB{};
+  if (!a || !b || !GetFileSizeEx(a, &sizeA) || !GetFileSizeEx(b, &sizeB) || sizeA.QuadPart != sizeB.QuadPart)
+    return false;
+  std::array<char, kMatchBlock> blockA;
+  std::array<char, kMatchBlock> blockB;
+  for (;;) {
+    DWORD readA = 0;
+    DWORD readB = 0;
+    if (!ReadFile(a, blockA.data(), kMatchBlock, &readA, nullptr) ||
+        !ReadFile(b, blockB.data(), kMatchBlock, &readB, nullptr) || readA != readB)
+      return false;
+    if (readA == 0) return true;
+    if (!std::equal(blockA.begin(), blockA.begin() + readA, blockB.begin())) return false;
+  }
+}
+
 }  // namespace
 
 // EOF (n): true unless the channel is open for input with data left; MATCH (a, b): two files alike.
+
 std::optional<bool> FileCondition(const std::string& name, Statement& s) {
   if (name == "EOF") {
     s.Expect('(');
@@ -318,9 +341,7 @@ std::optional<bool> FileCondition(const std::string& name, Statement& s) {
     const std::string second = s.FunctionFileName();
     s.Expect(')');
     if (!s) return false;
-    const auto a = win::ReadWholeFile(first);
-    const auto b = win::ReadWholeFile(second);
-    return a && b && *a == *b;
+    return FilesMatch(first, second);
   }
   return std::nullopt;
 }

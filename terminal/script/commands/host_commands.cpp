@@ -430,11 +430,13 @@ void Break(Statement& s) {
 
 size_t PassOnHostBytes(std::string_view bytes) {
   if (IsSettingOn(SettingId::QuietDisplay)) {
-    // Nothing is shown, but the traces see the bytes and the host still gets its answerback.
+    // Nothing is shown, but the traces and the captured log see the bytes and the host still gets its answerback.
     TraceTraffic(TraceType::Received, bytes);
+    if (IsSettingOn(SettingId::Capture) && ChannelFileRecord(kLogChannel)) ChannelWrite(kLogChannel, bytes);
     for (const char c : bytes) {
       if (c == kEnq) Engine().SendAnswerback();
     }
+    App().commandErrorStatus = CommandStatus::Success;
     return 0;
   }
   const size_t left = ProcessHostBuffer(bytes);

@@ -25,6 +25,7 @@
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/eventtrace/event_trace.h"
 #include "terminal/script/interpreter/interpreter.h"
+#include "terminal/script/interpreter/keyword_tables.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/script/recorder/recorder.h"
 #include "terminal/services/app_windows.h"
@@ -61,7 +62,10 @@ std::string ScriptExtension() {
 
 // The places where a script is looked for, in the order in which they are tried.
 std::vector<std::string> ScriptCandidates(const std::string& name, const std::string& callerFolder) {
-  const bool absolute = base::IsAbsolutePath(name) || name.starts_with("\\\\");
+  // Only a drive or a share makes a name absolute; one that begins with a single backslash is looked for in every
+  // folder too.
+  const bool drive = name.size() >= 2 && base::IsLetter(name[0]) && name[1] == ':';
+  const bool absolute = drive || name.starts_with("\\\\");
   const bool hasExtension = base::ExtensionOf(name).size() > 0;
   std::vector<std::string> folders{""};
   if (!absolute) {
@@ -131,19 +135,39 @@ std::optional<ScriptFile> ReadScriptFile(Statement& s, const std::string& name, 
   return std::nullopt;
 }
 
-std::vector<std::string> MatchingFiles(const std::string& pattern) {
-  // The status line tells what is searched for while the search lasts.
-  const std::string searching =
-      LoadLangString(IDS_YCL_SEARCHING) + " " + LoadLangString(IDS_YCL_SEARCHING_FOR, {pattern});
-  const StatusMode earlier = Shell().SetStatusLineMode(StatusMode::Message, searching);
-  const base::ScopeExit restore{[earlier] { Shell().SetStatusLineMode(earlier, {}); }};
-  const std::string folder{base::FolderOf(pattern)};
-  std::vector<std::string> names;
-  for (const WIN32_FIND_DATAA& found : win::FindFiles(pattern)) {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(base::JoinPath(folder, found.cFileName));
+// A file loop's search: each file is looked for when the loop asks for it, so a file that the loop's statement makes
+// may be found too.
+class WindowsFileSearch final : public FileSearch {
+ public:
+  explicit WindowsFileSearch(std::string pattern) : pattern_(std::move(pattern)), folder_(base::FolderOf(pattern_)) {}
+
+  std::optional<std::string> Next() override {
+    if (done_) return std::nullopt;
+    // The status line tells what is searched for while the search lasts.
+    const std::string searching =
+        LoadLangString(IDS_YCL_SEARCHING) + " " + LoadLangString(IDS_YCL_SEARCHING_FOR, {pattern_});
+    const StatusMode earlier = Shell().SetStatusLineMode(StatusMode::Message, searching);
+    const base::ScopeExit restore{[earlier] { Shell().SetStatusLineMode(earlier, {}); }};
+    WIN32_FIND_DATAA found{};
+    for (bool more = Find(found); more; more = FindNextFileA(search_, &found) != FALSE) {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return base::JoinPath(folder_, found.cFileName);
+    }
+    done_ = true;
+    return std::nullopt;
   }
-  return names;
-}
+
+ private:
+  bool Find(WIN32_FIND_DATAA& found) {
+    if (search_) return FindNextFileA(search_, &found) != FALSE;
+    search_ = win::FindHandle{FindFirstFileA(pattern_.c_str(), &found)};
+    return static_cast<bool>(search_);
+  }
+
+  std::string pattern_;
+  std::string folder_;
+  win::FindHandle search_;
+  bool done_ = false;
+};
 
 std::string Language() {
   switch (PRIMARYLANGID(GetUserDefaultLangID())) {
@@ -259,7 +283,9 @@ void InstallCommandLanguage() {
   platform.IntegerFunction = IntegerFunction;
   platform.ConditionFunction = ConditionFunction;
   platform.ReadScriptFile = ReadScriptFile;
-  platform.MatchingFiles = MatchingFiles;
+  platform.SearchFiles = [](const std::string& pattern) -> std::shared_ptr<FileSearch> {
+    return std::make_shared<WindowsFileSearch>(pattern);
+  };
   platform.ChangeDrive = [](const std::string& drive) { return terminal::ChangeDrive(drive); };
   platform.SetCurrentFile = [](const std::string& hostText) {
     currentFile.fullName = ToLocal(hostText);
@@ -267,6 +293,13 @@ void InstallCommandLanguage() {
   };
 
   platform.ClearXonInject = ClearXonInject;
+  // The keyword tables are resources of the program itself.
+  KeywordTableHooks& keywords = KeywordTableSource();
+  keywords.LoadResource = [](unsigned name) {
+    return win::ResourceBytes(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(name),
+                              MAKEINTRESOURCEA(kKeywordTableResourceType));
+  };
+  keywords.Beep = [] { Shell().TerminalBeep(); };
   platform.TraceEndOfScript = [] {
     for (const char c : LoadLangString(IDS_YCL_END_OF_SCRIPT)) TraceEvent(TraceType::Note, static_cast<uint8_t>(c));
   };

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/scope_guard.h"
 #include "base/text.h"
 #include "terminal/common/automation_hooks.h"
 #include "terminal/common/settings/setting_keywords.h"
@@ -15,10 +16,13 @@
 #include "terminal/input/model/command_table.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
+#include "terminal/script/interpreter/keyword_tables.h"
 #include "terminal/script/script_up.h"
 
 namespace terminal::ycl {
 namespace {
+
+std::string Text(ListingText text) { return GetListingText(text); }
 
 constexpr size_t kValueColumn = 30;
 constexpr size_t kStateColumn = 40;
@@ -162,52 +166,57 @@ std::string ShowSyntax(SettingId id) {
   const SettingType type = GetSettingItem(id).type;
   if (IsNamedType(type)) {
     const int last = id == SettingId::TransferMessage ? 1 : GetSettingMaximum(id);
-    std::string names = "{";
+    std::string names = Text(ListingText::OpenBrace);
     for (int value = GetSettingMinimum(id); value <= last; ++value) {
-      if (value > GetSettingMinimum(id)) names += " | ";
+      if (value > GetSettingMinimum(id)) names += Text(ListingText::Bar);
       names += ValueName(id, value);
     }
-    return names + "}";
+    return names + Text(ListingText::CloseBrace);
   }
   if (type == SettingType::Character) {
-    return "<character, " + Quoted(std::string(1, static_cast<char>(GetSettingMinimum(id)))) + "-" +
-           Quoted(std::string(1, static_cast<char>(GetSettingMaximum(id)))) + ">";
+    return Text(ListingText::CharacterRange) + Quoted(std::string(1, static_cast<char>(GetSettingMinimum(id)))) +
+           Text(ListingText::Dash) + Quoted(std::string(1, static_cast<char>(GetSettingMaximum(id)))) +
+           Text(ListingText::CloseAngle);
   }
-  if (type == SettingType::Seconds) return "<time>";
+  if (type == SettingType::Seconds) return Text(ListingText::Time);
   if (IsTextSetting(id)) {
-    std::string text = "<text, max len = " + std::to_string(GetSettingSize(id) - 1) + ">";
+    std::string text =
+        Text(ListingText::TextRange) + std::to_string(GetSettingSize(id) - 1) + Text(ListingText::CloseAngle);
     if (id == SettingId::PrintFile) text += " " + ShowSyntax(SettingId::PrintFileExistsAction);
     return text;
   }
-  return std::to_string(GetSettingMinimum(id)) + "-" + std::to_string(GetSettingMaximum(id));
+  return std::to_string(GetSettingMinimum(id)) + Text(ListingText::Dash) + std::to_string(GetSettingMaximum(id));
 }
 
 // What SET and VALUE make of the keyword, its other keywords, and the default.
 std::string ShowRemarks(const SettingKeyword& entry) {
   const std::string indent = "\r\n" + std::string(kRemarkIndent, ' ');
-  if (entry.id == SettingId::None) return indent + "Ignored in SET command, Not valid in VALUE, Not Saved";
+  if (entry.id == SettingId::None)
+    return indent + Text(ListingText::IgnoredInSet) + Text(ListingText::NotValidInValue) + Text(ListingText::NotSaved);
   std::string remarks;
-  if (GetSettingItem(entry.id).functionKeyMark != 0) remarks += "On Function Key, ";
-  if (!entry.flags.Has(KeywordFlag::Readable)) remarks += "Not valid in VALUE, ";
+  if (GetSettingItem(entry.id).functionKeyMark != 0) remarks += Text(ListingText::OnFunctionKey);
+  if (!entry.flags.Has(KeywordFlag::Readable)) remarks += Text(ListingText::NotValidInValue);
   if (!entry.flags.Has(KeywordFlag::Settable)) {
-    remarks += "Not valid in SET command, ";
+    remarks += Text(ListingText::NotValidInSet);
   } else if (entry.flags.Has(KeywordFlag::Ignored)) {
-    remarks += "Ignored in SET command, ";
+    remarks += Text(ListingText::IgnoredInSet);
   } else if (!entry.flags.Has(KeywordFlag::Preferred)) {
-    remarks += "Not recommended in SET command, ";
+    remarks += Text(ListingText::NotRecommendedInSet);
   }
   const SettingFlags flags = GetSettingItem(entry.id).flags;
-  if (!flags.HasAny(SettingFlag::InDocument | SettingFlag::Saved | SettingFlag::Registry)) remarks += "Not Saved, ";
+  if (!flags.HasAny(SettingFlag::InDocument | SettingFlag::Saved | SettingFlag::Registry))
+    remarks += Text(ListingText::NotSaved) + Text(ListingText::Comma);
   std::string synonyms;
   for (const SettingKeyword& other : SettingKeywords()) {
     if (other.id != entry.id || other.keyword == entry.keyword) continue;
     if (other.flags.Has(KeywordFlag::Readable) || other.flags.Has(KeywordFlag::Settable))
-      synonyms += std::string{other.keyword} + ", ";
+      synonyms += std::string{other.keyword} + Text(ListingText::Comma);
   }
-  if (!synonyms.empty()) remarks += "Synonym: " + synonyms;
+  if (!synonyms.empty()) remarks += Text(ListingText::Synonym) + synonyms;
   std::string text;
   if (!remarks.empty()) text += indent + remarks;
-  return text + indent + "Default: " + GetSettingDefaultText(entry.id) + ", Current: ";
+  return text + indent + Text(ListingText::Default) + GetSettingDefaultText(entry.id) + Text(ListingText::Comma) +
+         Text(ListingText::Current);
 }
 
 bool IsListed(const SettingKeyword& entry, const VerifyOptions& options) {
@@ -230,7 +239,7 @@ bool ListSettings(const VerifyOptions& options) {
   for (const SettingKeyword& entry : SettingKeywords()) {
     if (!IsListed(entry, options)) continue;
     listed = true;
-    std::string line = options.command && !options.syntax ? "SET " : "  ";
+    std::string line = Text(options.command && !options.syntax ? ListingText::SetWord : ListingText::TwoBlanks);
     line += entry.keyword;
     PadTo(line, kValueColumn);
     if (options.syntax) line += ShowSyntax(entry.id) + ShowRemarks(entry);
@@ -328,7 +337,7 @@ std::string PropertySyntax(SettingId id, bool all) {
       if (PreferredKeyword(id)) text += " = YCL " + ValueName(id, value);
     }
   }
-  return text + newLine + "Default: " + GetSettingDefaultText(id) + newLine + "Current: ";
+  return text + newLine + Text(ListingText::Default) + GetSettingDefaultText(id) + newLine + Text(ListingText::Current);
 }
 
 // The settings as the automation object's properties; false when nothing was listed.
@@ -358,6 +367,10 @@ void Verify(Statement& s) {
   if (Ycl().waitNesting > 0) return s.Fail(Error::AlreadyWaiting);
   const auto options = ReadOptions(s);
   if (!options || IsSettingOn(SettingId::QuietDisplay)) return;
+  const base::ScopeExit unload{[] {
+    UnloadKeywordTable(KeywordTable::SetKeywords);
+    UnloadKeywordTable(KeywordTable::Listing);
+  }};
   if (options->enabled) return ListFeatures(*options);
   const ScopedSetting eightBit{SettingId::DisplayEightBit, true};
   if (options->properties) {

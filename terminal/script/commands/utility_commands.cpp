@@ -20,6 +20,7 @@
 #include "terminal/script/basic/script_files.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
+#include "terminal/script/interpreter/keyword_tables.h"
 #include "terminal/services/help.h"
 #include "terminal/services/messages.h"
 #include "terminal/services/product_folders.h"
@@ -86,7 +87,8 @@ void Dir(Statement& s) {
     if (IsSettingOn(SettingId::QuietDisplay)) return;
     if (files + folders == 0) {
       const std::string folder = win::FullPath(std::string{base::FolderOf(win::FullPath(pattern))});
-      DisplayThroughEmulator("Directory of " + Engine().translation.TranslateLocalToHost(folder) + "\r\n\r\n");
+      DisplayThroughEmulator(GetListingText(ListingText::DirectoryOf) +
+                             Engine().translation.TranslateLocalToHost(folder) + "\r\n\r\n");
     }
     const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     const uint64_t size = (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
@@ -95,7 +97,7 @@ void Dir(Statement& s) {
     if (!isFolder) line += WithThousands(size);
     AddDateAndTime(found.ftLastWriteTime, line);
     line += "  ";
-    if (isFolder) line += "Directory";
+    if (isFolder) line += GetListingText(ListingText::Directory);
     DisplayThroughEmulator(line + "\r\n");
     if (isFolder) {
       ++folders;
@@ -112,9 +114,14 @@ void Dir(Statement& s) {
                       pattern);
     return;
   }
-  std::string totals = "\r\nTotal of ";
-  if (folders > 0) totals += Counted(folders, " directory", " directories") + ", ";
-  totals += Counted(files, " file", " files") + ", " + WithThousands(total) + " bytes\r\n";
+  const std::string comma = GetListingText(ListingText::Comma);
+  std::string totals = "\r\n" + GetListingText(ListingText::TotalOf);
+  if (folders > 0) {
+    totals +=
+        Counted(folders, GetListingText(ListingText::OneDirectory), GetListingText(ListingText::Directories)) + comma;
+  }
+  totals += Counted(files, GetListingText(ListingText::OneFile), GetListingText(ListingText::Files)) + comma +
+            WithThousands(total) + GetListingText(ListingText::Bytes) + "\r\n";
   DisplayThroughEmulator(totals);
 }
 

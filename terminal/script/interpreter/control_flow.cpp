@@ -173,7 +173,6 @@ void For(Statement& s) {
   s.Require(!statement.empty());
   s.TakeRest();
   if (!s) return;
-  auto names = Platform().MatchingFiles(specification);
   auto script = std::make_shared<Script>();
   script->lines.push_back({std::move(statement)});
   script->folder = CurrentFrame().script->folder;
@@ -182,7 +181,7 @@ void For(Statement& s) {
   Frame* frame = PushFrame(FrameKind::FileLoop, std::move(script));
   if (!frame) return s.FailAtRuntime();
   frame->tolerance = tolerance;
-  frame->loop.names.assign(names.begin(), names.end());
+  frame->loop.specification = specification;
   frame->loop.variable = variable;
   // The frame starts dry, and so takes its first file at once.
   frame->current = frame->next = frame->Count();

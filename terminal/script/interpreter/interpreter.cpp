@@ -7,15 +7,43 @@
 #include "terminal/common/script_hooks.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
+#include "terminal/script/interpreter/keyword_tables.h"
 #include "terminal/script/interpreter/variables.h"
 #include "terminal/script/script_up.h"
 
 namespace terminal::ycl {
 namespace {
 
-std::array<Handler, static_cast<size_t>(Command::Count)>& Handlers() {
-  static std::array<Handler, static_cast<size_t>(Command::Count)> handlers{};
+using HandlerTable = std::array<Handler, static_cast<size_t>(Command::Count)>;
+
+// The main table, and those of the transfer and utility executors, which take only their own commands.
+HandlerTable& Handlers() {
+  static HandlerTable handlers{};
   return handlers;
+}
+
+HandlerTable& TransferHandlers() {
+  static HandlerTable handlers{};
+  return handlers;
+}
+
+HandlerTable& UtilityHandlers() {
+  static HandlerTable handlers{};
+  return handlers;
+}
+
+constexpr Command kFirstTransferCommand = Command::Send;
+constexpr Command kLastTransferCommand = Command::ZReceive;
+constexpr Command kUtilityCommands[] = {Command::Mr, Command::Dir, Command::Help, Command::Verify, Command::MemCheck};
+
+bool IsTransferCommand(Command command) { return command >= kFirstTransferCommand && command <= kLastTransferCommand; }
+
+bool IsUtilityCommand(Command command) { return std::ranges::count(kUtilityCommands, command) > 0; }
+
+void Run(const HandlerTable& table, Statement& statement) {
+  const Handler handler = table[static_cast<size_t>(statement.command)];
+  if (!handler) return statement.Fail(Error::UnknownCommand);
+  handler(statement);
 }
 
 Statement* running = nullptr;
@@ -57,24 +85,50 @@ int ResultOf(Error error) {
   }
 }
 
-void Dispatch(Statement& statement) {
-  const Command command = statement.command;
-  if (command == Command::Empty || command == Command::Label) return;
-  if (command == Command::Unavailable) return statement.Fail(Error::UnknownCommand);
-  const Handler handler = Handlers()[static_cast<size_t>(command)];
-  if (!handler) return statement.Fail(Error::UnknownCommand);
-  handler(statement);
+void ExecuteKeyword(Statement& statement) {
+  if (statement.command == Command::Empty || statement.command == Command::Label) return;
+  Run(Handlers(), statement);
+}
+
+void ExecuteTransferCommand(Statement& statement) {
+  if (!IsTransferCommand(statement.command)) return statement.Fail(Error::UnknownCommand);
+  Run(TransferHandlers(), statement);
+}
+
+// The listings of the utility commands show the characters of the upper half as they are.
+void ExecuteUtilityCommand(Statement& statement) {
+  if (!IsUtilityCommand(statement.command)) return statement.Fail(Error::UnknownCommand);
+  const int eightBit = GetSetting(SettingId::DisplayEightBit);
+  SetSettingInternal(SettingId::DisplayEightBit, true);
+  Run(UtilityHandlers(), statement);
+  SetSettingInternal(SettingId::DisplayEightBit, eightBit);
 }
 
 // The statement in its expanded form, with its command once that is known for good.
 struct Lexed {
   std::string text;
   Command command = Command::NotLexed;
+  bool transfer = false;
+  bool utility = false;
   bool tooLong = false;
 };
 
+// The transfer and utility commands run with the command and qualifier tables let go; a table that the command needs
+// is loaded again.
+void Dispatch(Statement& statement, const Lexed& lexed) {
+  if (!lexed.transfer && !lexed.utility) return ExecuteKeyword(statement);
+  UnloadKeywordTable(KeywordTable::Commands);
+  UnloadKeywordTable(KeywordTable::Qualifiers);
+  if (lexed.transfer) {
+    ExecuteTransferCommand(statement);
+  } else {
+    ExecuteUtilityCommand(statement);
+  }
+  UnloadKeywordTable(KeywordTable::Qualifiers);
+}
+
 Lexed Lex(Script::Line& line) {
-  if (line.command != Command::NotLexed) return {line.text, line.command};
+  if (line.command != Command::NotLexed) return {line.text, line.command, line.transfer, line.utility};
   Expansion expansion = ExpandStatement(line.text);
   Lexed lexed{std::move(expansion.text)};
   if (lexed.text.size() > kLongestStatement) {
@@ -85,7 +139,10 @@ Lexed Lex(Script::Line& line) {
     lexed.command = Command::Empty;
   } else {
     Statement probe{lexed.text};
-    lexed.command = FindCommand(probe.Keyword());
+    int flags = 0;
+    lexed.command = FindCommand(probe.Keyword(), &flags);
+    lexed.transfer = (flags & kTransferCommand) != 0;
+    lexed.utility = !lexed.transfer && (flags & kUtilityCommand) != 0;
     // A colon begins a label, unless a second colon makes it the name of a script on a drive.
     if (lexed.command == Command::Unknown && lexed.text.starts_with(':') &&
         lexed.text.find(':', 1) == std::string::npos) {
@@ -93,7 +150,7 @@ Lexed Lex(Script::Line& line) {
     }
   }
   // The script's own copy of the statement: a frame's text is never shared with a caller.
-  if (!expansion.usedVariables) line = {lexed.text, lexed.command};
+  if (!expansion.usedVariables) line = {lexed.text, lexed.command, lexed.transfer, lexed.utility};
   return lexed;
 }
 
@@ -122,6 +179,7 @@ bool ExecuteLine() {
   ycl.showMessages = ((!ycl.globalTolerance && frame.tolerance == 0) || IsSettingOn(SettingId::ContinueReport)) &&
                      !IsSettingOn(SettingId::DisableMessages);
 
+  const bool isProtected = frame.script->isProtected;
   const Lexed lexed = Lex(frame.script->lines[frame.current]);
   Statement statement{lexed.text};
   statement.showMessages = ycl.showMessages;
@@ -141,7 +199,7 @@ bool ExecuteLine() {
     frame.command = lexed.command;
     frame.shownStatement = ycl.statusText;
     Statement* const outer = std::exchange(running, &statement);
-    Dispatch(statement);
+    Dispatch(statement, lexed);
     running = outer;
   }
 
@@ -161,18 +219,22 @@ bool ExecuteLine() {
     }
     Platform().ShowError(statement.GetError(), argument);
   }
-  if (IsRunning() && IsTraced(CurrentFrame())) Scripts().TraceWord(TraceType::ResultHigh, ycl.resultCode);
+  // The frame that ran the statement decides, even when the statement has ended it or called another script.
+  if (IsSettingOn(SettingId::EventTrace) && !isProtected) Scripts().TraceWord(TraceType::ResultHigh, ycl.resultCode);
   if (ycl.resultCode != before) ScriptUp().ResultCodeChanged(ycl.resultCode);
   return ycl.resultCode == kSuccess || ycl.failureGoesOn;
 }
 
 // When a frame has run dry: a file loop takes its next file, any other frame ends.
 void FinishFrame(Frame& frame) {
-  if (frame.kind == FrameKind::FileLoop && !frame.loop.names.empty()) {
-    SetStringVariable(frame.loop.variable, frame.loop.names.front());
-    frame.loop.names.pop_front();
-    frame.next = 0;
-    return;
+  if (frame.kind == FrameKind::FileLoop) {
+    FileLoop& loop = frame.loop;
+    if (!loop.search) loop.search = Platform().SearchFiles(loop.specification);
+    if (const auto name = loop.search ? loop.search->Next() : std::nullopt) {
+      SetStringVariable(loop.variable, *name);
+      frame.next = 0;
+      return;
+    }
   }
   // The end of a script is traced even for a protected one, whose statements are not.
   if (frame.kind != FrameKind::FileLoop && IsSettingOn(SettingId::EventTrace)) Platform().TraceEndOfScript();
@@ -194,7 +256,12 @@ PlatformHooks& Platform() {
 Statement* CurrentStatement() { return running; }
 
 void SetHandlers(std::initializer_list<CommandRow> rows) {
-  for (const CommandRow& row : rows) Handlers()[static_cast<size_t>(row.command)] = row.handler;
+  for (const CommandRow& row : rows) {
+    HandlerTable& table = IsTransferCommand(row.command)  ? TransferHandlers()
+                          : IsUtilityCommand(row.command) ? UtilityHandlers()
+                                                          : Handlers();
+    table[static_cast<size_t>(row.command)] = row.handler;
+  }
 }
 
 Frame* PushFrame(FrameKind kind, std::shared_ptr<Script> script) {
@@ -214,6 +281,8 @@ void PopFrame() {
   ycl.frames[ycl.depth] = Frame{};
   if (--ycl.depth < 0) {
     ycl.statusText.clear();
+    for (const KeywordTable table : {KeywordTable::Commands, KeywordTable::SetKeywords, KeywordTable::Qualifiers})
+      UnloadKeywordTable(table);
     App().state.Clear(AppState::HostCommandRuns | AppState::Hold);
   } else if (ycl.waitNesting > 0) {
     // A wait below goes on: its command decides what pumped requests do, and the status line shows it again.

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,8 +16,17 @@ namespace terminal::ycl {
 
 enum class FrameKind { ScriptFile, Gosub, FileLoop, CommandLine, HostCommand };
 
+// The search of a file loop, which goes on one file each time the loop's frame runs dry.
+class FileSearch {
+ public:
+  virtual ~FileSearch() = default;
+  // The next file that matches; none when no file is left.
+  virtual std::optional<std::string> Next() = 0;
+};
+
 struct FileLoop {
-  std::deque<std::string> names;
+  std::string specification;
+  std::shared_ptr<FileSearch> search;  // begun when the first file is asked for
   int variable = 0;
 };
 
@@ -102,7 +110,8 @@ struct PlatformHooks {
   // With `search` a file that is missing is an unknown command. A failure is left in the statement or the status.
   Hook<std::optional<ScriptFile>(Statement&, const std::string& name, const std::string& callerFolder, bool search)>
       ReadScriptFile;
-  Hook<std::vector<std::string>(const std::string& pattern)> MatchingFiles;
+  // The search has not yet looked for a file; none when searching is not possible here.
+  Hook<std::shared_ptr<FileSearch>(const std::string& pattern)> SearchFiles;
   Hook<bool(const std::string& drive)> ChangeDrive;
   Hook<void(const std::string& hostText)> SetCurrentFile;
 };

@@ -19,6 +19,9 @@ struct Script {
   struct Line {
     std::string text;
     Command command = Command::NotLexed;  // known once the text needs no more expanding
+    // The command is carried out by the transfer or the utility executor, as its keyword's flags say.
+    bool transfer = false;
+    bool utility = false;
   };
 
   std::vector<Line> lines;

@@ -179,6 +179,21 @@ std::string Statement::Qualifier() {
   return {};
 }
 
+int Statement::Switch() {
+  SkipBlanks();
+  if (!*this || AtEnd() || Peek() != '/') return -1;
+  const char letter = at_ + 1 < text_.size() ? base::ToUpper(text_[at_ + 1]) : '\0';
+  const int id = FindQualifier(std::string{'/', letter});
+  if (id < 0) {
+    Fail();
+    return -1;
+  }
+  at_ += 2;
+  if (!AtEnd() && Peek() == ':') ++at_;
+  SkipBlanks();
+  return id;
+}
+
 bool Statement::Accept(char c) {
   if (!*this || AtEnd() || Peek() != c) return false;
   ++at_;
@@ -317,9 +332,8 @@ std::string Statement::TextArgument() {
 std::string Statement::Options() {
   if (!*this || AtEnd() || Peek() != '/' || at_ == 0 || IsBlank(text_[at_ - 1])) return {};
   ++at_;
-  std::string options{TakeUntil(" \t,")};
-  SkipBlanks();
-  return options;
+  // Read as a file name, so that braces may hold blanks and the length is bounded alike.
+  return FileName({.expression = false, .slash = true});
 }
 
 std::optional<int> Statement::TryVariable() {

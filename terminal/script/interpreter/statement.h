@@ -75,6 +75,9 @@ class Statement {
   std::string Keyword();
   // The qualifier or function at the cursor; empty, with the cursor unmoved, when there is none.
   std::string Qualifier();
+  // A switch, "/" and a letter, as the id of its qualifier; -1 when no "/" stands at the cursor. An unknown switch
+  // is a syntax error.
+  int Switch();
   bool Accept(char c);
   bool Accept(std::string_view qualifier);
   // Only when a blank or the end follows, for places where a name could stand instead.

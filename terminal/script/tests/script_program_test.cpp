@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -1173,6 +1174,27 @@ TEST_F(ScriptTest, LoopsOverFilesAndCopiesLineByLine) {
   EXPECT_EQ(UserFolder().Read("codes.txt"), "10 160 161");
 }
 
+TEST_F(ScriptTest, MatchComparesFilesBlockByBlock) {
+  const std::string text(1300, 'm');
+  std::string late = text;
+  late[1200] = 'n';  // in the third block of 512 bytes
+  UserFolder().Write("a.dat", text);
+  UserFolder().Write("b.dat", text);
+  UserFolder().Write("late.dat", late);
+  UserFolder().Write("short.dat", text.substr(0, 1299));
+  RunToTheEnd(
+      "LET V1 = \"\"\r\n"
+      "IF MATCH(a.dat, b.dat)\r\n  LET V1 = V1 & \"same \"\r\nENDIF\r\n"
+      "IF NOT MATCH(a.dat, late.dat)\r\n  LET V1 = V1 & \"late \"\r\nENDIF\r\n"
+      "IF NOT MATCH(a.dat, short.dat)\r\n  LET V1 = V1 & \"short \"\r\nENDIF\r\n"
+      "IF NOT MATCH(a.dat, none.dat)\r\n  LET V1 = V1 & \"missing\"\r\nENDIF\r\n"
+      "OPEN match.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("match.txt"), "same late short missing");
+}
+
 TEST_F(ScriptTest, ChannelsRefuseWhatTheirWordsCannotMean) {
   UserFolder().Write("kept.txt", "old");
   RunToTheEnd(
@@ -1248,6 +1270,12 @@ TEST_F(ScriptTest, ACalledScriptIsFirstLookedForBesideItsCaller) {
   UserFolder().Write("sub/inner.ycl", "CALL x\r\n");
   RunToTheEnd("CALL sub\\inner\r\nSHUTDOWN\r\n");
   EXPECT_EQ(UserFolder().Read("r.txt"), "beside the caller");
+  // Only a drive or a share makes a name absolute: one that begins with a backslash is looked for beside the caller.
+  std::filesystem::remove(UserFolder().Path("r.txt"));
+  UserFolder().Write("sub/lead.ycl", writer("led by a backslash"));
+  UserFolder().Write("sub/rooted.ycl", "CALL \\lead\r\n");
+  RunToTheEnd("CALL sub\\rooted\r\nSHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("r.txt"), "led by a backslash");
 }
 
 TEST_F(ScriptTest, ReadsTheScreenAndTheSettings) {

@@ -2,16 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <deque>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "terminal/common/app_state.h"
+#include "terminal/common/script_hooks.h"
 #include "terminal/common/settings/settings.h"
+#include "terminal/script/interpreter/keyword_tables.h"
 #include "terminal/script/interpreter/variables.h"
 
 namespace terminal::ycl {
 namespace {
 
 std::map<std::string, std::string> files;
+
+// A search over fixed names, which counts how far it has been asked.
+int filesAskedFor = 0;
+class ListedFiles final : public FileSearch {
+ public:
+  explicit ListedFiles(std::deque<std::string> names) : names_(std::move(names)) {}
+  std::optional<std::string> Next() override {
+    ++filesAskedFor;
+    if (names_.empty()) return std::nullopt;
+    std::string name = std::move(names_.front());
+    names_.pop_front();
+    return name;
+  }
+
+ private:
+  std::deque<std::string> names_;
+};
 std::vector<std::pair<Error, std::string>> shown;
 
 class Ycl : public ::testing::Test {
@@ -33,8 +56,9 @@ class Ycl : public ::testing::Test {
       search ? s.Fail(Error::UnknownCommand) : s.FailAtRuntime();
       return std::nullopt;
     };
-    platform.MatchingFiles = [](const std::string& pattern) {
-      return pattern == "*.txt" ? std::vector<std::string>{"a.txt", "b.txt", "c.txt"} : std::vector<std::string>{};
+    platform.SearchFiles = [](const std::string& pattern) -> std::shared_ptr<FileSearch> {
+      return std::make_shared<ListedFiles>(pattern == "*.txt" ? std::deque<std::string>{"a.txt", "b.txt", "c.txt"}
+                                                              : std::deque<std::string>{});
     };
   }
   void TearDown() override {
@@ -161,6 +185,13 @@ TEST_F(Ycl, RunsBlocksSubroutinesAndFileLoops) {
   EXPECT_TRUE(shown.empty());
 }
 
+TEST_F(Ycl, AFileLoopLooksForEachFileWhenItNeedsIt) {
+  filesAskedFor = 0;
+  Run("FOR V6 IN *.txt STOP");
+  EXPECT_EQ(GetStringVariable(6), "a.txt");
+  EXPECT_EQ(filesAskedFor, 1) << "the loop ended at its first file, and searched no further";
+}
+
 TEST_F(Ycl, PassesArgumentsToCalledScripts) {
   files["args"] = "LET V9 = V0 & \"|\" & V1 & V2 & V3 & \"|\" & V4";
   SetStringVariable(4, "old");
@@ -237,6 +268,10 @@ TEST_F(Ycl, ChecksProtectedScripts) {
   EXPECT_EQ(shown.back().first, Error::WrongPassword);
   EXPECT_EQ(Run("CALL secret/pw"), kSuccess);
   EXPECT_EQ(GetStringVariable(8), "in");
+  files["spaced"] = EncodeProtectedScript("LET V8 = \"spaced\"", "A B}", 7);
+  EXPECT_EQ(Run("CALL spaced/{a b}}}"), kSuccess) << "the password is read as a file name, braces and all";
+  EXPECT_EQ(GetStringVariable(8), "spaced");
+  EXPECT_EQ(Run("CALL spaced/" + std::string(261, 'p')), kSyntaxError);
   files["damaged"] = std::string("\x1A\0\0\x02", 4) + "short";
   EXPECT_EQ(Run("CALL damaged"), kBadProtectedScript);
   files["binary"] = std::string("LET\0", 4);
@@ -337,6 +372,170 @@ TEST_F(Ycl, GatesAndAnswersHostCommands) {
   EXPECT_EQ(HostModeLetter(), "F\r");
   EXPECT_TRUE(shown.empty()) << "a host command's failure is forgiven and not shown";
   EXPECT_EQ(RunHostCommand("LET V1 = \"quiet\"", kHostCommandNoReply, false), "");
+}
+
+}  // namespace
+}  // namespace terminal::ycl
+
+namespace terminal::ycl {
+namespace {
+
+TEST(KeywordTables, ProgramResourcesHoldTheRowsAsTheyAre) {
+  const char* root = std::getenv("SUITE_ROOT");
+  ASSERT_NE(root, nullptr);
+  const std::string path = std::string(root) + "/terminal/program/keyword_tables/keyword_tables.rc";
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream stored;
+  stored << in.rdbuf();
+  const std::string expected = KeywordTablesScript();
+  if (stored.str() != expected) {
+    std::ofstream("keyword_tables.rc", std::ios::binary) << expected;
+    FAIL() << path << " differs from the rows; the script they give is in keyword_tables.rc of the test's folder";
+  }
+}
+
+TEST(KeywordTables, EntriesCarryTheirIdFlagsAndName) {
+  const base::ByteVector stored = EncodeKeywordTable(KeywordTable::Commands);
+  ASSERT_GE(stored.size(), 2u);
+  // The first entry: a length byte, the id in two biased bytes, the flags and the help category plus 32, the name.
+  const std::uint8_t accept[] = {4 + 6, 32, 32 + 1, 32, 32, 'A', 'C', 'C', 'E', 'P', 'T'};
+  EXPECT_TRUE(std::equal(std::begin(accept), std::end(accept), stored.begin() + 2));
+
+  const struct {
+    KeywordTable table;
+    const char* word;
+    int id;
+    int flags;
+  } cases[] = {
+      {KeywordTable::Commands, "KR", 93, kTransferCommand | kShortForm},
+      {KeywordTable::Commands, "KRECEIVE", 93, kTransferCommand},
+      {KeywordTable::Commands, "CLOSE-CONNECTION", 8, 0},
+      {KeywordTable::Commands, "DIR", 80, kUtilityCommand},
+      {KeywordTable::Commands, "MEMCHECK", 105, kUtilityCommand},
+      {KeywordTable::Commands, "close-connection", -1, 0},
+      {KeywordTable::Qualifiers, "/D", 75, 0},
+      {KeywordTable::Qualifiers, "$NATIVE-OS", 184, kStringFunction},
+      {KeywordTable::Qualifiers, "MID", 130, kFunctionOfSeveralArguments},
+      {KeywordTable::Qualifiers, "<>", 0, kOperator},
+      {KeywordTable::Qualifiers, "time", 0, kQualifierHelpTopic},
+      {KeywordTable::TransferQualifiers, "ASK-USER", 6, 0},
+  };
+  for (const auto& c : cases) {
+    int flags = -1;
+    EXPECT_EQ(FindKeyword(c.table, c.word, &flags), c.id) << c.word;
+    EXPECT_EQ(flags, c.flags) << c.word;
+  }
+  EXPECT_EQ(FindQualifier("<>"), -1) << "an operator is no qualifier";
+  EXPECT_EQ(FindCommand("X"), Command::Invoke);
+  // The listing texts are plain: a length byte and the text.
+  const base::ByteVector listing = EncodeKeywordTable(KeywordTable::Listing);
+  ASSERT_GE(listing.size(), 16u);
+  EXPECT_EQ(std::string(listing.begin() + 2, listing.begin() + 16),
+            "\x0D"
+            "Directory of ");
+  EXPECT_EQ(KeywordCount(KeywordTable::Listing), 29);
+  EXPECT_EQ(GetListingText(ListingText::TwoBlanks), "  ");
+  EXPECT_EQ(GetListingText(ListingText::Current), "Current: ");
+}
+
+base::ByteVector served;
+int beeps = 0;
+
+class StoredTables : public Ycl {
+ protected:
+  void SetUp() override {
+    Ycl::SetUp();
+    beeps = 0;
+    KeywordTableSource().LoadResource = [](unsigned name) -> base::ByteSpan {
+      return name == KeywordTableResource(KeywordTable::Commands) ? base::ByteSpan{served} : base::ByteSpan{};
+    };
+    KeywordTableSource().Beep = [] { ++beeps; };
+    for (int n = 0; n < static_cast<int>(KeywordTable::Count); ++n) UnloadKeywordTable(KeywordTable(n));
+  }
+  void TearDown() override {
+    KeywordTableSource() = {};
+    for (int n = 0; n < static_cast<int>(KeywordTable::Count); ++n) UnloadKeywordTable(KeywordTable(n));
+    Ycl::TearDown();
+  }
+};
+
+TEST_F(StoredTables, ATableThatCannotLoadBeepsAtEveryAttempt) {
+  served = EncodeKeywordTable(KeywordTable::Commands);
+  served.resize(served.size() - 1);  // the last entry runs past the end
+  EXPECT_EQ(GetKeywordEntry(KeywordTable::Commands, 0), nullptr);
+  EXPECT_EQ(FindCommand("LET"), Command::Unknown);
+  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(Run("LET V1 = \"x\""), kUnknownCommand) << "with no command table every word names a script";
+
+  served = EncodeKeywordTable(KeywordTable::Commands);
+  const char* entry = GetKeywordEntry(KeywordTable::Commands, 1);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(GetEntryName(entry), "ACCEPTBOX");
+  EXPECT_EQ(GetTableNumber(entry), 2);
+  EXPECT_EQ(GetKeywordEntry(KeywordTable::Commands, KeywordCount(KeywordTable::Commands)), nullptr);
+}
+
+Command transferSeen = Command::NotLexed;
+bool tablesHeldDuringTransfer = true;
+int eightBitDuringUtility = -1;
+
+TEST_F(StoredTables, TransferAndUtilityCommandsRunWithTheTablesLetGo) {
+  served = EncodeKeywordTable(KeywordTable::Commands);
+  SetHandlers({{Command::KReceive,
+                [](Statement& s) {
+                  transferSeen = s.command;
+                  tablesHeldDuringTransfer = IsKeywordTableLoaded(KeywordTable::Commands);
+                  s.TakeRest();
+                }},
+               {Command::Dir, [](Statement& s) {
+                  eightBitDuringUtility = GetSetting(SettingId::DisplayEightBit);
+                  s.TakeRest();
+                }}});
+  files["both"] = "KR file\rDIR\rLET V1 = \"after\"";
+  SetSettingInternal(SettingId::DisplayEightBit, false);
+  EXPECT_EQ(Run("CALL both"), kSuccess);
+  EXPECT_EQ(transferSeen, Command::KReceive);
+  EXPECT_FALSE(tablesHeldDuringTransfer);
+  EXPECT_EQ(eightBitDuringUtility, 1);
+  EXPECT_FALSE(IsSettingOn(SettingId::DisplayEightBit)) << "the setting returns after the command";
+  EXPECT_EQ(GetStringVariable(1), "after") << "the command table is loaded again for the next statement";
+  EXPECT_FALSE(IsKeywordTableLoaded(KeywordTable::Commands)) << "let go when the last frame ends";
+  // Recognised words of the utility range without a slot, and a transfer command without its handler.
+  for (const char* text : {"LDIR", "BACKUP x", "STARTTRACE", "ZSEND f"}) EXPECT_EQ(Run(text), kUnknownCommand) << text;
+}
+
+int resultWords = 0;
+
+TEST_F(Ycl, TheFrameThatRanAStatementDecidesWhetherItsResultIsTraced) {
+  resultWords = 0;
+  Scripts().TraceWord = [](TraceType type, int) { resultWords += type == TraceType::ResultHigh; };
+  SetSettingInternal(SettingId::EventTrace, true);
+  Run("STOP");
+  EXPECT_EQ(resultWords, 1) << "STOP ends every frame, but the command line that ran it is traced";
+  resultWords = 0;
+  files["secret"] = EncodeProtectedScript("CALL open", "PW", 7);
+  files["open"] = "LET V1 = \"x\"";
+  Run("CALL secret/PW");
+  EXPECT_EQ(resultWords, 2) << "the CALL of the protected script is not traced; the command line and LET are";
+  Scripts() = {};
+}
+
+TEST_F(Ycl, ReadsSwitches) {
+  const struct {
+    const char* text;
+    int id;
+    bool ok;
+    const char* rest;
+  } cases[] = {
+      {"/d: next", 75, true, "next"}, {"/S/T", 77, true, "/T"}, {"name", -1, true, "name"},
+      {"/q", -1, false, "/q"},        {"/", -1, false, "/"},
+  };
+  for (const auto& c : cases) {
+    Statement s{c.text};
+    EXPECT_EQ(s.Switch(), c.id) << c.text;
+    EXPECT_EQ(static_cast<bool>(s), c.ok) << c.text;
+    EXPECT_EQ(s.Rest(), c.rest) << c.text;
+  }
 }
 
 }  // namespace
