@@ -5,6 +5,7 @@
 #include "base/com/variant.h"
 #include "base/text.h"
 #include "base/win/module.h"
+#include "base/win/unicode.h"
 #include "hostsession/shell/ole/class_factory.h"
 #include "hostsession/shell/ole/message_filter.h"
 
@@ -66,9 +67,13 @@ bool OleState::Start(bool automation) {
 // was never registered, from the one that it carries, which it registers then.
 com::Ptr<ITypeInfo> OleState::SessionTypeInfo() {
   com::Ptr<ITypeLib> library;
-  // The library is the registered one, which the program's registration (/RegServer) writes.
-  const HRESULT loaded = LoadRegTypeLib(automation::kTypeLibraryId, automation::kTypeLibraryMajor,
-                                        automation::kTypeLibraryMinor, automation::kTypeLibraryLocale, library.Put());
+  // No set-up program registers the library, so a first start registers the one that the program carries.
+  HRESULT loaded = LoadRegTypeLib(automation::kTypeLibraryId, automation::kTypeLibraryMajor,
+                                  automation::kTypeLibraryMinor, automation::kTypeLibraryLocale, library.Put());
+  if (FAILED(loaded)) {
+    const std::wstring path = win::ToWide(win::ModulePath(nullptr));
+    loaded = LoadTypeLibEx(path.c_str(), REGKIND_REGISTER, library.Put());
+  }
   if (FAILED(loaded)) {
     ReportError(CoreError::TypeLibrary);
     return {};
