@@ -435,7 +435,7 @@ TEST_F(ClientTest, TheViewModesChangeThePanes) {
 // Exit chosen while the site's folder tree holds the keyboard ends the program, after its close
 // sequence.
 TEST_F(ClientTest, ExitFromTheSiteTreeEndsTheProgram) {
-  desktop.Start("vFtpC.exe", "/W " + Address(""));
+  const auto program = desktop.Start("vFtpC.exe", "/W " + Address(""));
   const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
   WaitUntilConnectedAndIdle(frame);
   CommandUntil(
@@ -445,8 +445,11 @@ TEST_F(ClientTest, ExitFromTheSiteTreeEndsTheProgram) {
   const auto area = tree.ClientArea();
   Desktop::Click(tree.ToScreen({area.width - 5, area.height - 5}));
   testing::WaitFor([&] { return Desktop::Focused() == tree; }, "the tree to take the keyboard");
-  frame.Command(ID_APP_EXIT);
-  frame.WaitUntilGone();
+  // A tree with nothing selected selects its first folder as it takes the keyboard, and the engine
+  // then enters that folder and lists it; Exit is let go by while the engine is busy.
+  CommandUntil(
+      frame, ID_APP_EXIT, [&] { return program.ExitCode().has_value(); }, "the program to end");
+  EXPECT_EQ(program.WaitForExit(), 0);
 }
 
 TEST_F(ClientTest, ThePanesAnswerAnotherProgramThroughTheirDispatchInterfaces) {
