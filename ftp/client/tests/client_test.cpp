@@ -61,6 +61,13 @@ void CommandUntil(const testing::Window& frame, int command, const std::function
       what);
 }
 
+// Whether the command window shows a reply of the server with this code at the start of a line; the
+// digits alone may be part of a port number.
+bool ShowsReply(const testing::Window& output, std::string_view code) {
+  const std::string text = output.Text();
+  return std::ranges::any_of(base::Split(text, '\n'), [&](std::string_view line) { return line.starts_with(code); });
+}
+
 // Types a line into the command window until the engine takes it, and waits for what it shows after
 // the line. A line that arrives while the engine lists or transfers is refused aloud.
 void TypeCommand(const testing::Window& field, const testing::Window& output, const std::string& line,
@@ -435,7 +442,7 @@ TEST_F(ClientTest, TheViewModesChangeThePanes) {
 // Exit chosen while the site's folder tree holds the keyboard ends the program, after its close
 // sequence.
 TEST_F(ClientTest, ExitFromTheSiteTreeEndsTheProgram) {
-  desktop.Start("vFtpC.exe", "/W " + Address(""));
+  const auto program = desktop.Start("vFtpC.exe", "/W " + Address(""));
   const auto frame = Desktop::WaitForWindow({.text = "127.0.0.1 - Vantorel FTP Client"});
   WaitUntilConnectedAndIdle(frame);
   CommandUntil(
@@ -445,8 +452,11 @@ TEST_F(ClientTest, ExitFromTheSiteTreeEndsTheProgram) {
   const auto area = tree.ClientArea();
   Desktop::Click(tree.ToScreen({area.width - 5, area.height - 5}));
   testing::WaitFor([&] { return Desktop::Focused() == tree; }, "the tree to take the keyboard");
-  frame.Command(ID_APP_EXIT);
-  frame.WaitUntilGone();
+  // A tree with nothing selected selects its first folder as it takes the keyboard, and the engine
+  // then enters that folder and lists it; Exit is let go by while the engine is busy.
+  CommandUntil(
+      frame, ID_APP_EXIT, [&] { return program.ExitCode().has_value(); }, "the program to end");
+  EXPECT_EQ(program.WaitForExit(), 0);
 }
 
 TEST_F(ClientTest, ThePanesAnswerAnotherProgramThroughTheirDispatchInterfaces) {
@@ -637,9 +647,9 @@ TEST_F(ClientTest, TheCommandWindowThatStaysGetsTheOutputWhenTheOtherCloses) {
   Desktop::Click(field.ToScreen({5, 5}));
   testing::WaitFor([&] { return Desktop::Focused() == field; }, "the command line to take the focus");
   // Only a change of directory answers 250.
-  EXPECT_EQ(output.Text().find("250"), std::string::npos);
+  EXPECT_FALSE(ShowsReply(output, "250")) << output.Text();
   Desktop::Type("cd pub\n");
-  testing::WaitFor([&] { return output.Text().find("250") != std::string::npos; }, "the server's answer");
+  testing::WaitFor([&] { return ShowsReply(output, "250"); }, "the server's answer");
   frame.Close();
   frame.WaitUntilGone();
 }
