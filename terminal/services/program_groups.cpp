@@ -96,7 +96,7 @@ bool InitDdeClient() {
   if (DdeInitializeA(&dde.instance, dde.callback, kClientOnly, 0) == DMLERR_NO_ERROR) return true;
   dde.instance = 0;
   dde.callback = nullptr;
-  ShowMessage(IDS_DDE_CLIENT_FAILED, MessageStyle{usek::Icon::Warning, Buttons::Ok});
+  ShowMessage(IDS_DDE_CLIENT_FAILED, MessageStyle{usek::Icon::Error, Buttons::Ok});
   return false;
 }
 

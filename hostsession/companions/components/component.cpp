@@ -258,8 +258,8 @@ void WINAPI DisplayTakeFocus(Component* display) { DisplayFocus(display, TRUE); 
 void TellCoreStatus(Component& display, const std::string& text) {
   const q7::SessionServices* services = q7::GetSessionServices(display.instance);
   if (!services) return;
-  if (display.statusToken) services->popStatusText(display.instance, std::exchange(display.statusToken, 0));
-  if (!text.empty()) display.statusToken = services->pushStatusText(display.instance, text.c_str());
+  if (display.statusToken) q7::PopStatusText(services, display.instance, std::exchange(display.statusToken, 0));
+  if (!text.empty()) display.statusToken = q7::PushStatusText(services, display.instance, text.c_str());
 }
 
 UINT_PTR WINAPI DisplayStatusText(Component* display, const char* text) {

@@ -148,21 +148,43 @@ using TraceVisitor = INT_PTR(WINAPI*)(Instance instance, TraceNode* node);
 // One procedure of the session for a control that lists them; 0 ends the enumeration.
 using ProcedureVisitor = BOOL(WINAPI*)(Instance instance, HWND control, const char* procedure);
 
+// The table of ordinal 507: pointer-sized slots, of which the convert and approve routines of the transfer-status
+// text hold slots 13 and 14, the status line's presence slot 16 and its text routine slot 25; the trace and the
+// procedures take the first three. Empty slots are null.
 struct SessionServices {
-  // Converts the text in place; false when it cannot be converted.
-  BOOL(WINAPI* convertText)(Instance instance, char* text, UINT size);
-  // Approves the first word of a converted text.
-  BOOL(WINAPI* approveValue)(Instance instance, DWORD value);
-  // Shows a text on the status line until its token is popped.
-  UINT_PTR(WINAPI* pushStatusText)(Instance instance, const char* text);
-  void(WINAPI* popStatusText)(Instance instance, UINT_PTR token);
   // The commands that the session has run, as trace nodes, oldest first; the number visited.
   UINT(WINAPI* enumerateTrace)(Instance instance, TraceVisitor visit);
   // The session's procedures: the BASIC scripts of the user's folder, which the script command of the application
   // record runs. They are there while that command is; the number visited.
   BOOL(WINAPI* proceduresAvailable)(Instance instance);
   UINT(WINAPI* enumerateProcedures)(Instance instance, HWND control, ProcedureVisitor visit);
+  void* unused3[10];
+  // Converts the text in place; false when it cannot be converted.
+  BOOL(WINAPI* convertText)(Instance instance, char* text, UINT size);
+  // Approves the first word of a converted text.
+  BOOL(WINAPI* approveValue)(Instance instance, DWORD value);
+  void* unused15;
+  // Whether the session has a status line that shows texts.
+  BOOL(WINAPI* hasStatusLine)(Instance instance);
+  void* unused17[8];
+  // With a text: shows it on the status line until its token, the answer, is popped. Without: pops the token, and
+  // answers 0.
+  UINT_PTR(WINAPI* statusText)(Instance instance, const char* text, UINT_PTR token);
 };
+static_assert(offsetof(SessionServices, convertText) == 13 * sizeof(void*));
+static_assert(offsetof(SessionServices, approveValue) == 14 * sizeof(void*));
+static_assert(offsetof(SessionServices, hasStatusLine) == 16 * sizeof(void*));
+static_assert(offsetof(SessionServices, statusText) == 25 * sizeof(void*));
+
+// The status-line routines of a table, or nothing when the session has no status line.
+inline UINT_PTR PushStatusText(const SessionServices* services, Instance instance, const char* text) {
+  if (!services || !services->hasStatusLine || !services->statusText || !services->hasStatusLine(instance)) return 0;
+  return services->statusText(instance, text, 0);
+}
+inline void PopStatusText(const SessionServices* services, Instance instance, UINT_PTR token) {
+  if (!services || !services->hasStatusLine || !services->statusText || !services->hasStatusLine(instance)) return;
+  services->statusText(instance, nullptr, token);
+}
 // The routines of DocumentCallback. The status-text routine is told the text that the status line shows now (null
 // when none); its answer is not used. The saved-command routine is handed a command that would set the value about to
 // be written (SetNumber with (setting, value), PlaceWindow with (left, top, width, height)); the command it answers, or

@@ -47,8 +47,7 @@ void TellStatusText(const Session& session, const std::optional<std::string>& be
   session.statusTextRoutine(session.instance, UINT(StatusTextKind::StatusLine), now ? now->c_str() : nullptr);
 }
 
-UINT_PTR WINAPI PushStatusText(Instance instance, const char* text) {
-  Session* session = FindSession(instance);
+UINT_PTR PushStatusText(Session* session, const char* text) {
   if (!session || !text) return 0;
   const std::optional<std::string> before = ShownStatusText(*session);
   const UINT_PTR token = session->status.nextToken++;
@@ -57,12 +56,20 @@ UINT_PTR WINAPI PushStatusText(Instance instance, const char* text) {
   return token;
 }
 
-void WINAPI PopStatusText(Instance instance, UINT_PTR token) {
-  Session* session = FindSession(instance);
+void PopStatusText(Session* session, UINT_PTR token) {
   if (!session) return;
   const std::optional<std::string> before = ShownStatusText(*session);
   std::erase_if(session->status.texts, [token](const auto& entry) { return entry.first == token; });
   TellStatusText(*session, before);
+}
+
+BOOL WINAPI HasStatusLine(Instance instance) { return FindSession(instance) != nullptr; }
+
+UINT_PTR WINAPI StatusText(Instance instance, const char* text, UINT_PTR token) {
+  Session* session = FindSession(instance);
+  if (text) return PushStatusText(session, text);
+  PopStatusText(session, token);
+  return 0;
 }
 
 UINT WINAPI EnumerateTrace(Instance instance, TraceVisitor visit) {
@@ -110,8 +117,16 @@ UINT WINAPI EnumerateProcedures(Instance instance, HWND control, ProcedureVisito
   return count;
 }
 
-constexpr SessionServices kServices{ConvertText,    ApproveValue,        PushStatusText,     PopStatusText,
-                                    EnumerateTrace, ProceduresAvailable, EnumerateProcedures};
+constexpr SessionServices kServices{.enumerateTrace = EnumerateTrace,
+                                    .proceduresAvailable = ProceduresAvailable,
+                                    .enumerateProcedures = EnumerateProcedures,
+                                    .unused3 = {},
+                                    .convertText = ConvertText,
+                                    .approveValue = ApproveValue,
+                                    .unused15 = nullptr,
+                                    .hasStatusLine = HasStatusLine,
+                                    .unused17 = {},
+                                    .statusText = StatusText};
 
 }  // namespace
 

@@ -584,9 +584,7 @@ void ControlObject::ShowStatusHelp() {
   if (!statusShown_ && !statusText_.empty()) {
     statusShown_ = true;
     const SessionId session = Session();
-    if (const q7::SessionServices* services = q7::GetSessionServices(session); services && services->pushStatusText) {
-      statusToken_ = services->pushStatusText(session, statusText_.c_str());
-    }
+    statusToken_ = q7::PushStatusText(q7::GetSessionServices(session), session, statusText_.c_str());
   }
   if (q7::GetNumber(q7::GetSettings(Session()), UINT(q7::Setting::HelpPending)) != 0) {
     SendToParent(kStatusHelpNotify, 0);
@@ -597,9 +595,7 @@ void ControlObject::RemoveStatusHelp() {
   if (!statusShown_ || buttonHeld_ || statusLock_) return;
   statusShown_ = false;
   const SessionId session = Session();
-  if (const q7::SessionServices* services = q7::GetSessionServices(session); services && services->popStatusText) {
-    services->popStatusText(session, statusToken_);
-  }
+  q7::PopStatusText(q7::GetSessionServices(session), session, statusToken_);
   statusToken_ = 0;
 }
 

@@ -14,6 +14,7 @@ std::vector<std::string>& CommandHistory(SessionId session);
 // The core's object prefix and its command names in the order it gives them; entry 0 is unused. Filled once.
 struct CommandNames {
   bool filled = false;
+  bool exhausted = false;  // the table could not be allocated: completion finds no names
   std::string prefix;
   std::vector<std::string> entries;
 };

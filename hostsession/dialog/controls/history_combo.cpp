@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,19 @@ constexpr LONG kScriptEditions[] = {3, 4};
 constexpr UINT kScriptWord = 220;
 constexpr UINT kPrefixedScriptWord = 221;
 
+// Called from inside the core, so no exception may leave it: a table that cannot grow stops the walk.
 BOOL WINAPI CollectName(q7::Instance instance, UINT command, LPARAM context) {
   // A command whose words are addresses is not one that a typed line can give.
   if (q7::GetCommandKind(q7::GetSettings(instance), command) == UINT(q7::CommandKind::Internal)) return TRUE;
   char name[kNameRoom] = "";
   q7::GetCommandName(instance, command, name, kNameRoom - 1);
-  reinterpret_cast<CommandNames*>(context)->entries.emplace_back(name);
+  auto& names = *reinterpret_cast<CommandNames*>(context);
+  try {
+    names.entries.emplace_back(name);
+  } catch (const std::bad_alloc&) {
+    names.exhausted = true;
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -47,11 +55,18 @@ CommandNames& NamesOf(SessionId session) {
   CommandNames& names = SessionCommandNames(session);
   if (names.filled) return names;
   names.filled = true;
-  names.entries.assign(1, std::string{});
   char prefix[9] = "";
   q7::GetObjectPrefix(session, prefix, sizeof prefix);
-  names.prefix = prefix;
-  q7::EnumerateCommands(session, 0, CollectName, LPARAM(&names));
+  names.prefix = prefix;  // eight characters stay within the string's own room
+  names.exhausted = false;
+  try {
+    names.entries.assign(1, std::string{});
+  } catch (const std::bad_alloc&) {
+    names.exhausted = true;
+  }
+  if (!names.exhausted) q7::EnumerateCommands(session, 0, CollectName, LPARAM(&names));
+  // A table that could not be made whole offers no names at all.
+  if (names.exhausted) std::vector<std::string>{}.swap(names.entries);
   return names;
 }
 

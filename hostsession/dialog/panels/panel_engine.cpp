@@ -44,7 +44,10 @@ struct PanelList {
   std::vector<Panel> panels;
   HMODULE module = nullptr;
   bool switching = true;
-  int current = -1;
+  // The entry shown now (none before the first panel is shown, and after a failed creation the panel that could not
+  // be made), and the index of the panel last shown, which the strip selects.
+  int currentPanel = -1;
+  int currentIndex = 0;
   HWND owner = nullptr;
   bool applyState = false;
   std::vector<WORD> frameIds;
@@ -64,7 +67,9 @@ struct PanelList {
   WORD tabFrameId = 0;
   HWND buttons[kButtonSlots] = {};
 
-  Panel* Current() { return current >= 0 && current < int(panels.size()) ? &panels[size_t(current)] : nullptr; }
+  Panel* Current() {
+    return currentPanel >= 0 && currentPanel < int(panels.size()) ? &panels[size_t(currentPanel)] : nullptr;
+  }
 };
 
 namespace {
@@ -115,7 +120,7 @@ void Close(PanelList& list) {
 }
 
 bool ShowPanel(PanelList& list, int index) {
-  if (index == list.current && list.Current() && list.Current()->controls) return true;
+  if (list.Current() && index == list.currentPanel) return true;
   if (index < 0 || index >= int(list.panels.size())) return false;
   if (Panel* current = list.Current(); current && current->info.procedure) {
     if (current->info.procedure(list.frame, kPanelQueryLeave, 0, current->info.data)) return false;
@@ -139,7 +144,7 @@ bool ShowPanel(PanelList& list, int index) {
     previous->controls = DestroyControls(previous->controls, &gone);
     UnionRect(&damage, &damage, &gone);
   }
-  list.current = index;
+  list.currentPanel = index;
   Panel& panel = list.panels[size_t(index)];
   if (!panel.controls) {
     if (panel.info.procedure) panel.info.procedure(list.frame, kPanelCreate, 0, panel.info.data);
@@ -172,6 +177,7 @@ bool ShowPanel(PanelList& list, int index) {
   ValidateRect(list.frame, nullptr);
   InvalidateRect(list.frame, &damage, TRUE);
   UpdateButtons(list);
+  list.currentIndex = index;
   return true;
 }
 
@@ -293,9 +299,7 @@ INT_PTR Initialise(HWND frame, PanelList& list) {
   list.chosenDuringInit = false;
   ToFrame(list, WM_INITDIALOG, WPARAM(GetFocus()), list.dialogData);
   if (!list.chosenDuringInit && strip) {
-    const int start = std::max(list.current, 0);
-    list.current = -1;
-    if (!SelectTab(strip, start, true)) ShowPanel(list, start);
+    SelectTab(strip, list.currentIndex, true);
   }
   return 0;
 }
@@ -365,7 +369,7 @@ INT_PTR CALLBACK PanelDlgProc(HWND frame, UINT message, WPARAM wParam, LPARAM lP
       auto* config = reinterpret_cast<TabConfig*>(lParam);
       if (!config) return 0;
       config->rows = list->rows;
-      config->selected = DWORD(std::max(list->current, 0));
+      config->selected = DWORD(list->currentIndex);
       config->flags = kTabMnemonics | kTabAlways;
       if (list->routine || OldSystemAboveVersion3()) config->flags |= kTab3d;
       if (list->hover) config->flags |= kTabHover;
@@ -468,9 +472,10 @@ INT_PTR WINAPI StartPanelDlg(LPARAM, HMODULE module, HWND owner, PanelList* list
   list->owner = owner;
   list->switching = switching != FALSE;
   list->dialogData = dialogData;
-  list->current = 0;
+  list->currentPanel = -1;
+  list->currentIndex = 0;
   for (size_t i = 0; i < list->panels.size(); ++i) {
-    if (initialId && list->panels[i].info.id == initialId) list->current = int(i);
+    if (initialId && list->panels[i].info.id == initialId) list->currentIndex = int(i);
   }
   list->applyState = false;
   list->result = 0;

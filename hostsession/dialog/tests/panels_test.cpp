@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "hostsession/dialog/tests/session_fixture.h"
 #include "hostsession/dialog/tests/test_ids.h"
@@ -17,7 +18,12 @@ LRESULT CALLBACK Panel(HWND, UINT message, WPARAM, LPARAM) {
   return message == kPanelQueryLeave && refuseLeave ? 1 : 0;
 }
 
-INT_PTR CALLBACK Frame(HWND, UINT, WPARAM, LPARAM) { return 0; }
+std::function<void(HWND)> onFrameInit;
+
+INT_PTR CALLBACK Frame(HWND frame, UINT message, WPARAM, LPARAM) {
+  if (message == WM_INITDIALOG && onFrameInit) onFrameInit(frame);
+  return 0;
+}
 
 class PanelTest : public SessionTest {
  protected:
@@ -78,6 +84,46 @@ TEST_F(PanelTest, TypingEnablesApplyAndARefusingPanelHoldsTabsAndOk) {
   EXPECT_EQ(seen.panelAfterRefusal, 1u);
   EXPECT_TRUE(seen.stayedOnOk);
   EXPECT_EQ(last, 1u);
+}
+
+// Until the first panel is shown no panel is current: the callback's start sees none, and choosing a tab there asks
+// no panel to be left.
+TEST_F(PanelTest, NoPanelIsCurrentBeforeTheFirstIsShown) {
+  const PanelInfo data{4, TEST_PANEL1, TEST_CAPTION1, 0, 0x4D, Panel, TRUE};
+  ASSERT_EQ(AddPanel(list_, 0, &data), 0);
+  struct Seen {
+    DWORD panelAtInit = 99;
+    LPARAM dataAtInit = 99;
+    int switched = 99;
+    DWORD shown = 0;
+    LPARAM shownData = 0;
+  } seen;
+  refuseLeave = true;
+  onFrameInit = [&](HWND frame) {
+    seen.panelAtInit = GetCurrentPanel(frame);
+    seen.dataAtInit = GetPanelData(frame);
+    seen.switched = SwitchTabs(frame, 4);
+  };
+  WhenDialogShows("Panels", [&](HWND frame) {
+    seen.shown = GetCurrentPanel(frame);
+    seen.shownData = GetPanelData(frame);
+    refuseLeave = false;
+    SendMessageA(frame, WM_COMMAND, IDCANCEL, LPARAM(GetDlgItem(frame, IDCANCEL)));
+  });
+  DWORD last = 0;
+  EXPECT_EQ(StartPanelDlg(0, GetModuleHandleA(nullptr), main_, list_, 2, TRUE, 0, &last), 0);
+  onFrameInit = nullptr;
+  refuseLeave = false;
+  EXPECT_EQ(seen.panelAtInit, 0u);
+  EXPECT_EQ(seen.dataAtInit, 0);
+  EXPECT_EQ(seen.switched, 0) << "the initial panel, never shown, cannot refuse";
+  EXPECT_EQ(seen.shown, 4u);
+  EXPECT_EQ(seen.shownData, 0x4D);
+  EXPECT_EQ(last, 4u);
+  last = 7;
+  EXPECT_EQ(StartPanelDlg(0, GetModuleHandleA("kernel32.dll"), main_, list_, 2, TRUE, 0, &last), -1)
+      << "a module without the frame";
+  EXPECT_EQ(last, 0u) << "no panel was current";
 }
 
 TEST_F(PanelTest, SectionsSkipExcludedIdsAndReportTheirArea) {

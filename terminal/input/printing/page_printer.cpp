@@ -91,9 +91,33 @@ TEXTMETRICA GetPrinterTextMetrics(HDC dc) {
   return metrics;
 }
 
+bool IsFace(const std::string& face, std::string_view name) { return base::EqualsIgnoringCase(face, name); }
+
+// A bitmap face prints sharp only at a whole multiple of one of its own cells: the screen's cell for a room of half
+// the height by the height, narrowed step by step until the multiple leaves less than a seventh of the height spare.
+void SnapToScreenCell(int h, LOGFONTA& font) {
+  constexpr int kSpareShare = 7;
+  TerminalFontRecord cell;
+  int scale = 1;
+  for (int w = h / 2, d = h; w > 0 && d > 0; --w, d -= 2) {
+    cell = {};
+    ComputeCellSize(w, d, cell);
+    if (cell.cellWidth <= 0 || cell.cellHeight <= 0) return;
+    scale = std::max(1, h / cell.cellHeight);
+    if (w - scale * cell.cellWidth <= h / kSpareShare) break;
+  }
+  if (cell.cellWidth <= 0 || cell.cellHeight <= 0) return;
+  font.lfHeight = scale * cell.cellHeight;
+  font.lfWidth = scale * cell.cellWidth;
+}
+
 // Selects a font of height `h` in place of the one selected, which it deletes unless it is the page's own.
 void SelectFontHeight(HDC dc, int h) {
-  const LOGFONTA logFont = MakeLogFont(h, 0);
+  LOGFONTA logFont = MakeLogFont(h, 0);
+  if (IsFace(GetSettingString(S::PrinterFontName), "v_hebrew")) {
+    Page().bitmapFontMode = true;
+    if (IsFace(GetSettingString(S::FontName), "v_hebrew")) SnapToScreenCell(h, logFont);
+  }
   HFONT font = CreateFontIndirectA(&logFont);
   HGDIOBJ old = SelectObject(dc, font);
   if (old && old != Page().oldFont && old != Page().pageFont) DeleteObject(old);
@@ -159,9 +183,7 @@ bool FitPrinterFont(HDC dc) {
 }
 
 // The program's Hebrew and Thai faces, which no printer lists, print as the screen shows them.
-bool IsOwnPrinterFace(const std::string& face) {
-  return base::EqualsIgnoringCase(face, "v_hebrew") || base::EqualsIgnoringCase(face, "V_thai");
-}
+bool IsOwnPrinterFace(const std::string& face) { return IsFace(face, "v_hebrew") || IsFace(face, "V_thai"); }
 
 PrinterFontKind KindOf(DWORD fontType) {
   if (fontType & TRUETYPE_FONTTYPE) return PrinterFontKind::TrueType;
@@ -218,12 +240,16 @@ bool SetupPrinterFonts(HDC jobDC) {
   if (!named.empty() && has(named)) return true;
   if (IsOwnPrinterFace(named)) {
     SetSettingInternal(S::PrinterFontCharSet, GetSetting(S::FontCharSet));
+    Page().bitmapFontMode = true;
     return true;
   }
   const std::string display = GetSettingString(S::FontName);
   std::string chosen = fonts.front().face;
-  if (has(display) || IsOwnPrinterFace(display)) {
+  if (has(display)) {
     chosen = display;
+  } else if (IsOwnPrinterFace(display)) {
+    chosen = display;
+    Page().bitmapFontMode = true;
   } else if (GetSetting(S::FontCharSet) == ANSI_CHARSET && has("v_ansi")) {
     chosen = "v_ansi";
   }
@@ -319,6 +345,7 @@ bool PrintStartJob() {
   PageLayout& page = p.page;
   p.lineCount = 0;
   page.ffPending = false;
+  page.bitmapFontMode = false;
   page.exceededAction = GetSetting(S::PrinterColumnsExceeded);
   if (GetActiveWindow() != MainWindow() && GetPrinterPortName() == "FILE:") SetActiveWindow(MainWindow());
   SetPrinterOrientation(GetSetting(S::PrinterOrientation));
@@ -615,7 +642,7 @@ void PrintThaiLine(HDC dc, const PrintBand& band) {
 void PrintLineCells(HDC dc, const PrintBand& band) {
   PrintState& p = Printing();
   const PageLayout& page = p.page;
-  if (!page.lineHasAttrs && !page.lineHasSpecial && !page.lineHasColour) {
+  if (!page.lineHasAttrs && !page.lineHasSpecial && !page.lineHasColour && !page.bitmapFontMode) {
     std::string text(p.lineCount, ' ');
     for (int i = 0; i < p.lineCount; ++i) text[i] = static_cast<char>(p.lineBuffer[i].character);
     std::vector<INT> widths(p.lineCount, band.cellWidth);

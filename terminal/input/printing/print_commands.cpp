@@ -174,14 +174,23 @@ namespace {
 // The selection into a text file that the user names; without a selection there is nothing to save.
 void SaveSelectionCommand() {
   if (!CurrentSelection()) return TerminalBeep();
-  constexpr OpenFlags kAskedFile =
-      OpenFlag::Buffered | OpenFlag::AskName | OpenFlag::ReportErrors | OpenFlag::AskBeforeReplacing;
-  if (!OpenChannel(kTextChannel, ChannelKind::TextFile, ChannelMode::Output, kAskedFile)) return;
-  ForEachSelectionLine(SaveDisplayChar);
-  CloseChannel(kTextChannel);
+  SaveDisplayToFile({}, {}, OpenFlag::AskName | OpenFlag::ReportErrors | OpenFlag::AskBeforeReplacing);
 }
 
 }  // namespace
+
+void SaveDisplayToChannel() { ForEachLine(SaveDisplayChar); }
+
+bool SaveDisplayToFile(const std::string& name, const std::string& folder, OpenFlags flags) {
+  if (!OpenChannel(kTextChannel, ChannelKind::TextFile, ChannelMode::Output, flags | OpenFlag::Buffered, name, folder))
+    return false;
+  if (CurrentSelection())
+    ForEachSelectionLine(SaveDisplayChar);
+  else
+    SaveDisplayToChannel();
+  CloseChannel(kTextChannel);
+  return true;
+}
 
 bool PrintTextFile(const std::string& name, const std::string& folder) {
   if (!OpenChannel(kTextChannel, ChannelKind::TextFile, ChannelMode::Input, OpenFlag::Buffered | OpenFlag::ReportErrors,

@@ -12,6 +12,7 @@
 #include "terminal/common/charsets/double_byte.h"
 #include "terminal/common/script_hooks.h"
 #include "terminal/common/settings/settings.h"
+#include "terminal/common/shell_hooks.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/engine/ascii.h"
 #include "terminal/engine/emulator.h"
@@ -107,6 +108,12 @@ bool IsDeviceName(std::string name) {
 }
 
 void PassThroughChar(uint8_t ch, CellAttributes attr) {
+  {
+    // The window keeps answering while the spooler takes the bytes; the emulator is in the middle of its data, so
+    // no more of the host's is taken meanwhile.
+    const ScopedFlags inside(App().state, AppState::HostDataPending);
+    Shell().DrainIdleWork();
+  }
   PrintState& p = Printing();
   const bool untranslated = PrintsUntranslated();
   uint8_t c = TranslatePrintChar(ch, attr, untranslated, true, &p.printXlat);

@@ -59,6 +59,8 @@ struct PageLayout {
   bool ffPending = false;
   int technology = 0;
   bool lineHasSpecial = false, lineHasColour = false, lineHasAttrs = false;
+  // The printer font is one of the program's own bitmap faces, which keep the cell grid run by run.
+  bool bitmapFontMode = false;
   // What the symbol, control and ANSI classes draw, slot by slot.
   std::array<char16_t, kPrintLineSlots> glyphs{};
 };

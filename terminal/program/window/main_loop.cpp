@@ -1,5 +1,7 @@
 #include "terminal/program/window/main_loop.h"
 
+#include <utility>
+
 #include "terminal/common/session_state.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
@@ -30,6 +32,9 @@ struct Loop {
   std::int64_t refreshedTick = 0;
   std::int64_t polledTick = 0;
   std::int64_t lookedMs = 0;
+  // Set while idle work runs from inside the host's data (a character printed as it arrives): the emulator is in the
+  // middle of that data, and the receive buffer may be in use, so the host is not served then.
+  bool insideHostData = false;
 } loop;
 
 bool IsScriptInControl() { return Scripts().IsScriptRunning() || App().state.Has(AppState::AutomationCall); }
@@ -75,7 +80,7 @@ bool ProcessHostInput() {
 
 // Tells whether the loop has reason to go round again at once.
 bool ServeHost(IdleMode mode) {
-  if (mode == IdleMode::Transfer || App().state.Has(AppState::Transfer)) return false;
+  if (mode == IdleMode::Transfer || App().state.Has(AppState::Transfer) || loop.insideHostData) return false;
   if (!IsScriptInControl() && IsSettingOn(SettingId::ProcessDataComm)) return ProcessHostInput();
   return Session().receive.empty() && ReadHostData();
 }
@@ -143,9 +148,13 @@ void InstallMainLoop() {
   shell.ProcessHostInput = [] { ProcessHostInput(); };
   shell.DrainHostInput = DrainHostInput;
   shell.DrainIdleWork = [] {
+    const bool outer =
+        std::exchange(loop.insideHostData, loop.insideHostData || App().state.Has(AppState::HostDataPending));
     Drain([] {
-      return RunIdleStep(IdleMode::Message) | (IsSettingOn(SettingId::ProcessDataComm) && ProcessHostInput());
+      return RunIdleStep(IdleMode::Message) |
+             (!loop.insideHostData && IsSettingOn(SettingId::ProcessDataComm) && ProcessHostInput());
     });
+    loop.insideHostData = outer;
   };
 }
 

@@ -149,20 +149,20 @@ TEST_F(CoreTest, TheStatusTextRoutineHearsWhatTheStatusLineShows) {
   EXPECT_FALSE(SetCoreCallback(0x7199, UINT(DocumentCallback::StatusText), routine));
   ASSERT_TRUE(SetCoreCallback(kInstance, UINT(DocumentCallback::StatusText), routine));
   told.clear();
-  const UINT_PTR first = services->pushStatusText(kInstance, "Connecting");
-  const UINT_PTR second = services->pushStatusText(kInstance, "Copies the selection");
-  services->pushStatusText(kInstance, "Copies the selection");  // the same text again: no change
-  services->popStatusText(kInstance, second);                   // the copy still shows it
-  services->popStatusText(kInstance, 0);                        // no such text
+  const UINT_PTR first = PushStatusText(services, kInstance, "Connecting");
+  const UINT_PTR second = PushStatusText(services, kInstance, "Copies the selection");
+  PushStatusText(services, kInstance, "Copies the selection");  // the same text again: no change
+  PopStatusText(services, kInstance, second);                   // the copy still shows it
+  PopStatusText(services, kInstance, 0);                        // no such text
   EXPECT_EQ(told, (std::vector<std::string>{"Connecting", "Copies the selection"}));
   told.clear();
-  services->popStatusText(kInstance, second + 1);
-  services->popStatusText(kInstance, first);
+  PopStatusText(services, kInstance, second + 1);
+  PopStatusText(services, kInstance, first);
   EXPECT_EQ(told, (std::vector<std::string>{"Connecting", "(none)"}));
 
   ASSERT_TRUE(SetCoreCallback(kInstance, UINT(DocumentCallback::StatusText), nullptr));
   told.clear();
-  services->popStatusText(kInstance, services->pushStatusText(kInstance, "Ready"));
+  PopStatusText(services, kInstance, PushStatusText(services, kInstance, "Ready"));
   EXPECT_TRUE(told.empty());
 }
 
