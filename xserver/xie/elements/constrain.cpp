@@ -481,7 +481,8 @@ ConstrainKernel ChooseClipScale(const BandFormat& source, const BandFormat& outp
     band.max = output.levels - 1;
     SetUpClipScale(band, *clip, b, kSource, kOutput);
     if constexpr (kOutput == DataClass::Bit) {
-      if (output.levels <= 1 || source.levels <= 1) return ClearLine;
+      // Floats have no levels; a constrained source of one level is all zeros.
+      if (output.levels <= 1 || (kSource != DataClass::Unconstrained && source.levels <= 1)) return ClearLine;
       if (band.kind == ConstrainKind::ConstantBits) return band.value0 ? SetLine : ClearLine;
       if constexpr (kSource == DataClass::Bit)
         return band.invertBits ? CopyInvertedBits : CopyBits;

@@ -126,6 +126,12 @@ TEST_P(ConstrainElement, ClipScaleFollowsTheLineBetweenItsBounds) {
   // To bits, 1 at or below the threshold 127; exported one bit a pixel.
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 130), {kPixels}, {}, Constrain(2, Clip{0, 255, 1, 0}), true).pixels,
             std::vector<uint8_t>{0x6E});
+  // Floats, which have no levels, are thresholded to bits the same way.
+  const auto floatsToBits = [](base::ByteWriter& out, uint16_t first) {
+    out.U16(kUnconstrain).U16(2).U16(1).U16(0);
+    WriteConstrain(out, first, 2, Clip{0, 255, 1, 0});
+  };
+  EXPECT_EQ(RunProcess(a_, IdOf(a_, 131), {kPixels}, {}, floatsToBits, true, 2).pixels, std::vector<uint8_t>{0x6E});
 }
 
 std::vector<uint8_t> PackedBits(const std::vector<bool>& pixels) {
