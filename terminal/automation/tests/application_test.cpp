@@ -702,8 +702,13 @@ TEST_F(AutomationTest, FilesGoToAndFromAnFtpServer) {
   EXPECT_TRUE(
       client.Call("FTPReceiveFile", {local, remote, LeftOut(), LeftOut(), com::Variant("no date")}).Raised(10016));
   EXPECT_TRUE(client.Call("FTPSendFile", {local, remote}).Raised(10094));
+  // A ZYV failure is known by the library's own number: a host name longer than the protocol carries can't be opened.
+  EXPECT_TRUE(client.Call("ZYVSendFile", {local, com::Variant(std::string(60, 'n').c_str())}).Raised(10036));
 
   const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  // With vcNoLogInDialog a logon that nothing completes fails rather than asking the user.
+  EXPECT_TRUE(client.Call("FTPStartServer", {LeftOut(), LeftOut(), com::Variant(address.c_str()), com::Variant(2)})
+                  .Raised(10089));
   const std::vector<com::Variant> logon = {com::Variant(testing::kPeerUser), com::Variant(testing::kPeerPassword),
                                            com::Variant(address.c_str())};
   const Answer started = client.Call("FTPStartServer", logon);

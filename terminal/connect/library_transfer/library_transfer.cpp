@@ -6,6 +6,7 @@
 #include "terminal/common/session_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/text.h"
+#include "terminal/companions/xfrk6x/protocol/zyv_status.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -28,33 +29,31 @@ using X = TransferExport;
 // Values of the setting TransferMessage.
 constexpr int kZyvFailed = 42;
 constexpr int kLibraryFailed = 43;
-constexpr int kZyvOtherFailure = 11;
 
 struct StatusCodes {
   Status status;
   CommandStatus command;
-  int zyv;
 };
 
 constexpr StatusCodes kStatusCodes[] = {
-    {Status::Ok, CommandStatus::Success, 0},
-    {Status::Cancelled, CommandStatus::Cancelled, 37},
-    {Status::LocalFileMissing, CommandStatus::FileNotFound, 18},
-    {Status::LinkFailed, CommandStatus::LinkFailed, 17},
-    {Status::NoResponse, CommandStatus::LinkFailed, 16},
-    {Status::HostError, CommandStatus::AbortedByHost, 41},
-    {Status::LocalFileExists, CommandStatus::FileExists, 52},
-    {Status::CannotCreate, CommandStatus::CannotCreate, 38},
-    {Status::ProtocolError, CommandStatus::TransferFailed, 10},
-    {Status::WriteFailed, CommandStatus::ReadOnlyFile, 40},
-    {Status::NoMatchingFiles, CommandStatus::NoFilesToSend, 18},
-    {Status::CannotOpen, CommandStatus::FileNotFound, 19},
-    {Status::ReadFailed, CommandStatus::ReadFailed, 20},
-    {Status::HostRefusedFile, CommandStatus::AbortedByHost, 43},
-    {Status::NotNewer, CommandStatus::NotNewer, 54},
-    {Status::CannotStartHost, CommandStatus::TransferFailed, 16},
-    {Status::IncompatibleHost, CommandStatus::TransferFailed, 14},
-    {Status::HostFileExists, CommandStatus::TransferFailed, 43},
+    {Status::Ok, CommandStatus::Success},
+    {Status::Cancelled, CommandStatus::Cancelled},
+    {Status::LocalFileMissing, CommandStatus::FileNotFound},
+    {Status::LinkFailed, CommandStatus::LinkFailed},
+    {Status::NoResponse, CommandStatus::LinkFailed},
+    {Status::HostError, CommandStatus::AbortedByHost},
+    {Status::LocalFileExists, CommandStatus::FileExists},
+    {Status::CannotCreate, CommandStatus::CannotCreate},
+    {Status::ProtocolError, CommandStatus::TransferFailed},
+    {Status::WriteFailed, CommandStatus::ReadOnlyFile},
+    {Status::NoMatchingFiles, CommandStatus::NoFilesToSend},
+    {Status::CannotOpen, CommandStatus::FileNotFound},
+    {Status::ReadFailed, CommandStatus::ReadFailed},
+    {Status::HostRefusedFile, CommandStatus::AbortedByHost},
+    {Status::NotNewer, CommandStatus::NotNewer},
+    {Status::CannotStartHost, CommandStatus::TransferFailed},
+    {Status::IncompatibleHost, CommandStatus::TransferFailed},
+    {Status::HostFileExists, CommandStatus::TransferFailed},
 };
 
 // The command language has numbers of its own for the failures of ZYV.
@@ -80,13 +79,12 @@ POINT windowPosition = usek::ProgressWindow::kCentered;
 
 StatusCodes CodesOf(Status status) {
   const auto found = std::ranges::find(kStatusCodes, status, &StatusCodes::status);
-  return found == std::end(kStatusCodes) ? StatusCodes{status, CommandStatus::TransferFailed, kZyvOtherFailure}
-                                         : *found;
+  return found == std::end(kStatusCodes) ? StatusCodes{status, CommandStatus::TransferFailed} : *found;
 }
 
-CommandStatus TqlStatusToYcl(Status status) {
+CommandStatus TqlStatusToYcl(int zyv) {
   for (const auto& [number, command] : kZyvCommandStatuses) {
-    if (number == CodesOf(status).zyv) return CommandStatus{command};
+    if (number == zyv) return CommandStatus{command};
   }
   return CommandStatus::TransferFailed;
 }
@@ -160,8 +158,8 @@ LibraryTransfer::Answer LibraryTransfer::Open() {
     case TransferProtocol::Ftp:
       object = CallTransferExport<X::FtpOpenInternetSession>(owner, line, block, &session_, 0);
       if (session_ && !object) {
-        object = CallTransferExport<X::FtpConnect>(session_, nullptr, nullptr, nullptr, xfer::kFtpPassive, FALSE,
-                                                   &StatusForwarder, this, 0);
+        object = CallTransferExport<X::FtpConnect>(session_, nullptr, nullptr, nullptr, BOOL{ftpLogon_.noLogInDialog},
+                                                   BOOL{ftpLogon_.anonymous}, &StatusForwarder, this, 0);
       }
       break;
     default:
@@ -243,12 +241,14 @@ LibraryTransfer::Answer LibraryTransfer::Perform(Operation operation, const std:
 
 Status LibraryTransfer::Conclude(const Answer& answer) {
   status_ = answer.status.value_or(Status::Ok);
+  libraryCode_ = IsZyv() ? xfer::ZyvStatusOf(status_) : base::ToNumber(status_);
   detail_.clear();
   char text[256] = "";
   if (answer.object) {
     const UINT_PTR code = IsZyv() ? CallTransferExport<X::TqlGetStatusCode>(answer.object)
                                   : CallTransferExport<X::XferGetStatusCode>(answer.object);
-    status_ = static_cast<Status>(code & 0xFF);
+    libraryCode_ = static_cast<std::uint8_t>(code & 0xFF);
+    status_ = IsZyv() ? xfer::StatusOfZyv(libraryCode_) : static_cast<Status>(libraryCode_);
     IsZyv() ? CallTransferExport<X::TqlGetStatusString>(answer.object, text, sizeof text, 0)
             : CallTransferExport<X::XferGetStatusString>(answer.object, text, sizeof text);
     statusText_ = text;
@@ -393,7 +393,7 @@ void LibraryTransfer::Abort(bool cancel) {
         break;
       default:
         if (connecting) {
-          if (!std::exchange(connectionAborted_, true)) CallTransferExport<X::TqlReleaseXfer>(session_);
+          if (!std::exchange(connectionAborted_, true)) CallTransferExport<X::TqlAbortConnection>(session_);
         } else {
           atOnce ? CallTransferExport<X::TqlReleaseXfer>(session_)
                  : CallTransferExport<X::TqlAbortXfer>(session_, lastProgress_);
@@ -495,13 +495,11 @@ void AbortZmodemTransfer() {
 
 CommandStatus TransferStatusCode(Status status) { return CodesOf(status).command; }
 
-int ZyvStatusNumber(Status status) { return CodesOf(status).zyv; }
-
 void ReportTransferStatus(const LibraryTransfer& transfer, bool show, UINT messageId) {
   const bool zyv = transfer.Protocol() == TransferProtocol::Zyv;
   const std::string detail = FlattenLineBreaks(transfer.Detail());
   const std::string statusText = FlattenLineBreaks(transfer.StatusText());
-  App().commandErrorStatus = zyv ? TqlStatusToYcl(transfer.LastStatus()) : TransferStatusCode(transfer.LastStatus());
+  App().commandErrorStatus = zyv ? TqlStatusToYcl(transfer.LibraryCode()) : TransferStatusCode(transfer.LastStatus());
   if (zyv) {
     // What the host said replaces the library's words for a host's error, and follows them otherwise.
     const bool hostSaidWhy = transfer.LastStatus() == Status::HostError && !detail.empty();

@@ -47,7 +47,4 @@ enum class PortRequest : UINT_PTR {
   Release = 2,  // the program takes the port back: every server lets go of it; gives how many had it
 };
 
-// What ftpConnect's flags mean.
-inline constexpr UINT_PTR kFtpPassive = 1;
-
 }  // namespace terminal::xfer
