@@ -568,12 +568,17 @@ void OnExecute(int conversation, HGLOBAL commands) {
     if (IsStopRequest(*text)) {
       if (Server().commandRunning && !IsSettingOn(SettingId::DisableInterrupt)) {
         // A transfer would hold the command until its end; the built-in protocol first tells the host.
-        if (IsHostTransferRunning()) CancelHostTransfer();
+        if (IsHostTransferRunning() && App().state.HasAny(AppState::Transfer | AppState::TransferRuns)) {
+          CancelHostTransfer();
+          App().state.Clear(AppState::Transfer);
+        }
         if (App().state.Has(AppState::Transfer)) {
           if (IsOwnTransferActive()) AbortActiveTransfer();
           if (IsTransferActive()) AbortZmodemTransfer();
         }
-        Scripts().StopAllScripts();
+        // Only the command language's text is stopped, not a BASIC script that runs beside it. Its current wait,
+        // HOLD's too, ends on the stop flag.
+        ycl::Ycl().stop = true;
         Server().commandRunning = false;
       }
     } else {
