@@ -33,6 +33,8 @@
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/printing/print_dialogs.h"
 #include "terminal/resources/automation_ids.h"
+#include "terminal/resources/documents_ids.h"
+#include "terminal/resources/frame_ids.h"
 #include "terminal/resources/menus_ids.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/help.h"
@@ -433,7 +435,13 @@ class DocumentObject final : public IOleObject,
     if (!App().state.Has(AppState::Abandoning) && AnySettingsModified() && IsCommandAvailable(CommandId::FileSave)) {
       const auto policy = GetSettingAs<SaveChanges>(SettingId::SaveChanges);
       if (policy == SaveChanges::Always) SaveDocument(DocumentKind::Session);
-      if (policy == SaveChanges::Ask) AskSaveChanges();
+      // The close goes on whatever the answer: the question names the file and offers no cancel.
+      if (policy == SaveChanges::Ask) {
+        const std::string& file = App().settingsFile;
+        const std::string name = file.empty() ? LoadLangString(IDS_UNTITLED) : file;
+        if (ShowMessage(IDS_SAVE_FILE_CHANGES, Question(Buttons::YesNo), {name}) == Answer::Yes)
+          SaveDocument(DocumentKind::Session);
+      }
     }
     App().mode.Clear(AppMode::Embedded);
     UnlockApplication();
