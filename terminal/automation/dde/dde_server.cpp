@@ -289,8 +289,7 @@ void ReportStatus(Operation operation, DdeStatus status) {
     if (status == DdeStatus::Success)
       server.status += LoadLangString(IDS_DDE_SUCCEEDED, {what});
     else if (status == DdeStatus::LanguageError)
-      server.status +=
-          LoadLangString(IDS_DDE_LANGUAGE_ERROR, {std::to_string(static_cast<int>(App().commandErrorStatus))});
+      server.status += LoadLangString(IDS_DDE_LANGUAGE_ERROR, {std::to_string(ycl::Ycl().resultCode)});
     else if (status == DdeStatus::Running)
       server.status += LoadLangString(IDS_DDE_RUNNING);
     else

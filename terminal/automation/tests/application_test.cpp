@@ -300,6 +300,14 @@ TEST_F(AutomationTest, TimesAndOutParametersAreCheckedBeforeAnythingRuns) {
     EXPECT_TRUE(client.Call(member, {com::Variant(-5)}).Raised(kBadTime)) << member;
   EXPECT_EQ(client.Call("WaitForHostTrigger", {com::Variant(2147483)}).Number(), -1);
   EXPECT_EQ(client.Call("WaitForHostTrigger", {com::Variant("1:30")}).Number(), -1);
+  // WaitUntil takes the moments that DOS time holds, 1980 to 2107; one that has passed returns at once.
+  constexpr WORD kInvalidArgument = 10013;
+  constexpr double kLastDayOf1979 = 29220.5;
+  constexpr double kYear2200 = 109575.0;
+  for (const double date : {kLastDayOf1979, kYear2200, -1.0})
+    EXPECT_TRUE(client.Call("WaitUntil", {com::Variant(date)}).Raised(kInvalidArgument)) << date;
+  constexpr double kYear2000 = 36526.0;
+  EXPECT_EQ(client.Call("WaitUntil", {com::Variant(kYear2000)}).result, S_OK);
 
   // An out-parameter that cannot take the terminator (a number passed by value) is refused before the missing
   // connection is; a Variant passed by reference takes it whatever it holds.
@@ -625,6 +633,9 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   EXPECT_TRUE(client.Call("Connect").Raised(10067));
   EXPECT_NE(client.Get("ConnectionError").Number(), 0);
   EXPECT_NE(client.Get("ConnectionErrorMessage").Text(), "");
+  // A type written anew starts from that transport's defaults.
+  ASSERT_EQ(client.Put("ConnectionType", com::Variant("TELNET")).result, S_OK);
+  EXPECT_EQ(client.Call("ConnectionSetting", {com::Variant("Host")}).Text(), "");
 }
 
 // The modem's answers are its own: the member reports none, and a failed dial leaves its error where scripts read it.
@@ -944,7 +955,9 @@ TEST_F(AutomationTest, ShellRunsOnlyWhatWindowsCanStart) {
   foreign[60] = 64;
   foreign += std::string("LE\0\0", 4) + std::string(60, '\0');
   UserFolder().Write("other.exe", foreign);
-  for (const char* name : {"notes.exe", "other.exe"})
+  // "tool.v2" is found as "tool.v2.exe" though its name has a dot of its own, and is then tested like the others.
+  UserFolder().Write("tool.v2.exe", "not a program");
+  for (const char* name : {"notes.exe", "other.exe", "tool.v2"})
     EXPECT_TRUE(client.Call("Shell", {com::Variant(UserFolder().WindowsPath(name).c_str())}).Raised(kOperationFailed))
         << name;
 }
