@@ -377,9 +377,11 @@ void Transfer(Call& call, const TransferMember& member) {
   std::optional<LibraryTransfer> own;
   LibraryTransfer& transfer = InServerMode(member.protocol) ? *Servers().server : own.emplace(member.protocol);
   PrepareBlock(transfer, *request);
-  // While the host's Kermit serves, the library talks to it as to a server.
-  if (member.protocol == TransferProtocol::Kermit && Servers().kermitServer)
+  // While the host's Kermit serves, the library talks to it as to a server, and one that needs no command to start.
+  if (member.protocol == TransferProtocol::Kermit && Servers().kermitServer) {
     transfer.Block().Set(Id::KermitAutomaticServer, 1);
+    transfer.Block().SetText(Id::KermitServerStartupCommand, "");
+  }
   const Status status = RunOne(transfer, member, *request);
   if (status == Status::Ok) {
     SetSetting(Id::TransferMessage, kTransferComplete);
@@ -486,15 +488,21 @@ void KermitStopServer(Call& call) {
   Servers().kermitServer = false;
 }
 
+// The running transfer, and a server's session when none of its transfers runs, are told to stop.
+void AbortEveryTransfer(bool cancel) {
+  if (Servers().server && !IsAtWork(*Servers().server)) Servers().server->Abort(cancel);
+  AbortActiveTransfer(cancel);
+}
+
 // Both end the running transfer; Abort also ends a server mode whose transfer it ended.
 void AbortTransfer(Call&) {
   Servers().aborted = true;
-  AbortActiveTransfer(false);
+  AbortEveryTransfer(false);
 }
 
 void CancelTransfer(Call&) {
   Servers().aborted = false;
-  AbortActiveTransfer();
+  AbortEveryTransfer(true);
 }
 
 constexpr MemberBinding kBindings[] = {

@@ -268,7 +268,10 @@ Status LibraryTransfer::Conclude(const Answer& answer) {
 Status LibraryTransfer::Call(Operation operation, const std::string& local, const std::string& remote, bool logOut) {
   block_->line = this;
   const base::ScopedValue stage{stage_, Stage::Connecting};
-  if (!session_) {
+  if (protocol_ == TransferProtocol::Kermit && operation == Operation::StartServer) {
+    // The host's Kermit server is started over the line: no library session takes part. Its shutdown is sent with
+    // the settings of a library session.
+  } else if (!session_) {
     const Answer opened = Open();
     if (opened.status || opened.object) return Conclude(opened);
   } else if (IsZyv() && operation != Operation::StopServer &&
@@ -312,11 +315,15 @@ Status LibraryTransfer::Run(usek::ProgressStyle style, Operation operation, cons
   aborted_ = false;
   cancelled_ = false;
   connectionAborted_ = false;
-  if (alwaysShowsWindow_ || !IsSettingOn(Id::QuietStatus)) {
+  // The host's Kermit server starts and stops without a window: only transfers and the library protocol's servers
+  // show one.
+  if (!IsKermitServerCall(operation) && (alwaysShowsWindow_ || !IsSettingOn(Id::QuietStatus))) {
     window_.emplace(owner, style, windowPosition,
                     [this] { IsSettingOn(Id::DisableInterrupt) ? Shell().TerminalBeep() : Abort(); });
   }
   const bool wasDisabled = window_ ? EnableWindow(owner, false) : true;
+  if (operation == Operation::StartServer) ShowStage(xfer::StatusEvent::ServerStarting);
+  if (operation == Operation::StopServer) ShowStage(xfer::StatusEvent::ServerStopping);
   Call(operation, local, remote, logOut);
   if (whenDone_) whenDone_();
   if (!wasDisabled) EnableWindow(owner, true);
@@ -402,6 +409,7 @@ void LibraryTransfer::Abort(bool cancel) {
   }
   cancelled_ = true;
   aborted_ = true;
+  if (IsZyv() || protocol_ == TransferProtocol::Ftp) ShowStage(xfer::StatusEvent::Cancelling);
   if (window_) window_->ShowCancelling();
 }
 
@@ -413,36 +421,45 @@ void WINAPI LibraryTransfer::StatusForwarder(UINT_PTR context, xfer::StatusEvent
 // The library's own status procedure draws the progress window.
 void LibraryTransfer::OnStatus(xfer::StatusEvent event, UINT_PTR value, const xfer::StatusReport& report) {
   using Event = xfer::StatusEvent;
+  const auto number = base::ToNumber(event);
+  // A line error while a server connects or disconnects has a name of its own, unless the user has cancelled.
+  if ((IsZyv() || protocol_ == TransferProtocol::Ftp) && event == Event::LineError && !cancelled_) {
+    if (stage_ == Stage::Connecting) event = Event::LineErrorConnecting;
+    if (stage_ == Stage::Disconnecting) event = Event::LineErrorDisconnecting;
+  }
   if (IsZyv()) {
-    // The library protocol tells of each error; a line error while connecting or disconnecting has a name of its own.
+    // The library protocol tells of each error.
     if (event == Event::Progress || event == Event::TransferStarted) lastProgress_ = value;
-    const auto number = base::ToNumber(event);
     if (value != 0 && number >= base::ToNumber(Event::FirstError) && number <= base::ToNumber(Event::LineError))
       SetSettingInternal(Id::TransferErrorsTotal, GetSetting(Id::TransferErrorsTotal) + 1);
-    if (event == Event::LineError && stage_ == Stage::Connecting) event = Event::LineErrorConnecting;
-    if (event == Event::LineError && stage_ == Stage::Disconnecting) event = Event::LineErrorDisconnecting;
   } else {
     if (event == Event::Progress) lastProgress_ = value;
     SetSettingInternal(Id::TransferErrorsTotal, report.errors);
   }
-  if (window_ && !aborted_ && !IsSettingOn(Id::QuietStatus)) {
-    const HWND window = window_->Hwnd();
-    switch (protocol_) {
-      case TransferProtocol::Zmodem:
-        CallTransferExport<X::ZmodemDefStatusProc>(window, event, &report);
-        break;
-      case TransferProtocol::Xmodem:
-        CallTransferExport<X::XymodemDefStatusProc>(window, event, &report);
-        break;
-      case TransferProtocol::Kermit:
-      case TransferProtocol::Ftp:  // which has no status procedure of its own: Kermit's draws the same window
-        CallTransferExport<X::KermitDefStatusProc>(window, event, &report);
-        break;
-      default:
-        CallTransferExport<X::TqlDefXferStatusProc>(window, event, value, &report);
-    }
-  }
+  if (window_ && !aborted_ && !IsSettingOn(Id::QuietStatus)) DrawStatus(event, value, report);
   PumpMessages();
+}
+
+void LibraryTransfer::DrawStatus(xfer::StatusEvent event, UINT_PTR value, const xfer::StatusReport& report) {
+  const HWND window = window_->Hwnd();
+  switch (protocol_) {
+    case TransferProtocol::Zmodem:
+      CallTransferExport<X::ZmodemDefStatusProc>(window, event, &report);
+      break;
+    case TransferProtocol::Xmodem:
+      CallTransferExport<X::XymodemDefStatusProc>(window, event, &report);
+      break;
+    case TransferProtocol::Kermit:
+    case TransferProtocol::Ftp:  // which has no status procedure of its own: Kermit's draws the same window
+      CallTransferExport<X::KermitDefStatusProc>(window, event, &report);
+      break;
+    default:
+      CallTransferExport<X::TqlDefXferStatusProc>(window, event, value, &report);
+  }
+}
+
+void LibraryTransfer::ShowStage(xfer::StatusEvent event) {
+  if (window_) DrawStatus(event, 0, xfer::StatusReport{});
 }
 
 // What the session had read before the transfer began comes first.
@@ -488,6 +505,8 @@ bool IsOwnTransferActive() {
 void AbortActiveTransfer(bool cancel) {
   if (active) active->Abort(cancel);
 }
+
+bool IsAtWork(const LibraryTransfer& transfer) { return active == &transfer; }
 
 void AbortZmodemTransfer() {
   if (zmodemHolder) zmodemHolder->Abort();

@@ -102,10 +102,18 @@ class LibraryTransfer final : xfer::HostLine {
   xfer::Status Conclude(const Answer& answer);
   xfer::Status EndServer(xfer::Status disconnected);
   bool IsZyv() const { return protocol_ == TransferProtocol::Zyv || protocol_ == TransferProtocol::OldZyv; }
+  bool IsKermitServerCall(Operation operation) const {
+    return protocol_ == TransferProtocol::Kermit &&
+           (operation == Operation::StartServer || operation == Operation::StopServer);
+  }
 
   static void WINAPI StatusForwarder(UINT_PTR context, xfer::StatusEvent event, UINT_PTR value,
                                      const xfer::StatusReport* report);
   void OnStatus(xfer::StatusEvent event, UINT_PTR value, const xfer::StatusReport& report);
+  // Through the library's own status procedure, into the open progress window.
+  void DrawStatus(xfer::StatusEvent event, UINT_PTR value, const xfer::StatusReport& report);
+  // A stage that the program itself tells of: a server's start or stop, a cancel.
+  void ShowStage(xfer::StatusEvent event);
 
   size_t Peek(const char*& bytes) override;
   void Consume(size_t count) override;
@@ -141,6 +149,8 @@ void AbortZmodemTransfer();
 bool IsOwnTransferActive();
 // Aborts whichever LibraryTransfer is at work.
 void AbortActiveTransfer(bool cancel = true);
+// Whether this one is the LibraryTransfer at work.
+bool IsAtWork(const LibraryTransfer& transfer);
 
 CommandStatus TransferStatusCode(xfer::Status status);
 // Leaves the last failure in the command status and the settings, and with `show` tells the user, unless it was a
