@@ -952,11 +952,11 @@ class DocumentObject final : public IOleObject,
     prepared_ = true;
   }
 
-  // The toolbars that the session showed leave their docked places and come back as palettes, which float.
+  // Every docked toolbar leaves its docked place, for the container's frame has none; those that the session showed
+  // come back as palettes, which float.
   void UndockLoadedToolbars() {
     const ScopedFlags<AppMode> unmarked(App().mode, AppMode::MarkingSuspended);
     for (const LoadedToolbar& loaded : loadedToolbars_) {
-      if (!loaded.description.visible) continue;
       ToolbarDescription description = GetToolbarPlacement(loaded.toolbar);
       if (description.dock != DockSide::Floating) {
         description.dock = DockSide::Floating;
@@ -965,6 +965,7 @@ class DocumentObject final : public IOleObject,
           description.x = description.y = 4 * GetSystemMetrics(SM_CYCAPTION);
         loaded.toolbar->PutDescription(description);
       }
+      if (!loaded.description.visible) continue;
       if (std::ranges::find(hiddenToolbars_, loaded.toolbar.Get(), &Toolbar::Get) == hiddenToolbars_.end())
         hiddenToolbars_.push_back(loaded.toolbar);
     }

@@ -131,6 +131,12 @@ TEST_F(AutomationTest, PropertiesDescribeThemselvesAndKeepSecrets) {
     EXPECT_NE(type.find(line), std::string::npos) << line << " in " << type;
   EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("0")}).Text(), "");
   EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("NoSuchProperty")}).Text(), "");
+  // A setting that no property carries is found by its whole name, closing parenthesis and all.
+  EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("EnableOLEAutomation")}).Text(), "");
+  EXPECT_NE(client.Call("GetPropertyInformation", {com::Variant("EnableOLEAutomation)")})
+                .Text()
+                .find("\r\nNAME=EnableOLEAutomation\r\n"),
+            std::string::npos);
   // The name is a Variant that must be there, and a caller that leaves it out hears so from the member.
   EXPECT_TRUE(client.Call("GetPropertyInformation", {LeftOut()}).Raised(kInvalidArgument));
 
