@@ -14,7 +14,10 @@ enum class SettingId : std::int16_t;
 
 struct AutomationHooks {
   Hook<void()> RegisterInRot;
+  // Ends the DDE server's conversations; when the server is switched off and when the main window closes.
   Hook<void()> DdeServerShutdown;
+  // Ends the conversations of the program's own DDE client; when the main window closes.
+  Hook<void()> DdeClientTerminateAll;
   // The constant by which scripts name one value of an enumerated setting, such as "vcUNIX".
   Hook<std::string(SettingId, int value)> ScriptValueName;
   // The setting's automation property and the script's text of one value; empty for a setting that is no property.

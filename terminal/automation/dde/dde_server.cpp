@@ -289,8 +289,7 @@ void ReportStatus(Operation operation, DdeStatus status) {
     if (status == DdeStatus::Success)
       server.status += LoadLangString(IDS_DDE_SUCCEEDED, {what});
     else if (status == DdeStatus::LanguageError)
-      server.status +=
-          LoadLangString(IDS_DDE_LANGUAGE_ERROR, {std::to_string(static_cast<int>(App().commandErrorStatus))});
+      server.status += LoadLangString(IDS_DDE_LANGUAGE_ERROR, {std::to_string(ycl::Ycl().resultCode)});
     else if (status == DdeStatus::Running)
       server.status += LoadLangString(IDS_DDE_RUNNING);
     else
@@ -568,12 +567,17 @@ void OnExecute(int conversation, HGLOBAL commands) {
     if (IsStopRequest(*text)) {
       if (Server().commandRunning && !IsSettingOn(SettingId::DisableInterrupt)) {
         // A transfer would hold the command until its end; the built-in protocol first tells the host.
-        if (IsHostTransferRunning()) CancelHostTransfer();
+        if (IsHostTransferRunning() && App().state.HasAny(AppState::Transfer | AppState::TransferRuns)) {
+          CancelHostTransfer();
+          App().state.Clear(AppState::Transfer);
+        }
         if (App().state.Has(AppState::Transfer)) {
           if (IsOwnTransferActive()) AbortActiveTransfer();
           if (IsTransferActive()) AbortZmodemTransfer();
         }
-        Scripts().StopAllScripts();
+        // Only the command language's text is stopped, not a BASIC script that runs beside it. Its current wait,
+        // HOLD's too, ends on the stop flag.
+        ycl::Ycl().stop = true;
         Server().commandRunning = false;
       }
     } else {

@@ -33,6 +33,8 @@
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/printing/print_dialogs.h"
 #include "terminal/resources/automation_ids.h"
+#include "terminal/resources/documents_ids.h"
+#include "terminal/resources/frame_ids.h"
 #include "terminal/resources/menus_ids.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/help.h"
@@ -433,7 +435,13 @@ class DocumentObject final : public IOleObject,
     if (!App().state.Has(AppState::Abandoning) && AnySettingsModified() && IsCommandAvailable(CommandId::FileSave)) {
       const auto policy = GetSettingAs<SaveChanges>(SettingId::SaveChanges);
       if (policy == SaveChanges::Always) SaveDocument(DocumentKind::Session);
-      if (policy == SaveChanges::Ask) AskSaveChanges();
+      // The close goes on whatever the answer: the question names the file and offers no cancel.
+      if (policy == SaveChanges::Ask) {
+        const std::string& file = App().settingsFile;
+        const std::string name = file.empty() ? LoadLangString(IDS_UNTITLED) : file;
+        if (ShowMessage(IDS_SAVE_FILE_CHANGES, Question(Buttons::YesNo), {name}) == Answer::Yes)
+          SaveDocument(DocumentKind::Session);
+      }
     }
     App().mode.Clear(AppMode::Embedded);
     UnlockApplication();
@@ -944,11 +952,11 @@ class DocumentObject final : public IOleObject,
     prepared_ = true;
   }
 
-  // The toolbars that the session showed leave their docked places and come back as palettes, which float.
+  // Every docked toolbar leaves its docked place, for the container's frame has none; those that the session showed
+  // come back as palettes, which float.
   void UndockLoadedToolbars() {
     const ScopedFlags<AppMode> unmarked(App().mode, AppMode::MarkingSuspended);
     for (const LoadedToolbar& loaded : loadedToolbars_) {
-      if (!loaded.description.visible) continue;
       ToolbarDescription description = GetToolbarPlacement(loaded.toolbar);
       if (description.dock != DockSide::Floating) {
         description.dock = DockSide::Floating;
@@ -957,6 +965,7 @@ class DocumentObject final : public IOleObject,
           description.x = description.y = 4 * GetSystemMetrics(SM_CYCAPTION);
         loaded.toolbar->PutDescription(description);
       }
+      if (!loaded.description.visible) continue;
       if (std::ranges::find(hiddenToolbars_, loaded.toolbar.Get(), &Toolbar::Get) == hiddenToolbars_.end())
         hiddenToolbars_.push_back(loaded.toolbar);
     }

@@ -3,6 +3,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <new>
+
 #include "base/com/object.h"
 #include "base/path.h"
 #include "base/text.h"
@@ -19,6 +21,12 @@
 
 namespace terminal::automation {
 namespace {
+
+// An object that memory could not be found for is none: the caller answers for it rather than the program ending.
+template <class T, class... Arguments>
+com::Ptr<T> TryMake(Arguments&&... arguments) {
+  return com::Ptr<T>::Adopt(new (std::nothrow) T(std::forward<Arguments>(arguments)...));
+}
 
 constexpr char kShortcutExtension[] = ".lnk";
 
@@ -177,7 +185,10 @@ class FormatEnumerator : public com::Object<IEnumFORMATETC> {
   }
   STDMETHODIMP Clone(IEnumFORMATETC** out) override {
     if (!out) return E_POINTER;
-    return com::Make<FormatEnumerator>(given_)->QueryInterface(IID_IEnumFORMATETC, reinterpret_cast<void**>(out));
+    *out = nullptr;
+    const auto clone = TryMake<FormatEnumerator>(given_);
+    if (!clone) return E_OUTOFMEMORY;
+    return clone->QueryInterface(IID_IEnumFORMATETC, reinterpret_cast<void**>(out));
   }
 
  private:
@@ -219,7 +230,9 @@ class TextDataObject : public com::Object<IDataObject> {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (direction != DATADIR_GET) return E_FAIL;
-    return com::Make<FormatEnumerator>()->QueryInterface(IID_IEnumFORMATETC, reinterpret_cast<void**>(out));
+    const auto formats = TryMake<FormatEnumerator>();
+    if (!formats) return E_OUTOFMEMORY;
+    return formats->QueryInterface(IID_IEnumFORMATETC, reinterpret_cast<void**>(out));
   }
   STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_FAIL; }
   STDMETHODIMP DUnadvise(DWORD) override { return E_FAIL; }
@@ -231,8 +244,9 @@ class TextDataObject : public com::Object<IDataObject> {
 void RegisterDropTargets(HWND display, HWND main) {
   // The selection code starts a drag out when the user drags the selected text.
   Display().DragSelection = StartDragDrop;
-  if (display) RegisterDragDrop(display, com::Make<DropTarget>(false).Get());
-  if (main) RegisterDragDrop(main, com::Make<DropTarget>(true).Get());
+  // A target that cannot be made leaves its window without one.
+  if (const auto target = TryMake<DropTarget>(false); display && target) RegisterDragDrop(display, target.Get());
+  if (const auto target = TryMake<DropTarget>(true); main && target) RegisterDragDrop(main, target.Get());
 }
 
 void RevokeDropTargets(HWND display, HWND main) {
@@ -243,8 +257,9 @@ void RevokeDropTargets(HWND display, HWND main) {
 
 bool StartDragDrop() {
   bool moved = false;
-  const auto source = com::Make<DropSource>(moved);
-  const auto data = com::Make<TextDataObject>();
+  const auto source = TryMake<DropSource>(moved);
+  const auto data = TryMake<TextDataObject>();
+  if (!source || !data) return false;
   DWORD effect = DROPEFFECT_NONE;
   DoDragDrop(data.Get(), source.Get(), DROPEFFECT_MOVE | DROPEFFECT_COPY, &effect);
   return moved;

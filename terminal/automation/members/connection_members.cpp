@@ -196,7 +196,10 @@ void WriteConnectionType(Call& call) {
   // A profile may fix the type, as it fixes a setting.
   if (!GetSettingItem(SettingId::ConnectionType).flags.Has(SettingFlag::Changeable))
     return call.Raise(AutomationError::ReadOnlyProperty);
-  if (const Error error = vcom::SetConnectionType(CurrentConnection(), call.NewText()); error != Error::None)
+  // A new type starts from that transport's defaults: nothing of the old one's settings stays behind.
+  vcom::Connection& connection = CurrentConnection();
+  connection.ResetSettings();
+  if (const Error error = vcom::SetConnectionType(connection, call.NewText()); error != Error::None)
     return call.Raise(ConnectionStatusToError(error));
   ResetConnectionTimers();
 }
@@ -277,7 +280,8 @@ void Dial(Call& call) {
 }
 
 void WaitForCall(Call& call) {
-  if (!IsConnected()) return call.Raise(AutomationError::NotConnected);
+  // A transfer server that holds the port keeps the connection alive too.
+  if (!IsConnected() && !TransferServerActive()) return call.Raise(AutomationError::NotConnected);
   vcom::ModemCall modem;
   const auto description = OptionalText(call, 0);
   const auto init = OptionalText(call, 1);

@@ -1,9 +1,11 @@
 // Members that hold DDE conversations with other programs through the terminal's DDE client.
 #include <algorithm>
 
+#include "base/scope_guard.h"
 #include "terminal/automation/dde/dde_client.h"
 #include "terminal/automation/members/members.h"
 #include "terminal/automation/object/application.h"
+#include "terminal/script/interpreter/interpreter.h"
 
 namespace terminal::automation {
 namespace {
@@ -78,14 +80,22 @@ void DdeQueryServerTopics(Call& call) {
 void DdeTerminate(Call& call) { Succeeded(call, DdeClientTerminate(call.Integer(0))); }
 void DdeTerminateAll(Call& call) { Succeeded(call, DdeClientTerminateAll()); }
 
+// The client reports to the command language, whose error display stays off during the call: the caller hears of a
+// failure through the error raised, never through a message box.
+template <MemberHandler handler>
+void Quietly(Call& call) {
+  const base::ScopedValue quiet{ycl::Ycl().showMessages, false};
+  handler(call);
+}
+
 constexpr MemberBinding kBindings[] = {
-    {Member::DDEInitiate, DdeInitiate},
-    {Member::DDEExecute, DdeExecute},
-    {Member::DDEPoke, DdePoke},
-    {Member::DDERequest, DdeRequest},
-    {Member::DDEQueryServerTopics, DdeQueryServerTopics},
-    {Member::DDETerminate, DdeTerminate},
-    {Member::DDETerminateAll, DdeTerminateAll},
+    {Member::DDEInitiate, Quietly<DdeInitiate>},
+    {Member::DDEExecute, Quietly<DdeExecute>},
+    {Member::DDEPoke, Quietly<DdePoke>},
+    {Member::DDERequest, Quietly<DdeRequest>},
+    {Member::DDEQueryServerTopics, Quietly<DdeQueryServerTopics>},
+    {Member::DDETerminate, Quietly<DdeTerminate>},
+    {Member::DDETerminateAll, Quietly<DdeTerminateAll>},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "terminal/automation/object/arguments.h"
 #include "terminal/automation/object/program_header.h"
 #include "terminal/common/app_state.h"
+#include "terminal/companions/filk6x/names.h"
 #include "terminal/companions/usek6x/message_box.h"
 #include "terminal/resources/common_ids.h"
 #include "terminal/services/app_windows.h"
@@ -115,8 +116,6 @@ void Help(Call& call) {
   ShowHelp(*file, HELP_KEY, reinterpret_cast<ULONG_PTR>(topic->c_str()));
 }
 
-constexpr std::string_view kAddressSchemes[] = {"telnet://", "http://", "ftp://"};
-
 // A name this short is taken for an extension alone, and not tested.
 constexpr size_t kShortestTestedName = 5;
 
@@ -152,18 +151,16 @@ void Shell(Call& call) {
   if (!arguments || !state || !wait) return call.Raise(AutomationError::TypeMismatch);
   constexpr int kShows[] = {SW_SHOWNORMAL, SW_MINIMIZE, SW_SHOWMAXIMIZED};
   if (*state < 0 || *state >= static_cast<int>(std::size(kShows))) return call.Raise(AutomationError::InvalidArgument);
-  char path[MAX_PATH] = "";
+  // The program search tries the name as given and then with each extension of a program added; a name that it
+  // does not find, such as an address, goes on as it is.
   std::string found = program;
-  // An address, such as a hotspot hands over from the screen, is opened as one and never taken for a file's name.
-  const bool isAddress = std::ranges::any_of(
-      kAddressSchemes, [&](std::string_view scheme) { return base::StartsWithIgnoringCase(program, scheme); });
-  for (const char* extension : {static_cast<const char*>(nullptr), ".EXE", ".COM", ".BAT"}) {
-    if (!isAddress && SearchPathA(nullptr, program.c_str(), extension, MAX_PATH, path, nullptr)) {
-      found = path;
+  for (const char* extension : {"", ".EXE", ".COM", ".BAT"}) {
+    if (const auto path = filk::SearchFile(program + extension)) {
+      found = *path;
       break;
     }
   }
-  if (const int refused = isAddress ? 0 : CheckProgramFile(found)) return call.Raise(refused);
+  if (const int refused = CheckProgramFile(found)) return call.Raise(refused);
   const std::string parameters = " " + *arguments;
   SHELLEXECUTEINFOA run{.cbSize = sizeof run};
   run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;

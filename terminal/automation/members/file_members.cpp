@@ -62,8 +62,12 @@ void SaveDisplayMemory(Call& call) {
                         .dropTrailingSpaces = IsSettingOn(SettingId::DeleteTrailingSpaces),
                         .tabWidth = std::max(GetSetting(SettingId::SpacesPerTab), 1)});
   }
-  const std::string text =
-      RangeText(Engine().screen.Memory(), Engine().translation, MemoryRange(), {.mapCharacters = !raw});
+  // Each row from column 0 to the display's width: what a line holds beyond it is not on the screen.
+  TextRange rows = MemoryRange();
+  rows.startColumn = 0;
+  rows.endColumn = GetSetting(SettingId::DisplayColumns);
+  rows.rectangular = true;
+  const std::string text = RangeText(Engine().screen.Memory(), Engine().translation, rows, {.mapCharacters = !raw});
   const bool written = file->Write(text);
   if (!file->Close() || !written) call.Raise(AutomationError::CantWriteToFile);
 }

@@ -2,6 +2,7 @@
 // pass of a wait pumps messages, and the bytes that it takes are shown as usual unless the caller says otherwise.
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <memory>
 
 #include "base/bytes.h"
@@ -436,6 +437,7 @@ void WaitForHostTrigger(Call& call) {
 
 // Lets time pass while the host's bytes are shown; gives -1 when `silence` passed without a byte, 0 otherwise.
 WaitResult WaitForTime(ApplicationObject& object, std::int64_t timeout, std::int64_t silence, int options) {
+  options |= DisplayOption();
   const Deadline deadline(timeout);
   Deadline quiet(silence);
   for (;;) {
@@ -502,29 +504,41 @@ void Display(Call& call) {
   DisplayAsReceived(text, raw ? LocalRoad::Parser : LocalRoad::Input);
 }
 
-// How long until a moment of local time; a date of less than one day is a time of today.
-std::optional<std::int64_t> MillisecondsUntil(DATE date) {
-  if (date < 0) return std::nullopt;
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  if (date < 1.0) {
-    SYSTEMTIME today = now;
-    today.wHour = today.wMinute = today.wSecond = today.wMilliseconds = 0;
-    DATE midnight = 0;
-    if (!SystemTimeToVariantTime(&today, &midnight)) return std::nullopt;
-    date += midnight;
+// A moment of local time as seconds since 1970; a date of less than one day is a time of today. None for a date that
+// DOS time cannot hold (before 1980 or after 2107), whose seconds are kept in 2-second steps.
+std::optional<std::time_t> DateToTimeT(DATE date) {
+  constexpr DATE kFirstDosDay = 29221;  // 1 January 1980
+  const bool timeOnly = date >= 0 && date < 1.0;
+  WORD dosDate = 0;
+  WORD dosTime = 0;
+  if (!VariantTimeToDosDateTime(timeOnly ? date + kFirstDosDay : date, &dosDate, &dosTime)) return std::nullopt;
+  constexpr int kDosYearOffset = 80;
+  std::tm moment{.tm_sec = (dosTime & 0x1F) * 2,
+                 .tm_min = (dosTime >> 5) & 0x3F,
+                 .tm_hour = dosTime >> 11,
+                 .tm_mday = dosDate & 0x1F,
+                 .tm_mon = ((dosDate >> 5) & 0x0F) - 1,
+                 .tm_year = (dosDate >> 9) + kDosYearOffset,
+                 .tm_isdst = -1};
+  if (timeOnly) {
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    moment.tm_mday = today.wDay;
+    moment.tm_mon = today.wMonth - 1;
+    constexpr int kTmYearBase = 1900;
+    moment.tm_year = today.wYear - kTmYearBase;
   }
-  SYSTEMTIME until{};
-  FILETIME untilFile{};
-  FILETIME nowFile{};
-  if (!VariantTimeToSystemTime(date, &until) || !SystemTimeToFileTime(&until, &untilFile) ||
-      !SystemTimeToFileTime(&now, &nowFile))
-    return std::nullopt;
-  const auto ticks = [](FILETIME time) {
-    return static_cast<std::int64_t>((std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
-  };
-  constexpr std::int64_t kTicksPerMs = 10000;
-  return std::max<std::int64_t>(0, (ticks(untilFile) - ticks(nowFile)) / kTicksPerMs);
+  const std::time_t seconds = std::mktime(&moment);
+  if (seconds == -1) return std::nullopt;
+  return seconds;
+}
+
+// How long until a moment of local time; none when the date cannot be taken.
+std::optional<std::int64_t> MillisecondsUntil(DATE date) {
+  const auto until = DateToTimeT(date);
+  if (!until) return std::nullopt;
+  constexpr std::int64_t kMsPerSecond = 1000;
+  return std::max<std::int64_t>(0, (static_cast<std::int64_t>(*until) - std::time(nullptr)) * kMsPerSecond);
 }
 
 void WaitUntil(Call& call) {

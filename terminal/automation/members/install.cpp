@@ -101,10 +101,8 @@ void InstallAutomation() {
   BindSettingProperties();
 
   Automation().RegisterInRot = [] { RegisterInRot(); };
-  Automation().DdeServerShutdown = [] {
-    DdeClientTerminateAll();
-    DdeServerShutdown();
-  };
+  Automation().DdeServerShutdown = [] { DdeServerShutdown(); };
+  Automation().DdeClientTerminateAll = [] { DdeClientTerminateAll(); };
   InstallDdeForScripts();
   Automation().LocateSuitePrograms = LocateSuitePrograms;
   Automation().LocatorObject = []() -> void* { return LocatorObject(); };

@@ -35,6 +35,14 @@ bool IsScriptVisible(const SettingItem& item) {
   return item.flags.HasAny(SettingFlag::ReadableProperty | SettingFlag::WritableProperty);
 }
 
+// The name that a search by name compares: the external name without its leading mark. A "(" name keeps its ")", so
+// that a setting without a property is found only by its whole name.
+std::string_view SearchedName(const SettingItem& item) {
+  std::string_view name = item.externalName;
+  if (!name.empty() && !std::isalpha(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
+  return name;
+}
+
 std::string Quoted(std::string_view text) {
   std::string quoted = "\"";
   for (const char c : text) quoted += EscapeCharC(c, false);
@@ -230,7 +238,7 @@ void GetPropertyInformation(Call& call) {
   }
   for (const SettingId id : SettingOrder()) {
     if (!HasName(id)) continue;
-    const bool found = number ? ++count == n : base::EqualsIgnoringCase(GetSettingItem(id).PlainName(), wanted);
+    const bool found = number ? ++count == n : base::EqualsIgnoringCase(SearchedName(GetSettingItem(id)), wanted);
     if (found) return ReturnDescription(call, DescribeSetting(id));
   }
   // Numbers after those of the settings go on through the settings of the connection.

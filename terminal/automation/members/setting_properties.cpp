@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 
+#include "base/com/variant.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
@@ -267,6 +270,14 @@ int PutDisplayMemoryBlocks(int value) {
   return 0;
 }
 
+// The new text of a write; none when it cannot be converted, which refuses the write rather than failing the call.
+std::optional<std::string> NewTextOf(const Call& call) {
+  const BSTR text = V_BSTR(&call.NewValue());
+  std::string ansi = com::BstrText(text);
+  if (ansi.empty() && SysStringLen(text) != 0) return std::nullopt;
+  return ansi;
+}
+
 void WriteSettingProperty(Call& call) {
   const SettingId id = SettingOfProperty(call.Row().member);
   if (id == SettingId::DisplayMemoryBlocks) {
@@ -276,7 +287,8 @@ void WriteSettingProperty(Call& call) {
   const SettingItem& item = GetSettingItem(id);
   int error = 0;
   if (call.Row().type == ValueType::String) {
-    error = PutSettingFromText(id, call.NewText());
+    const auto text = NewTextOf(call);
+    error = text ? PutSettingFromText(id, *text) : static_cast<int>(AutomationError::PutPropertyFailed);
   } else if (const auto map = EnumerationOf(call.Row().member); !map.empty()) {
     const auto stored = StoredOfConstant(map, call.NewInteger());
     if (!stored) return call.Raise(AutomationError::InvalidPropertyValue);
@@ -365,6 +377,267 @@ constexpr SettingId kInvertedProperties[] = {SettingId::DisableInterrupt, Settin
                                              SettingId::DisableMessages,  SettingId::QuietDisplay,
                                              SettingId::QuietStatus,      SettingId::DisablePrinterTranslation};
 
+// The settings that a script knows by a property name: the recorder and GetPropertyInformation name these, and no
+// other. A few more settings share a member's name (ZYVHostErrorMessage, ConnectionError, ConnectionType and others)
+// but are properties with behaviour of their own, which a recorded script must not write as a setting.
+constexpr SettingId kScriptNamedSettings[] = {
+    SettingId::Answerback,
+    SettingId::TextFileCharacterSet,
+    SettingId::ConnectionIndicator,
+    SettingId::AutoAnswerback,
+    SettingId::AutoFormFeed,
+    SettingId::AutoLineFeed,
+    SettingId::MarginBell,
+    SettingId::BreakEnabled,
+    SettingId::BreakLength,
+    SettingId::CapsLock,
+    SettingId::CompressBlankLines,
+    SettingId::CursorBlink,
+    SettingId::NewPageOnClear,
+    SettingId::ConvertEolToSeparator,
+    SettingId::CursorShape,
+    SettingId::ReadCtrlZAsEof,
+    SettingId::DdeServerEnable,
+    SettingId::DdeServerName,
+    SettingId::DdeTimeout,
+    SettingId::AutoRepeat,
+    SettingId::EndOfLineWrap,
+    SettingId::UseNrc,
+    SettingId::HostStatusLine,
+    SettingId::CursorVisible,
+    SettingId::ZyvTransferType,
+    SettingId::VtBackspaceSends,
+    SettingId::ZyvRemoveExtension,
+    SettingId::DisableInterrupt,
+    SettingId::DisplayMemoryBlocks,
+    SettingId::DisplayRows,
+    SettingId::DisableTranslation,
+    SettingId::BlinkCharacters,
+    SettingId::ShowControlCharacters,
+    SettingId::EnqAck,
+    SettingId::HostTriggerCharacter,
+    SettingId::InsertMode,
+    SettingId::ConvertNrcToMcs,
+    SettingId::NationalReplacementSet,
+    SettingId::KermitChecksum,
+    SettingId::KermitReceiveEndCharacter,
+    SettingId::KermitReceiveStartCharacter,
+    SettingId::KermitSendEndCharacter,
+    SettingId::KermitSendStartCharacter,
+    SettingId::LocalEcho,
+    SettingId::PrinterLogging,
+    SettingId::SaveFromScrollingRegion,
+    SettingId::MultiplePageTerminal,
+    SettingId::NumLock,
+    SettingId::StartupConnection,
+    SettingId::PrinterColumns,
+    SettingId::PrintFile,
+    SettingId::PrinterRows,
+    SettingId::PrinterSkipLines,
+    SettingId::ConvertMcsToNrc,
+    SettingId::ZyvHostRecordSize,
+    SettingId::Online,
+    SettingId::TransferRetryLimit,
+    SettingId::TransferReceiveTimeout,
+    SettingId::SaveWindowPosition,
+    SettingId::ConvertSeparatorToEol,
+    SettingId::SmoothScroll,
+    SettingId::WriteSpacesAsTab,
+    SettingId::SpacesPerTab,
+    SettingId::TransferStartTimeout,
+    SettingId::StartupAction,
+    SettingId::HostCharacterSet,
+    SettingId::ZyvHostSystem,
+    SettingId::ReadTabAsSpaces,
+    SettingId::TerminalId,
+    SettingId::DeleteTrailingSpaces,
+    SettingId::ScrollOptimization,
+    SettingId::UserFeaturesLocked,
+    SettingId::Bell,
+    SettingId::WriteCtrlZAsEof,
+    SettingId::InverseVideo,
+    SettingId::CursorKeyMode,
+    SettingId::KeypadMode,
+    SettingId::DisableMessages,
+    SettingId::KeyboardLocked,
+    SettingId::TransferProtocol,
+    SettingId::QuietDisplay,
+    SettingId::QuietStatus,
+    SettingId::TerminalClass,
+    SettingId::WeakDcs,
+    SettingId::UserDefinedKeysLocked,
+    SettingId::BypassPrinterDriver,
+    SettingId::JumpScrollSpeed,
+    SettingId::TqlStartupCommand,
+    SettingId::TqlActivityTimeout,
+    SettingId::ZyvStartupCommand,
+    SettingId::ZyvCompression,
+    SettingId::ZyvFastFileTransfer,
+    SettingId::ZyvStartCharacter,
+    SettingId::ZyvEndCharacter,
+    SettingId::ZyvExtraCharacters,
+    SettingId::ZyvFrameSize,
+    SettingId::ZyvFrameTerminator,
+    SettingId::ZyvWindowSize,
+    SettingId::ZyvTransferLink,
+    SettingId::PreserveNrc,
+    SettingId::DisablePrinterTranslation,
+    SettingId::ClosePrinterManually,
+    SettingId::ZyvUseCtermFrameSize,
+    SettingId::TerminalSound,
+    SettingId::UnderlineCharacters,
+    SettingId::ShowTerminalKeyboard,
+    SettingId::PrinterPassThroughConversion,
+    SettingId::ZmodemReceiveStartupCommand,
+    SettingId::ZmodemSendStartupCommand,
+    SettingId::ZmodemAutoDownload,
+    SettingId::ZmodemPacketSize,
+    SettingId::ZmodemTranslateCharacters,
+    SettingId::ZmodemDeleteCancelledReceives,
+    SettingId::ZmodemTransferType,
+    SettingId::DefaultPrinter,
+    SettingId::ForceAutoRepeat,
+    SettingId::ZyvMpeFilenames,
+    SettingId::ZyvMpeStream,
+    SettingId::Caption,
+    SettingId::ShowToolbar,
+    SettingId::FontName,
+    SettingId::SettingsTitle,
+    SettingId::SettingsAuthor,
+    SettingId::SettingsComments,
+    SettingId::VerticalCoupling,
+    SettingId::HorizontalCoupling,
+    SettingId::PageCoupling,
+    SettingId::DisplayColumns,
+    SettingId::ShowTerminalFrame,
+    SettingId::TransferDisposition,
+    SettingId::TransferDownloadDirectory,
+    SettingId::ZyvPreserveDate,
+    SettingId::KermitTransferType,
+    SettingId::KermitPacketSize,
+    SettingId::KermitWindowSize,
+    SettingId::KermitTranslateCharacters,
+    SettingId::KermitAutomaticServer,
+    SettingId::KermitReceiveStartupCommand,
+    SettingId::KermitSendStartupCommand,
+    SettingId::KermitServerStartupCommand,
+    SettingId::XmodemTransferType,
+    SettingId::FontSize,
+    SettingId::PrinterFontName,
+    SettingId::ZyvQeditFormat,
+    SettingId::ZyvSendSpooled,
+    SettingId::ZyvShowHidden,
+    SettingId::ZyvSubmitPrint,
+    SettingId::ZyvSubmitBatch,
+    SettingId::ZyvKeepFile,
+    SettingId::ZyvPreserveCounts,
+    SettingId::ZyvUseBlockReads,
+    SettingId::ZyvTranslateCctl,
+    SettingId::AutoFontSize,
+    SettingId::UseDefaultPrinterFont,
+    SettingId::TerminalType,
+    SettingId::DefaultScriptLanguage,
+    SettingId::TransmitXonXoff,
+    SettingId::PrinterTimeout,
+    SettingId::OnDemandFonts,
+    SettingId::BoldCharacters,
+    SettingId::XmodemExtension,
+    SettingId::ZyvTransferWithAttributes,
+    SettingId::PasteDelay,
+    SettingId::SavePasswords,
+    SettingId::Transfer8Dot3FilenameCase,
+    SettingId::TransferUnderscoresToSpaces,
+    SettingId::TransferSpacesToUnderscores,
+    SettingId::XmodemTranslateCharacters,
+    SettingId::SingleByteUpss,
+    SettingId::PasteBufferSize,
+    SettingId::ProcessDataComm,
+    SettingId::PrinterInverseFont,
+    SettingId::UseAnsiColor,
+    SettingId::AnsiScreenColor,
+    SettingId::ColumnsPerScroll,
+    SettingId::OleServerName,
+    SettingId::KatakanaDisplay,
+    SettingId::PrinterPassEscape,
+    SettingId::TransferReceiveAs8Dot3,
+    SettingId::ZmodemTranslateFilenames,
+    SettingId::KermitTranslateFilenames,
+    SettingId::GlobalCapsLock,
+    SettingId::GlobalNumLock,
+    SettingId::ZyvShowRecordSize,
+    SettingId::ProportionalFonts,
+    SettingId::JisRomanG0,
+    SettingId::CompensateFrameSpaces,
+    SettingId::GlobalScrollLock,
+    SettingId::ForceC1Controls,
+    SettingId::MinimizeCpuUsage,
+    SettingId::SaveChanges,
+    SettingId::ZyvFastCompression,
+    SettingId::ShowMenuBar,
+    SettingId::ShowStatusBar,
+    SettingId::ShowVerticalScrollBar,
+    SettingId::ScriptFolder,
+    SettingId::AutoScroll,
+    SettingId::RecognizeDel,
+    SettingId::ReceivedCr,
+    SettingId::WyseProtectMode,
+    SettingId::WyseBlockMode,
+    SettingId::WyseAttributeMode,
+    SettingId::WyseBlockTerminator,
+    SettingId::WyseAcceptNulls,
+    SettingId::TransferDisconnectWhenDone,
+    SettingId::WyseReturnKey,
+    SettingId::WyseEnterKey,
+    SettingId::WordBoundaryInclusive,
+    SettingId::WordBoundaryExclusive,
+    SettingId::AllowJis,
+    SettingId::ToolbarIncludeLabels,
+    SettingId::ToolbarFlatLook,
+    SettingId::HostsFile,
+    SettingId::FlashWindowOnDisconnect,
+    SettingId::ShowTitleBar,
+    SettingId::WyseLabelLines,
+    SettingId::WyseStatusLineDisplay,
+    SettingId::La210Emulation,
+    SettingId::PrinterOrientation,
+    SettingId::ConfirmExit,
+    SettingId::FtpHostName,
+    SettingId::FtpPassword,
+    SettingId::FtpTranslateCharacters,
+    SettingId::FtpUserName,
+    SettingId::FtpTransferType,
+    SettingId::AutoDetectDefaultType,
+    SettingId::AutoDetectAsciiList,
+    SettingId::AutoDetectBinaryList,
+    SettingId::AutoDetectImageList,
+    SettingId::AutoDetectScanList,
+    SettingId::PrinterMarginBottom,
+    SettingId::PrinterMarginLeft,
+    SettingId::PrinterMarginRight,
+    SettingId::PrinterMarginTop,
+    SettingId::HotspotRow,
+    SettingId::HotspotColumn,
+    SettingId::HotspotText,
+    SettingId::HotspotLength,
+    SettingId::HotspotsEnabled,
+    SettingId::HotspotsVisible,
+    SettingId::HotspotsModifiers,
+    SettingId::HotspotsChord,
+    SettingId::PrintAnsiColorBackground,
+    SettingId::WidthChangeClear,
+    SettingId::HostForDefaultSettings,
+    SettingId::UseModemDialerV5,
+    SettingId::ShortcutFolder,
+    SettingId::CreateShortcut,
+    SettingId::SiteDefaults,
+    SettingId::PrinterFitFontToPage,
+    SettingId::WebSecurity,
+};
+
+bool HasScriptName(SettingId id) {
+  return std::ranges::find(kScriptNamedSettings, id) != std::end(kScriptNamedSettings);
+}
+
 SettingScriptText::Kind KindOf(SettingType type) {
   using Kind = SettingScriptText::Kind;
   switch (type) {
@@ -390,8 +663,7 @@ SettingScriptText::Kind KindOf(SettingType type) {
 SettingScriptText DescribeSettingForScript(SettingId id, int value) {
   const SettingItem& item = GetSettingItem(id);
   SettingScriptText described;
-  // Only a setting that a property of the object carries has a name that scripts know.
-  if (item.PlainName().empty() || !FindMember(item.PlainName())) return described;
+  if (!HasScriptName(id) || item.PlainName().empty()) return described;
   described.name = item.PlainName();
   described.valueText = ScriptConstantName(id, value);
   if (item.type == SettingType::Boolean) {
@@ -403,7 +675,8 @@ SettingScriptText DescribeSettingForScript(SettingId id, int value) {
   described.maximum = item.maximum;
   described.size = item.size;
   described.writable = IsWritable(item);
-  described.isDefault = !IsTextSetting(id) && value == GetSettingDefault(id);
+  described.isDefault =
+      IsTextSetting(id) ? GetSettingString(id) == GetSettingDefaultText(id) : value == GetSettingDefault(id);
   return described;
 }
 

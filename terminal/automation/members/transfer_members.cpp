@@ -197,8 +197,10 @@ int ZyvStatusToError(int zyv) {
   return static_cast<int>(AutomationError::TransferFailed);
 }
 
-int StatusToError(TransferProtocol protocol, Status status) {
-  return protocol == TransferProtocol::Zyv ? ZyvStatusToError(ZyvStatusNumber(status)) : XferStatusToError(status);
+// The ZYV library numbers its failures in a scheme of its own.
+int StatusToError(const LibraryTransfer& transfer) {
+  return transfer.Protocol() == TransferProtocol::Zyv ? ZyvStatusToError(transfer.LibraryCode())
+                                                      : XferStatusToError(transfer.LastStatus());
 }
 
 constexpr int kZyvHostMessage = 41;
@@ -325,7 +327,7 @@ void PrepareBlock(LibraryTransfer& transfer, const TransferRequest& request) {
 
 // Leaves what the host said about a failed ZYV transfer where ZYVHostErrorMessage finds it.
 void KeepHostMessage(const LibraryTransfer& transfer) {
-  if (transfer.Protocol() != TransferProtocol::Zyv || ZyvStatusNumber(transfer.LastStatus()) != kZyvHostMessage) return;
+  if (transfer.Protocol() != TransferProtocol::Zyv || transfer.LibraryCode() != kZyvHostMessage) return;
   SetSettingText(Id::ZyvHostErrorMessage, transfer.Detail().substr(0, kHostMessageLength));
 }
 
@@ -375,16 +377,18 @@ void Transfer(Call& call, const TransferMember& member) {
   std::optional<LibraryTransfer> own;
   LibraryTransfer& transfer = InServerMode(member.protocol) ? *Servers().server : own.emplace(member.protocol);
   PrepareBlock(transfer, *request);
-  // While the host's Kermit serves, the library talks to it as to a server.
-  if (member.protocol == TransferProtocol::Kermit && Servers().kermitServer)
+  // While the host's Kermit serves, the library talks to it as to a server, and one that needs no command to start.
+  if (member.protocol == TransferProtocol::Kermit && Servers().kermitServer) {
     transfer.Block().Set(Id::KermitAutomaticServer, 1);
+    transfer.Block().SetText(Id::KermitServerStartupCommand, "");
+  }
   const Status status = RunOne(transfer, member, *request);
   if (status == Status::Ok) {
     SetSetting(Id::TransferMessage, kTransferComplete);
     return;
   }
   KeepHostMessage(transfer);
-  const int error = StatusToError(member.protocol, status);
+  const int error = StatusToError(transfer);
   if (InServerMode(member.protocol)) EndServerAfterAbort(status);
   call.Raise(error);
 }
@@ -394,11 +398,15 @@ void TransferMemberOf(Call& call) {
   Transfer(call, member);
 }
 
+// The script constants vcAnonymous and vcNoLogInDialog, FTPStartServer's Options.
+enum class FtpStartOption { Anonymous = 1, NoLogInDialog = 2 };
+
 // What FTPStartServer gives for its logon; an empty text leaves the setting's.
 struct FtpLogon {
   std::string user;
   std::string password;
   std::string host;
+  int options = 0;
 };
 
 void ApplyLogon(xfer::TransferServiceBlock& block, const FtpLogon& logon) {
@@ -419,11 +427,15 @@ void StartServer(Call& call, TransferProtocol protocol, const FtpLogon* logon = 
   const TransferInProgress running{AppState::TransferRuns};
   Shell().DrainHostInput();
   auto server = std::make_unique<LibraryTransfer>(protocol);
-  if (logon) ApplyLogon(server->Block(), *logon);
+  if (logon) {
+    ApplyLogon(server->Block(), *logon);
+    server->SetFtpLogonOptions({.noLogInDialog = (logon->options & base::ToNumber(FtpStartOption::NoLogInDialog)) != 0,
+                                .anonymous = (logon->options & base::ToNumber(FtpStartOption::Anonymous)) != 0});
+  }
   Servers().aborted = false;
   if (const Status status = server->StartServer(); status != Status::Ok) {
     KeepHostMessage(*server);
-    return call.Raise(StatusToError(protocol, status));
+    return call.Raise(StatusToError(*server));
   }
   Servers().server = std::move(server);
   App().state.Set(AppState::AutomationServer);
@@ -438,8 +450,7 @@ void StopServer(Call& call, TransferProtocol protocol) {
   App().state.Clear(AppState::AutomationServer);
   Shell().SetStatusField(StatusField::TransferServer, 0);
   const TransferInProgress running{AppState::TransferRuns};
-  if (const Status status = server->StopServer(); status != Status::Ok)
-    return call.Raise(StatusToError(protocol, status));
+  if (const Status status = server->StopServer(); status != Status::Ok) return call.Raise(StatusToError(*server));
   // The server has handed the port back to the session.
   App().portRestored = true;
 }
@@ -454,8 +465,7 @@ void FtpStartServer(Call& call) {
   const auto host = OptionalText(call, 2);
   const auto options = OptionalInteger(call, 3, 0);
   if (!user || !password || !host || !options) return call.Raise(AutomationError::TypeMismatch);
-  // The library's logon has no choices beyond its settings, so Options is checked and otherwise unused.
-  const FtpLogon logon{*user, *password, *host};
+  const FtpLogon logon{*user, *password, *host, *options};
   StartServer(call, TransferProtocol::Ftp, &logon);
 }
 
@@ -478,15 +488,21 @@ void KermitStopServer(Call& call) {
   Servers().kermitServer = false;
 }
 
+// The running transfer, and a server's session when none of its transfers runs, are told to stop.
+void AbortEveryTransfer(bool cancel) {
+  if (Servers().server && !IsAtWork(*Servers().server)) Servers().server->Abort(cancel);
+  AbortActiveTransfer(cancel);
+}
+
 // Both end the running transfer; Abort also ends a server mode whose transfer it ended.
 void AbortTransfer(Call&) {
   Servers().aborted = true;
-  AbortActiveTransfer(false);
+  AbortEveryTransfer(false);
 }
 
 void CancelTransfer(Call&) {
   Servers().aborted = false;
-  AbortActiveTransfer();
+  AbortEveryTransfer(true);
 }
 
 constexpr MemberBinding kBindings[] = {

@@ -131,6 +131,12 @@ TEST_F(AutomationTest, PropertiesDescribeThemselvesAndKeepSecrets) {
     EXPECT_NE(type.find(line), std::string::npos) << line << " in " << type;
   EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("0")}).Text(), "");
   EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("NoSuchProperty")}).Text(), "");
+  // A setting that no property carries is found by its whole name, closing parenthesis and all.
+  EXPECT_EQ(client.Call("GetPropertyInformation", {com::Variant("EnableOLEAutomation")}).Text(), "");
+  EXPECT_NE(client.Call("GetPropertyInformation", {com::Variant("EnableOLEAutomation)")})
+                .Text()
+                .find("\r\nNAME=EnableOLEAutomation\r\n"),
+            std::string::npos);
   // The name is a Variant that must be there, and a caller that leaves it out hears so from the member.
   EXPECT_TRUE(client.Call("GetPropertyInformation", {LeftOut()}).Raised(kInvalidArgument));
 
@@ -302,6 +308,14 @@ TEST_F(AutomationTest, TimesAndOutParametersAreCheckedBeforeAnythingRuns) {
     EXPECT_TRUE(client.Call(member, {com::Variant(-5)}).Raised(kBadTime)) << member;
   EXPECT_EQ(client.Call("WaitForHostTrigger", {com::Variant(2147483)}).Number(), -1);
   EXPECT_EQ(client.Call("WaitForHostTrigger", {com::Variant("1:30")}).Number(), -1);
+  // WaitUntil takes the moments that DOS time holds, 1980 to 2107; one that has passed returns at once.
+  constexpr WORD kInvalidArgument = 10013;
+  constexpr double kLastDayOf1979 = 29220.5;
+  constexpr double kYear2200 = 109575.0;
+  for (const double date : {kLastDayOf1979, kYear2200, -1.0})
+    EXPECT_TRUE(client.Call("WaitUntil", {com::Variant(date)}).Raised(kInvalidArgument)) << date;
+  constexpr double kYear2000 = 36526.0;
+  EXPECT_EQ(client.Call("WaitUntil", {com::Variant(kYear2000)}).result, S_OK);
 
   // An out-parameter that cannot take the terminator (a number passed by value) is refused before the missing
   // connection is; a Variant passed by reference takes it whatever it holds.
@@ -645,6 +659,9 @@ TEST_F(AutomationTest, ConnectionsAreOpenedOnceAndEnded) {
   EXPECT_TRUE(client.Call("Connect").Raised(10067));
   EXPECT_NE(client.Get("ConnectionError").Number(), 0);
   EXPECT_NE(client.Get("ConnectionErrorMessage").Text(), "");
+  // A type written anew starts from that transport's defaults.
+  ASSERT_EQ(client.Put("ConnectionType", com::Variant("TELNET")).result, S_OK);
+  EXPECT_EQ(client.Call("ConnectionSetting", {com::Variant("Host")}).Text(), "");
 }
 
 // A connection of the transport "Modem" takes a modem that Windows has installed; without one the user is told.
@@ -743,8 +760,13 @@ TEST_F(AutomationTest, FilesGoToAndFromAnFtpServer) {
   EXPECT_TRUE(
       client.Call("FTPReceiveFile", {local, remote, LeftOut(), LeftOut(), com::Variant("no date")}).Raised(10016));
   EXPECT_TRUE(client.Call("FTPSendFile", {local, remote}).Raised(10094));
+  // A ZYV failure is known by the library's own number: a host name longer than the protocol carries can't be opened.
+  EXPECT_TRUE(client.Call("ZYVSendFile", {local, com::Variant(std::string(60, 'n').c_str())}).Raised(10036));
 
   const std::string address = "127.0.0.1:" + std::to_string(server.Port());
+  // With vcNoLogInDialog a logon that nothing completes fails rather than asking the user.
+  EXPECT_TRUE(client.Call("FTPStartServer", {LeftOut(), LeftOut(), com::Variant(address.c_str()), com::Variant(2)})
+                  .Raised(10089));
   const std::vector<com::Variant> logon = {com::Variant(testing::kPeerUser), com::Variant(testing::kPeerPassword),
                                            com::Variant(address.c_str())};
   const Answer started = client.Call("FTPStartServer", logon);
@@ -980,7 +1002,9 @@ TEST_F(AutomationTest, ShellRunsOnlyWhatWindowsCanStart) {
   foreign[60] = 64;
   foreign += std::string("LE\0\0", 4) + std::string(60, '\0');
   UserFolder().Write("other.exe", foreign);
-  for (const char* name : {"notes.exe", "other.exe"})
+  // "tool.v2" is found as "tool.v2.exe" though its name has a dot of its own, and is then tested like the others.
+  UserFolder().Write("tool.v2.exe", "not a program");
+  for (const char* name : {"notes.exe", "other.exe", "tool.v2"})
     EXPECT_TRUE(client.Call("Shell", {com::Variant(UserFolder().WindowsPath(name).c_str())}).Raised(kOperationFailed))
         << name;
 }

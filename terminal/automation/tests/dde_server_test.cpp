@@ -103,6 +103,8 @@ TEST_F(DdeServerTest, ErrorCodeIsTheResultOfTheLastStatement) {
   ASSERT_TRUE(client.Execute("[NO-SUCH-COMMAND]"));
   EXPECT_EQ(client.Request("Error-Code"), "160");
   EXPECT_EQ(status.Request("ExecuteStatusValue"), "214");
+  // The words name the command language's result code.
+  EXPECT_NE(status.Request("ExecuteStatus").value_or("").find("error 160"), std::string::npos);
   ASSERT_TRUE(client.Execute("[LET V1=\"x\"]"));
   EXPECT_EQ(status.Request("ExecuteStatusValue"), "0");
 }

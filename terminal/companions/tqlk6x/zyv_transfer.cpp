@@ -3,6 +3,7 @@
 
 #include "terminal/common/ticks.h"
 #include "terminal/companions/peer_protocol/engine.h"
+#include "terminal/companions/xfrk6x/protocol/zyv_status.h"
 #include "terminal/companions/xfrk6x/support/downloads.h"
 #include "terminal/companions/xfrk6x/support/file_rules.h"
 #include "terminal/companions/xfrk6x/support/status_calls.h"
@@ -238,7 +239,10 @@ UINT_PTR WINAPI tqlReleaseXfer(Session* session) {
 }
 UINT_PTR WINAPI tqlAbortConnection(Session* session) { return tqlReleaseXfer(session); }
 
-UINT_PTR WINAPI tqlGetStatusCode(const StatusObject* object) { return StatusCode(object); }
+// In the library's own numbering, not the other protocols'.
+UINT_PTR WINAPI tqlGetStatusCode(const StatusObject* object) {
+  return ZyvStatusOf(static_cast<Status>(StatusCode(object)));
+}
 UINT_PTR WINAPI tqlGetStatusString(const StatusObject* object, char* buffer, UINT_PTR size, UINT_PTR) {
   return StatusText(object, buffer, size);
 }

@@ -38,7 +38,7 @@ class LogonDialog final : public win::Dialog {
 
 }  // namespace
 
-std::optional<FtpLogon> FindFtpLogon(const TransferServiceBlock& block) {
+std::optional<FtpLogon> FindFtpLogon(const TransferServiceBlock& block, bool mayAsk) {
   const KeptTexts& kept = block.services->Kept();
   FtpLogon logon{block.Text(SettingId::FtpHostName), block.Text(SettingId::FtpUserName),
                  Unscrambled(block, block.Text(SettingId::FtpPassword))};
@@ -47,9 +47,9 @@ std::optional<FtpLogon> FindFtpLogon(const TransferServiceBlock& block) {
   if (logon.password.empty() && logon.host == kept.ftpHost && (logon.user.empty() || logon.user == kept.ftpUser)) {
     logon = {logon.host, kept.ftpUser, Unscrambled(block, kept.ftpPassword)};
   }
-  const bool complete = !logon.host.empty() && !logon.user.empty() && (!logon.password.empty() || block.unattended);
-  if (complete || (!block.unattended && LogonDialog{logon}.RunModal(GetLastActivePopup(block.owner)) == IDOK))
-    return logon;
+  const bool quiet = block.unattended || !mayAsk;
+  const bool complete = !logon.host.empty() && !logon.user.empty() && (!logon.password.empty() || quiet);
+  if (complete || (!quiet && LogonDialog{logon}.RunModal(GetLastActivePopup(block.owner)) == IDOK)) return logon;
   return std::nullopt;
 }
 

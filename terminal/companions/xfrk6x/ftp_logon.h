@@ -14,8 +14,9 @@ struct FtpLogon {
   std::string password;
 };
 
-// From the settings, from the last logon to that host, or else from the user. Nothing when the user cancels.
-std::optional<FtpLogon> FindFtpLogon(const TransferServiceBlock& block);
+// From the settings, from the last logon to that host, or else from the user unless the caller may not ask. Nothing
+// when the user cancels, or when what is known is not enough and no one may be asked.
+std::optional<FtpLogon> FindFtpLogon(const TransferServiceBlock& block, bool mayAsk = true);
 void KeepFtpLogon(const TransferServiceBlock& block, const FtpLogon& logon);
 
 }  // namespace terminal::xfer

@@ -47,6 +47,7 @@ class FtpSession final : public Session {
 
   Status Connect();
   bool passive = true;
+  bool mayAsk = true;  // for a logon that the settings do not complete
   void Disconnect() { client_.Disconnect(); }
   Status SendFiles(const char* local, const char* remote);
   Status ReceiveFiles(const char* local, const std::string& remote);
@@ -84,7 +85,7 @@ Status FtpSession::Outcome(const ftp::Status& status, Status whenRefused) {
 Status FtpSession::Connect() {
   abortRequests = 0;
   network_.Resume();
-  const std::optional<FtpLogon> logon = FindFtpLogon(block);
+  const std::optional<FtpLogon> logon = FindFtpLogon(block, mayAsk);
   if (!logon) return Status::LogInCancelled;
   // A name may carry a port: "alpha:2121".
   const size_t colon = logon->host.rfind(':');
@@ -205,16 +206,18 @@ StatusObject* WINAPI ftpOpenInternetSession(HWND, Port port, TransferServiceBloc
   return nullptr;
 }
 
-// Texts that are given replace the block's; the status procedure serves every later call of the session.
+// Texts that are given replace the block's; the status procedure serves every later call of the session. With
+// `noLogInDialog` a logon that the texts and settings leave incomplete fails rather than asking the user; with
+// `anonymous` the session logs in as the anonymous user.
 StatusObject* WINAPI ftpConnect(Session* session, const char* user, const char* password, const char* host,
-                                UINT_PTR flags, BOOL anonymous, StatusProcedure* procedure, UINT_PTR context,
+                                BOOL noLogInDialog, BOOL anonymous, StatusProcedure* procedure, UINT_PTR context,
                                 UINT_PTR) {
   TakeText(session->block, SettingId::FtpUserName, user);
   TakeText(session->block, SettingId::FtpPassword, password);
   TakeText(session->block, SettingId::FtpHostName, host);
   if (anonymous && session->block.Find(SettingId::FtpAnonymous)) session->block.Set(SettingId::FtpAnonymous, 1);
   session->Lend(nullptr, procedure, context);
-  Ftp(session).passive = (flags & kFtpPassive) != 0;
+  Ftp(session).mayAsk = !noLogInDialog;
   return session->Outcome(Ftp(session).Connect());
 }
 

@@ -6,6 +6,7 @@
 #include "terminal/common/session_state.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/common/text.h"
+#include "terminal/companions/xfrk6x/protocol/zyv_status.h"
 #include "terminal/connect/channels/channels.h"
 #include "terminal/connect/connection/host_line.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -28,33 +29,31 @@ using X = TransferExport;
 // Values of the setting TransferMessage.
 constexpr int kZyvFailed = 42;
 constexpr int kLibraryFailed = 43;
-constexpr int kZyvOtherFailure = 11;
 
 struct StatusCodes {
   Status status;
   CommandStatus command;
-  int zyv;
 };
 
 constexpr StatusCodes kStatusCodes[] = {
-    {Status::Ok, CommandStatus::Success, 0},
-    {Status::Cancelled, CommandStatus::Cancelled, 37},
-    {Status::LocalFileMissing, CommandStatus::FileNotFound, 18},
-    {Status::LinkFailed, CommandStatus::LinkFailed, 17},
-    {Status::NoResponse, CommandStatus::LinkFailed, 16},
-    {Status::HostError, CommandStatus::AbortedByHost, 41},
-    {Status::LocalFileExists, CommandStatus::FileExists, 52},
-    {Status::CannotCreate, CommandStatus::CannotCreate, 38},
-    {Status::ProtocolError, CommandStatus::TransferFailed, 10},
-    {Status::WriteFailed, CommandStatus::ReadOnlyFile, 40},
-    {Status::NoMatchingFiles, CommandStatus::NoFilesToSend, 18},
-    {Status::CannotOpen, CommandStatus::FileNotFound, 19},
-    {Status::ReadFailed, CommandStatus::ReadFailed, 20},
-    {Status::HostRefusedFile, CommandStatus::AbortedByHost, 43},
-    {Status::NotNewer, CommandStatus::NotNewer, 54},
-    {Status::CannotStartHost, CommandStatus::TransferFailed, 16},
-    {Status::IncompatibleHost, CommandStatus::TransferFailed, 14},
-    {Status::HostFileExists, CommandStatus::TransferFailed, 43},
+    {Status::Ok, CommandStatus::Success},
+    {Status::Cancelled, CommandStatus::Cancelled},
+    {Status::LocalFileMissing, CommandStatus::FileNotFound},
+    {Status::LinkFailed, CommandStatus::LinkFailed},
+    {Status::NoResponse, CommandStatus::LinkFailed},
+    {Status::HostError, CommandStatus::AbortedByHost},
+    {Status::LocalFileExists, CommandStatus::FileExists},
+    {Status::CannotCreate, CommandStatus::CannotCreate},
+    {Status::ProtocolError, CommandStatus::TransferFailed},
+    {Status::WriteFailed, CommandStatus::ReadOnlyFile},
+    {Status::NoMatchingFiles, CommandStatus::NoFilesToSend},
+    {Status::CannotOpen, CommandStatus::FileNotFound},
+    {Status::ReadFailed, CommandStatus::ReadFailed},
+    {Status::HostRefusedFile, CommandStatus::AbortedByHost},
+    {Status::NotNewer, CommandStatus::NotNewer},
+    {Status::CannotStartHost, CommandStatus::TransferFailed},
+    {Status::IncompatibleHost, CommandStatus::TransferFailed},
+    {Status::HostFileExists, CommandStatus::TransferFailed},
 };
 
 // The command language has numbers of its own for the failures of ZYV.
@@ -80,13 +79,12 @@ POINT windowPosition = usek::ProgressWindow::kCentered;
 
 StatusCodes CodesOf(Status status) {
   const auto found = std::ranges::find(kStatusCodes, status, &StatusCodes::status);
-  return found == std::end(kStatusCodes) ? StatusCodes{status, CommandStatus::TransferFailed, kZyvOtherFailure}
-                                         : *found;
+  return found == std::end(kStatusCodes) ? StatusCodes{status, CommandStatus::TransferFailed} : *found;
 }
 
-CommandStatus TqlStatusToYcl(Status status) {
+CommandStatus TqlStatusToYcl(int zyv) {
   for (const auto& [number, command] : kZyvCommandStatuses) {
-    if (number == CodesOf(status).zyv) return CommandStatus{command};
+    if (number == zyv) return CommandStatus{command};
   }
   return CommandStatus::TransferFailed;
 }
@@ -160,8 +158,8 @@ LibraryTransfer::Answer LibraryTransfer::Open() {
     case TransferProtocol::Ftp:
       object = CallTransferExport<X::FtpOpenInternetSession>(owner, line, block, &session_, 0);
       if (session_ && !object) {
-        object = CallTransferExport<X::FtpConnect>(session_, nullptr, nullptr, nullptr, xfer::kFtpPassive, FALSE,
-                                                   &StatusForwarder, this, 0);
+        object = CallTransferExport<X::FtpConnect>(session_, nullptr, nullptr, nullptr, BOOL{ftpLogon_.noLogInDialog},
+                                                   BOOL{ftpLogon_.anonymous}, &StatusForwarder, this, 0);
       }
       break;
     default:
@@ -243,12 +241,14 @@ LibraryTransfer::Answer LibraryTransfer::Perform(Operation operation, const std:
 
 Status LibraryTransfer::Conclude(const Answer& answer) {
   status_ = answer.status.value_or(Status::Ok);
+  libraryCode_ = IsZyv() ? xfer::ZyvStatusOf(status_) : base::ToNumber(status_);
   detail_.clear();
   char text[256] = "";
   if (answer.object) {
     const UINT_PTR code = IsZyv() ? CallTransferExport<X::TqlGetStatusCode>(answer.object)
                                   : CallTransferExport<X::XferGetStatusCode>(answer.object);
-    status_ = static_cast<Status>(code & 0xFF);
+    libraryCode_ = static_cast<std::uint8_t>(code & 0xFF);
+    status_ = IsZyv() ? xfer::StatusOfZyv(libraryCode_) : static_cast<Status>(libraryCode_);
     IsZyv() ? CallTransferExport<X::TqlGetStatusString>(answer.object, text, sizeof text, 0)
             : CallTransferExport<X::XferGetStatusString>(answer.object, text, sizeof text);
     statusText_ = text;
@@ -268,7 +268,10 @@ Status LibraryTransfer::Conclude(const Answer& answer) {
 Status LibraryTransfer::Call(Operation operation, const std::string& local, const std::string& remote, bool logOut) {
   block_->line = this;
   const base::ScopedValue stage{stage_, Stage::Connecting};
-  if (!session_) {
+  if (protocol_ == TransferProtocol::Kermit && operation == Operation::StartServer) {
+    // The host's Kermit server is started over the line: no library session takes part. Its shutdown is sent with
+    // the settings of a library session.
+  } else if (!session_) {
     const Answer opened = Open();
     if (opened.status || opened.object) return Conclude(opened);
   } else if (IsZyv() && operation != Operation::StopServer &&
@@ -312,11 +315,15 @@ Status LibraryTransfer::Run(usek::ProgressStyle style, Operation operation, cons
   aborted_ = false;
   cancelled_ = false;
   connectionAborted_ = false;
-  if (alwaysShowsWindow_ || !IsSettingOn(Id::QuietStatus)) {
+  // The host's Kermit server starts and stops without a window: only transfers and the library protocol's servers
+  // show one.
+  if (!IsKermitServerCall(operation) && (alwaysShowsWindow_ || !IsSettingOn(Id::QuietStatus))) {
     window_.emplace(owner, style, windowPosition,
                     [this] { IsSettingOn(Id::DisableInterrupt) ? Shell().TerminalBeep() : Abort(); });
   }
   const bool wasDisabled = window_ ? EnableWindow(owner, false) : true;
+  if (operation == Operation::StartServer) ShowStage(xfer::StatusEvent::ServerStarting);
+  if (operation == Operation::StopServer) ShowStage(xfer::StatusEvent::ServerStopping);
   Call(operation, local, remote, logOut);
   if (whenDone_) whenDone_();
   if (!wasDisabled) EnableWindow(owner, true);
@@ -393,7 +400,7 @@ void LibraryTransfer::Abort(bool cancel) {
         break;
       default:
         if (connecting) {
-          if (!std::exchange(connectionAborted_, true)) CallTransferExport<X::TqlReleaseXfer>(session_);
+          if (!std::exchange(connectionAborted_, true)) CallTransferExport<X::TqlAbortConnection>(session_);
         } else {
           atOnce ? CallTransferExport<X::TqlReleaseXfer>(session_)
                  : CallTransferExport<X::TqlAbortXfer>(session_, lastProgress_);
@@ -402,6 +409,7 @@ void LibraryTransfer::Abort(bool cancel) {
   }
   cancelled_ = true;
   aborted_ = true;
+  if (IsZyv() || protocol_ == TransferProtocol::Ftp) ShowStage(xfer::StatusEvent::Cancelling);
   if (window_) window_->ShowCancelling();
 }
 
@@ -413,36 +421,45 @@ void WINAPI LibraryTransfer::StatusForwarder(UINT_PTR context, xfer::StatusEvent
 // The library's own status procedure draws the progress window.
 void LibraryTransfer::OnStatus(xfer::StatusEvent event, UINT_PTR value, const xfer::StatusReport& report) {
   using Event = xfer::StatusEvent;
+  const auto number = base::ToNumber(event);
+  // A line error while a server connects or disconnects has a name of its own, unless the user has cancelled.
+  if ((IsZyv() || protocol_ == TransferProtocol::Ftp) && event == Event::LineError && !cancelled_) {
+    if (stage_ == Stage::Connecting) event = Event::LineErrorConnecting;
+    if (stage_ == Stage::Disconnecting) event = Event::LineErrorDisconnecting;
+  }
   if (IsZyv()) {
-    // The library protocol tells of each error; a line error while connecting or disconnecting has a name of its own.
+    // The library protocol tells of each error.
     if (event == Event::Progress || event == Event::TransferStarted) lastProgress_ = value;
-    const auto number = base::ToNumber(event);
     if (value != 0 && number >= base::ToNumber(Event::FirstError) && number <= base::ToNumber(Event::LineError))
       SetSettingInternal(Id::TransferErrorsTotal, GetSetting(Id::TransferErrorsTotal) + 1);
-    if (event == Event::LineError && stage_ == Stage::Connecting) event = Event::LineErrorConnecting;
-    if (event == Event::LineError && stage_ == Stage::Disconnecting) event = Event::LineErrorDisconnecting;
   } else {
     if (event == Event::Progress) lastProgress_ = value;
     SetSettingInternal(Id::TransferErrorsTotal, report.errors);
   }
-  if (window_ && !aborted_ && !IsSettingOn(Id::QuietStatus)) {
-    const HWND window = window_->Hwnd();
-    switch (protocol_) {
-      case TransferProtocol::Zmodem:
-        CallTransferExport<X::ZmodemDefStatusProc>(window, event, &report);
-        break;
-      case TransferProtocol::Xmodem:
-        CallTransferExport<X::XymodemDefStatusProc>(window, event, &report);
-        break;
-      case TransferProtocol::Kermit:
-      case TransferProtocol::Ftp:  // which has no status procedure of its own: Kermit's draws the same window
-        CallTransferExport<X::KermitDefStatusProc>(window, event, &report);
-        break;
-      default:
-        CallTransferExport<X::TqlDefXferStatusProc>(window, event, value, &report);
-    }
-  }
+  if (window_ && !aborted_ && !IsSettingOn(Id::QuietStatus)) DrawStatus(event, value, report);
   PumpMessages();
+}
+
+void LibraryTransfer::DrawStatus(xfer::StatusEvent event, UINT_PTR value, const xfer::StatusReport& report) {
+  const HWND window = window_->Hwnd();
+  switch (protocol_) {
+    case TransferProtocol::Zmodem:
+      CallTransferExport<X::ZmodemDefStatusProc>(window, event, &report);
+      break;
+    case TransferProtocol::Xmodem:
+      CallTransferExport<X::XymodemDefStatusProc>(window, event, &report);
+      break;
+    case TransferProtocol::Kermit:
+    case TransferProtocol::Ftp:  // which has no status procedure of its own: Kermit's draws the same window
+      CallTransferExport<X::KermitDefStatusProc>(window, event, &report);
+      break;
+    default:
+      CallTransferExport<X::TqlDefXferStatusProc>(window, event, value, &report);
+  }
+}
+
+void LibraryTransfer::ShowStage(xfer::StatusEvent event) {
+  if (window_) DrawStatus(event, 0, xfer::StatusReport{});
 }
 
 // What the session had read before the transfer began comes first.
@@ -489,19 +506,19 @@ void AbortActiveTransfer(bool cancel) {
   if (active) active->Abort(cancel);
 }
 
+bool IsAtWork(const LibraryTransfer& transfer) { return active == &transfer; }
+
 void AbortZmodemTransfer() {
   if (zmodemHolder) zmodemHolder->Abort();
 }
 
 CommandStatus TransferStatusCode(Status status) { return CodesOf(status).command; }
 
-int ZyvStatusNumber(Status status) { return CodesOf(status).zyv; }
-
 void ReportTransferStatus(const LibraryTransfer& transfer, bool show, UINT messageId) {
   const bool zyv = transfer.Protocol() == TransferProtocol::Zyv;
   const std::string detail = FlattenLineBreaks(transfer.Detail());
   const std::string statusText = FlattenLineBreaks(transfer.StatusText());
-  App().commandErrorStatus = zyv ? TqlStatusToYcl(transfer.LastStatus()) : TransferStatusCode(transfer.LastStatus());
+  App().commandErrorStatus = zyv ? TqlStatusToYcl(transfer.LibraryCode()) : TransferStatusCode(transfer.LastStatus());
   if (zyv) {
     // What the host said replaces the library's words for a host's error, and follows them otherwise.
     const bool hostSaidWhy = transfer.LastStatus() == Status::HostError && !detail.empty();

@@ -6,6 +6,7 @@
 //   if (transfer.Receive(local, remote) != xfer::Status::Ok) ReportTransferStatus(transfer, showMessages);
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +60,12 @@ class LibraryTransfer final : xfer::HostLine {
   // The library protocol: disconnects and stops a server that this object started for its own transfers, without a
   // progress window.
   xfer::Status DisconnectServer();
+  // FTP: how the server logs in, for a StartServer that follows.
+  struct FtpLogonOptions {
+    bool noLogInDialog = false;  // a logon that the settings leave incomplete fails rather than asking
+    bool anonymous = false;
+  };
+  void SetFtpLogonOptions(FtpLogonOptions options) { ftpLogon_ = options; }
   // The options handed to each transfer of the library protocol before those of the host's kind.
   void SetBaseOptions(UINT_PTR options) { baseOptions_ = options; }
   // ZYV and FTP: leaves the host at once, without a window, as a server does whose transfer was aborted.
@@ -70,6 +77,8 @@ class LibraryTransfer final : xfer::HostLine {
   vcom::PortHandle Port() const { return port_; }
   TransferProtocol Protocol() const { return protocol_; }
   xfer::Status LastStatus() const { return status_; }
+  // The last status as the library numbers it: for ZYV the library's own scheme, else the shared status.
+  int LibraryCode() const { return libraryCode_; }
   // The library's words for the last status.
   std::string StatusText() const { return statusText_; }
   // What the host or the system said about the last failure; may be empty.
@@ -93,10 +102,18 @@ class LibraryTransfer final : xfer::HostLine {
   xfer::Status Conclude(const Answer& answer);
   xfer::Status EndServer(xfer::Status disconnected);
   bool IsZyv() const { return protocol_ == TransferProtocol::Zyv || protocol_ == TransferProtocol::OldZyv; }
+  bool IsKermitServerCall(Operation operation) const {
+    return protocol_ == TransferProtocol::Kermit &&
+           (operation == Operation::StartServer || operation == Operation::StopServer);
+  }
 
   static void WINAPI StatusForwarder(UINT_PTR context, xfer::StatusEvent event, UINT_PTR value,
                                      const xfer::StatusReport* report);
   void OnStatus(xfer::StatusEvent event, UINT_PTR value, const xfer::StatusReport& report);
+  // Through the library's own status procedure, into the open progress window.
+  void DrawStatus(xfer::StatusEvent event, UINT_PTR value, const xfer::StatusReport& report);
+  // A stage that the program itself tells of: a server's start or stop, a cancel.
+  void ShowStage(xfer::StatusEvent event);
 
   size_t Peek(const char*& bytes) override;
   void Consume(size_t count) override;
@@ -110,6 +127,7 @@ class LibraryTransfer final : xfer::HostLine {
   std::unique_ptr<xfer::TransferServiceBlock> block_;
   UINT_PTR session_ = 0;  // the library's handle
   xfer::Status status_ = xfer::Status::Ok;
+  std::uint8_t libraryCode_ = 0;
   std::string statusText_;
   std::string detail_;
   std::optional<usek::ProgressWindow> window_;
@@ -121,6 +139,7 @@ class LibraryTransfer final : xfer::HostLine {
   bool connectionAborted_ = false;  // connecting or disconnecting was broken off
   UINT_PTR lastProgress_ = 0;       // what the last progress event carried, for the library's own cancel
   UINT_PTR baseOptions_ = 0x1;
+  FtpLogonOptions ftpLogon_;
 };
 
 // Whether a Zmodem session is held, from its start to its finish, and aborting its transfer.
@@ -130,10 +149,10 @@ void AbortZmodemTransfer();
 bool IsOwnTransferActive();
 // Aborts whichever LibraryTransfer is at work.
 void AbortActiveTransfer(bool cancel = true);
+// Whether this one is the LibraryTransfer at work.
+bool IsAtWork(const LibraryTransfer& transfer);
 
 CommandStatus TransferStatusCode(xfer::Status status);
-// The number by which scripts know the status of a ZYV transfer.
-int ZyvStatusNumber(xfer::Status status);
 // Leaves the last failure in the command status and the settings, and with `show` tells the user, unless it was a
 // cancel.
 void ReportTransferStatus(const LibraryTransfer& transfer, bool show, UINT messageId = IDS_TRANSFER_FAILED);

@@ -10,6 +10,7 @@
 #include "base/win/module.h"
 #include "base/win/window.h"
 #include "terminal/companions/usek6x/progress_window.h"
+#include "terminal/companions/xfrk6x/protocol/zyv_status.h"
 #include "terminal/connect/tests/session_fixture.h"
 #include "terminal/resources/usek6x_ids.h"
 
@@ -71,7 +72,8 @@ TEST(TransferBinding, APortIsHeldOnlyWhileAServerHasIt) {
   // Without its line the server refuses to transfer rather than use what it let go of.
   const UINT_PTR refused =
       CallTransferExport<X::TqlSendFile>(server, "a", "", "a", nullptr, nullptr, nullptr, 1, 0, nullptr, 0);
-  EXPECT_EQ(CallTransferExport<X::TqlGetStatusCode>(refused), base::ToNumber(xfer::Status::LinkFailed));
+  // In the library's own numbers: 17, the link failed.
+  EXPECT_EQ(CallTransferExport<X::TqlGetStatusCode>(refused), base::ToNumber(xfer::ZyvStatus::LinkFailed));
   CallTransferExport<X::TqlStopServer>(server);
 }
 
@@ -87,6 +89,9 @@ TEST_F(SessionTest, TheLibrarysStatusProcedureDrawsTheProgressWindow) {
   const xfer::StatusReport next{.fileName = "next.txt", .activity = "Sending"};
   CallTransferExport<X::TqlDefXferStatusProc>(window.Hwnd(), xfer::StatusEvent::Progress, 0, &next);
   EXPECT_EQ(win::WindowText(GetDlgItem(window.Hwnd(), IDC_PROGRESS_FILE)), "next.txt");
+  // A server's stage, which the program tells of with no report of a file, shows in words.
+  CallTransferExport<X::TqlDefXferStatusProc>(window.Hwnd(), xfer::StatusEvent::ServerStarting, 0, nullptr);
+  EXPECT_EQ(win::WindowText(GetDlgItem(window.Hwnd(), IDC_PROGRESS_STATUS)), "Starting the server");
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ void EndSession() {
   RunDisconnectString();
   Periphery().ClosePrinterOutput(true);
   Scripts().EndEventTrace();
+  Automation().DdeClientTerminateAll();
   Automation().DdeServerShutdown();
   if (Scripts().StopTransferServer) Scripts().StopTransferServer();
   // The host channel takes the connection with it, and goes last.

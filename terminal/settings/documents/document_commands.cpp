@@ -147,7 +147,10 @@ bool SaveDocumentDialog() { return SaveChosen({}); }
 
 bool SaveDocumentAs() { return SaveChosen(SaveOption::Copy); }
 
-bool AskSaveChanges(DocumentKind kind) { return OfferToSave(kind, IDS_SAVE_CHANGES, IDS_SAVE_FILE_CHANGES); }
+bool AskSaveChanges(DocumentKind kind) {
+  if (kind == DocumentKind::Session) return OfferToSave(kind, IDS_SAVE_CHANGES, IDS_SAVE_FILE_CHANGES);
+  return OfferToSave(kind, IDS_SAVE_PART_CHANGES, IDS_SAVE_PART_FILE_CHANGES);
+}
 
 bool AskSaveChangesBeforeReset() {
   return OfferToSave(DocumentKind::Session, IDS_SAVE_BEFORE_RESET, IDS_SAVE_FILE_BEFORE_RESET);

@@ -24,6 +24,10 @@ enum class StatusEvent : UINT_PTR {
   FirstError = 131,
   SecondError = 132,
   LineError = 133,
+  // What a caller tells the window of a server's start and stop and of a cancel; the report may be empty.
+  ServerStarting = 138,
+  Cancelling = 141,
+  ServerStopping = 143,
   // How the caller shows a line error while connecting and while disconnecting.
   LineErrorConnecting = 139,
   LineErrorDisconnecting = 140,
@@ -46,8 +50,5 @@ enum class PortRequest : UINT_PTR {
   IsHeld = 1,   // 1 when a server of the library has the port
   Release = 2,  // the program takes the port back: every server lets go of it; gives how many had it
 };
-
-// What ftpConnect's flags mean.
-inline constexpr UINT_PTR kFtpPassive = 1;
 
 }  // namespace terminal::xfer

@@ -1,5 +1,10 @@
 #include "terminal/companions/xfrk6x/support/status_calls.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <utility>
+
 #include "base/enums.h"
 #include "base/path.h"
 #include "terminal/companions/usek6x/language.h"
@@ -49,7 +54,19 @@ std::string InFolder(const char* folder, const char* name) {
 }
 
 void ShowInProgressWindow(HWND window, StatusEvent event, const StatusReport* report) {
-  if (!window || !report || event != StatusEvent::Progress) return;
+  if (!window) return;
+  // A stage of a server or of a cancel is shown in words in place of the activity.
+  constexpr std::pair<StatusEvent, UINT> kStages[] = {{StatusEvent::ServerStarting, IDS_XFER_SERVER_STARTING},
+                                                      {StatusEvent::Cancelling, IDS_XFER_CANCELLING},
+                                                      {StatusEvent::ServerStopping, IDS_XFER_SERVER_STOPPING}};
+  if (const auto stage = std::ranges::find(kStages, event, &std::pair<StatusEvent, UINT>::first);
+      stage != std::end(kStages)) {
+    const std::string text = usek::TextById(stage->second);
+    const usek::ProgressMessage shown{"", text.c_str(), 0, 0, report ? report->errors : 0};
+    SendMessageA(window, usek::kShowProgress, 0, reinterpret_cast<LPARAM>(&shown));
+    return;
+  }
+  if (!report || event != StatusEvent::Progress) return;
   const usek::ProgressMessage shown{report->fileName, *report->fileName ? report->activity : "",
                                     static_cast<std::int64_t>(report->done), static_cast<std::int64_t>(report->total),
                                     report->errors};
