@@ -181,6 +181,18 @@ TEST_F(AutomationTest, TheLockedProfileNeedsItsPassword) {
   EXPECT_EQ(client.Call("PropertyIsModifiable", {com::Variant("LocalEcho")}).Number(), -1);
 }
 
+// A lock set by one surface is lifted by the same password through the other: both keep one code.
+TEST_F(AutomationTest, TheCommandLanguageAndTheProfileMembersShareTheLockPassword) {
+  const AutomationClient client = Client();
+  ASSERT_EQ(client.Call("LockProfile", {com::Variant(-1), com::Variant("a")}).result, S_OK);
+  ASSERT_EQ(client.Call("ExecuteYCLCommand", {com::Variant("ENABLE ENABLE a")}).result, S_OK);
+  // An unlocked profile answers -1 whatever the password.
+  EXPECT_EQ(client.Call("UnlockProfile", {com::Variant("other")}).Number(), -1);
+  ASSERT_EQ(client.Call("ExecuteYCLCommand", {com::Variant("DISABLE ENABLE z")}).result, S_OK);
+  EXPECT_EQ(client.Call("UnlockProfile", {com::Variant("a")}).Number(), 0);
+  EXPECT_EQ(client.Call("UnlockProfile", {com::Variant("z")}).Number(), -1);
+}
+
 TEST_F(AutomationTest, SwitchingAutomationOffRefusesEveryCall) {
   const AutomationClient client = Client();
   EXPECT_EQ(client.Call("SetCommandGroupProfile", {com::Variant(5), com::Variant(0)}).result, S_OK);
