@@ -123,8 +123,9 @@ void InstallAutomation() {
   ScriptUp().ResultCodeChanged = [](int resultCode) {
     if (DdeServerErrorCodeLinked()) DdeServerAdviseErrorCode(resultCode);
   };
-  static constexpr EngineContext kEngineHost{NbStopRequested};
+  static constexpr EngineContext kEngineHost{NbStopRequested, NbRaiseError};
   ScriptUp().CreateEngineObject = [] { return EngineApplication(&kEngineHost); };
+  ScriptUp().FreeEngineObject = FreeEngineApplication;
   ScriptUp().TerminalKeyConstant = TerminalKeyConstant;
   ScriptUp().SetAutomationStopRequest = [](bool stop) {
     if (ApplicationObject* engine = MadeEngineApplication()) engine->SetStopRequest(stop);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <new>
 
 #include "base/path.h"
@@ -326,6 +327,8 @@ HRESULT ApplicationObject::Dispatch(const MemberRow& row, bool write, const DISP
 }
 
 void ApplicationObject::RaiseError(int number) {
+  // The engine's instance tells the engine, which keeps the error of the script; nothing is recorded here.
+  if (engineInstance_ && engine_ && engine_->raiseError) return engine_->raiseError(static_cast<std::int16_t>(number));
   if (exceptionPending_) return;
   const ErrorDescription description = DescribeError(number);
   SysFreeString(exception_.bstrSource);

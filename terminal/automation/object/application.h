@@ -32,6 +32,8 @@ inline constexpr char kTypeLibraryFile[] = "ksk6x.tlb";
 struct EngineContext {
   // True when the running script was asked to stop: the instance's waits end then too.
   bool (*stopAsked)() = nullptr;
+  // Hands an error of a member to the engine, which reports it to the script.
+  void (*raiseError)(int code) = nullptr;
 };
 
 class ApplicationObject final : public IDispatch {

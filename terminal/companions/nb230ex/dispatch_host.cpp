@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "base/win/unicode.h"
 
@@ -180,10 +181,11 @@ std::optional<terminal::nb::ServiceRecord> AskProgram(const SessionState& sessio
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(ServiceRecord));
   if (!block) return std::nullopt;
   if (auto* record = static_cast<ServiceRecord*>(GlobalLock(block))) {
-    // The engine frees its own block; the answer is copied out first.
+    // The engine frees its own block; the answer is copied out first. Only a run and a stop name the requester.
     *record = request;
     record->freeAfter = 0;
-    record->requester = session.hostContext;
+    const bool named = kind == terminal::nb::ServiceRequest::RunScript || kind == terminal::nb::ServiceRequest::Stop;
+    record->requester = named ? session.hostContext : nullptr;
     GlobalUnlock(block);
   }
   SendMessageA(session.owner, message, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(block));
@@ -264,6 +266,7 @@ std::optional<nb::Value> DispatchHost::Invoke(nb::ObjectRef object, std::string_
   VARIANT result;
   VariantInit(&result);
   EXCEPINFO exception{};
+  session_.raisedError.reset();
   const HRESULT status = dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters,
                                           access == nb::Access::Put ? nullptr : &result, &exception, nullptr);
   for (VARIANT& variant : variants) {
@@ -271,6 +274,18 @@ std::optional<nb::Value> DispatchHost::Invoke(nb::ObjectRef object, std::string_
     VariantClear(&variant);
   }
   for (const LONG number : lent) LentArrays().erase(number);
+  // The program's own Application object raises its errors through the engine rather than by EXCEPINFO.
+  if (const auto raised = std::exchange(session_.raisedError, std::nullopt)) {
+    VariantClear(&result);
+    failureNumber_ = *raised;
+    terminal::nb::ServiceRecord request{};
+    request.errorCode = static_cast<std::uint16_t>(*raised);
+    const auto answer = AskProgram(session_, terminal::nb::ServiceRequest::ErrorText, request);
+    error = answer ? std::string{answer->error.text, strnlen(answer->error.text, sizeof answer->error.text)}
+                   : std::string{};
+    if (error.empty()) error = "The call of " + std::string{member} + " failed";
+    return std::nullopt;
+  }
   if (FAILED(status)) {
     // The program's members raise their errors by number, which is what scripts compare with the vcErr constants.
     failureNumber_ = status == DISP_E_EXCEPTION && exception.wCode != 0 ? static_cast<int>(exception.wCode)

@@ -21,6 +21,7 @@ struct SessionState {
   std::map<std::string, int64_t> constants;  // names in upper case
   IDispatch** application = nullptr;         // the host's variable, which may be set later
   std::optional<nb::ScriptError> lastError;
+  std::optional<int> raisedError;  // raised by the program during the member call in progress
   bool errorReported = false;
   HWND editor = nullptr;
 };

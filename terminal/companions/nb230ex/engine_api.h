@@ -65,6 +65,8 @@ using IsScriptFileFunction = int(WINAPI*)(Session, const char* file, int);
 using RunSourceFunction = int(WINAPI*)(Session, const char* text, int length);
 using CompileSourceFunction = int(WINAPI*)(Session, const char* text, int length, int flags);
 using ClearErrorFunction = void(WINAPI*)(Session);
+// The error of an automation member that the script called, which fails that call.
+using RaiseErrorFunction = void(WINAPI*)(Session, int code);
 using GetErrorTextFunction = int(WINAPI*)(Session, int error, char* text, int size);
 using LoadConstantsFunction = int(WINAPI*)(Session, const void* image, int* result);
 using LoadMethodsFunction = int(WINAPI*)(Session, const char* name, const void* image, int flags, void** type);
@@ -96,7 +98,8 @@ using ArrayElementFunction = int(WINAPI*)(const VARIANT* array, LONG index, int 
 // The engine asks the program for services by sending its owner window the registered message kServiceMessage, with
 // the kind of request as wParam and a global memory block holding a ServiceRecord as lParam. The program fills in the
 // answer; it frees the block only when freeAfter is set (requests RunScript, HelpFile, ErrorText, ProductName and
-// Stop). A record counts only when its requester is the context that AttachHost gave the engine.
+// Stop). The requests RunScript and Stop name as requester the context that AttachHost gave the engine, and count only
+// then; the others leave that field undefined.
 inline constexpr char kServiceMessage[] = "WM_NB";
 
 enum class ServiceRequest : int {

@@ -144,7 +144,8 @@ void WINAPI ClearError(Session session) {
 }
 
 void WINAPI RaiseError(Session session, int code) {
-  if (SessionState* state = Find(session)) state->lastError = nb::ScriptError{code, 0, "Automation error"};
+  // The first error of a call is the one the script sees.
+  if (SessionState* state = Find(session); state && !state->raisedError) state->raisedError = code;
 }
 
 int WINAPI CanClose(Session, int) { return 1; }

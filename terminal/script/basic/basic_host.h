@@ -33,6 +33,8 @@ bool NbIsScriptRunning();
 bool NbIsHostScriptRunning();
 void NbStopScript();
 bool NbStopRequested();
+// An error of the engine's Application object, passed to the engine for the running script.
+void NbRaiseError(int code);
 // Whether the program, or with `ending` Windows, may close now. A running script is stopped, and the close follows.
 bool NbQueryClose(bool ending);
 void NbFreeEngine(bool ending);
