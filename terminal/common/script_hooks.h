@@ -84,6 +84,8 @@ struct ScriptHooks {
   Hook<void()> CreateCommandWindow;
   Hook<void()> RefreshCommandWindow;
 
+  // The main window ends: the recorder lets go of all it holds.
+  Hook<void()> FreeRecorder;
   // The recorder is on and not paused.
   Hook<bool()> IsRecording;
   bool recordingSuppressed = false;

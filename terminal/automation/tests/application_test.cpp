@@ -854,11 +854,18 @@ TEST_F(AutomationTest, SettingsDocumentsAreSavedOpenedAndKnown) {
   // The event trace, which cannot be appended to, and keeps a file that the caller wants kept.
   const com::Variant events(UserFolder().WindowsPath("events.yev").c_str());
   EXPECT_TRUE(client.Call("StartTrace", {events, com::Variant(2), com::Variant(4)}).Raised(10019));
+  // The changed settings at its head leave a password out, in any form.
+  ASSERT_EQ(client.Put("FTPPassword", com::Variant("secret")).result, S_OK);
+  const std::string stored = client.Get("FTPPassword").Text();
   ASSERT_EQ(client.Call("StartTrace", {events, LeftOut(), com::Variant(4)}).result, S_OK);
   EXPECT_TRUE(client.Call("StartTrace", {com::Variant(trace.c_str()), com::Variant(1)}).Raised(10049));
   EXPECT_EQ(client.Call("StopTrace").result, S_OK);
   const std::string written = UserFolder().Read("events.yev").value_or("");
   EXPECT_NE(written.find("EXE version - 6.00"), std::string::npos);
+  EXPECT_EQ(written.find("secret"), std::string::npos);
+  if (!stored.empty()) {
+    EXPECT_EQ(written.find(stored), std::string::npos) << stored;
+  }
   EXPECT_TRUE(client.Call("StartTrace", {events, LeftOut(), com::Variant(4)}).Raised(10039));
   EXPECT_EQ(UserFolder().Read("events.yev"), written);
   EXPECT_EQ(client.Call("StartTrace", {events, com::Variant(1), com::Variant(4)}).result, S_OK);

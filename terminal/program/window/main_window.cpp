@@ -100,6 +100,7 @@ LRESULT FrameWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_DESTROY:
       Scripts().FreeBasicEngine(false);
+      Scripts().FreeRecorder();
       Periphery().FreePrinterDevMode();
       PostQuitMessage(0);
       return 0;

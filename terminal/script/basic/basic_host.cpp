@@ -44,6 +44,8 @@ constexpr int kOpenWrongVersion = -20020;
 constexpr DWORD kFileNotFound = 2;
 constexpr DWORD kPathNotFound = 3;
 constexpr DWORD kLibraryNotFound = 1157;
+// The engine's version is read from its US English, Western European block.
+constexpr char kEngineVersionText[] = "\\StringFileInfo\\040904E4\\FileVersion";
 
 enum class StopKind { None = 0, Close = 1, EndWindows = 2 };
 
@@ -228,10 +230,9 @@ bool LoadTables(bool report) {
     const auto load = Entry<nb::LoadConstantsFunction>(Slot::LoadConstants);
     failed = !load || load(engine.session, constants.data(), &result) != 0;
   }
-  // Without its table of members the engine's Application object cannot be had, and the engine is refused.
+  // Without its table of members the engine gets no Application object, but still runs scripts.
   const base::ByteSpan methods = win::ResourceBytes(win::ThisModule(), "NBMETHODS", "NBMETHODSTABLE");
-  failed = failed || methods.empty();
-  if (!failed) {
+  if (!failed && !methods.empty()) {
     void* type = nullptr;
     const auto load = Entry<nb::LoadMethodsFunction>(Slot::LoadMethods);
     const auto add = Entry<nb::AddObjectFunction>(Slot::AddObject);
@@ -558,13 +559,10 @@ bool NbQueryClose(bool ending) {
     ShowMessage(IDS_NB_DIALOG_OPEN, kWarning);
     SetActiveWindow(popup);
   } else if (ending) {
-    if (ShowMessage(IDS_NB_END_WINDOWS_DURING_SCRIPT, Question(Buttons::YesNo)) == Answer::Yes) {
-      engine.stopRequested = true;
-      engine.stopKind = StopKind::EndWindows;
-    }
-  } else if (!IsSettingOn(SettingId::DisableInterrupt)) {
-    engine.stopRequested = true;
-    engine.stopKind = StopKind::Close;
+    if (ShowMessage(IDS_NB_END_WINDOWS_DURING_SCRIPT, Question(Buttons::YesNo)) == Answer::Yes)
+      RequestStop(StopKind::EndWindows);
+  } else {
+    RequestStop(StopKind::Close);
   }
   return false;
 }
@@ -623,7 +621,7 @@ std::optional<std::string> NbGetEngineVersion() {
   for (const std::string& name : EngineNames()) {
     const win::Library library = win::LoadSuiteLibrary(name);
     if (!library) continue;
-    version = win::FileVersionText(win::ModulePath(library.Get()), "FileVersion");
+    version = win::FileVersionTextAt(win::ModulePath(library.Get()), kEngineVersionText);
     break;
   }
   SetErrorMode(before);

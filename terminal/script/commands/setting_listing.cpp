@@ -328,7 +328,8 @@ std::string PropertySyntax(SettingId id, bool all) {
       if (PreferredKeyword(id)) text += " = YCL " + ValueName(id, value);
     }
   }
-  return text + newLine + "Default: " + GetSettingDefaultText(id) + newLine + "Current: ";
+  // The default value stands alone on its line; only the current value is labelled.
+  return text + newLine + GetSettingDefaultText(id) + newLine + "Current: ";
 }
 
 // The settings as the automation object's properties; false when nothing was listed.
@@ -359,7 +360,6 @@ void Verify(Statement& s) {
   const auto options = ReadOptions(s);
   if (!options || IsSettingOn(SettingId::QuietDisplay)) return;
   if (options->enabled) return ListFeatures(*options);
-  const ScopedSetting eightBit{SettingId::DisplayEightBit, true};
   if (options->properties) {
     if (!ListProperties(*options) && !options->changed) s.FailAtRuntime();
     return;
