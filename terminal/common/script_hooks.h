@@ -72,6 +72,8 @@ struct ScriptHooks {
   // Whether the Windows session may end now. A running BASIC script asks the user, and when it is to stop, the
   // program closes and ends the session once the script has ended.
   Hook<bool()> MayEndWindowsSession;
+  // Whether the BASIC engine lets the program close now; a running BASIC script is asked to stop first.
+  Hook<bool()> MayCloseBasicEngine;
   // The main window ends, or with `windowsEnding` the Windows session: the BASIC engine's session is closed and the
   // engine unloaded.
   Hook<void(bool windowsEnding)> FreeBasicEngine;

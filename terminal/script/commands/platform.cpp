@@ -317,6 +317,7 @@ void InstallCommandLanguage() {
   scripts.PrepareToClose = PrepareToClose;
   scripts.StopTransferServer = StopTransferServer;
   scripts.MayEndWindowsSession = [] { return NbQueryClose(true); };
+  scripts.MayCloseBasicEngine = [] { return NbQueryClose(false); };
   scripts.FreeBasicEngine = NbFreeEngine;
   scripts.KeepEngineDialogOnTop = NbKeepDialogOnTop;
   scripts.EngineRequest = [](unsigned message, std::uintptr_t wParam,
