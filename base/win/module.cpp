@@ -92,6 +92,12 @@ std::string FileVersionText(const std::string& path, std::string_view name) {
   return text ? text : "";
 }
 
+std::string FileVersionTextAt(const std::string& path, const std::string& subBlock) {
+  const VersionBlock block{path};
+  const char* text = block.Find<char>(subBlock);
+  return text ? text : "";
+}
+
 std::string SystemErrorText(DWORD error) {
   char text[512];
   const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,

@@ -35,6 +35,8 @@ base::ByteSpan ResourceBytes(HMODULE module, const char* name, const char* type)
 std::optional<VS_FIXEDFILEINFO> FileVersion(const std::string& path);
 // A text of a file's version information, such as "FileDescription".
 std::string FileVersionText(const std::string& path, std::string_view name);
+// The text at a full path of the version information, such as "\\StringFileInfo\\040904E4\\FileVersion".
+std::string FileVersionTextAt(const std::string& path, const std::string& subBlock);
 
 // The system's words for a Win32, Winsock or COM error, without the line end.
 std::string SystemErrorText(DWORD error = GetLastError());

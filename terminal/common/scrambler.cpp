@@ -1,6 +1,7 @@
 #include "terminal/common/scrambler.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <vector>
 
@@ -64,6 +65,28 @@ std::string DigestPassphrase(std::string_view text) {
   std::string code = {9, 1};
   for (int shift = 0; shift < 64; shift += 8) code += static_cast<char>(digest >> shift);
   return code;
+}
+
+std::string ScrambleProfilePassword(std::string_view password) {
+  constexpr char kCodeVersion = 1;
+  constexpr std::size_t kCodeBytes = 8;
+  constexpr std::array<int, kCodeBytes> kBitSteps = {3, 5, 1, 7, 2, 6, 4, 3};
+  constexpr int kPasses = 16;
+  std::array<std::uint8_t, kCodeBytes> code{};
+  int bit = 0;
+  std::size_t step = 0;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    for (std::size_t i = 0; i < password.size(); ++i) {
+      const auto byte = static_cast<std::uint8_t>(password[i]);
+      const std::size_t slot = (i + static_cast<std::size_t>(pass)) % code.size();
+      code[slot] ^= static_cast<std::uint8_t>((byte << bit) | (byte >> (8 - bit)));
+      code[(slot + 1) % code.size()] += static_cast<std::uint8_t>(byte + pass);
+      bit = (bit + kBitSteps[step++ % kBitSteps.size()]) % 8;
+    }
+  }
+  std::string counted{static_cast<char>(1 + kCodeBytes), kCodeVersion};
+  counted.append(code.begin(), code.end());
+  return counted;
 }
 
 }  // namespace terminal

@@ -72,6 +72,13 @@ struct ScriptHooks {
   // Whether the Windows session may end now. A running BASIC script asks the user, and when it is to stop, the
   // program closes and ends the session once the script has ended.
   Hook<bool()> MayEndWindowsSession;
+  // Whether the BASIC engine lets the program close now; a running BASIC script is asked to stop first.
+  Hook<bool()> MayCloseBasicEngine;
+  // The main window ends, or with `windowsEnding` the Windows session: the BASIC engine's session is closed and the
+  // engine unloaded.
+  Hook<void(bool windowsEnding)> FreeBasicEngine;
+  // The program became active: a dialog of the BASIC engine stays in sight behind the main window.
+  Hook<void()> KeepEngineDialogOnTop;
   // A request of the BASIC engine to the main window; nothing for a message that is none.
   Hook<std::optional<std::intptr_t>(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)> EngineRequest;
   Hook<void()> ClearPendingScriptRequest;
@@ -79,6 +86,8 @@ struct ScriptHooks {
   Hook<void()> CreateCommandWindow;
   Hook<void()> RefreshCommandWindow;
 
+  // The main window ends: the recorder lets go of all it holds.
+  Hook<void()> FreeRecorder;
   // The recorder is on and not paused.
   Hook<bool()> IsRecording;
   bool recordingSuppressed = false;

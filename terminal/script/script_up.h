@@ -40,6 +40,7 @@ struct ScriptUpHooks {
   // The BASIC engine's own Application object, which the automation layer owns and frees; the caller takes no
   // reference. It reports errors by EXCEPINFO.
   Hook<IDispatch*()> CreateEngineObject;
+  Hook<void()> FreeEngineObject;
   Hook<void(bool stop)> SetAutomationStopRequest;
   Hook<void()> CloseStatusBox;
   Hook<std::string(int error)> LookupErrorMessage;

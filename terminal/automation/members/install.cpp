@@ -123,6 +123,7 @@ void InstallAutomation() {
   };
   static constexpr EngineContext kEngineHost{NbStopRequested, NbRaiseError};
   ScriptUp().CreateEngineObject = [] { return EngineApplication(&kEngineHost); };
+  ScriptUp().FreeEngineObject = FreeEngineApplication;
   ScriptUp().TerminalKeyConstant = TerminalKeyConstant;
   ScriptUp().SetAutomationStopRequest = [](bool stop) {
     if (ApplicationObject* engine = MadeEngineApplication()) engine->SetStopRequest(stop);

@@ -7,6 +7,7 @@
 #include "terminal/automation/members/setting_properties.h"
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
+#include "terminal/common/scrambler.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
@@ -57,34 +58,12 @@ constexpr GroupSetting kGroupSettings[] = {
     {CommandGroup::FileTransferSend, SettingId::EnableFileTransferSend},
 };
 
-// The stored form of a lock password: its length byte, a version byte and eight bytes made from the text.
-constexpr char kProfileCodeVersion = 1;
-constexpr size_t kProfileCodeBytes = 8;
-constexpr std::array<int, kProfileCodeBytes> kBitSteps = {3, 5, 1, 7, 2, 6, 4, 3};
-constexpr int kScramblePasses = 16;
-
-std::string ScrambleProfilePassword(std::string_view password) {
-  std::array<std::uint8_t, kProfileCodeBytes> code{};
-  int bit = 0;
-  size_t step = 0;
-  for (int pass = 0; pass < kScramblePasses; ++pass) {
-    for (size_t i = 0; i < password.size(); ++i) {
-      const auto byte = static_cast<std::uint8_t>(password[i]);
-      const size_t slot = (i + static_cast<size_t>(pass)) % code.size();
-      code[slot] ^= static_cast<std::uint8_t>((byte << bit) | (byte >> (8 - bit)));
-      code[(slot + 1) % code.size()] += static_cast<std::uint8_t>(byte + pass);
-      bit = (bit + kBitSteps[step++ % kBitSteps.size()]) % 8;
-    }
-  }
-  std::string stored(1, kProfileCodeVersion);
-  stored.append(code.begin(), code.end());
-  return stored;
-}
-
 bool IsUnlocked() { return IsSettingOn(SettingId::ProfileUnlocked); }
+// Setting 354 keeps the code without its count byte.
 std::string StoredCode() { return CurrentSettings().Text(SettingId::ProfilePassword); }
-void StoreCode(std::string_view code) {
-  PutSettingText(SettingId::ProfilePassword, code, CurrentSettings(), StoreFlag::Unmarked);
+void StoreCode(std::string_view counted) {
+  PutSettingText(SettingId::ProfilePassword, counted.empty() ? counted : counted.substr(1), CurrentSettings(),
+                 StoreFlag::Unmarked);
 }
 
 std::optional<SettingId> GroupSettingOf(CommandGroup group) {
@@ -261,7 +240,7 @@ void UnlockProfile(Call& call) {
     call.Raise(AutomationError::NeedUnlockPassword);
     return call.ReturnInteger(0);
   }
-  if (ScrambleProfilePassword(password) != StoredCode()) return call.ReturnInteger(0);
+  if (ScrambleProfilePassword(password).substr(1) != StoredCode()) return call.ReturnInteger(0);
   PutSettingValue(SettingId::ProfileUnlocked, true, CurrentSettings(), StoreFlag::Unmarked);
   StoreCode({});
   call.ReturnBool(true);

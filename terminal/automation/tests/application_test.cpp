@@ -187,6 +187,18 @@ TEST_F(AutomationTest, TheLockedProfileNeedsItsPassword) {
   EXPECT_EQ(client.Call("PropertyIsModifiable", {com::Variant("LocalEcho")}).Number(), -1);
 }
 
+// A lock set by one surface is lifted by the same password through the other: both keep one code.
+TEST_F(AutomationTest, TheCommandLanguageAndTheProfileMembersShareTheLockPassword) {
+  const AutomationClient client = Client();
+  ASSERT_EQ(client.Call("LockProfile", {com::Variant(-1), com::Variant("a")}).result, S_OK);
+  ASSERT_EQ(client.Call("ExecuteYCLCommand", {com::Variant("ENABLE ENABLE a")}).result, S_OK);
+  // An unlocked profile answers -1 whatever the password.
+  EXPECT_EQ(client.Call("UnlockProfile", {com::Variant("other")}).Number(), -1);
+  ASSERT_EQ(client.Call("ExecuteYCLCommand", {com::Variant("DISABLE ENABLE z")}).result, S_OK);
+  EXPECT_EQ(client.Call("UnlockProfile", {com::Variant("a")}).Number(), 0);
+  EXPECT_EQ(client.Call("UnlockProfile", {com::Variant("z")}).Number(), -1);
+}
+
 TEST_F(AutomationTest, SwitchingAutomationOffRefusesEveryCall) {
   const AutomationClient client = Client();
   EXPECT_EQ(client.Call("SetCommandGroupProfile", {com::Variant(5), com::Variant(0)}).result, S_OK);
@@ -905,11 +917,18 @@ TEST_F(AutomationTest, SettingsDocumentsAreSavedOpenedAndKnown) {
   // The event trace, which cannot be appended to, and keeps a file that the caller wants kept.
   const com::Variant events(UserFolder().WindowsPath("events.yev").c_str());
   EXPECT_TRUE(client.Call("StartTrace", {events, com::Variant(2), com::Variant(4)}).Raised(10019));
+  // The changed settings at its head leave a password out, in any form.
+  ASSERT_EQ(client.Put("FTPPassword", com::Variant("secret")).result, S_OK);
+  const std::string stored = client.Get("FTPPassword").Text();
   ASSERT_EQ(client.Call("StartTrace", {events, LeftOut(), com::Variant(4)}).result, S_OK);
   EXPECT_TRUE(client.Call("StartTrace", {com::Variant(trace.c_str()), com::Variant(1)}).Raised(10049));
   EXPECT_EQ(client.Call("StopTrace").result, S_OK);
   const std::string written = UserFolder().Read("events.yev").value_or("");
   EXPECT_NE(written.find("EXE version - 6.00"), std::string::npos);
+  EXPECT_EQ(written.find("secret"), std::string::npos);
+  if (!stored.empty()) {
+    EXPECT_EQ(written.find(stored), std::string::npos) << stored;
+  }
   EXPECT_TRUE(client.Call("StartTrace", {events, LeftOut(), com::Variant(4)}).Raised(10039));
   EXPECT_EQ(UserFolder().Read("events.yev"), written);
   EXPECT_EQ(client.Call("StartTrace", {events, com::Variant(1), com::Variant(4)}).result, S_OK);

@@ -181,10 +181,11 @@ std::optional<terminal::nb::ServiceRecord> AskProgram(const SessionState& sessio
   const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(ServiceRecord));
   if (!block) return std::nullopt;
   if (auto* record = static_cast<ServiceRecord*>(GlobalLock(block))) {
-    // The engine frees its own block; the answer is copied out first.
+    // The engine frees its own block; the answer is copied out first. Only a run and a stop name the requester.
     *record = request;
     record->freeAfter = 0;
-    record->requester = session.hostContext;
+    const bool named = kind == terminal::nb::ServiceRequest::RunScript || kind == terminal::nb::ServiceRequest::Stop;
+    record->requester = named ? session.hostContext : nullptr;
     GlobalUnlock(block);
   }
   SendMessageA(session.owner, message, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(block));

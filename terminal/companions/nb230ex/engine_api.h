@@ -97,7 +97,8 @@ using ArrayElementFunction = int(WINAPI*)(const VARIANT* array, LONG index, int 
 // The engine asks the program for services by sending its owner window the registered message kServiceMessage, with
 // the kind of request as wParam and a global memory block holding a ServiceRecord as lParam. The program fills in the
 // answer; it frees the block only when freeAfter is set (requests RunScript, HelpFile, ErrorText, ProductName and
-// Stop). A record counts only when its requester is the context that AttachHost gave the engine.
+// Stop). The requests RunScript and Stop name as requester the context that AttachHost gave the engine, and count only
+// then; the others leave that field undefined.
 inline constexpr char kServiceMessage[] = "WM_NB";
 
 enum class ServiceRequest : int {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kMostBreaks = 4;
 constexpr int kTicksBetweenBreaks = 4;
-constexpr int kDisconnectSignalTicks = 37;
+constexpr int kDisconnectSignalTicks = 36;  // of 55 ms: about two seconds
 
 struct BreakState {
   int pending = 0;

@@ -67,7 +67,8 @@ bool MayClose() {
   }
   App().closePending = false;
   const base::ScopedValue asking(App().closeRequested, true);
-  if ((!Scripts().PrepareToClose || Scripts().PrepareToClose()) && SettleChanges()) return true;
+  const bool engineAgrees = !Scripts().MayCloseBasicEngine || Scripts().MayCloseBasicEngine();
+  if (engineAgrees && (!Scripts().PrepareToClose || Scripts().PrepareToClose()) && SettleChanges()) return true;
   App().state.Clear(AppState::Closing);
   App().endSession = false;
   return false;

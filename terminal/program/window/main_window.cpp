@@ -86,13 +86,21 @@ LRESULT FrameWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
       return MayEndSession();
     case WM_ENDSESSION:
-      if (wParam) EndSession();
+      if (wParam) {
+        EndSession();
+        Scripts().FreeBasicEngine(true);
+      }
       return 0;
+    case WM_ACTIVATEAPP:
+      if (wParam) Scripts().KeepEngineDialogOnTop();
+      break;
     case WM_CLOSE:
       if (!MayClose()) return 0;
       EndSession();
       break;
     case WM_DESTROY:
+      Scripts().FreeBasicEngine(false);
+      Scripts().FreeRecorder();
       Periphery().FreePrinterDevMode();
       PostQuitMessage(0);
       return 0;

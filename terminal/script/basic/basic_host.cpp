@@ -20,6 +20,7 @@
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/basic/host_reply.h"
 #include "terminal/script/basic/script_files.h"
+#include "terminal/script/interpreter/interpreter.h"
 #include "terminal/script/script_up.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/help.h"
@@ -43,6 +44,8 @@ constexpr int kOpenWrongVersion = -20020;
 constexpr DWORD kFileNotFound = 2;
 constexpr DWORD kPathNotFound = 3;
 constexpr DWORD kLibraryNotFound = 1157;
+// The engine's version is read from its US English, Western European block.
+constexpr char kEngineVersionText[] = "\\StringFileInfo\\040904E4\\FileVersion";
 
 enum class StopKind { None = 0, Close = 1, EndWindows = 2 };
 
@@ -227,10 +230,9 @@ bool LoadTables(bool report) {
     const auto load = Entry<nb::LoadConstantsFunction>(Slot::LoadConstants);
     failed = !load || load(engine.session, constants.data(), &result) != 0;
   }
-  // Without its table of members the engine's Application object cannot be had, and the engine is refused.
+  // Without its table of members the engine gets no Application object, but still runs scripts.
   const base::ByteSpan methods = win::ResourceBytes(win::ThisModule(), "NBMETHODS", "NBMETHODSTABLE");
-  failed = failed || methods.empty();
-  if (!failed) {
+  if (!failed && !methods.empty()) {
     void* type = nullptr;
     const auto load = Entry<nb::LoadMethodsFunction>(Slot::LoadMethods);
     const auto add = Entry<nb::AddObjectFunction>(Slot::AddObject);
@@ -338,8 +340,8 @@ void PutText(char (&field)[N], std::string_view text) {
   base::CopyText(field, text);
 }
 
-// Fills in the answer to one request; false for a kind that the engine serves itself.
-bool Serve(nb::ServiceRequest kind, nb::ServiceRecord& record) {
+// Fills in the answer to one request of a kind served here.
+void Serve(nb::ServiceRequest kind, nb::ServiceRecord& record) {
   using Request = nb::ServiceRequest;
   switch (kind) {
     case Request::RunScript: {
@@ -348,38 +350,58 @@ bool Serve(nb::ServiceRequest kind, nb::ServiceRecord& record) {
       const std::string file = record.run.file;
       const std::string arguments = record.run.arguments;
       RunScriptFile(file, arguments, true, record.runNumber);
-      return true;
+      return;
     }
     case Request::DefaultFont:
       record.fontHeight = kDefaultFontHeight;
       record.freeAfter = kDefaultFontWidth;
       PutText(record.font.face, kDefaultFontFace);
-      return true;
+      return;
     case Request::HelpFile:
       PutText(record.text, GetHelpFilePath(HelpFile::Automation));
-      return true;
+      return;
     case Request::ErrorText:
       PutText(record.error.text, ScriptUp().LookupErrorMessage(record.errorCode));
-      return true;
+      return;
     case Request::ProductName: {
       const std::string name = LoadLangString(IDS_PROGRAM_NAME);
       PutText(record.product.nameAndVersion, name + " " + kProgramVersion);
       PutText(record.text, name);
-      return true;
+      return;
     }
     case Request::Stop:
       // The engine's own stop button: no question of interruption.
       TheEngine().stopRequested = true;
       TheEngine().stopKind = StopKind::None;
-      return true;
+      return;
     case Request::UserFolder:
       PutText(record.text, GetUserDirectory());
-      return true;
+      return;
     case Request::ScriptFolder:
       PutText(record.text, GetSettingString(SettingId::ScriptFolder));
+      return;
+  }
+}
+
+bool IsServedHere(nb::ServiceRequest kind) {
+  using Request = nb::ServiceRequest;
+  switch (kind) {
+    case Request::RunScript:
+    case Request::DefaultFont:
+    case Request::HelpFile:
+    case Request::ErrorText:
+    case Request::ProductName:
+    case Request::Stop:
+    case Request::UserFolder:
+    case Request::ScriptFolder:
       return true;
   }
   return false;
+}
+
+// Only these requests name their requester; the others leave that field undefined.
+bool NamesRequester(nb::ServiceRequest kind) {
+  return kind == nb::ServiceRequest::RunScript || kind == nb::ServiceRequest::Stop;
 }
 
 bool FreedAfterwards(nb::ServiceRequest kind) {
@@ -399,23 +421,24 @@ UINT NbServiceMessageId() {
   return message;
 }
 
-// Another program may post this message too, with any number; only a block of the record's size that names this
-// program's engine as its requester is read, written or freed.
+// Another program may post this message too, with any number: a request served here is read only from a block that
+// holds a whole record, and a script is run or stopped only for a request that names this program's engine.
 LRESULT NbServiceRequest(WPARAM kind, LPARAM lParam) {
   const auto block = reinterpret_cast<HGLOBAL>(lParam);
-  if (!block || TheEngine().session == 0 || GlobalSize(block) != sizeof(nb::ServiceRecord)) return 0;
-  auto* record = static_cast<nb::ServiceRecord*>(GlobalLock(block));
-  if (!record) return 0;
-  if (record->requester != &TheEngine()) {
-    GlobalUnlock(block);
-    return 0;
-  }
+  if (!block || TheEngine().session == 0) return 0;
   const auto request = static_cast<nb::ServiceRequest>(kind);
-  if (!Serve(request, *record)) {
-    GlobalUnlock(block);
+  if (!IsServedHere(request)) {
     const auto fallback = Entry<nb::DefaultServiceFunction>(Slot::DefaultService);
     return fallback ? fallback(MainWindow(), NbServiceMessageId(), kind, lParam) : 0;
   }
+  if (GlobalSize(block) < sizeof(nb::ServiceRecord)) return 0;
+  auto* record = static_cast<nb::ServiceRecord*>(GlobalLock(block));
+  if (!record) return 0;
+  if (NamesRequester(request) && record->requester != &TheEngine()) {
+    GlobalUnlock(block);
+    return 0;
+  }
+  Serve(request, *record);
   const bool freeIt = FreedAfterwards(request) && record->freeAfter != 0;
   GlobalUnlock(block);
   if (freeIt) GlobalFree(block);
@@ -493,14 +516,18 @@ std::string NbRunHostScript(const HostScript& script) {
   // A script too long for the collection buffer runs in no part.
   if (script.text.size() > kLongestHostScript) {
     result = kHostScriptFailed;
-  } else if (!IsSettingOn(SettingId::EnableBasicHost)) {
-    result = static_cast<int>(ScriptError::kScriptsDisabled);
   } else {
+    // The script answers the host itself; the pacing handshake that was waiting is dropped.
+    ycl::Platform().ClearXonInject();
     ++engine.hostScriptDepth;
-    engine.failedWithoutCode = false;
-    result = NbRunScriptText(script.text, !script.suppressErrors);
-    // The host learns of a failure that the engine did not number by a number of its own.
-    if (result != 0 && engine.failedWithoutCode) result = kHostScriptFailed;
+    if (!IsSettingOn(SettingId::EnableBasicHost)) {
+      result = static_cast<int>(ScriptError::kScriptsDisabled);
+    } else {
+      engine.failedWithoutCode = false;
+      result = NbRunScriptText(script.text, !script.suppressErrors);
+      // The host learns of a failure that the engine did not number by a number of its own.
+      if (result != 0 && engine.failedWithoutCode) result = kHostScriptFailed;
+    }
     --engine.hostScriptDepth;
   }
   if (!script.replyWanted) return {};
@@ -533,13 +560,10 @@ bool NbQueryClose(bool ending) {
     ShowMessage(IDS_NB_DIALOG_OPEN, kWarning);
     SetActiveWindow(popup);
   } else if (ending) {
-    if (ShowMessage(IDS_NB_END_WINDOWS_DURING_SCRIPT, Question(Buttons::YesNo)) == Answer::Yes) {
-      engine.stopRequested = true;
-      engine.stopKind = StopKind::EndWindows;
-    }
-  } else if (!IsSettingOn(SettingId::DisableInterrupt)) {
-    engine.stopRequested = true;
-    engine.stopKind = StopKind::Close;
+    if (ShowMessage(IDS_NB_END_WINDOWS_DURING_SCRIPT, Question(Buttons::YesNo)) == Answer::Yes)
+      RequestStop(StopKind::EndWindows);
+  } else {
+    RequestStop(StopKind::Close);
   }
   return false;
 }
@@ -550,7 +574,8 @@ void NbFreeEngine(bool ending) {
     if (const auto close = Entry<nb::CloseSessionFunction>(Slot::CloseSession)) close(engine.session, ending ? 1 : 0);
     engine.session = 0;
   }
-  // The automation object owns the engine's instance and frees it itself; the host holds no reference to it.
+  // The engine's Application object goes before the library whose session used it.
+  ScriptUp().FreeEngineObject();
   engine.application = nullptr;
   engine.library.Reset();
   engine.entries = {};
@@ -597,7 +622,7 @@ std::optional<std::string> NbGetEngineVersion() {
   for (const std::string& name : EngineNames()) {
     const win::Library library = win::LoadSuiteLibrary(name);
     if (!library) continue;
-    version = win::FileVersionText(win::ModulePath(library.Get()), "FileVersion");
+    version = win::FileVersionTextAt(win::ModulePath(library.Get()), kEngineVersionText);
     break;
   }
   SetErrorMode(before);

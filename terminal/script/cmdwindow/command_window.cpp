@@ -507,10 +507,6 @@ LRESULT CALLBACK CommandWindow::EditProc(HWND window, UINT message, WPARAM wPara
     if (message == WM_KEYDOWN && (wParam == VK_ESCAPE || (wParam == 'Y' && IsControlDown()))) StopCommandWindowScript();
     return 0;
   }
-  if (owner && message == WM_KEYDOWN && wParam == VK_F5) {
-    owner->RunSelectionOrAll();
-    return 0;
-  }
   if (owner && message == WM_CHAR && (wParam == '\r' || wParam == '\n')) {
     const bool immediate = IsSettingOn(SettingId::YclEditImmediate);
     const bool control = IsControlDown();

@@ -50,12 +50,12 @@ std::span<const FeatureSetting> FeatureSettings();
 class Statement;
 void Verify(Statement& s);
 
-// Gives the file dialog that the next OpenChannel may show the title of this text id, and the kind of prompt that it
-// is; without a kind the channel's file decides.
-void NameFileDialog(int titleId, std::optional<PromptKind> kind = std::nullopt);
+// Gives the file dialog that the next OpenChannel may show the title and the button text of these text ids, and the
+// kind of prompt that it is; without a kind the channel's file decides.
+void NameFileDialog(int titleId, int buttonId, std::optional<PromptKind> kind = std::nullopt);
 // For the statements that open no channel: an empty name ("{}") is asked for in the file dialog that they name.
 // False when the user cancels.
-bool AskForEmptyName(std::string& name, int titleId, PromptKind kind);
+bool AskForEmptyName(std::string& name, int titleId, int buttonId, PromptKind kind);
 
 // Pumps messages while a command waits; true when the script must stop. Without `block` it returns at once when no
 // message waits.

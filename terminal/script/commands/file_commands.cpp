@@ -13,6 +13,7 @@
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
+#include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/commands/commands.h"
 #include "terminal/script/interpreter/interpreter.h"
@@ -93,7 +94,7 @@ void Open(Statement& s) {
   if (remove) flags.Set(OpenFlag::Replace);
   if (!channel) {
     if (IsChannelOpen(kLogChannel)) CloseChannel(kLogChannel);
-    NameFileDialog(IDS_YCL_OPEN_OUTPUT_TITLE, PromptKind::SessionLog);
+    NameFileDialog(IDS_YCL_OPEN_OUTPUT_TITLE, IDS_OK_BUTTON, PromptKind::SessionLog);
     if (!OpenChannel(kLogChannel, ChannelKind::TextFile, ChannelMode::Output, flags, name)) return s.FailAtRuntime();
     SetSettingOn(SettingId::ToDisk);
     return;
@@ -102,8 +103,8 @@ void Open(Statement& s) {
   if (!binary) flags.Set(OpenFlag::Translate);
   if (input) flags.Clear(OpenFlag::Append | OpenFlag::Replace);
   const ChannelKind kind = binary ? ChannelKind::BinaryFile : ChannelKind::TextFile;
-  if (input) NameFileDialog(IDS_YCL_OPEN_INPUT_TITLE, PromptKind::OpenInput);
-  if (!input) NameFileDialog(IDS_YCL_OPEN_OUTPUT_TITLE, PromptKind::CommandFileOpen);
+  if (input) NameFileDialog(IDS_YCL_OPEN_INPUT_TITLE, IDS_SELECT_BUTTON, PromptKind::OpenInput);
+  if (!input) NameFileDialog(IDS_YCL_OPEN_OUTPUT_TITLE, IDS_OK_BUTTON, PromptKind::CommandFileOpen);
   if (!OpenChannel(IoChannel(*channel), kind, input ? ChannelMode::Input : ChannelMode::Output, flags, name))
     return s.FailAtRuntime();
   scriptChannels[*channel] = {input.has_value(), binary.has_value(), std::nullopt};
@@ -195,7 +196,7 @@ void Copy(Statement& s) {
 void Erase(Statement& s) {
   std::string name = s.FileName({.expression = true, .slash = true});
   if (!s.End()) return;
-  if (!AskForEmptyName(name, IDS_YCL_ERASE_TITLE, PromptKind::Erase)) return s.FailAtRuntime();
+  if (!AskForEmptyName(name, IDS_YCL_ERASE_TITLE, IDS_YCL_ERASE_BUTTON, PromptKind::Erase)) return s.FailAtRuntime();
   const std::string folder{base::FolderOf(name)};
   bool matched = false;
   bool failed = false;
@@ -224,9 +225,10 @@ void ChangeDirectory(Statement& s) {
   if (s.End() && !SetCurrentDirectoryPath(name)) s.FailAtRuntime();
 }
 
+// Every character of every line of display memory, trailing blanks included, each line ended by CR LF.
 std::string DisplayMemoryText() {
   const DisplayMemory& memory = Engine().screen.Memory();
-  return RangeText(memory, Engine().translation, WholeLines(0, memory.LineCount() - 1), {.trimLines = true}) + "\r\n";
+  return RangeText(memory, Engine().translation, WholeLines(0, memory.LineCount() - 1)) + "\r\n";
 }
 
 void MSave(Statement& s) {
@@ -255,7 +257,7 @@ void MSave(Statement& s) {
   }
   flags.Set(ReportFlag(s));
   if (!s.End()) return;
-  NameFileDialog(IDS_YCL_MSAVE_TITLE, PromptKind::ScreenSave);
+  NameFileDialog(IDS_YCL_MSAVE_TITLE, IDS_OK_BUTTON, PromptKind::ScreenSave);
   if (!OpenChannel(kRequestChannel, ChannelKind::TextFile, ChannelMode::Output, flags, name)) return;
   const bool written = ChannelWrite(kRequestChannel, DisplayMemoryText());
   if (!CloseChannel(kRequestChannel) || !written) s.FailAtRuntime();
@@ -267,7 +269,7 @@ void Type(Statement& s) {
   if (!s.End()) return;
   OpenFlags flags = OpenFlag::Buffered | OpenFlag::Translate;
   flags.Set(ReportFlag(s));
-  NameFileDialog(IDS_YCL_TYPE_TITLE, PromptKind::TypeFile);
+  NameFileDialog(IDS_YCL_TYPE_TITLE, IDS_YCL_TYPE_BUTTON, PromptKind::TypeFile);
   if (!OpenChannel(kRequestChannel, ChannelKind::TextFile, ChannelMode::Input, flags, name)) return s.FailAtRuntime();
   // The file is no host, so nothing answers what it holds.
   const ScopedSetting noAnswerback{SettingId::EnqAck, false};
@@ -346,13 +348,13 @@ std::optional<bool> FileCondition(const std::string& name, Statement& s) {
   return std::nullopt;
 }
 
-void NameFileDialog(int titleId, std::optional<PromptKind> kind) {
-  PendingDialogTexts() = {.title = LoadLangString(titleId), .kind = kind};
+void NameFileDialog(int titleId, int buttonId, std::optional<PromptKind> kind) {
+  PendingDialogTexts() = {.title = LoadLangString(titleId), .button = LoadLangString(buttonId), .kind = kind};
 }
 
-bool AskForEmptyName(std::string& name, int titleId, PromptKind kind) {
+bool AskForEmptyName(std::string& name, int titleId, int buttonId, PromptKind kind) {
   if (!name.empty()) return true;
-  FileRequest request{.texts = {.title = LoadLangString(titleId), .kind = kind}};
+  FileRequest request{.texts = {.title = LoadLangString(titleId), .button = LoadLangString(buttonId), .kind = kind}};
   if (!RunOpenFileDialog(request)) return false;
   name = request.name;
   return true;

@@ -321,7 +321,7 @@ constexpr size_t kTransmitBlock = 80;
 bool TransmitFile(const std::string& name, const LinePace& pace, bool report) {
   OpenFlags flags = OpenFlag::Buffered | OpenFlag::Translate;
   if (report) flags.Set(OpenFlag::ReportErrors);
-  NameFileDialog(IDS_YCL_TRANSMIT_TITLE, PromptKind::Transmit);
+  NameFileDialog(IDS_YCL_TRANSMIT_TITLE, IDS_YCL_TRANSMIT_BUTTON, PromptKind::Transmit);
   if (!OpenChannel(kRequestChannel, ChannelKind::TextFile, ChannelMode::Input, flags, name)) return false;
   Ycl().keyDuringTransmit = false;
   const int tabWidth = std::max(1, GetSetting(SettingId::SpacesPerTab));

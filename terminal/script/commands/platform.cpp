@@ -350,6 +350,9 @@ void InstallCommandLanguage() {
   scripts.PrepareToClose = PrepareToClose;
   scripts.StopTransferServer = StopTransferServer;
   scripts.MayEndWindowsSession = [] { return NbQueryClose(true); };
+  scripts.MayCloseBasicEngine = [] { return NbQueryClose(false); };
+  scripts.FreeBasicEngine = NbFreeEngine;
+  scripts.KeepEngineDialogOnTop = NbKeepDialogOnTop;
   scripts.EngineRequest = [](unsigned message, std::uintptr_t wParam,
                              std::intptr_t lParam) -> std::optional<std::intptr_t> {
     if (message != NbServiceMessageId()) return std::nullopt;

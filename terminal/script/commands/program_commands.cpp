@@ -56,6 +56,8 @@ void Display(Statement& s) {
   ++Ycl().waitNesting;
   DisplayThroughEmulator(text);
   --Ycl().waitNesting;
+  // The text may have scrolled lines into the scroll-back; the scroll bar follows.
+  UpdateTerminalSoon();
 }
 
 void Alert(Statement& s) {
@@ -266,6 +268,8 @@ class AcceptLine {
         if (position_ == 0) return false;
         text_.erase(--position_, 1);
         return true;
+      // A CR that does not end the input is echoed as a new line and not stored.
+      case CommandId::Return:
       // The clipboard and clear-display commands pass; number 76 names no command in this program.
       case CommandId::EditCopy:
       case CommandId::EditClearDisplay:
@@ -443,8 +447,13 @@ void CopyClip(Statement& s) {
 }
 
 void Paste(Statement& s) {
-  // The clipboard's text goes the way of the edit command's, now rather than after the script.
-  if (s.AtEnd()) return PasteClipboard();
+  // The edit command runs now, rather than after the script, whose own pump would refuse it; a restriction on the
+  // command still holds.
+  if (s.AtEnd()) {
+    const base::ScopedValue availability{Availability().overridden, true};
+    ExecuteCommandId(CommandId::EditPaste, KeySource::Program);
+    return;
+  }
   const std::string text = s.String();
   if (s.End()) StartPaste(text);
 }
@@ -542,7 +551,9 @@ void ShellCommand(Statement& s) {
   if (!s.End()) return;
   if (terms.askForProgram) {
     FileRequest request{.subtype = FileSubtype::Program, .mask = "*.exe"};
-    request.texts.title = LoadLangString(IDS_YCL_SHELL_TITLE);
+    request.texts = {.title = LoadLangString(IDS_YCL_SHELL_TITLE),
+                     .button = LoadLangString(IDS_RUN_SCRIPT_BUTTON),
+                     .kind = PromptKind::Program};
     if (!RunOpenFileDialog(request)) return;
     terms.program = request.name;
   }

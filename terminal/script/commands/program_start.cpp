@@ -55,7 +55,9 @@ UINT MessageOfError(DWORD error) {
 
 bool Refuse(const ProgramStart& start, DWORD error, DWORD& systemError) {
   systemError = error;
-  if (start.report) ShowMessage(MessageOfError(error), kError, {start.program});
+  // A start failure is told system-modal, above whatever window the user is in.
+  if (start.report)
+    ShowMessage(MessageOfError(error), {.icon = usek::Icon::Error, .systemModal = true}, {start.program});
   return false;
 }
 

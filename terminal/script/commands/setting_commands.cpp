@@ -247,8 +247,9 @@ void Enable(Statement& s) {
   if (s.AcceptAlone("ENABLE")) {
     const std::string password{base::TrimRight(s.TakeRest(), kBlanks)};
     if (!s.Require(!password.empty())) return;
+    // The stored value is the code without its count byte.
     const std::string stored = GetSettingString(SettingId::ProfilePassword);
-    if (!s.Require(!stored.empty() && DigestPassphrase(password) == stored)) return;
+    if (!s.Require(!stored.empty() && ScrambleProfilePassword(password).substr(1) == stored)) return;
     SetSettingOn(SettingId::ProfileUnlocked);
     Ycl().hostMayEnable = true;
     return;
@@ -267,7 +268,7 @@ void Disable(Statement& s) {
       return;
     }
     if (!IsUnlocked()) return s.FailAtRuntime();
-    SetSettingText(SettingId::ProfilePassword, DigestPassphrase(password));
+    SetSettingCounted(SettingId::ProfilePassword, ScrambleProfilePassword(password));
     SetSettingOff(SettingId::ProfileUnlocked);
     return;
   }

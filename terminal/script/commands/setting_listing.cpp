@@ -337,7 +337,8 @@ std::string PropertySyntax(SettingId id, bool all) {
       if (PreferredKeyword(id)) text += " = YCL " + ValueName(id, value);
     }
   }
-  return text + newLine + Text(ListingText::Default) + GetSettingDefaultText(id) + newLine + Text(ListingText::Current);
+  // The default value stands alone on its line; only the current value is labelled.
+  return text + newLine + GetSettingDefaultText(id) + newLine + Text(ListingText::Current);
 }
 
 // The settings as the automation object's properties; false when nothing was listed.
@@ -372,7 +373,6 @@ void Verify(Statement& s) {
     UnloadKeywordTable(KeywordTable::Listing);
   }};
   if (options->enabled) return ListFeatures(*options);
-  const ScopedSetting eightBit{SettingId::DisplayEightBit, true};
   if (options->properties) {
     if (!ListProperties(*options) && !options->changed) s.FailAtRuntime();
     return;

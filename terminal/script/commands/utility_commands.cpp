@@ -78,7 +78,6 @@ void Dir(Statement& s) {
   std::string pattern = s.More() ? s.FileName({.expression = true, .slash = true}) : std::string{"*.*"};
   if (!s.End()) return;
   if (win::FolderExists(pattern)) pattern = base::JoinPath(pattern, "*.*");
-  const ScopedSetting eightBit{SettingId::DisplayEightBit, true};
   DisplayThroughEmulator("\r\n");
   uint64_t total = 0;
   uint64_t files = 0;
@@ -150,7 +149,7 @@ void Print(Statement& s) {
     return;
   }
   // An empty name that is not chosen in the dialog prints nothing.
-  if (!AskForEmptyName(name, IDS_YCL_PRINT_TITLE, PromptKind::PrintFiles)) return;
+  if (!AskForEmptyName(name, IDS_YCL_PRINT_TITLE, IDS_YCL_PRINT_BUTTON, PromptKind::PrintFiles)) return;
   const std::string folder{base::FolderOf(name)};
   bool matched = false;
   for (const WIN32_FIND_DATAA& found : win::FindFiles(name)) {
@@ -238,18 +237,25 @@ void Mr(Statement& s) {
   s.End();
 }
 
+// The utility commands show their texts with 8-bit display on, whatever the host has chosen.
+template <void (*kRun)(Statement&)>
+void AsUtility(Statement& s) {
+  const ScopedSetting eightBit{SettingId::DisplayEightBit, true};
+  kRun(s);
+}
+
 }  // namespace
 
 void InstallUtilityCommands() {
   SetHandlers({
-      {Command::Dir, Dir},
-      {Command::MemCheck, MemCheck},
+      {Command::Dir, AsUtility<Dir>},
+      {Command::MemCheck, AsUtility<MemCheck>},
       {Command::Print, Print},
-      {Command::Help, Help},
+      {Command::Help, AsUtility<Help>},
       {Command::Load, Load},
       {Command::Save, Save},
-      {Command::Verify, Verify},
-      {Command::Mr, Mr},
+      {Command::Verify, AsUtility<Verify>},
+      {Command::Mr, AsUtility<Mr>},
   });
   // The command stops BASIC scripts too; each kind keeps running while scripts may not be interrupted.
   SetCommandHandler(CommandId::StopScript, [](CommandId) { StopAllScripts(); });

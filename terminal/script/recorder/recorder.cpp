@@ -182,6 +182,9 @@ void RecordKey(Keystroke key) {
     default:
       break;
   }
+  // The keypad digits are recorded as keys only in application keypad mode.
+  const bool keypadDigit = key.command >= CommandId::Vt0 && key.command <= CommandId::Vt9;
+  if (keypadDigit && GetSetting(SettingId::KeypadMode) == 0) return;
   const std::string comment = LoadLangString(IDS_RECORDER_COMMAND_COMMENT,
                                              {GetCommandDisplayName(key.command), GetCommandHelpText(key.command)});
   switch (key.command) {
@@ -276,7 +279,8 @@ std::string PropertyValueText(SettingId id) {
 }
 
 void RecordSetting(SettingId id) {
-  if (IsSuppressed() || IsSecret(id)) return;
+  // The keyboard lock is the host's to set, never the script's.
+  if (IsSuppressed() || IsSecret(id) || id == SettingId::KeyboardLocked) return;
   const std::string property = ScriptUp().PropertyName(id);
   if (property.empty()) return;
   recorder.script->Statement(property + " = " + PropertyValueText(id));
@@ -411,6 +415,7 @@ void RecorderFree() {
 
 void InstallRecorder() {
   ScriptHooks& scripts = Scripts();
+  scripts.FreeRecorder = RecorderFree;
   scripts.IsRecording = [] { return IsOn() && !recorder.paused; };
   scripts.RecordStatement = [](std::string_view statement) {
     if (!IsSuppressed()) recorder.script->Statement(statement);

@@ -20,6 +20,17 @@ using testing::TelnetServer;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != text.npos; }
 
+// The lines of a saved display memory, which MSAVE writes at their full width, without their trailing blanks.
+std::string SavedLines(const std::string& saved) {
+  std::string lines;
+  for (const std::string_view line : base::Split(saved, '\n')) {
+    if (!lines.empty()) lines += '\n';
+    lines += base::TrimRight(base::TrimRight(line, "\r"), " ");
+    if (line.ends_with('\r')) lines += '\r';
+  }
+  return lines;
+}
+
 class ScriptTest : public TerminalTest {
  protected:
   // Starts a script from the command line, as a user's shortcut would.
@@ -522,6 +533,7 @@ TEST_F(ScriptTest, AsksInABoxAndTellsACancel) {
 TEST_F(ScriptTest, AcceptsWhatIsTypedUpToItsTerminator) {
   const testing::Program program = StartScript(std::string{kSignalReady} +
                                                "ACCEPT 0:0:30 V1 LIMIT 5 TERMINATOR V2 UNTIL \"#!\"\r\n"
+                                               "MSAVE screen.txt DELETE\r\n"
                                                "LET V3 = \"timed out\"\r\n"
                                                "IF FOUND\r\n"
                                                "  LET V3 = \"ended\"\r\n"
@@ -531,12 +543,16 @@ TEST_F(ScriptTest, AcceptsWhatIsTypedUpToItsTerminator) {
                                                "CLOSE 1\r\n"
                                                "SHUTDOWN\r\n");
   ActivateOnceReady(Desktop::WaitForWindow({.className = "ksWindow"}), "the script to begin reading");
-  // A rubbed-out character goes, and what passes the limit is refused.
+  // A rubbed-out character goes, and what passes the limit is refused. A CR that does not end the input is not
+  // stored, but echoed as the Return key is: the cursor goes back to the start of the line.
   Desktop::Type("abcx");
   Desktop::Press(Key::Backspace);
+  Desktop::Press(Key::Enter);
   Desktop::Type("defgh#");
   program.WaitForExit();
   EXPECT_EQ(UserFolder().Read("r.txt"), "abcde|#|ended");
+  const std::string screen = UserFolder().Read("screen.txt").value_or("");
+  EXPECT_TRUE(screen.starts_with("decx")) << screen;
 }
 
 // The key events of a trace file: what follows its header records, without time stamps, bytes and notes.
@@ -1479,25 +1495,31 @@ TEST_F(ScriptTest, PrinterLoggingIsNotTheAutomaticPrinting) {
   EXPECT_EQ(UserFolder().Read("codes.txt"), "NO YES");
 }
 
-// A statement whose file is left to be asked for names the dialog after what it does.
+// A statement whose file is left to be asked for names the dialog and its button after what it does.
 TEST_F(ScriptTest, AskedFilesAreAskedForByWhatTheStatementDoes) {
   const struct {
     const char* statement;
     const char* title;
+    const char* button;
   } asked[] = {
-      {"OPEN {} AS 1 INPUT", "Open File for Reading"},
-      {"OPEN {} AS 2 OUTPUT", "Open File for Writing"},
-      {"TYPE {}", "Type File"},
-      {"OPEN {} APPEND", "Open File for Writing"},
-      {"TRANSMIT {}", "Transmit File"},
-      {"MSAVE {} DELETE", "Save Display Memory"},
-      {"ERASE {}", "Delete File"},
-      {"PRINT {}", "Print File"},
+      {"OPEN {} AS 1 INPUT", "Open File for Reading", "Select"},
+      {"OPEN {} AS 2 OUTPUT", "Open File for Writing", "OK"},
+      {"TYPE {}", "Type File", "Type"},
+      {"OPEN {} APPEND", "Open File for Writing", "OK"},
+      {"TRANSMIT {}", "Transmit File", "Transmit"},
+      {"MSAVE {} DELETE", "Save Display Memory", "OK"},
+      {"ERASE {}", "Delete File", "Delete"},
+      {"PRINT {}", "Print File", "Print"},
+      {"SHELL {}", "Run Program", "Run"},
   };
   std::string script;
-  for (const auto& [statement, title] : asked) script += std::string{"CONTINUE\r\n"} + statement + "\r\n";
+  for (const auto& [statement, title, button] : asked) script += std::string{"CONTINUE\r\n"} + statement + "\r\n";
   const testing::Program program = StartScript(script + "SHUTDOWN\r\n");
-  for (const auto& [statement, title] : asked) Desktop::WaitForDialog(title).Command(testing::kIdCancel);
+  for (const auto& [statement, title, button] : asked) {
+    const Window dialog = Desktop::WaitForDialog(title);
+    EXPECT_FALSE(dialog.FindAll({.className = "Button", .text = button}).empty()) << statement;
+    dialog.Command(testing::kIdCancel);
+  }
   program.WaitForExit();
 }
 
@@ -1712,14 +1734,14 @@ TEST_F(ScriptTest, VerifyListsFeaturesAndSettings) {
       "CLOSE 1\r\n"
       "SHUTDOWN\r\n");
   EXPECT_EQ(UserFolder().Read("codes.txt"), "162 161");
-  const std::string enabled = UserFolder().Read("enabled.txt").value_or("");
+  const std::string enabled = SavedLines(UserFolder().Read("enabled.txt").value_or(""));
   EXPECT_TRUE(Contains(enabled, "\r\n  ENABLE  YCL\r\n")) << enabled;
   EXPECT_TRUE(Contains(enabled, "\r\n  ENABLE  FUNCTION EditCopy\r\n")) << enabled;
   EXPECT_FALSE(Contains(enabled, "ColorSetup")) << enabled;
-  const std::string disabled = UserFolder().Read("disabled.txt").value_or("");
+  const std::string disabled = SavedLines(UserFolder().Read("disabled.txt").value_or(""));
   EXPECT_TRUE(Contains(disabled, "\r\n  FUNCTION ColorSetup" + std::string(19, ' ') + "DISABLED\r\n")) << disabled;
   EXPECT_FALSE(Contains(disabled, "EditCopy")) << disabled;
-  const std::string syntax = UserFolder().Read("syntax.txt").value_or("");
+  const std::string syntax = SavedLines(UserFolder().Read("syntax.txt").value_or(""));
   EXPECT_TRUE(Contains(syntax, "  VARIABLE-LENGTH" + std::string(13, ' ') + "80-32764")) << syntax;
   EXPECT_TRUE(Contains(syntax, "Default: 80, Current: 80")) << syntax;
 }
@@ -1741,7 +1763,7 @@ TEST_F(ScriptTest, VerifyListsSettingsAsProperties) {
       "CLOSE 1\r\n"
       "SHUTDOWN\r\n");
   EXPECT_EQ(UserFolder().Read("codes.txt"), "162");
-  const std::string listing = UserFolder().Read("properties.txt").value_or("");
+  const std::string listing = SavedLines(UserFolder().Read("properties.txt").value_or(""));
   EXPECT_TRUE(Contains(listing, ".DisplayRows = 30\r\n")) << listing;
   EXPECT_TRUE(Contains(listing, ".DisplayRows\r\n    YCL equivalent: DISPLAY-ROWS\r\n    Data Type: Integer, range = "))
       << listing;

@@ -79,15 +79,15 @@ struct EventLabel {
 
 // The label of each kind of event.
 const EventLabel kLabels[] = {
-    {{1, 2, 32, 33}, "Keyboard"},
+    {{1, 2, 33}, "Keyboard"},
     {{3}, "Chars sent"},
     {{4}, "Chars recd"},
     {{5}, "Chars gen"},
-    {{6}, "Sent + gen"},
-    {{7}, "Recd + gen"},
-    {{8}, "Sent + recd"},
-    {{9}, "Sent+recd+gen"},
-    {{10}, "Sent/recd"},
+    {{6}, "Kbd + sent"},
+    {{7}, "Kbd+sent+echo"},
+    {{8}, "Sent + echo"},
+    {{9}, "Gen + sent"},
+    {{10}, "Gen+sent+echo"},
     {{11, 12}, "Debug check"},
     {{14, 15, 16, 17, 26, 27, 28, 29, 30}, "Printed"},
     {{18}, "Recd + printed"},
@@ -98,6 +98,7 @@ const EventLabel kLabels[] = {
     {{25}, "YCL If result"},
     {{40, 41, 42, 43}, "Transfer"},
     {{44}, "Note"},
+    {{32}, "User menu item"},
 };
 constexpr char kUnknownLabel[] = "Unknown event";
 // Messages from this number on are traced as their distance from it.
@@ -116,7 +117,6 @@ const char* LabelOf(int type) {
 int LineKind(int type) {
   switch (type) {
     case 2:
-    case 32:
     case 33:
       return 1;
     case 12:

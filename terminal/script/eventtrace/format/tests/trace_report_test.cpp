@@ -49,6 +49,20 @@ TEST(TraceReport, LabelsEachRunOfEventsAndNamesWhatCannotBePrinted) {
   EXPECT_FALSE(Contains(report, "Event Trace Report"));
 }
 
+// The combined forms and the user menu items have labels of their own, which say what they hold.
+TEST(TraceReport, EachKindOfEventHasItsOwnLabel) {
+  TraceFile file;
+  file.header = {{RecordType::Format, std::string(1, static_cast<char>(kFormatVersion))}};
+  Add(file, TraceType::Typed, "a");
+  Add(file, TraceType::SpecialKey, "m");
+  Add(file, static_cast<TraceType>(6), "b");
+  Add(file, static_cast<TraceType>(10), "c");
+  const std::string report = Report(file, {.timeStamps = false}).text;
+  for (const char* line : {"\r\nKeyboard        a\r\n", "\r\nUser menu item  m\r\n", "\r\nKbd + sent      b\r\n",
+                           "\r\nGen+sent+echo   c\r\n"})
+    EXPECT_TRUE(Contains(report, line)) << line << report;
+}
+
 // A printed byte shows as itself; the printer's other events by their names.
 TEST(TraceReport, NamesThePrintersEvents) {
   TraceFile file;
