@@ -274,10 +274,15 @@ bool PrepCompare(FloDef& flo, PEDef& element) {
   const uint8_t allBands = static_cast<uint8_t>((1u << source1.bandCount) - 1);
   const int outputBands = source1.bandCount == 1 || params.combine ? 1 : source1.bandCount;
   bool shapes = outputBands == 1 || (params.bandMask & allBands) == allBands;
-  if (combine3)
+  // The combined line has band 0's size. With band 0 compared all three bands must share it; otherwise
+  // each compared band must, since a narrower or shorter one would be read past its end.
+  if (combine3) {
+    const bool allBandsAlike = params.bandMask & 1u;
     for (int b = 1; b < 3; ++b)
-      shapes = shapes && source1.format[b].width == source1.format[0].width &&
-               source1.format[b].height == source1.format[0].height;
+      if (allBandsAlike || (params.bandMask & (1u << b)))
+        shapes = shapes && source1.format[b].width == source1.format[0].width &&
+                 source1.format[b].height == source1.format[0].height;
+  }
   if (!shapes) {
     FloError(flo, element, FloErrorCode::Match);
     return false;

@@ -249,6 +249,8 @@ std::optional<Encoding> DecodeOfEncode(uint16_t technique, std::span<const uint8
       decode.params[0] = e[0];
       decode.params[1] = kNormal;
       return decode;
+    case EncodeTechnique::JpegLossless:
+      break;  // no encoder of this server produces it
   }
   return std::nullopt;
 }
@@ -284,6 +286,7 @@ bool SameEncoding(const Encoding& a, const Encoding& b) {
     case DecodeTechnique::G42D:
     case DecodeTechnique::Tiff2:
     case DecodeTechnique::JpegBaseline:
+    case DecodeTechnique::JpegLossless:
       compared = 3;
       break;
     case DecodeTechnique::TiffPackBits:

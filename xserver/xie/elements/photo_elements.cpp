@@ -545,6 +545,7 @@ struct ExportState : ElementState {
   std::array<uint32_t, 3> pitch{};  // bits of one scanline
   std::array<uint8_t, 3> carry{};   // the partly filled byte that the next scanline goes on in
   std::vector<uint8_t> scanline;
+  bool toPhotomap = false;  // stops packing as soon as any element of the photoflo has failed
 };
 
 ExportState& ExportStateOf(PEDef& element) { return static_cast<ExportState&>(*ContextOf(element).state); }
@@ -559,6 +560,7 @@ bool CreateExport(FloDef& flo, PEDef& element) {
   ContextOf(element).state.reset(state);
   const ParamOffsets& at = *PerBandParams(element, false);
   state->bands = element.bandCount;
+  state->toPhotomap = element.type == static_cast<uint16_t>(ElementType::ExportPhotomap);
   for (int k = 0; k < state->bands; ++k) {
     const int band = CanonicalBandOf(element, false, at, k, state->bands);
     state->band[k] = band;
@@ -568,8 +570,7 @@ bool CreateExport(FloDef& flo, PEDef& element) {
       return false;
     }
     state->pack[k] = PackerOf(pixels.dataClass);
-    if (element.type == static_cast<uint16_t>(ElementType::ExportPhotomap) &&
-        element.format[k].dataClass != DataClass::Stream)
+    if (state->toPhotomap && element.format[k].dataClass != DataClass::Stream)
       state->kept |= static_cast<uint8_t>(1u << k);
   }
   return true;
@@ -603,7 +604,7 @@ bool ExportBand(FloDef& flo, PEDef& element, int k) {
   BandRec& source = context.receptors[0].band[state.band[k]];
   BandRec& output = context.emitter[k];
   const uint32_t height = source.format->height;
-  while (source.current < height) {
+  while (source.current < height && !(state.toPhotomap && flo.Failed())) {
     const uint8_t* line = GetSourceLine(flo, context, source, 1, true);
     if (!line) break;
     // The scanline's bits, from the byte that the previous one ended in.

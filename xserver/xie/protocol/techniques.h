@@ -36,6 +36,7 @@ enum class DecodeTechnique : uint16_t {
   G32D = 6,
   G42D = 8,
   JpegBaseline = 10,
+  JpegLossless = 12,
   Tiff2 = 14,
   TiffPackBits = 16,
 };

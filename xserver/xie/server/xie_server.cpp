@@ -152,8 +152,12 @@ class ServerCore final : public xie::CoreInterface {
     return true;
   }
   bool LookupGC(CoreClient& client, uint32_t id, xie::CoreGC& out) override {
-    const GCRec* gc = SecurityLookupGC(id, Rec(client), Access::Read);
-    if (!gc) return false;
+    ClientRec& rec = Rec(client);
+    const GCRec* gc = SecurityLookupGC(id, rec, Access::Read);
+    if (!gc) {
+      rec.errorValue = id;
+      return false;
+    }
     out = {.depth = gc->depth,
            .screen = static_cast<uint8_t>(gc->screen ? gc->screen->myNum : 0),
            .stippled = gc->fillStyle == FillStyle::Stippled};

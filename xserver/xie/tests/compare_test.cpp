@@ -174,18 +174,33 @@ TEST_P(CompareElement, MismatchedRequestsAreRefused) {
             kFloMatchCode)
       << "a band left out";
   EXPECT_EQ(RunProcess(a_, IdOf(a_, 152), {kRamp}, {}, Compare(7, 0), true).floError, kFloOperatorCode);
-  // Combined bands give one line of band 0's width, so all three must be of one size, whether band 0 is compared
-  // or not.
+  // Combined bands give one line of band 0's size. With band 0 compared all three must be of that size; without it,
+  // each compared band must, and a band left out may be of any size.
   constexpr uint16_t kBandCombine = 10;
   const ClientImage wide{4, 1, 256, std::vector<uint8_t>(4)}, narrow{2, 1, 256, std::vector<uint8_t>(2)};
-  for (const uint8_t mask : {7, 6}) {
+  const struct {
+    uint8_t mask;
+    std::vector<ClientImage> bands;
+    uint8_t floError;
+  } kShapes[] = {
+      {7, {wide, narrow, narrow}, kFloMatchCode},
+      {7, {wide, wide, narrow}, kFloMatchCode},
+      {6, {wide, narrow, narrow}, kFloMatchCode},
+      {6, {wide, wide, narrow}, kFloMatchCode},
+      {2, {wide, wide, narrow}, 0},
+      {0, {wide, narrow, narrow}, 0},
+  };
+  uint32_t id = 154;
+  for (const auto& c : kShapes) {
     const auto combined = [&](base::ByteWriter& out, uint16_t tag) {
       out.U16(kBandCombine).U16(3).U16(1).U16(2).U16(3).U16(0);
-      Compare(EQ, CompareOptions{.source1 = tag, .combine = true, .mask = mask})(out, tag);
+      Compare(EQ, CompareOptions{.source1 = tag, .combine = true, .mask = c.mask})(out, tag);
     };
-    EXPECT_EQ(RunProcess(a_, IdOf(a_, 154 + mask), {wide, narrow, narrow}, {}, combined, true, 2).floError,
-              kFloMatchCode)
-        << "bands of other sizes, mask " << int(mask);
+    const ProcessResult result = RunProcess(a_, IdOf(a_, id++), c.bands, {}, combined, true, 2);
+    EXPECT_EQ(result.floError, c.floError)
+        << "mask " << int(c.mask) << ", band 1 of " << c.bands[1].width << ", band 2 of " << c.bands[2].width;
+    // Every compared pixel is 0 and equals its constant: the whole line of band 0's width is 1.
+    if (!c.floError) EXPECT_EQ(result.pixels, std::vector<uint8_t>{0xF0}) << "mask " << int(c.mask);
   }
 
   // A table compared with a constant.
