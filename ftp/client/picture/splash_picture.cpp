@@ -1,5 +1,7 @@
 #include "ftp/client/picture/splash_picture.h"
 
+#include <cstdint>
+
 #include "base/byte_reader.h"
 
 namespace ftp {
@@ -30,13 +32,16 @@ std::optional<SplashPicture> ReadSplashPicture(base::ByteSpan file) {
   base::ByteReader info{picture.block};
   const uint32_t infoSize = info.U32();
   picture.width = info.I32();
-  picture.height = info.I32();
+  const int32_t storedHeight = info.I32();
   info.U16();  // planes
   const uint16_t bits = info.U16();
   const uint32_t compression = info.U32();
   const uint32_t stated = info.U32();
   info.Bytes(8);  // resolution
   const uint32_t used = info.U32();
+  // A negative height is an uncompressed picture stored top row first, which drawing takes as it is.
+  const bool topDown = storedHeight < 0 && storedHeight != INT32_MIN && compression == kUncompressed;
+  picture.height = topDown ? -storedHeight : storedHeight;
   if (!info || infoSize < kInfoHeaderSize || picture.width <= 0 || picture.height <= 0 || bits == 0) return {};
   // Deeper pictures hold their colours in the pixels; a table is only what the header says it uses.
   const uint64_t colours = used ? used : bits <= kLargestTableDepth ? uint64_t{1} << bits : 0;

@@ -52,6 +52,10 @@ TEST(SplashPictureTest, ReadsWhatLiesWithinTheFile) {
   EXPECT_EQ(ReadSplashPicture(Bitmap({.width = 3, .bits = 4, .used = 16, .table = 16, .pixels = 8}))->colours, 16);
   // A true-colour picture has no table.
   EXPECT_EQ(ReadSplashPicture(Bitmap({.bits = 24, .table = 0, .pixels = 24}))->colours, 0);
+  // A picture stored top row first has a negative height.
+  const auto topDown = ReadSplashPicture(Bitmap({.height = -2}));
+  ASSERT_TRUE(topDown);
+  EXPECT_EQ(topDown->height, 2);
 }
 
 TEST(SplashPictureTest, RefusesDamagedFiles) {
