@@ -67,6 +67,16 @@ struct NoFailRecord {
   static void operator delete(void* block) { Xfree(block); }
 };
 
+// A record from the allocator, so that a pool made for its size serves it: `static void* operator new(size_t)` of a
+// server record whose failure is reported to the client. Throws std::bad_alloc when memory runs out.
+struct PooledRecord {
+  static void* operator new(size_t size) {
+    if (void* block = Xalloc(size)) return block;
+    throw std::bad_alloc();
+  }
+  static void operator delete(void* block) { Xfree(block); }
+};
+
 // For a standard container whose elements come from the allocator; throws std::bad_alloc when memory runs out.
 template <class T>
 struct XAllocator {

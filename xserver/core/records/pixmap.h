@@ -2,13 +2,14 @@
 // last reference goes.
 #pragma once
 
+#include "xserver/core/allocator/allocator.h"
 #include "xserver/core/records/drawable.h"
 #include "xserver/core/support/privates.h"
 #include "xserver/core/support/ref.h"
 
 namespace xserver {
 
-struct PixmapRec : DrawableRec {
+struct PixmapRec : DrawableRec, PooledRecord {
   int refcnt = 0;
   uint8_t* data = nullptr;  // memory of the caller's that a borrowed record describes (ModifyPixmapHeader)
   Privates privates;

@@ -28,6 +28,7 @@
 #include "xserver/desktop/windows/styles.h"
 #include "xserver/desktop/windows/visibility.h"
 #include "xserver/gdi/color/foreground_palette.h"
+#include "xserver/gdi/cursor/cursors.h"
 
 namespace xserver {
 namespace {
@@ -195,6 +196,11 @@ LRESULT ClientWindowMessage(const WindowMessage& message) {
     case WM_WINDOWPOSCHANGING:
       BeforeWindowPosChange(window, *win::FromParam<WINDOWPOS>(lParam));
       break;
+    case WM_SETCURSOR:
+      // Over the frame Windows shows its own sizing and arrow cursors.
+      if (LOWORD(lParam) != HTCLIENT) break;
+      gdiSetCursor();
+      return TRUE;
     case WM_NCMOUSEMOVE:
       if (ztctrl::PointerMoved(hwnd, {PointFromParam(lParam).x, PointFromParam(lParam).y})) return 0;
       break;

@@ -19,6 +19,7 @@ struct CopyRoute {
   ClientRec* client;
   DrawableRec* source;
   DrawableRec* destination;
+  XID destinationId;  // as the requests name it
   GCRec* gc;
   Pixel plane;  // 0 for whole pixels
 
@@ -174,13 +175,14 @@ bool BatchCopyArea(ClientRec& client, const CopyAreaReq& request, DrawableRec& s
                    GCRec& gc) {
   const bool cheap = request.width <= kLargestPlainScroll && request.height <= kLargestPlainScroll;
   if (cheap && &source == &destination) return RefuseRequest();
-  return Offer(Opcode::CopyArea, {&client, &source, &destination, &gc, 0}, Move{request});
+  return Offer(Opcode::CopyArea, {&client, &source, &destination, request.dstDrawable, &gc, 0}, Move{request});
 }
 
 bool BatchCopyPlane(ClientRec& client, const CopyPlaneReq& request, DrawableRec& source, DrawableRec& destination,
                     GCRec& gc) {
   if (copyingClipMask) return RefuseRequest();
-  return Offer(Opcode::CopyPlane, {&client, &source, &destination, &gc, request.bitPlane}, Move{request});
+  return Offer(Opcode::CopyPlane, {&client, &source, &destination, request.dstDrawable, &gc, request.bitPlane},
+               Move{request});
 }
 
 }  // namespace xserver

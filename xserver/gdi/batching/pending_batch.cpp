@@ -1,5 +1,8 @@
 #include "xserver/gdi/batching/pending_batch.h"
 
+#include <new>
+#include <utility>
+
 #include "xserver/gdi/batching/copy_batches.h"
 #include "xserver/gdi/batching/repeat_batch.h"
 #include "xserver/gdi/batching/text_batch.h"
@@ -20,14 +23,29 @@ void FlushBatch(FlushReason reason) {
   TakeBatch()->Draw();
 }
 
+// An offer that runs out of memory is not taken: the pending batch is drawn, and the request after it.
+template <auto offer>
+struct OutOfMemoryRefused;
+
+template <class... Args, bool (*offer)(Args...)>
+struct OutOfMemoryRefused<offer> {
+  static bool Offer(Args... args) {
+    try {
+      return offer(std::forward<Args>(args)...);
+    } catch (const std::bad_alloc&) {
+      return RefuseRequest();
+    }
+  }
+};
+
 }  // namespace
 
 void InstallBatching() {
-  graphicsHooks.BatchCopyArea = BatchCopyArea;
-  graphicsHooks.BatchCopyPlane = BatchCopyPlane;
-  graphicsHooks.BatchDrawRequest = BatchDrawRequest;
-  graphicsHooks.BatchImageText8 = BatchImageText8;
-  graphicsHooks.BatchPolyText8 = BatchPolyText8;
+  graphicsHooks.BatchCopyArea = OutOfMemoryRefused<BatchCopyArea>::Offer;
+  graphicsHooks.BatchCopyPlane = OutOfMemoryRefused<BatchCopyPlane>::Offer;
+  graphicsHooks.BatchDrawRequest = OutOfMemoryRefused<BatchDrawRequest>::Offer;
+  graphicsHooks.BatchImageText8 = OutOfMemoryRefused<BatchImageText8>::Offer;
+  graphicsHooks.BatchPolyText8 = OutOfMemoryRefused<BatchPolyText8>::Offer;
   graphicsHooks.FlushBatch = FlushBatch;
   graphicsHooks.FreeBatchState = [] { TakeBatch(); };
 }

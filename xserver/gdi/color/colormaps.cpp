@@ -131,7 +131,8 @@ ColormapRec* gdiDrawableColormap(const DrawableRec& drawable) {
 }
 
 void gdiPresetFreeCells(ColormapRec& colormap, std::span<const Pixel> pixels) {
-  if (!Display().HasPalette()) return;
+  // The free cells of other classes keep their own colours.
+  if (colormap.visualClass != VisualClass::PseudoColor || !Display().HasPalette()) return;
   auto& cells = colormap.red.entries;
   std::vector<PALETTEENTRY> shown(cells.size());
   GetSystemPaletteEntries(DisplayDC(), 0, static_cast<UINT>(shown.size()), shown.data());

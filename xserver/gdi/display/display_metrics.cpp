@@ -93,6 +93,12 @@ int gdiGetScreenDepth() {
   return depth == kMaxIndexedDepth && Display().colors == 1 << kSixteenColorDepth ? kSixteenColorDepth : depth;
 }
 
+UINT gdiDibColorUse() {
+  // The colour table is left out, and the pixels are indices of the system palette.
+  constexpr UINT kSystemPaletteIndices = 2;
+  return !OnWindows95() && gdiGetScreenDepth() == kMaxIndexedDepth ? kSystemPaletteIndices : DIB_PAL_COLORS;
+}
+
 unsigned gdiVisualClassMask() {
   using enum VisualClass;
   constexpr int kNeeded = RC_BITBLT | RC_DI_BITMAP | RC_BITMAP64;

@@ -53,6 +53,9 @@ inline constexpr int kMaxIndexedDepth = 8;
 inline constexpr int kTrueColorDepth = 24;
 
 int gdiGetScreenDepth();
+// How the colour table of a DIB of palette indices is read: as the indices of the system palette where that palette
+// is the device's own (an 8-bit display off Windows 95/98), else as those of the palette selected into the DC.
+UINT gdiDibColorUse();
 
 // Bit n stands for visual class n; 0 when the display is of no use.
 unsigned gdiVisualClassMask();

@@ -70,13 +70,15 @@ bool StrokeArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc) {
   });
 }
 
-// Without a pen GDI fills one pixel less each way.
-void FillArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc) {
+// Without a pen GDI fills one pixel less each way. False when a brush cannot be made.
+bool FillArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc) {
   const DeviceArc at{arc, dc.FromDrawable()};
   const Offset beyond = at.opposite + Offset{1, 1};
+  const Passes passes = gdiPlanemaskBrushes(dc.Drawable(), Paint::Of(gc));
+  if (!PassBrushesMade(gc, passes)) return false;
   dc->SelectPen(Stock<NULL_PEN>());
-  for (const Pass& pass : gdiPlanemaskBrushes(dc.Drawable(), Paint::Of(gc))) {
-    if (!SelectPassBrush(dc, gc, {GX::Copy, pass.color})) return;
+  for (const Pass& pass : passes) {
+    if (!SelectPassBrush(dc, gc, {GX::Copy, pass.color})) return false;
     dc->SetMix(RopsOf(pass.function).mix);
     if (arc.IsWhole()) {
       Ellipse(dc.Handle(), at.corner.x, at.corner.y, beyond.x, beyond.y);
@@ -85,6 +87,7 @@ void FillArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc) {
     const auto shape = gc.arcMode == ArcMode::PieSlice ? Pie : Chord;
     shape(dc.Handle(), at.corner.x, at.corner.y, beyond.x, beyond.y, at.start.x, at.start.y, at.end.x, at.end.y);
   }
+  return true;
 }
 
 // An arc too small to have an inside still shows the pixels of its stroke. A pen draws them in the foreground, through
@@ -108,8 +111,8 @@ void gdiFillArcs(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs)
   for (const ArcRec& arc : arcs) {
     if (!SuitsGdi(arc)) {
       miPolyFillArc(drawable, gc, {&arc, 1});
-    } else if (const DrawableDC dc{drawable, gc}) {
-      FillArc(dc, gc, arc);
+    } else if (const DrawableDC dc{drawable, gc}; !dc || !FillArc(dc, gc, arc)) {
+      return;  // what cannot be drawn now cannot be drawn for the arcs after it either
     }
   }
 }

@@ -101,7 +101,7 @@ void CopyPixels(DrawableRec& source, DrawableRec& destination, GCRec& gc, const 
   const DrawableDC from{source, DrawableDC::Purpose::Read, gc.subWindowMode};
   if (!to || !from) return;
   if (source.IsWindow()) from->RemoveClip();
-  BlitRegion(to, from, plan.region, plan.motion, SelectSourceRop(to, gc));
+  if (const auto rop = SelectSourceRop(to, gc)) BlitRegion(to, from, plan.region, plan.motion, *rop);
 }
 
 void gdiCopyMonoPlane(DrawableRec& source, DrawableRec& destination, const GCRec& gc, const CopyPlan& plan,

@@ -37,7 +37,8 @@ PixmapRec& ExpandedFor(PixmapRec& pattern, std::span<const BoxRec> boxes) {
 // The brush is taken by the plane mask, so the tile has to be the source.
 void FillTileThroughPlaneMask(const DrawableDC& dc, GCRec& gc, const PatternFill& fill, std::span<const BoxRec> boxes) {
   const DrawableDC tile{ExpandedFor(*fill.pattern, boxes), DrawableDC::Purpose::Read};
-  if (tile) gdiTileRects(dc, tile, fill.origin, boxes, SelectSourceRop(dc, gc));
+  if (!tile) return;
+  if (const auto rop = SelectSourceRop(dc, gc)) gdiTileRects(dc, tile, fill.origin, boxes, *rop);
 }
 
 }  // namespace
@@ -96,14 +97,22 @@ bool SelectPassBrush(const DrawableDC& dc, GCRec& gc, const Pass& pass) {
   return brush && dc->SelectBrush(*brush);
 }
 
-DWORD SelectSourceRop(const DrawableDC& dc, GCRec& gc) {
+bool PassBrushesMade(GCRec& gc, const Passes& passes) {
+  for (const Pass& pass : passes) {
+    if (UsesSource(pass.function) && !gdiSolidBrush(gc, pass.color)) return false;
+  }
+  return true;
+}
+
+std::optional<DWORD> SelectSourceRop(const DrawableDC& dc, GCRec& gc) {
   if (gc.depth == 1) SetPassColors(dc, {gc.alu, kWhite, kBlack});
-  const bool masked =
-      !CoversAllPlanes(gc) && SelectPassBrush(dc, gc, {GX::Copy, gdiPlanesColor(dc.Drawable(), gc.planemask)});
-  return masked ? RopsOf(gc.alu).maskedSource : RopsOf(gc.alu).source;
+  if (CoversAllPlanes(gc)) return RopsOf(gc.alu).source;
+  if (!SelectPassBrush(dc, gc, {GX::Copy, gdiPlanesColor(dc.Drawable(), gc.planemask)})) return std::nullopt;
+  return RopsOf(gc.alu).maskedSource;
 }
 
 void FillSolid(const DrawableDC& dc, GCRec& gc, const Passes& passes, std::span<const BoxRec> boxes) {
+  if (!PassBrushesMade(gc, passes)) return;
   passes.Apply(boxes, [&](const Pass& pass, std::span<const BoxRec> some) {
     if (!SelectPassBrush(dc, gc, pass)) return;
     const DWORD rop = RopsOf(pass.function).pattern;

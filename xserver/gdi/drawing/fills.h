@@ -2,6 +2,8 @@
 // Boxes and pattern origins are in screen coordinates.
 #pragma once
 
+#include <optional>
+
 #include "xserver/gdi/device/drawable_dc.h"
 #include "xserver/gdi/device/passes.h"
 
@@ -30,8 +32,12 @@ struct PatternFill {
 void SetPassColors(const DrawableDC& dc, const Pass& pass);
 // Selects a brush of the pass's colour, if the pass needs one. False when none can be made.
 bool SelectPassBrush(const DrawableDC& dc, GCRec& gc, const Pass& pass);
+// Makes the brushes of every pass before any is drawn: half of a two-pass operation would leave wrong colours, so
+// when one cannot be made nothing is drawn. The GC's brush cache keeps them for the passes.
+bool PassBrushesMade(GCRec& gc, const Passes& passes);
 // The operation that copies a source through the GC's function and plane mask; selects the brush that it needs.
-DWORD SelectSourceRop(const DrawableDC& dc, GCRec& gc);
+// None when that brush cannot be made: the copy would reach every plane.
+std::optional<DWORD> SelectSourceRop(const DrawableDC& dc, GCRec& gc);
 
 // The GC supplies the brushes.
 void FillSolid(const DrawableDC& dc, GCRec& gc, const Passes& passes, std::span<const BoxRec> boxes);

@@ -49,7 +49,9 @@ bool FillWithGdi(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<con
   };
 
   if (FillsSolidly(gc)) {
-    for (const Pass& pass : gdiPlanemaskBrushes(drawable, Paint::Of(gc))) {
+    const Passes passes = gdiPlanemaskBrushes(drawable, Paint::Of(gc));
+    if (!PassBrushesMade(gc, passes)) return true;
+    for (const Pass& pass : passes) {
       if (SelectPassBrush(dc, gc, {GX::Copy, pass.color})) draw(pass);
     }
     return true;

@@ -30,14 +30,15 @@ void PutBitmap(const DrawableDC& dc, const GCRec& gc, Offset corner, const Image
 void PutPixels(const DrawableDC& dc, GCRec& gc, Offset corner, const ImageRec& image) {
   const BoxRec visible = IntersectBoxes(BoxAt(corner.x, corner.y, image.width, image.height), ClipExtents(gc));
   if (!visible.HasArea()) return;
-  const DWORD rop = SelectSourceRop(dc, gc);
+  const auto rop = SelectSourceRop(dc, gc);
+  if (!rop) return;
 
   static std::array<Pixel, kPixelsPerBand> buffer;
   const int rowsPerBand = kPixelsPerBand / visible.Width();
   for (int top = visible.y1; top < visible.y2; top += rowsPerBand) {
     const BoxRec band = IntersectBoxes(visible, BoxAt(visible.x1, top, visible.Width(), rowsPerBand));
     const auto pixels = std::span{buffer}.first(static_cast<size_t>(band.Width() * band.Height()));
-    WriteImagePixels(dc, band, image, MoveBox(band, -corner), pixels, rop);
+    WriteImagePixels(dc, band, image, MoveBox(band, -corner), pixels, *rop);
   }
 }
 

@@ -15,8 +15,6 @@ namespace {
 constexpr int kIndexBits = 8;
 constexpr int kColorBits = 32;
 constexpr size_t kIndices = 1 << kIndexBits;
-// The colour table is left out, and the pixels are indices of the system palette.
-constexpr UINT kSystemPaletteIndices = 2;
 
 // The description of a DIB whose rows run from the top.
 struct DibHeader {
@@ -27,8 +25,7 @@ struct DibHeader {
   static DibHeader Indexed(int width, int height) {
     DibHeader dib{kIndexBits, width, height};
     std::iota(std::begin(dib.indices), std::end(dib.indices), WORD{0});
-    const bool direct = !OnWindows95() && gdiGetScreenDepth() == kIndexBits;
-    dib.colorUse = direct ? kSystemPaletteIndices : DIB_PAL_COLORS;
+    dib.colorUse = gdiDibColorUse();
     return dib;
   }
 

@@ -1,5 +1,7 @@
 #include "xserver/gdi/screen/screen_init.h"
 
+#include <new>
+
 #include "xserver/core/allocator/allocator.h"
 #include "xserver/core/colors/color_allocation.h"
 #include "xserver/core/colors/color_names.h"
@@ -111,6 +113,18 @@ void InstallProcedures(ScreenRec& screen) {
   InstallColormapProcedures(screen);
 }
 
+// The window and GC words of this layer; their objects are made with the window's Windows window and with the GC.
+// False when the registries cannot grow, which fails the screen.
+bool AllocatePrivates(ScreenRec& screen) {
+  try {
+    gdiWindowPrivateIndex = AllocateWindowPrivateIndex();
+    gdiGCPrivateIndex = AllocateGCPrivateIndex();
+    return AllocateWindowPrivate(screen, gdiWindowPrivateIndex, 0) && AllocateGCPrivate(screen, gdiGCPrivateIndex, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 void gdiPoolNames() {
@@ -142,12 +156,9 @@ bool gdiScreenInit(ScreenRec& screen) {
   desktopState.screenWindowMode = SettingOn(Setting::ScreenWindowMode);
   backingStorePolicy = {};
 
+  if (!AllocatePrivates(screen)) return false;
   ChooseVisuals(screen);
   SetScreenSize(screen);
-  gdiWindowPrivateIndex = AllocateWindowPrivateIndex();
-  AllocateWindowPrivate(screen, gdiWindowPrivateIndex, 0);
-  gdiGCPrivateIndex = AllocateGCPrivateIndex();
-  AllocateGCPrivate(screen, gdiGCPrivateIndex, 0);
   InstallProcedures(screen);
   if (!gdiMakeTextScratch(screen)) return false;
   if (!CreateDefaultColormap(screen)) return false;

@@ -63,6 +63,26 @@ TEST(Color, EmulatedPseudoColorDrawsTheColoursOfItsCells) {
   EXPECT_EQ(notices.back().state, XCB_COLORMAP_STATE_UNINSTALLED);
 }
 
+// Pixel 0 and all ones need not be black and white: the functions that give them draw the colours of those cells.
+TEST(Color, EmulatedPseudoColorClearsAndSetsToTheColoursOfTheEndCells) {
+  const Painter x{{{Setting::DefaultVisualClass, XCB_VISUAL_CLASS_PSEUDO_COLOR}}};
+  const XClient& client = x.client;
+  const xcb_colormap_t colormap = client.NewId();
+  client.Check(xcb_create_colormap_checked(client, XCB_COLORMAP_ALLOC_ALL, colormap, client.Root(),
+                                           client.Screen().root_visual));
+  const xcb_coloritem_t cells[] = {{0, 0, 65535, 0, 7, 0}, {255, 0, 0, 65535, 7, 0}, {9, 65535, 0, 0, 7, 0}};
+  client.Check(xcb_store_colors_checked(client, colormap, 3, cells));
+
+  const xcb_window_t window = x.Window(30, 10, {{XCB_CW_BACK_PIXEL, 0}, {XCB_CW_COLORMAP, colormap}});
+  x.Fill(window, client.CreateGC(window, {{XCB_GC_FOREGROUND, 9}}), {0, 0, 30, 10});
+  x.Fill(window, client.CreateGC(window, {{XCB_GC_FUNCTION, XCB_GX_AND}, {XCB_GC_FOREGROUND, 0}}), {0, 0, 10, 10});
+  x.Fill(window, client.CreateGC(window, {{XCB_GC_FUNCTION, XCB_GX_SET}}), {10, 0, 10, 10});
+  xcb_clear_area(client, false, window, 20, 0, 10, 10);
+  EXPECT_TRUE(x.Shows(window, 30, 10, [](int i, int) { return i >= 10 && i < 20 ? 255 : 0; }));
+  EXPECT_TRUE(Matches(Desktop::Screenshot().Crop({37, 21, 30, 10}),
+                      [](int i, int) { return i >= 10 && i < 20 ? 0x0000FF : 0x00FF00; }));
+}
+
 TEST(Color, AnUnsupportedClassFallsBackConsistently) {
   const Painter x{{{Setting::DefaultVisualClass, XCB_VISUAL_CLASS_STATIC_GRAY}}};
   ASSERT_EQ(x.client.Screen().root_depth, 8);
