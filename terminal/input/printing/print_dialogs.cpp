@@ -1017,7 +1017,8 @@ bool PrintSetupCommand() {
   if (chosen || p.prevDevMode != p.devMode) p.prevDevMode = nullptr;
   if (!chosen) {
     const DWORD error = CommDlgExtendedError();
-    if (error == PDERR_NODEVICES || error == PDERR_NODEFAULTPRN) {
+    // No default printer, or the chosen one is gone: either way there is no printer to set up.
+    if (error == PDERR_NODEFAULTPRN || error == PDERR_PRINTERNOTFOUND) {
       ShowMessage(IDS_NO_PRINTER_INSTALLED, kError);
     } else if (error == PDERR_DEFAULTDIFFERENT) {
       return PrintSetupCommand();
@@ -1085,7 +1086,8 @@ bool PageSetupCommand() {
   if (!GetDefaultPrinterDevMode()) return false;
   const PageFields before = ReadPageFields(p.devMode);
   const Measurement measurement = GetMeasurementSystem();
-  // The dialog's units: thousandths of an inch or hundredths of a millimetre; an unknown system shows no margins.
+  // The dialog's units: thousandths of an inch or hundredths of a millimetre; an unknown system shows no margins. Both
+  // ways round to the nearest unit: truncated, a margin left alone would shrink each time the page setup is accepted.
   const int perInch = measurement == Measurement::Metric ? kHundredthsMmPerInch
                       : measurement == Measurement::US   ? kThousandthsPerInch
                                                          : 0;

@@ -612,6 +612,30 @@ TEST_F(PrintingTest, PageSetupShowsTheMarginsInTheUsersMeasure) {
   Desktop::WriteRegistry(kInternational, "iMeasure", measure);
 }
 
+// A margin that the user leaves alone comes back as it went in, however often the page setup is accepted: 1001 twips
+// are 1765.7 hundredths of a millimetre, shown as the nearest, 17.66 mm, and stored again as 1001.
+TEST_F(PrintingTest, AnUnchangedMarginSurvivesThePageSetup) {
+  constexpr char kInternational[] = "HKCU\\Control Panel\\International";
+  constexpr int kLeftMargin = 0x483;  // the system's field of the left margin
+  constexpr SettingValue kLeftTwips = 1001;
+  EnsurePdfQueue();
+  const std::string measure = Desktop::ReadRegistry(kInternational, "iMeasure").value_or("1");
+  Desktop::WriteRegistry(kInternational, "iMeasure", "0");
+  TerminalProgram terminal =
+      Start(WithPrintSettings({{SettingId::PrinterMarginLeft, kLeftTwips}},
+                              {{SettingId::DefaultPrinter, std::string(kPdfQueue) + ",wineps.drv,CUPS:" + kPdfQueue}}));
+  std::vector<std::string> shown;
+  for (int run = 0; run < 3; ++run) {
+    terminal.Run(CommandId::PageSetup);
+    const testing::Window dialog = Desktop::WaitForDialog("Page Setup");
+    shown.push_back(dialog.Item(kLeftMargin).Text());
+    dialog.Command(testing::kIdOk);
+    dialog.WaitUntilGone();
+  }
+  Desktop::WriteRegistry(kInternational, "iMeasure", measure);
+  EXPECT_EQ(shown, (std::vector<std::string>{"17.66", "17.66", "17.66"}));
+}
+
 TEST_F(PrintingTest, PrintSetupSendsPrintingToAFile) {
   UserFolder().Write("note.txt", "noted\r\n");
   TerminalProgram terminal = Start(ToPdf());
