@@ -483,6 +483,28 @@ TEST_F(TerminalTest, TheAnswerbackTakesControlCharactersOnlyWhenAskedTo) {
   Close(sheet, kIdCancel);
 }
 
+TEST_F(TerminalTest, AVt100UsesTheNationalSetThatIsChosenAndNoneWithout) {
+  const TerminalProgram terminal =
+      Start(WithSettings({{SettingId::TerminalType, TerminalType::Vt102}, {SettingId::NationalReplacementSet, 2}}));
+  const Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal");
+  WaitFor([&] { return sheet.Item(IDC_TERMINAL_ADVANCED).Exists(); });
+  sheet.Item(IDC_TERMINAL_ADVANCED).Click();
+  const Window advanced = Desktop::WaitForDialog("Advanced Terminal Setup");
+  const Window useNrc = advanced.Item(IDC_ADVANCED_USE_NRC);
+  EXPECT_FALSE(useNrc.Enabled());
+  const Window sets = advanced.Item(IDC_ADVANCED_NRC_SET);
+  const std::vector<std::string> names = sets.Items();
+  ASSERT_GE(names.size(), 3u);
+  sets.Select(names[2]);
+  WaitFor([&] { return useNrc.Checked(); }, "the use of the chosen set");
+  EXPECT_FALSE(useNrc.Enabled());
+  sets.Select(names[0]);
+  WaitFor([&] { return !useNrc.Checked(); }, "no national set");
+  advanced.Item(kIdCancel).Click();
+  advanced.WaitUntilGone();
+  Close(sheet, kIdCancel);
+}
+
 TEST_F(TerminalTest, PasswordsNoLongerSavedAreToldOfUnderTheirOwnTitle) {
   const TerminalProgram terminal = Start(WithSettings({{SettingId::SavePasswords, true}}));
   terminal.Run(CommandId::PreferencesSetup);
