@@ -4,6 +4,7 @@
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/resources/usek6x_ids.h"
+#include "terminal/resources/viewer_ids.h"
 #include "terminal/settings/format/section_contents.h"
 #include "terminal/testing/terminal_test.h"
 
@@ -346,6 +347,37 @@ TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
   EXPECT_FALSE(hostSets.Text().empty());
   EXPECT_GT(hostSets.Items().size(), 1u);
   Close(sheet, kIdCancel);
+}
+
+// The key map goes back to the built-in one with the other defaults, and is then saved with the settings.
+TEST_F(TerminalTest, DefaultsOfAllTerminalPagesTakeTheKeyMapAlong) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Keyboard");
+  WaitFor([&] { return sheet.Item(IDC_DEFAULTS).Exists(); });
+  sheet.Item(IDC_DEFAULTS).Click();
+  const Window question = Desktop::WaitForDialog("Restore Defaults");
+  question.Item(IDC_DEFAULTS_ALL_PAGES).Click();
+  question.Item(kIdOk).Click();
+  question.WaitUntilGone();
+  Close(sheet, kIdOk);
+
+  terminal.Main().Choose("Setup/View Settings...");
+  const Window viewer = Desktop::WaitForDialog("View Settings");
+  // The listing of unsaved changes is chosen by its word, asked for while Alt is held.
+  Desktop::KeyDown(testing::Key::Alt);
+  viewer.Item(IDC_VIEWER_KEYWORD).Click();
+  const Window ask = Desktop::WaitForDialog("Listing Mode");
+  Desktop::KeyUp(testing::Key::Alt);
+  ask.Child({.className = "Edit"}).SetText("Unsaved");
+  ask.Item(kIdOk).Click();
+  ask.WaitUntilGone();
+  WaitFor(
+      [&] {
+        const auto lines = viewer.Item(IDC_VIEWER_LIST).Items();
+        return std::ranges::find(lines, std::string(">> Key Mapping settings changed")) != lines.end();
+      },
+      "the key map among the changes");
+  Close(viewer, kIdCancel);
 }
 
 // What a type brings along comes from the other pages' defaults, not from the type page's.
