@@ -4,6 +4,7 @@
 #include <new>
 
 #include "terminal/common/app_state.h"
+#include "terminal/common/settings/modified_parts.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/input/model/named_keys.h"
 
@@ -158,8 +159,10 @@ void SetCurrentKeyMap(KeyMapTable table) {
   Keyboard().tableReplaced = true;
 }
 
-KeyTableId GetKeyMapResourceId() {
-  switch (GetSettingAs<TerminalType>(SettingId::TerminalType)) {
+KeyTableId GetKeyMapResourceId() { return KeyMapResourceIdFor(GetSettingAs<TerminalType>(SettingId::TerminalType)); }
+
+KeyTableId KeyMapResourceIdFor(TerminalType type) {
+  switch (type) {
     case TerminalType::BbsAnsi:
     case TerminalType::ScoAnsi:
       return KeyTableId::Ansi;
@@ -175,6 +178,12 @@ KeyTableId GetKeyMapResourceId() {
       if (!Keyboard().japaneseKeyboard) return KeyTableId::Vt;
       return App().mode.Has(AppMode::Windows95) ? KeyTableId::Japanese95 : KeyTableId::JapaneseNt;
   }
+}
+
+void SaveKeyboardMapDefault(const SettingsRecord& record) {
+  const KeyTableId id = KeyMapResourceIdFor(record.As<TerminalType>(SettingId::TerminalType));
+  if (std::optional<KeyMapTable> table = KeyMapTable::LoadKeyMapResource(id)) SetCurrentKeyMap(std::move(*table));
+  SetSettingsModified(SettingsPart::KeyMap);
 }
 
 bool ReloadKeyMapTable() {

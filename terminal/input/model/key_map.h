@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "terminal/common/settings/setting_values.h"
+#include "terminal/common/settings/settings_record.h"
 #include "terminal/input/model/key_action.h"
 #include "terminal/input/model/key_code.h"
 
@@ -94,6 +96,10 @@ inline KeyMapTable& CurrentKeyMap() { return Keyboard().table; }
 void SetCurrentKeyMap(KeyMapTable table);
 // The built-in table for the terminal type and the PC keyboard.
 KeyTableId GetKeyMapResourceId();
+KeyTableId KeyMapResourceIdFor(TerminalType type);
+// The Defaults of the terminal setup: the key map becomes the built-in table of the record's terminal type, and is
+// marked changed so that it is saved with the settings.
+void SaveKeyboardMapDefault(const SettingsRecord& record);
 // Returns to that table, and forgets the named keys; false when the table could not be loaded (the key map is then
 // empty).
 bool ReloadKeyMapTable();

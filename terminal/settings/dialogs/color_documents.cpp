@@ -37,9 +37,11 @@ class ColorFileDialog : public FileDialog {
     helpContext = saving ? kSaveColorsHelp : kOpenColorsHelp;
     // The explorer style opens whatever name is typed, and the loader reports a file that is not there; the older
     // style wants the file to exist and, either way, a file that may be written.
-    mustExist = !explorer || saving;
-    flags = OFN_NOCHANGEDIR | (saving ? OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : 0) |
-            (explorer ? 0 : OFN_NOREADONLYRETURN | OFN_OVERWRITEPROMPT);
+    mustExist = !explorer;
+    const DWORD savingFlags = OFN_NOREADONLYRETURN | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    const DWORD oldStyleFlags = OFN_NOREADONLYRETURN | OFN_OVERWRITEPROMPT;
+    flags = OFN_NOCHANGEDIR | (saving ? savingFlags | (explorer ? OFN_PATHMUSTEXIST : 0) : 0) |
+            (explorer ? 0 : oldStyleFlags);
     const std::string& last = SheetColors().documentPath;
     folder = last.empty() ? GetUserDirectory() : std::string(base::FolderOf(last));
     if (saving && !last.empty()) name = std::string(base::FileNameOf(last));

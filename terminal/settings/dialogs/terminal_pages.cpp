@@ -131,20 +131,23 @@ class AdvancedTerminalDialog : public win::Dialog {
       bound.DisableIfLocked(control, id);
   }
 
-  // The national set decides whether its use may be chosen; `chosen` when the user has just picked one.
+  // The national set decides whether its use may be chosen; `chosen` when the user has just picked one. On opening
+  // the box keeps the setting's state, and only its use is decided.
   void ShowNrcBox(bool chosen) {
     const win::Control box = Item(IDC_ADVANCED_USE_NRC);
     const int set = std::max(List(IDC_ADVANCED_NRC_SET).Selection(), 0);
     const Type type = TypeNow();
     const bool vt100 = type <= Type::Vt102;
-    if (set == 0) {
-      if (chosen) box.SetChecked(false);
-      box.Enable(false);
+    if (!chosen) {
+      box.Enable(set != 0 && !vt100 && HostSetAllowsNrc() && IsSettingModifiable(Id::UseNrc));
+    } else if (set == 0) {
+      box.SetChecked(false);
+      if (!vt100) box.Enable(false);
     } else if (vt100) {
       box.SetChecked(true);
       box.Enable(false);
     } else {
-      box.Enable(HostSetAllowsNrc() && IsSettingModifiable(Id::UseNrc));
+      box.Enable(IsSettingModifiable(Id::UseNrc));
     }
   }
 

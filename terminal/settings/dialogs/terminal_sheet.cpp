@@ -7,6 +7,7 @@
 #include "terminal/companions/usek6x/appearance.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/input/model/command_table.h"
+#include "terminal/input/model/key_map.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/custom_tab.h"
@@ -113,6 +114,7 @@ class TerminalSheet : public SetupSheet {
                                Id::BreakEnabled,         Id::LocalEcho,     Id::MarginBell,   Id::Bell,
                                Id::CursorKeyMode,        Id::KeypadMode,    Id::AutoRepeat,   Id::VtBackspaceSends});
     ResetAdvancedTerminalDefaults(*page_);
+    SaveKeyboardMapDefault(*page_);
     ResetFontSettings(*page_);
   }
 

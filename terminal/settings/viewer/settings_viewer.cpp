@@ -566,9 +566,9 @@ class SettingsViewer : public HelpedDialog {
       const std::string name = PlainExternalName(item);
       const std::string value = ShownValue(shown_, *edited_);
       if (Has(item, SettingFlag::WritableProperty))
-        details += "\n." + name + " = " + value + "\n";
+        details += "." + name + " = " + value + "\n";
       else if (Has(item, SettingFlag::ReadableProperty))
-        details += "\nIf ." + name + " = " + value + "\n";
+        details += "If ." + name + " = " + value + "\n";
       else
         details += LoadLangString(IDS_VIEWER_NOT_SCRIPTED);
       if (ViewerListingModes().keywords && Has(item, SettingFlag::HasKeyword)) {

@@ -93,6 +93,8 @@ class DefinitionBase {
   // At most size - 1 characters.
   std::string CopyString(Attribute id, size_t size);
   virtual int SetString(Attribute id, const std::string& text, bool mark);
+  // Kept for the definition editor's table of operations; every class answers 0.
+  virtual int ReservedQuery() const { return 0; }
   virtual DefinitionType GetType() const = 0;
   virtual bool IsModified(Attribute id) const;
   virtual bool IsAnyModified() const;

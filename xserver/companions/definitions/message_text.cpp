@@ -5,6 +5,7 @@
 
 #include "base/path.h"
 #include "base/text.h"
+#include "base/win/files.h"
 #include "base/win/module.h"
 #include "xserver/companions/ztctrl/settings_store.h"
 #include "xserver/companions/ztctrl/user_interface.h"
@@ -36,6 +37,22 @@ void MessageText::SetModule(HMODULE module) {
   for (size_t at = 0; at + 4 <= table.size(); at += 4)
     helpContexts_.emplace_back(table[at] | table[at + 1] << 8, table[at + 2] | table[at + 3] << 8);
   tableLoaded_ = true;
+}
+
+HRESULT MessageText::LoadLanguageLibrary(HINSTANCE instance, const std::string& baseName) {
+  const std::string fileName = baseName + std::to_string(ztctrl::UserInterfaceLanguageCode()) + ".dll";
+  const std::string path = std::string(base::FolderOf(win::ModulePath(instance))) + "\\" + fileName;
+  // As a language library is loaded elsewhere: its handle also serves as the instance of dialogs, and none of its
+  // code runs.
+  win::Library library;
+  if (win::FileExists(path)) library = win::Library{LoadLibraryExA(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES)};
+  if (!library) {
+    MessageBoxA(nullptr, base::Format("Error: NOT FOUND %s", path.c_str()).c_str(), path.c_str(), MB_OK | MB_ICONSTOP);
+    return E_FAIL;
+  }
+  SetModule(library);
+  libraries_.push_back(std::move(library));
+  return S_OK;
 }
 
 std::optional<int> MessageText::HelpContext(int id) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/win/module.h"
 #include "xserver/core/report/message.h"
 #include "xserver/core/report/report.h"
 
@@ -21,6 +22,10 @@ class MessageText {
   explicit MessageText(HMODULE module, int captionId = kCaptionId);
 
   void SetModule(HMODULE module);
+  // The library baseName followed by the user-interface language code, as "ztres3.dll", from the folder of the
+  // instance's module. S_OK when it was found and loaded, and its texts are then the current ones; otherwise E_FAIL
+  // after a box that names the path.
+  HRESULT LoadLanguageLibrary(HINSTANCE instance, const std::string& baseName);
   HMODULE Module() const { return module_; }
   const std::string& Caption() const { return caption_; }
 
@@ -45,9 +50,26 @@ class MessageText {
   // A list such as a file dialog's filter, whose entries the text separates by "|": each becomes a terminator.
   bool FormatList(std::span<char> buffer, Message id) const;
   // With the message's help button when the message table gives it a help context.
+  // IDYES, IDNO or IDCANCEL.
+  template <class... Values>
+  int AskYesNoCancel(HWND owner, Message id, const Values&... values) const {
+    return Box(owner, MB_YESNOCANCEL | MB_ICONQUESTION, id, InsertsOf(values...));
+  }
+  template <class... Values>
+  bool AskYesNo(HWND owner, Message id, const Values&... values) const {
+    return Box(owner, MB_YESNO | MB_ICONQUESTION, id, InsertsOf(values...)) == IDYES;
+  }
   template <class... Values>
   int ShowError(HWND owner, Message id, const Values&... values) const {
     return Box(owner, MB_OK | MB_ICONSTOP, id, InsertsOf(values...));
+  }
+  template <class... Values>
+  int ShowWarning(HWND owner, Message id, const Values&... values) const {
+    return Box(owner, MB_OK | MB_ICONEXCLAMATION, id, InsertsOf(values...));
+  }
+  template <class... Values>
+  int ShowInformation(HWND owner, Message id, const Values&... values) const {
+    return Box(owner, MB_OK | MB_ICONINFORMATION, id, InsertsOf(values...));
   }
 
  private:
@@ -58,7 +80,9 @@ class MessageText {
 
   HMODULE module_ = nullptr;
   std::string caption_;
-  std::vector<std::pair<int, int>> helpContexts_;  // message number, help context
+  std::vector<std::pair<int, int>> helpContexts_;
+  std::vector<win::Library>
+      libraries_;  // kept while windows made from their templates may be open  // message number, help context
   bool tableLoaded_ = false;
   int captionId_;
 };

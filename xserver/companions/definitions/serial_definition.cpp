@@ -138,6 +138,7 @@ void SerialDefinition::UpdateAutoDescription() {
 
 std::string SerialDefinition::FormatMessageText(Message id) {
   switch (id) {
+    case Message::TerminalProgramUnusable:
     case Message::TerminalProgramBadlyQuoted:
     case Message::TerminalProgramTooOld:
     case Message::TerminalNotAProgram:

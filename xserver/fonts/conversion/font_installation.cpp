@@ -24,7 +24,10 @@ bool TrueTypeOnlyMode() {
   if (frontendHooks.GetWindowsPlatform() == WindowsPlatform::Windows95) return GetProfileIntA("TrueType", "TTOnly", 0);
   const auto key =
       win::RegistryKey::Open(HKEY_CURRENT_USER, R"(Software\Microsoft\Windows NT\CurrentVersion\TrueType)");
-  return LeadingNumber(key.ReadText("TTonly").value_or("")) != 0;
+  // Read into four bytes with the terminator: a longer text does not count.
+  constexpr size_t kLongestTrueTypeOnlyText = 3;
+  const std::optional<std::string> text = key.ReadText("TTonly");
+  return text && text->size() <= kLongestTrueTypeOnlyText && LeadingNumber(*text) != 0;
 }
 
 LOGFONTA DescribeHiddenFace(const std::string& faceName) {

@@ -118,6 +118,13 @@ class DirectoryReader {
     return std::string(text);
   }
 
+  // A stored string, whose length -1 stands for none.
+  std::string ReadString() {
+    constexpr uint32_t kNoString = 0xFFFFFFFF;
+    const uint32_t length = in_.U32();
+    return length == kNoString ? std::string{} : ReadText(length);
+  }
+
   void ReadEntry(FontTable& table) {
     const uint16_t nameLength = in_.U16();
     in_.Skip(sizeof(uint16_t));  // the dashes are counted again
@@ -125,11 +132,11 @@ class DirectoryReader {
     FontEntry& entry = table.Add(std::move(name), FontEntryType{in_.I32()});
     entry.unconverted = in_.U32() != 0;
     if (entry.type == FontEntryType::Alias) {
-      entry.resolved = ReadText(in_.U32());
+      entry.resolved = ReadString();
       return;
     }
 
-    entry.fileName = ReadText(in_.U32());
+    entry.fileName = ReadString();
     const auto renderer = FontFileMatchRenderer(entry.fileName);
     const bool scalable = entry.type == FontEntryType::Scalable && &table == &directory_.scalable;
     if (!renderer || !(scalable || entry.type == FontEntryType::Bitmap)) return in_.Fail();

@@ -1,6 +1,7 @@
 // The life of a directory element, and opening its fonts. Listing them is in directory_listing.cpp.
 #include "xserver/fonts/local/directory_element.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/text.h"
@@ -61,7 +62,8 @@ std::unique_ptr<FontDirectory> DirectoryElement::ReadDirectory() { return FontFi
 FontStatus DirectoryElement::Init() {
   directory_ = ReadDirectory();
   if (!directory_) return FontStatus::BadFontPath;
-  if (directory_->nonScalable.Size() > 0) bitmapDirectories_.push_back(this);
+  const bool listed = std::ranges::find(bitmapDirectories_, this) != bitmapDirectories_.end();
+  if (directory_->nonScalable.Size() > 0 && !listed) bitmapDirectories_.push_back(this);
   return FontStatus::Successful;
 }
 

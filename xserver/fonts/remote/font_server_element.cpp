@@ -80,9 +80,13 @@ void FontServerElement::Free() {
 }
 
 // Nothing is sent when the client asks for no resolution at all.
-void FontServerElement::SendResolutions() {
+bool FontServerElement::SendResolutions() {
   const std::vector<FontResolution> resolutions = ClientResolutions();
-  if (!resolutions.empty()) connection_.Send(fs::SetResolution(resolutions));
+  if (resolutions.empty()) return true;
+  // While the connection is down nothing is written, and the reconnection sends them again.
+  const bool wasUp = connection_.IsUp();
+  connection_.Send(fs::SetResolution(resolutions));
+  return !wasUp || connection_.IsUp();
 }
 
 FontStatus FontServerElement::Reset() {
@@ -104,14 +108,14 @@ void FontServerElement::HoldReadingWhileFontsWait() {
 }
 
 // The font server sees each X client as an access context of its own.
-void FontServerElement::PrepareRequest(const ClientRec& client) {
+bool FontServerElement::PrepareRequest(const ClientRec& client) {
   fs::Id& context = accessContexts_[client.index];
   if (context == 0) {
     context = ++lastId_;
     connection_.Send(fs::CreateAC(context));
   }
   if (std::exchange(currentContext_, context) != context) connection_.Send(fs::SetAuthorization(context));
-  SendResolutions();
+  return SendResolutions();
 }
 
 FontStatus FontServerElement::SendNext(BlockedRequest& request, base::ByteSpan bytes) {
@@ -217,7 +221,7 @@ FontStatus FontServerElement::ListFonts(const FontListRequest& list, FontNameLis
   });
   BlockedRequest* request = listing == requests_.end() ? nullptr : &*listing;
   if (!request) {
-    PrepareRequest(list.client);
+    if (!PrepareRequest(list.client)) return FontStatus::BadFontPath;
     requests_.push_back({&list.client, connection_.Send(fs::ListFonts(list.pattern, list.maxNames)),
                          NameList{.patternLength = list.pattern.size()}});
     HoldReadingWhileFontsWait();
@@ -240,9 +244,10 @@ std::optional<FontStatus> FontServerElement::TakeReply(BlockedRequest&, NameList
 }
 
 std::unique_ptr<FontListing> FontServerElement::StartListFontsWithInfo(const FontListRequest& list) {
-  PrepareRequest(list.client);
+  const bool prepared = PrepareRequest(list.client);
   requests_.push_back(
       {&list.client, connection_.Send(fs::ListFontsWithXInfo(list.pattern, list.maxNames)), InfoList{}});
+  if (!prepared) Finish(requests_.back(), FontStatus::BadFontPath);
   HoldReadingWhileFontsWait();
   return std::make_unique<InfoListing>(*this, list.client);
 }

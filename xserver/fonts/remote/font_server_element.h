@@ -97,8 +97,9 @@ class FontServerElement : public FontPathElement, private FontServerConnection::
   bool JoinGlyphLoad(ClientRec& client, const ServerFont& font);
 
   void HoldReadingWhileFontsWait();
-  void SendResolutions();
-  void PrepareRequest(const ClientRec& client);
+  // False when the write failed, and the connection is then lost: the request that follows fails with BadFontPath.
+  bool SendResolutions();
+  bool PrepareRequest(const ClientRec& client);
   FontStatus SendNext(BlockedRequest& request, base::ByteSpan bytes);
   FontStatus LoadMissingGlyphs(ClientRec& client, ServerFont& font,
                                const std::function<std::vector<CharRange>()>& missing);

@@ -12,7 +12,7 @@ FontOpenResult FontServerElement::OpenFont(ClientRec& client, const std::string&
   BlockedRequest* request = FindRequest<FontOpen>(client);
   if (!request) {
     if (name.size() > fs::kLongestFontName) return {};
-    PrepareRequest(client);
+    if (!PrepareRequest(client)) return {FontStatus::BadFontPath};
     auto font = std::make_unique<ServerFont>();
     font->id = ++lastId_;
     font->generation = connection_.Generation();

@@ -4,6 +4,7 @@
 #include "terminal/resources/documents_ids.h"
 #include "terminal/resources/setup_ids.h"
 #include "terminal/resources/usek6x_ids.h"
+#include "terminal/resources/viewer_ids.h"
 #include "terminal/settings/format/section_contents.h"
 #include "terminal/testing/terminal_test.h"
 
@@ -348,6 +349,37 @@ TEST_F(TerminalTest, TheTerminalTypeChosenDecidesWhatTheKeyboardPageOffers) {
   Close(sheet, kIdCancel);
 }
 
+// The key map goes back to the built-in one with the other defaults, and is then saved with the settings.
+TEST_F(TerminalTest, DefaultsOfAllTerminalPagesTakeTheKeyMapAlong) {
+  const TerminalProgram terminal = Start();
+  const Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Keyboard");
+  WaitFor([&] { return sheet.Item(IDC_DEFAULTS).Exists(); });
+  sheet.Item(IDC_DEFAULTS).Click();
+  const Window question = Desktop::WaitForDialog("Restore Defaults");
+  question.Item(IDC_DEFAULTS_ALL_PAGES).Click();
+  question.Item(kIdOk).Click();
+  question.WaitUntilGone();
+  Close(sheet, kIdOk);
+
+  terminal.Main().Choose("Setup/View Settings...");
+  const Window viewer = Desktop::WaitForDialog("View Settings");
+  // The listing of unsaved changes is chosen by its word, asked for while Alt is held.
+  Desktop::KeyDown(testing::Key::Alt);
+  viewer.Item(IDC_VIEWER_KEYWORD).Click();
+  const Window ask = Desktop::WaitForDialog("Listing Mode");
+  Desktop::KeyUp(testing::Key::Alt);
+  ask.Child({.className = "Edit"}).SetText("Unsaved");
+  ask.Item(kIdOk).Click();
+  ask.WaitUntilGone();
+  WaitFor(
+      [&] {
+        const auto lines = viewer.Item(IDC_VIEWER_LIST).Items();
+        return std::ranges::find(lines, std::string(">> Key Mapping settings changed")) != lines.end();
+      },
+      "the key map among the changes");
+  Close(viewer, kIdCancel);
+}
+
 // What a type brings along comes from the other pages' defaults, not from the type page's.
 TEST_F(TerminalTest, DefaultsOfTheTypePageRestoreOnlyTheType) {
   const TerminalProgram terminal =
@@ -478,6 +510,28 @@ TEST_F(TerminalTest, TheAnswerbackTakesControlCharactersOnlyWhenAskedTo) {
 
   std::tie(sheet, advanced) = openAdvanced();
   EXPECT_EQ(advanced.Item(IDC_ADVANCED_ANSWERBACK).Text(), "ab\x02");
+  advanced.Item(kIdCancel).Click();
+  advanced.WaitUntilGone();
+  Close(sheet, kIdCancel);
+}
+
+TEST_F(TerminalTest, AVt100UsesTheNationalSetThatIsChosenAndNoneWithout) {
+  const TerminalProgram terminal =
+      Start(WithSettings({{SettingId::TerminalType, TerminalType::Vt102}, {SettingId::NationalReplacementSet, 2}}));
+  const Window sheet = OpenSheet(terminal, "Setup/Terminal...", "Terminal Setup", "Terminal");
+  WaitFor([&] { return sheet.Item(IDC_TERMINAL_ADVANCED).Exists(); });
+  sheet.Item(IDC_TERMINAL_ADVANCED).Click();
+  const Window advanced = Desktop::WaitForDialog("Advanced Terminal Setup");
+  const Window useNrc = advanced.Item(IDC_ADVANCED_USE_NRC);
+  EXPECT_FALSE(useNrc.Enabled());
+  const Window sets = advanced.Item(IDC_ADVANCED_NRC_SET);
+  const std::vector<std::string> names = sets.Items();
+  ASSERT_GE(names.size(), 3u);
+  sets.Select(names[2]);
+  WaitFor([&] { return useNrc.Checked(); }, "the use of the chosen set");
+  EXPECT_FALSE(useNrc.Enabled());
+  sets.Select(names[0]);
+  WaitFor([&] { return !useNrc.Checked(); }, "no national set");
   advanced.Item(kIdCancel).Click();
   advanced.WaitUntilGone();
   Close(sheet, kIdCancel);

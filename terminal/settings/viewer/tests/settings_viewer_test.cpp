@@ -84,7 +84,10 @@ TEST_F(TerminalTest, TheViewerShowsASettingsValuesAndLimitsInBothViews) {
       },
       "the automation names");
   ShowSetting(viewer, "DisplayRows");
-  EXPECT_TRUE(Contains(viewer.Item(IDC_VIEWER_DETAILS).Text(), ".DisplayRows = 30"));
+  const std::string scriptDetails = viewer.Item(IDC_VIEWER_DETAILS).Text();
+  // The script line follows the limits line directly.
+  EXPECT_TRUE(Contains(scriptDetails, "\n.DisplayRows = 30\n")) << scriptDetails;
+  EXPECT_FALSE(Contains(scriptDetails, "\n\n.DisplayRows")) << scriptDetails;
   Close(viewer, kIdCancel);
 }
 

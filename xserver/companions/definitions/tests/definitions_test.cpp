@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "base/text.h"
 #include "base/win/handles.h"
+#include "base/win/module.h"
 #include "base/win/registry.h"
 #include "testing/temp_folder.h"
 #include "xserver/companions/definitions/client_definition.h"
@@ -23,6 +25,7 @@
 #include "xserver/companions/definitions/xdm_definition.h"
 #include "xserver/companions/ztctrl/credentials.h"
 #include "xserver/companions/ztctrl/history_list.h"
+#include "xserver/companions/ztctrl/user_interface.h"
 
 namespace xserver::definitions {
 namespace {
@@ -280,6 +283,8 @@ TEST_F(Definitions, WhatStopsADefinitionFromStartingIsNamedByItsMessage) {
   named.SetString(Attribute::ExeFile, "C:\\old\\kesta.exe", true);
   EXPECT_EQ(named.FormatMessageText(Message::TerminalProgramTooOld),
             "The terminal emulator C:\\old\\kesta.exe is older than version 5.0.");
+  EXPECT_EQ(named.FormatMessageText(Message::TerminalProgramUnusable),
+            "The terminal emulator C:\\old\\kesta.exe cannot be used for the terminal session.");
 }
 
 TEST_F(Definitions, AFailedWriteLeavesTheFileAsItWasAndThePasswordInPlace) {
@@ -456,6 +461,64 @@ TEST_F(Definitions, TextsAreCutToTheirBufferAndListsPartedAtBars) {
   ASSERT_TRUE(DefinitionTexts().FormatList(filter, Message::DefinitionFileFilter));
   const char expected[] = "Client Definitions (*.ztc)\0*.ztc\0All Files (*.*)\0*.*\0\0";
   EXPECT_EQ(std::string(filter, sizeof expected), std::string(expected, sizeof expected));
+}
+
+// Shows a box on its own thread and answers it from here, as a user would: the box's text and its result.
+template <class Show>
+std::pair<std::string, int> AnswerBox(const std::string& caption, int button, Show show) {
+  int result = -1;
+  std::thread shown{[&] { result = show(); }};
+  HWND box = nullptr;
+  for (int tries = 0; tries < 1000 && !box; ++tries) {
+    box = FindWindowA("#32770", caption.c_str());
+    if (!box) Sleep(10);
+  }
+  char text[600] = "";
+  if (box) {
+    constexpr int kBoxText = 0xFFFF;
+    GetDlgItemTextA(box, kBoxText, text, sizeof text);
+    PostMessageA(box, WM_COMMAND, button, 0);
+  }
+  shown.join();
+  return {box ? text : "<no box>", result};
+}
+
+TEST_F(Definitions, BoxesAskAndTellWithTheirButtons) {
+  const MessageText& texts = DefinitionTexts();
+  const std::string text = "The terminal session names no terminal emulator program. (ZT655)";
+  const Message id = Message::TerminalProgramNotNamed;
+  EXPECT_EQ(AnswerBox(texts.Caption(), IDYES, [&] { return int{texts.AskYesNo(nullptr, id)}; }), std::pair(text, 1));
+  EXPECT_EQ(AnswerBox(texts.Caption(), IDNO, [&] { return int{texts.AskYesNo(nullptr, id)}; }), std::pair(text, 0));
+  EXPECT_EQ(AnswerBox(texts.Caption(), IDCANCEL, [&] { return texts.AskYesNoCancel(nullptr, id); }),
+            std::pair(text, IDCANCEL));
+  EXPECT_EQ(AnswerBox(texts.Caption(), IDNO, [&] { return texts.AskYesNoCancel(nullptr, id); }), std::pair(text, IDNO));
+  EXPECT_EQ(AnswerBox(texts.Caption(), IDOK, [&] { return texts.ShowWarning(nullptr, id); }), std::pair(text, IDOK));
+  EXPECT_EQ(AnswerBox(texts.Caption(), IDOK, [&] { return texts.ShowInformation(nullptr, id); }),
+            std::pair(text, IDOK));
+  // No text, no box.
+  EXPECT_EQ(texts.ShowInformation(nullptr, Message{32001}), 0);
+  EXPECT_FALSE(texts.AskYesNo(nullptr, Message{32001}));
+}
+
+TEST_F(Definitions, ALanguageLibraryIsNamedByTheLanguageCodeBesideTheProgram) {
+  // The instance stands for a program in the temporary folder, whose language library is looked for beside it.
+  const std::string library = testing::ToWindowsPath(testing::DistPath("ztres.dll"));
+  ASSERT_TRUE(CopyFileA(library.c_str(), File("program.dll").c_str(), FALSE));
+  const win::Library program{LoadLibraryExA(File("program.dll").c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES)};
+  ASSERT_NE(program.Get(), nullptr);
+  const std::string code = std::to_string(ztctrl::UserInterfaceLanguageCode());
+
+  MessageText texts{nullptr};
+  const std::string missing = File("texts" + code + ".dll");
+  HRESULT result = S_OK;
+  EXPECT_EQ(AnswerBox(missing, IDOK, [&] { return result = texts.LoadLanguageLibrary(program.Get(), "texts"); }),
+            std::pair("Error: NOT FOUND " + missing, int{E_FAIL}));
+  EXPECT_EQ(texts.Module(), nullptr);
+
+  ASSERT_TRUE(CopyFileA(library.c_str(), missing.c_str(), FALSE));
+  EXPECT_EQ(texts.LoadLanguageLibrary(program.Get(), "texts"), S_OK);
+  EXPECT_EQ(texts.Text(Message::TerminalProgramNotNamed), "The terminal session names no terminal emulator program.");
+  EXPECT_EQ(texts.Caption(), win::LoadText(program.Get(), MessageText::kCaptionId));
 }
 
 TEST(ProgramName, IsTakenFromTheCommandLine) {

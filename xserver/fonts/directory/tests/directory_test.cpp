@@ -4,6 +4,7 @@
 #include <random>
 
 #include "base/byte_reader.h"
+#include "base/byte_writer.h"
 #include "base/text.h"
 #include "xserver/fonts/directory/compiled_directory.h"
 #include "xserver/fonts/directory/index_files.h"
@@ -197,6 +198,21 @@ TEST(CompiledDirectory, KeepsItsLayoutAndReadsBack) {
     changed[position] = 2;
     EXPECT_FALSE(ParseCompiledFontDirectory(changed, "d")) << position;
   }
+}
+
+TEST(CompiledDirectory, AStringOfLengthMinusOneIsNone) {
+  base::ByteWriter out;
+  out.I32(6).U8(2).U8(4).U8(4).U8(8).I32(1).I32(2);
+  out.I32(1).I32(1).I32(1);  // one entry: an alias without its resolved name
+  out.U16(5).U16(0).CString("fixed").I32(3).I32(0).I32(-1);
+  out.I32(0).I32(0).I32(0);
+  const auto directory = ParseCompiledFontDirectory(out.Take(), "c:/fonts");
+  ASSERT_TRUE(directory);
+  ASSERT_EQ(directory->nonScalable.Size(), 1);
+  const FontEntry& alias = *directory->nonScalable.All().front();
+  EXPECT_EQ(alias.name, "fixed");
+  EXPECT_EQ(alias.type, FontEntryType::Alias);
+  EXPECT_EQ(alias.resolved, "");
 }
 
 }  // namespace
