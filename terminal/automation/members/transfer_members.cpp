@@ -320,9 +320,14 @@ void PrepareBlock(LibraryTransfer& transfer, const TransferRequest& request) {
   filter.since = request.since.value_or(xfer::TransferDate{});
   base::CopyText(transfer.Block().logonText, request.exclude);
   const bool anyType = transfer.Protocol() == TransferProtocol::Zyv;
-  transfer.SetMethod(anyType                               ? static_cast<TransferMethod>(request.type)
-                     : request.type == TransferType::Ascii ? TransferMethod::Ascii
-                                                           : TransferMethod::Binary);
+  const TransferMethod method = anyType                               ? static_cast<TransferMethod>(request.type)
+                                : request.type == TransferType::Ascii ? TransferMethod::Ascii
+                                                                      : TransferMethod::Binary;
+  transfer.SetMethod(method);
+  // Only a text transfer translates characters, whatever type the session's Zmodem setting names.
+  if (transfer.Protocol() == TransferProtocol::Zmodem)
+    transfer.Block().layout.zmodemAsciiTranslated =
+        method == TransferMethod::Ascii && IsSettingOn(Id::ZmodemTranslateCharacters);
 }
 
 // Leaves what the host said about a failed ZYV transfer where ZYVHostErrorMessage finds it.
