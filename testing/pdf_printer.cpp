@@ -5,21 +5,15 @@
 
 #include "testing/desktop.h"
 #include "testing/host_process.h"
+#include "testing/temp_folder.h"
 
 namespace testing {
 
-// lpstat -r exits with 0 either way, so its words tell. Tests side by side share the scheduler and the queue: the
-// scheduler is started without this run's mark, so that the end of one test program does not end it under another
-// that prints, and the queue is made only when it is not there, under a lock, since changing a queue while another
-// test prints on it can lose that test's job.
+// The script is shared with the test fixture that makes the queue before any Windows test program starts, since
+// the spooler of a program under Wine learns the printers only when the program starts.
 void EnsurePdfQueue() {
-  const std::string queue = kPdfQueue;
-  const CommandResult made = RunCommand(
-      "flock /tmp/suite-pdf-queue.lock sh -c \"running() { lpstat -r 2>/dev/null | grep -q 'is running'; }; "
-      "running || env -u SUITE_TEMP cupsd; for i in \\$(seq 100); do running && break; sleep 0.1; done; "
-      "lpstat -p " +
-      queue + " >/dev/null 2>&1 || lpadmin -p " + queue +
-      " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd\" 2>&1");
+  const CommandResult made =
+      RunCommand(ShellQuote(SourcePath("testing/ensure-pdf-queue")) + " " + ShellQuote(kPdfQueue) + " 2>&1");
   if (made.status != 0) throw std::runtime_error{"cannot make the PDF queue: " + made.output};
 }
 
