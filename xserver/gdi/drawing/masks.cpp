@@ -44,6 +44,11 @@ bool gdiPushMaskStippled(const DrawableDC& dc, const GCRec& gc, Offset corner, c
   return true;
 }
 
+// The mask drawn in the foreground through the function and plane mask, in one or two passes.
+void gdiPushMaskSolid(const DrawableDC& dc, const GCRec& gc, Offset corner, const BitmapView& mask) {
+  DrawBits(dc, ClipExtents(gc), corner, mask, gdiMaskedRops(dc.Drawable(), Paint::Of(gc)));
+}
+
 void PushRuns(const DrawableDC& dc, GCRec& gc, Offset corner, const BitmapView& mask) {
   std::vector<BoxRec> runs;
   for (int y = 0; y < mask.height; ++y) {
@@ -73,7 +78,7 @@ void BlitMask(const DrawableDC& dc, const BoxRec& box, DrawableRec& mask, Offset
 }
 
 void gdiPushMask(const DrawableDC& dc, GCRec& gc, Offset corner, const BitmapView& mask) {
-  if (FillsSolidly(gc)) return DrawBits(dc, ClipExtents(gc), corner, mask, gdiMaskedRops(dc.Drawable(), Paint::Of(gc)));
+  if (FillsSolidly(gc)) return gdiPushMaskSolid(dc, gc, corner, mask);
 
   const BoxRec visible = IntersectBoxes(BoxAt(corner.x, corner.y, mask.width, mask.height), ClipExtents(gc));
   if (!visible.HasArea()) return;
