@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "xserver/core/settings/settings.h"
+#include "xserver/gdi/color/palettes.h"
 #include "xserver/gdi/color/pixel_colors.h"
 #include "xserver/gdi/device/drawable_dc.h"
 #include "xserver/gdi/display/display_metrics.h"
@@ -132,6 +133,36 @@ GdiObject* gdiPatternBrush(PixmapRec& pattern) {
     if (const HBRUSH brush = MakePatternBrush(pattern)) record.patternBrush.emplace(brush);
   }
   return record.patternBrush ? &*record.patternBrush : nullptr;
+}
+
+GdiObject* gdiStippleBrush(const DrawableRec& drawable, PixmapRec& stipple, const GCRec& gc) {
+  const int size = gdiPatternSize();
+  if (stipple.depth != 1 || drawable.depth == 1 || stipple.width > size || stipple.height > size) return nullptr;
+  const COLORREF background = gdiPixelColor(drawable, gc.bgPixel);
+  const COLORREF foreground = gdiPixelColor(drawable, gc.fgPixel);
+  GdiPixmapPriv& record = gdiPixmapKey.Get(stipple);
+  if (record.stippleBrush && record.stippleBackground == background && record.stippleForeground == foreground) {
+    return &*record.stippleBrush;
+  }
+  record.stippleBrush.reset();
+
+  // A monochrome source takes the colours of the destination's text (clear bits) and background (set bits).
+  const win::Dc colored{CreateCompatibleDC(DisplayDC())};
+  const win::Bitmap bitmap{CreateCompatibleBitmap(DisplayDC(), stipple.width, stipple.height)};
+  const DrawableDC bits{stipple, DrawableDC::Purpose::Read};
+  if (!colored || !bitmap || !bits) return nullptr;
+  const HGDIOBJ original = SelectObject(colored, bitmap);
+  if (const HPALETTE palette = gdiDrawingPalette(drawable.depth)) SelectPalette(colored, palette, FALSE);
+  SetTextColor(colored, background);
+  SetBkColor(colored, foreground);
+  BitBlt(colored, 0, 0, stipple.width, stipple.height, bits.Handle(), 0, 0, SRCCOPY);
+  SelectObject(colored, original);
+  if (const HBRUSH brush = CreatePatternBrush(bitmap)) {
+    record.stippleBrush.emplace(brush);
+    record.stippleBackground = background;
+    record.stippleForeground = foreground;
+  }
+  return record.stippleBrush ? &*record.stippleBrush : nullptr;
 }
 
 GdiObject* gdiCopyBrush(PixmapRec& copy) {
