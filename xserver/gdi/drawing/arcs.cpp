@@ -98,12 +98,10 @@ bool StrokeArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc) {
   });
 }
 
-// Without a pen GDI fills one pixel less each way. False when a brush cannot be made.
-bool FillArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc) {
+// Without a pen GDI fills one pixel less each way. False when a brush cannot be selected.
+bool FillArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc, const Passes& passes) {
   const DeviceArc at{arc, dc.FromDrawable()};
   const Offset beyond = at.opposite + Offset{1, 1};
-  const Passes passes = gdiPlanemaskBrushes(dc.Drawable(), Paint::Of(gc));
-  if (!PassBrushesMade(gc, passes)) return false;
   dc->SelectPen(Stock<NULL_PEN>());
   for (const Pass& pass : passes) {
     if (!SelectPassBrush(dc, gc, {GX::Copy, pass.color})) return false;
@@ -134,11 +132,14 @@ void FillTinyArc(DrawableRec& drawable, GCRec& gc, const ArcRec& arc) {
   if (!spans.empty()) gc.ops->FillSpans(drawable, gc, spans, true);
 }
 
+// The passes are worked out once; with none, or a brush that cannot be made, nothing is drawn.
 void gdiFillArcs(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {
+  const Passes passes = gdiPlanemaskBrushes(drawable, Paint::Of(gc));
+  if (passes.empty() || !PassBrushesMade(gc, passes)) return;
   for (const ArcRec& arc : arcs) {
     if (!SuitsGdi(arc)) {
       miPolyFillArc(drawable, gc, {&arc, 1});
-    } else if (const DrawableDC dc{drawable, gc}; !dc || !FillArc(dc, gc, arc)) {
+    } else if (const DrawableDC dc{drawable, gc}; !dc || !FillArc(dc, gc, arc, passes)) {
       return;  // what cannot be drawn now cannot be drawn for the arcs after it either
     }
   }
