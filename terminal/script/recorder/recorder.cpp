@@ -52,11 +52,7 @@ using recording::RecordedScript;
 constexpr int kRecordingOn = 1;
 constexpr int kRecordingPaused = 2;
 constexpr int kSaveSettingsEvent = 280;
-constexpr const char* kPasteComments[] = {
-    "The script pastes what the clipboard holds when it runs,",
-    "which need not be what it held while the script was recorded.",
-    "To send the same text every time, put it in a Transmit statement instead.",
-};
+constexpr UINT kPasteComments[] = {IDS_RECORDER_PASTE_1, IDS_RECORDER_PASTE_2, IDS_RECORDER_PASTE_3};
 
 // The settings of a host-buster connection open a gate through a firewall; the script can repeat them, but the gate
 // still asks the user.
@@ -221,7 +217,7 @@ void RecordKey(Keystroke key) {
       return RecordClear("vcAll");
     case CommandId::EditPaste:
       script.Flush();
-      for (const char* line : kPasteComments) script.Comment(line);
+      for (const UINT line : kPasteComments) script.Comment(LoadLangString(line));
       return script.Statement("Paste");
     default:
       break;
@@ -307,7 +303,8 @@ bool Deliver(const RecordingOutput& output, bool interactive) {
     return false;
   }
   RecorderFree();
-  const ScriptRequest request{output.file, {}, ScriptKind::Basic};
+  // The outer program is no script of the terminal's own: the editor does not take it for one.
+  const ScriptRequest request{output.file, {}, inner ? ScriptKind::Basic : ScriptKind::Unknown};
   if (inner) NbCompileScriptFile(output.file, interactive);
   if (output.addToolbarButton) AddScriptToolbarButton(output.file, output.description);
   if (output.connectionScript) {
@@ -336,7 +333,17 @@ void RecorderStart(bool quiet, bool withToolbar) {
   recording::Texts texts{
       .dateAndTime = CurrentDateText() + " " + CurrentTimeText(),
       .product = LoadLangString(IDS_SCRIPT_PRODUCT_NAME),
+      .recordedOn = LoadLangString(IDS_RECORDER_RECORDED_ON),
+      .recordedBy = LoadLangString(IDS_RECORDER_RECORDED_BY),
+      .ended = LoadLangString(IDS_RECORDER_ENDED),
+      .hostHidden = LoadLangString(IDS_RECORDER_HOST_HIDDEN),
+      .hostShown = LoadLangString(IDS_RECORDER_HOST_SHOWN),
+      .waitingFor = LoadLangString(IDS_RECORDER_WAITING_FOR),
       .passwordVariable = LoadLangString(IDS_RECORDER_PASSWORD_NAME),
+      .passwordNotKept = LoadLangString(IDS_RECORDER_PASSWORD_NOT_KEPT),
+      .passwordKept = LoadLangString(IDS_RECORDER_PASSWORD_KEPT),
+      .passwordKeptAsk = LoadLangString(IDS_RECORDER_PASSWORD_KEPT_ASK),
+      .passwordAsked = LoadLangString(IDS_RECORDER_PASSWORD_ASKED),
       .notUnique = LoadLangString(IDS_RECORDER_NOT_UNIQUE),
       .digits = LoadLangString(IDS_RECORDER_DIGITS),
   };
