@@ -77,6 +77,8 @@ void Dir(Statement& s) {
   if (Ycl().waitNesting > 0) return s.Fail(Error::AlreadyWaiting);
   std::string pattern = s.More() ? s.FileName({.expression = true, .slash = true}) : std::string{"*.*"};
   if (!s.End()) return;
+  // "{}" leaves the files to list to the user.
+  if (!AskForEmptyName(pattern, IDS_YCL_LIST_TITLE, IDS_YCL_LIST_BUTTON, PromptKind::Listing)) return s.FailAtRuntime();
   if (win::FolderExists(pattern)) pattern = base::JoinPath(pattern, "*.*");
   DisplayThroughEmulator("\r\n");
   uint64_t total = 0;

@@ -19,6 +19,7 @@
 #include "terminal/common/automation_hooks.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/common/session_state.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
@@ -30,6 +31,7 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
 #include "terminal/engine/window/host_data.h"
+#include "terminal/engine/window/selection.h"
 #include "terminal/input/command_texts.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/input_hooks.h"
@@ -153,6 +155,27 @@ void RecordClear(std::string_view what) {
   Scripts().recordingSuppressed = true;
 }
 
+// The selection that a command is about to take, as the script would make it again: the whole page as the select-all
+// command makes it, any other by its first and last cell, counted as the automation object counts them.
+void RecordSelection(RecordedScript& script) {
+  const std::optional<TextRange> selection = CurrentSelection();
+  if (!selection) return;
+  const Screen& screen = Engine().screen;
+  const int top = screen.ScreenTopLine();
+  if (*selection == TextRange{top, 0, top + screen.PageRows() - 1, screen.Columns()})
+    return script.Statement("ExecuteBuiltInFunction " + script.Literal(GetCommandName(CommandId::EditSelectAll)));
+  TextRange cells = *selection;
+  // A stream that ends before the first column of a row ends with the row before it.
+  if (!cells.rectangular && cells.endColumn == 0 && cells.endRow > cells.startRow) {
+    --cells.endRow;
+    cells.endColumn = screen.Columns();
+  }
+  const int shift = Session().screenRelativeRows ? top : 0;
+  script.Statement("SelectText " + std::to_string(cells.startRow - shift) + ", " + std::to_string(cells.startColumn) +
+                   ", " + std::to_string(cells.endRow - shift) + ", " + std::to_string(cells.endColumn - 1) +
+                   (cells.rectangular ? ", vcRectRegion" : ""));
+}
+
 void RecordKey(Keystroke key) {
   if (IsSuppressed()) return;
   // A quiet recording ends, without a script, when the user takes over.
@@ -215,6 +238,9 @@ void RecordKey(Keystroke key) {
       return RecordClear("vcScreen");
     case CommandId::EditClearAll:
       return RecordClear("vcAll");
+    case CommandId::CopyAndPaste:
+      RecordSelection(script);
+      return RecordClear("vcSelection");
     case CommandId::EditPaste:
       script.Flush();
       for (const UINT line : kPasteComments) script.Comment(LoadLangString(line));
@@ -371,8 +397,15 @@ bool IsRecorderPaused() { return recorder.paused; }
 
 void RecorderTogglePause() {
   if (!IsOn()) return;
-  recorder.paused = !recorder.paused;
-  // What the host sends during the pause is not seen, and no wait may reach across it.
+  if (recorder.paused) return RecorderResume();
+  recorder.paused = true;
+  ShowIndicator();
+}
+
+void RecorderResume() {
+  if (!IsOn() || !recorder.paused) return;
+  recorder.paused = false;
+  // What the host sent during the pause was not seen, and no wait may reach across it.
   recorder.script->ClearHistory();
   ShowIndicator();
 }
