@@ -68,6 +68,8 @@ struct Recorder {
   bool quiet = false;
   bool connectedAtStart = false;
   bool ending = false;  // the recorder runs commands of its own while it stops, an exit among them
+  // From a recorded command until the host sends again: the settings that change meanwhile are the command's doing.
+  bool commandRuns = false;
   std::optional<vcom::ConnectionSettings> snapshot;  // the connection as it was before the user changed it
 } recorder;
 
@@ -185,6 +187,7 @@ void RecordKey(Keystroke key) {
     return;
   }
   RecordedScript& script = *recorder.script;
+  if (key.IsCommand()) recorder.commandRuns = true;
   // Online, the transmit path records what a character sends; offline the character only shows.
   if (!key.IsCommand()) {
     if (!IsSettingOn(SettingId::Online)) script.Displayed(static_cast<char>(key.character));
@@ -288,11 +291,14 @@ bool IsSecret(SettingId id) {
   return id == SettingId::ConnectionPassword || id == SettingId::ProfilePassword || id == SettingId::FtpPassword;
 }
 
-// A value as the setting's property reads it: a text quoted, a value that has a constant by the constant's name, a
-// switch as true or false, and a number as it is.
+// A value as the setting's property reads it: a text or a character quoted, a value that has a constant by the
+// constant's name, a switch as true or false, and a number as it is. A value without a name is written as its number
+// too, which the property takes, where a word that names nothing would not compile.
 std::string PropertyValueText(SettingId id) {
   if (IsTextSetting(id)) return recorder.script->Literal(GetSettingString(id));
   const int value = GetSetting(id);
+  if (GetSettingItem(id).type == SettingType::Character)
+    return recorder.script->Literal(value == 0 ? std::string{} : std::string(1, static_cast<char>(value)));
   if (std::string name = Automation().ScriptValueName(id, value); !name.empty()) return name;
   const SettingItem& item = GetSettingItem(id);
   if (item.type != SettingType::Boolean) return std::to_string(value);
@@ -301,8 +307,9 @@ std::string PropertyValueText(SettingId id) {
 }
 
 void RecordSetting(SettingId id) {
-  // The keyboard lock is the host's to set, never the script's.
-  if (IsSuppressed() || IsSecret(id) || id == SettingId::KeyboardLocked) return;
+  // Only what a recorded command changes is recorded: the keyboard lock is the host's to set, never the script's,
+  // and passwords are never written in the clear.
+  if (IsSuppressed() || !recorder.commandRuns || IsSecret(id) || id == SettingId::KeyboardLocked) return;
   const std::string property = ScriptUp().PropertyName(id);
   if (property.empty()) return;
   recorder.script->Statement(property + " = " + PropertyValueText(id));
@@ -467,6 +474,7 @@ void InstallRecorder() {
   scripts.RecordConnectionSettings = RecordConnectionSettings;
   RecordReceivedBytes = [](std::string_view bytes) {
     if (!IsOn()) return;
+    if (!bytes.empty()) recorder.commandRuns = false;
     // A wait is for text that the host sends in one piece after the last statement.
     if (IsSuppressed()) return recorder.script->ClearHistory();
     // With a 7-bit national set the host's bytes are taken as the letters that they stand for.
