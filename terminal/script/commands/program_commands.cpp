@@ -484,6 +484,7 @@ struct ShellTerms {
   std::optional<std::string> program;
   bool askForProgram = false;
   std::string arguments;
+  bool argumentsCut = false;  // a word did not fit, and neither do the words after it
   ProgramStart start;
 };
 
@@ -513,13 +514,10 @@ bool ReadShellWord(Statement& s, ShellTerms& terms) {
     terms.program = s.FileName({.expression = true, .slash = false});
     terms.askForProgram = s.Braced() && terms.program->empty();
   } else {
-    // An argument that no longer fits the command line fails rather than being left out.
+    // The arguments end at the last word that fits the command line.
     const std::string word = ArgumentWord(s);
-    if (terms.arguments.size() + 1 + word.size() > kLongestArgument) {
-      s.Fail(Error::TooLong);
-      return false;
-    }
-    terms.arguments += " " + word;
+    if (terms.arguments.size() + 1 + word.size() > kLongestArgument) terms.argumentsCut = true;
+    if (!terms.argumentsCut) terms.arguments += " " + word;
   }
   return static_cast<bool>(s);
 }

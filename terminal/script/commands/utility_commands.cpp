@@ -140,7 +140,8 @@ void MemCheck(Statement& s) {
 void Print(Statement& s) {
   if (const auto text = s.TryString()) {
     if (!s.End()) return;
-    const ScopedSetting direct{SettingId::PrintStatusAllowed, false};
+    // The job prints without its status box; the end of the job allows the box again.
+    SetSettingOff(SettingId::PrintStatusAllowed);
     if (!Periphery().PrintText(*text)) s.FailAtRuntime();
     return;
   }
