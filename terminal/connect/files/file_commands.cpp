@@ -26,9 +26,10 @@ std::string transferName;
 char DriveOf(const std::string& path) { return path.size() > 1 && path[1] == ':' ? base::ToUpper(path[0]) : '\0'; }
 
 bool AskName(const Hook<bool(FileRequest&)>& dialog, std::string& name, UINT titleId, UINT buttonId,
-             const std::string& proposal = {}) {
+             const std::string& proposal = {}, std::optional<PromptKind> kind = std::nullopt) {
   if (!name.empty()) return true;
-  FileRequest request{.name = proposal, .texts = {LoadLangString(titleId), LoadLangString(buttonId)}};
+  FileRequest request{.name = proposal,
+                      .texts = {.title = LoadLangString(titleId), .button = LoadLangString(buttonId), .kind = kind}};
   if (!dialog(request)) return false;
   name = request.name;
   return true;
@@ -114,8 +115,11 @@ bool DeleteFilePath(bool report, const std::string& name) {
 }
 
 bool RenameFilePath(bool report, std::string from, std::string to) {
-  if (!AskName(ConnectUp().RunOpenFileDialog, from, IDS_RENAME_FROM_TITLE, IDS_SELECT_BUTTON)) return false;
-  if (!AskName(ConnectUp().RunSaveFileDialog, to, IDS_RENAME_TO_TITLE, IDS_OK_BUTTON)) return false;
+  if (!AskName(ConnectUp().RunOpenFileDialog, from, IDS_RENAME_FROM_TITLE, IDS_SELECT_BUTTON, {},
+               PromptKind::RenameFrom))
+    return false;
+  if (!AskName(ConnectUp().RunSaveFileDialog, to, IDS_RENAME_TO_TITLE, IDS_OK_BUTTON, {}, PromptKind::RenameTo))
+    return false;
   if (!FileNameExists(from)) return KeepFileError(report, from, filk::FileError::NotFound);
   if (FileNameExists(to)) return KeepFileError(report, to, filk::FileError::Exists);
   return filk::Rename(filk::CanonicalName(from), filk::CanonicalName(to)) || KeepFileError(report, from);

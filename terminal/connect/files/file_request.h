@@ -28,6 +28,8 @@ enum class PromptKind {
   OlderSettingsOpen = 18,
   ScreenSave = 19,
   PrintFiles = 21,
+  RenameFrom = 23,
+  RenameTo = 24,
   OlderSettingsSave = 25,
   Transmit = 27,
   TypeFile = 28,

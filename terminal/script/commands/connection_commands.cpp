@@ -1,5 +1,6 @@
 // Opening, closing, suspending and resuming host connections, and the conversations of the DDE client.
 #include <optional>
+#include <utility>
 
 #include "base/text.h"
 #include "terminal/common/app_state.h"
@@ -87,10 +88,11 @@ void Connect(Statement& s) {
       s.Once(terms.*slot, s.WordValue());
     }
     if (taken) continue;
+    // A word that stands alone may stand once, as the words with values may.
     if (s.AcceptAlone("BINARY")) {
-      terms.binary = true;
+      s.Require(!std::exchange(terms.binary, true));
     } else if (s.AcceptAlone("BREAK")) {
-      terms.sendBreak = true;
+      s.Require(!std::exchange(terms.sendBreak, true));
     } else {
       s.Once(terms.host, s.WordValue());
     }

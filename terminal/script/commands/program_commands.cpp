@@ -422,9 +422,11 @@ void Background(Statement& s) {
   PumpWhileBusy(false);
 }
 
+enum class ClipboardResult { Placed, Busy, Failed };
+
 // The clipboard takes text in the local character set.
-bool PutOnClipboard(const std::string& text) {
-  if (!OpenClipboard(MainWindow())) return false;
+ClipboardResult PutOnClipboard(const std::string& text) {
+  if (!OpenClipboard(MainWindow())) return ClipboardResult::Busy;
   EmptyClipboard();
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
   bool placed = false;
@@ -437,13 +439,15 @@ bool PutOnClipboard(const std::string& text) {
     if (!placed) GlobalFree(block);
   }
   CloseClipboard();
-  return placed;
+  return placed ? ClipboardResult::Placed : ClipboardResult::Failed;
 }
 
+// A clipboard that another program holds open leaves it as it was, which is no error of the script's; a text that
+// could not be placed on it is.
 void CopyClip(Statement& s) {
   const std::string text = s.String();
   if (!s.End()) return;
-  if (!PutOnClipboard(HostToLocal(text))) s.FailAtRuntime();
+  if (PutOnClipboard(HostToLocal(text)) == ClipboardResult::Failed) s.FailAtRuntime();
 }
 
 void Paste(Statement& s) {
@@ -480,6 +484,7 @@ struct ShellTerms {
   std::optional<std::string> program;
   bool askForProgram = false;
   std::string arguments;
+  bool argumentsCut = false;  // a word did not fit, and neither do the words after it
   ProgramStart start;
 };
 
@@ -509,13 +514,10 @@ bool ReadShellWord(Statement& s, ShellTerms& terms) {
     terms.program = s.FileName({.expression = true, .slash = false});
     terms.askForProgram = s.Braced() && terms.program->empty();
   } else {
-    // An argument that no longer fits the command line fails rather than being left out.
+    // The arguments end at the last word that fits the command line.
     const std::string word = ArgumentWord(s);
-    if (terms.arguments.size() + 1 + word.size() > kLongestArgument) {
-      s.Fail(Error::TooLong);
-      return false;
-    }
-    terms.arguments += " " + word;
+    if (terms.arguments.size() + 1 + word.size() > kLongestArgument) terms.argumentsCut = true;
+    if (!terms.argumentsCut) terms.arguments += " " + word;
   }
   return static_cast<bool>(s);
 }

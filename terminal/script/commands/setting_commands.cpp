@@ -141,6 +141,11 @@ void SetValue(Statement& s, const SettingKeyword& found) {
   }
   if (id == SettingId::ZyvPresentation) value = base::ToUpper(value);
   if (!s.Require(IsAcceptableText(id, value))) return;
+  // A character is a number of the setting's range, as an integer setting's value is.
+  if (GetSettingItem(id).type == SettingType::Character) {
+    const int character = value.empty() ? 0 : static_cast<unsigned char>(value.front());
+    if (!s.Require(character >= GetSettingMinimum(id) && character <= GetSettingMaximum(id))) return;
+  }
   // A host of one transport means nothing to another.
   const bool otherTransport =
       id == SettingId::ConnectionPort && CurrentConnection().Text(vcom::Property::Type) != value;

@@ -77,6 +77,8 @@ void Dir(Statement& s) {
   if (Ycl().waitNesting > 0) return s.Fail(Error::AlreadyWaiting);
   std::string pattern = s.More() ? s.FileName({.expression = true, .slash = true}) : std::string{"*.*"};
   if (!s.End()) return;
+  // "{}" leaves the files to list to the user.
+  if (!AskForEmptyName(pattern, IDS_YCL_LIST_TITLE, IDS_YCL_LIST_BUTTON, PromptKind::Listing)) return s.FailAtRuntime();
   if (win::FolderExists(pattern)) pattern = base::JoinPath(pattern, "*.*");
   DisplayThroughEmulator("\r\n");
   uint64_t total = 0;
@@ -138,7 +140,8 @@ void MemCheck(Statement& s) {
 void Print(Statement& s) {
   if (const auto text = s.TryString()) {
     if (!s.End()) return;
-    const ScopedSetting direct{SettingId::PrintStatusAllowed, false};
+    // The job prints without its status box; the end of the job allows the box again.
+    SetSettingOff(SettingId::PrintStatusAllowed);
     if (!Periphery().PrintText(*text)) s.FailAtRuntime();
     return;
   }

@@ -117,8 +117,8 @@ const char* FindKeywordPrefix(std::string_view text, KeywordTable table);
 // The id of the entry named by the word, its flags stored through `flags`; -1 and flags 0 when none is.
 int FindKeyword(KeywordTable table, std::string_view word, int* flags);
 
-// The stored form of the tables whose rows the language holds (commands, qualifiers, listing texts, transfer
-// qualifiers); empty for any other.
+// The stored form of the tables whose rows the language holds (separators, commands, qualifiers, listing texts,
+// transfer qualifiers); empty for any other.
 base::ByteVector EncodeKeywordTable(KeywordTable table);
 // The resource script that carries them in the program.
 std::string KeywordTablesScript();

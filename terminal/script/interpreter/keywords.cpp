@@ -369,6 +369,10 @@ constexpr KeywordRow kTransferQualifierRows[] = {
     {"SUBMIT", 61, 0}, {"TO", 86, 0},      {"UPDATE", 62, 0},         {"USING", 89, 0},     {"WITH-ATTRIBUTES", 63, 0},
     {"ASK-USER", 6, 0}};
 
+// The texts that separate the parts of what a statement writes, by their place: none, a tab, an escape and a line
+// feed.
+constexpr std::string_view kSeparatorTexts[] = {"", "\t", "\x1B", "\n"};
+
 // The texts of directory listings and setting descriptions, by ListingText.
 constexpr std::string_view kListingTexts[] = {"Directory of ",
                                               "Total of ",
@@ -558,6 +562,8 @@ base::ByteVector EncodeKeywordTable(KeywordTable table) {
       return Encode<KeywordRow>(kQualifierRows, [](const KeywordRow& row) { return row.id; });
     case KeywordTable::TransferQualifiers:
       return Encode<KeywordRow>(kTransferQualifierRows, [](const KeywordRow& row) { return row.id; });
+    case KeywordTable::Separators:
+      return EncodeTexts(kSeparatorTexts);
     case KeywordTable::Listing:
       return EncodeTexts(kListingTexts);
     default:
@@ -569,12 +575,11 @@ base::ByteVector EncodeKeywordTable(KeywordTable table) {
 // loader does not read.
 std::string KeywordTablesScript() {
   std::string script =
-      "// The command keywords, the qualifiers and functions, the texts of listings and the qualifiers of the "
-      "transfer\n"
-      "// commands of the command language. Written by the interpreter's tests from its rows: change the rows, not\n"
-      "// this file.\n\n";
-  for (const KeywordTable table :
-       {KeywordTable::Commands, KeywordTable::Qualifiers, KeywordTable::Listing, KeywordTable::TransferQualifiers}) {
+      "// The separator texts, the command keywords, the qualifiers and functions, the texts of listings and the\n"
+      "// qualifiers of the transfer commands of the command language. Written by the interpreter's tests from its\n"
+      "// rows: change the rows, not this file.\n\n";
+  for (const KeywordTable table : {KeywordTable::Separators, KeywordTable::Commands, KeywordTable::Qualifiers,
+                                   KeywordTable::Listing, KeywordTable::TransferQualifiers}) {
     const base::ByteVector bytes = EncodeKeywordTable(table);
     script +=
         std::to_string(KeywordTableResource(table)) + " " + std::to_string(kKeywordTableResourceType) + "\nBEGIN\n";

@@ -51,7 +51,7 @@ Script SplitScript(std::string_view text) {
     }
     line.clear();
   };
-  // From a quote, the literal-escape character or a brace on, the rest of the line is taken as it stands.
+  // From a quote, the literal-escape character, a brace or a "$" on, the rest of the line is taken as it stands.
   const char escape = static_cast<char>(GetSetting(SettingId::LiteralEscape));
   bool verbatim = false;
   for (const char c : text) {
@@ -64,7 +64,7 @@ Script SplitScript(std::string_view text) {
       break;
     } else if (c != '\n' && !(line.empty() && IsBlank(c))) {
       line += c;
-      verbatim = c == '"' || c == '\'' || c == '{' || (c == escape && escape != '\0');
+      verbatim = c == '"' || c == '\'' || c == '{' || c == '$' || (c == escape && escape != '\0');
     }
   }
   finish();

@@ -1,5 +1,6 @@
 #include "terminal/script/interpreter/statement.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -31,9 +32,36 @@ bool IsWordCharacter(char c, bool keywordMode) {
   return keywordMode && std::string_view{"'-./="}.find(c) != std::string_view::npos;
 }
 
+// The lexer's class of each byte value; bytes from 128 on are of no class.
+enum class LexClass : std::uint8_t { Other, Letter, Digit, Control, Minus, Equals, Slash, Dollar, Colon };
+
+constexpr std::array<LexClass, 256> kLexClasses = [] {
+  std::array<LexClass, 256> classes{};
+  for (int c = 0; c < ' '; ++c) classes[c] = LexClass::Control;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[c] = classes[c - 'A' + 'a'] = LexClass::Letter;
+  for (int c = '0'; c <= '9'; ++c) classes[c] = LexClass::Digit;
+  for (const char c : {'<', '>', '|'}) classes[static_cast<unsigned char>(c)] = LexClass::Letter;
+  classes['-'] = LexClass::Minus;
+  classes['='] = LexClass::Equals;
+  classes['/'] = LexClass::Slash;
+  classes['$'] = LexClass::Dollar;
+  classes[':'] = LexClass::Colon;
+  return classes;
+}();
+
+LexClass ClassOf(char c) { return kLexClasses[static_cast<unsigned char>(c)]; }
+
 bool StartsWord(char c, bool keywordMode) {
-  return base::IsLetter(c) || c == '<' || c == '>' || c == '|' || c == '$' || c == ':' ||
-         (keywordMode && base::IsDigit(c));
+  switch (ClassOf(c)) {
+    case LexClass::Letter:
+    case LexClass::Dollar:
+    case LexClass::Colon:
+      return true;
+    case LexClass::Digit:
+      return keywordMode;
+    default:
+      return false;
+  }
 }
 
 char LiteralEscape() { return static_cast<char>(GetSetting(SettingId::LiteralEscape)); }

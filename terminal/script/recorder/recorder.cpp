@@ -19,6 +19,7 @@
 #include "terminal/common/automation_hooks.h"
 #include "terminal/common/scrambler.h"
 #include "terminal/common/script_hooks.h"
+#include "terminal/common/session_state.h"
 #include "terminal/common/settings/setting_table.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
@@ -30,6 +31,7 @@
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/screen/text_range.h"
 #include "terminal/engine/window/host_data.h"
+#include "terminal/engine/window/selection.h"
 #include "terminal/input/command_texts.h"
 #include "terminal/input/executor.h"
 #include "terminal/input/input_hooks.h"
@@ -52,11 +54,7 @@ using recording::RecordedScript;
 constexpr int kRecordingOn = 1;
 constexpr int kRecordingPaused = 2;
 constexpr int kSaveSettingsEvent = 280;
-constexpr const char* kPasteComments[] = {
-    "The script pastes what the clipboard holds when it runs,",
-    "which need not be what it held while the script was recorded.",
-    "To send the same text every time, put it in a Transmit statement instead.",
-};
+constexpr UINT kPasteComments[] = {IDS_RECORDER_PASTE_1, IDS_RECORDER_PASTE_2, IDS_RECORDER_PASTE_3};
 
 // The settings of a host-buster connection open a gate through a firewall; the script can repeat them, but the gate
 // still asks the user.
@@ -70,6 +68,8 @@ struct Recorder {
   bool quiet = false;
   bool connectedAtStart = false;
   bool ending = false;  // the recorder runs commands of its own while it stops, an exit among them
+  // From a recorded command until the host sends again: the settings that change meanwhile are the command's doing.
+  bool commandRuns = false;
   std::optional<vcom::ConnectionSettings> snapshot;  // the connection as it was before the user changed it
 } recorder;
 
@@ -157,6 +157,27 @@ void RecordClear(std::string_view what) {
   Scripts().recordingSuppressed = true;
 }
 
+// The selection that a command is about to take, as the script would make it again: the whole page as the select-all
+// command makes it, any other by its first and last cell, counted as the automation object counts them.
+void RecordSelection(RecordedScript& script) {
+  const std::optional<TextRange> selection = CurrentSelection();
+  if (!selection) return;
+  const Screen& screen = Engine().screen;
+  const int top = screen.ScreenTopLine();
+  if (*selection == TextRange{top, 0, top + screen.PageRows() - 1, screen.Columns()})
+    return script.Statement("ExecuteBuiltInFunction " + script.Literal(GetCommandName(CommandId::EditSelectAll)));
+  TextRange cells = *selection;
+  // A stream that ends before the first column of a row ends with the row before it.
+  if (!cells.rectangular && cells.endColumn == 0 && cells.endRow > cells.startRow) {
+    --cells.endRow;
+    cells.endColumn = screen.Columns();
+  }
+  const int shift = Session().screenRelativeRows ? top : 0;
+  script.Statement("SelectText " + std::to_string(cells.startRow - shift) + ", " + std::to_string(cells.startColumn) +
+                   ", " + std::to_string(cells.endRow - shift) + ", " + std::to_string(cells.endColumn - 1) +
+                   (cells.rectangular ? ", vcRectRegion" : ""));
+}
+
 void RecordKey(Keystroke key) {
   if (IsSuppressed()) return;
   // A quiet recording ends, without a script, when the user takes over.
@@ -166,6 +187,7 @@ void RecordKey(Keystroke key) {
     return;
   }
   RecordedScript& script = *recorder.script;
+  if (key.IsCommand()) recorder.commandRuns = true;
   // Online, the transmit path records what a character sends; offline the character only shows.
   if (!key.IsCommand()) {
     if (!IsSettingOn(SettingId::Online)) script.Displayed(static_cast<char>(key.character));
@@ -219,9 +241,12 @@ void RecordKey(Keystroke key) {
       return RecordClear("vcScreen");
     case CommandId::EditClearAll:
       return RecordClear("vcAll");
+    case CommandId::CopyAndPaste:
+      RecordSelection(script);
+      return RecordClear("vcSelection");
     case CommandId::EditPaste:
       script.Flush();
-      for (const char* line : kPasteComments) script.Comment(line);
+      for (const UINT line : kPasteComments) script.Comment(LoadLangString(line));
       return script.Statement("Paste");
     default:
       break;
@@ -266,11 +291,14 @@ bool IsSecret(SettingId id) {
   return id == SettingId::ConnectionPassword || id == SettingId::ProfilePassword || id == SettingId::FtpPassword;
 }
 
-// A value as the setting's property reads it: a text quoted, a value that has a constant by the constant's name, a
-// switch as true or false, and a number as it is.
+// A value as the setting's property reads it: a text or a character quoted, a value that has a constant by the
+// constant's name, a switch as true or false, and a number as it is. A value without a name is written as its number
+// too, which the property takes, where a word that names nothing would not compile.
 std::string PropertyValueText(SettingId id) {
   if (IsTextSetting(id)) return recorder.script->Literal(GetSettingString(id));
   const int value = GetSetting(id);
+  if (GetSettingItem(id).type == SettingType::Character)
+    return recorder.script->Literal(value == 0 ? std::string{} : std::string(1, static_cast<char>(value)));
   if (std::string name = Automation().ScriptValueName(id, value); !name.empty()) return name;
   const SettingItem& item = GetSettingItem(id);
   if (item.type != SettingType::Boolean) return std::to_string(value);
@@ -279,8 +307,9 @@ std::string PropertyValueText(SettingId id) {
 }
 
 void RecordSetting(SettingId id) {
-  // The keyboard lock is the host's to set, never the script's.
-  if (IsSuppressed() || IsSecret(id) || id == SettingId::KeyboardLocked) return;
+  // Only what a recorded command changes is recorded: the keyboard lock is the host's to set, never the script's,
+  // and passwords are never written in the clear.
+  if (IsSuppressed() || !recorder.commandRuns || IsSecret(id) || id == SettingId::KeyboardLocked) return;
   const std::string property = ScriptUp().PropertyName(id);
   if (property.empty()) return;
   recorder.script->Statement(property + " = " + PropertyValueText(id));
@@ -307,7 +336,8 @@ bool Deliver(const RecordingOutput& output, bool interactive) {
     return false;
   }
   RecorderFree();
-  const ScriptRequest request{output.file, {}, ScriptKind::Basic};
+  // The outer program is no script of the terminal's own: the editor does not take it for one.
+  const ScriptRequest request{output.file, {}, inner ? ScriptKind::Basic : ScriptKind::Unknown};
   if (inner) NbCompileScriptFile(output.file, interactive);
   if (output.addToolbarButton) AddScriptToolbarButton(output.file, output.description);
   if (output.connectionScript) {
@@ -336,7 +366,17 @@ void RecorderStart(bool quiet, bool withToolbar) {
   recording::Texts texts{
       .dateAndTime = CurrentDateText() + " " + CurrentTimeText(),
       .product = LoadLangString(IDS_SCRIPT_PRODUCT_NAME),
+      .recordedOn = LoadLangString(IDS_RECORDER_RECORDED_ON),
+      .recordedBy = LoadLangString(IDS_RECORDER_RECORDED_BY),
+      .ended = LoadLangString(IDS_RECORDER_ENDED),
+      .hostHidden = LoadLangString(IDS_RECORDER_HOST_HIDDEN),
+      .hostShown = LoadLangString(IDS_RECORDER_HOST_SHOWN),
+      .waitingFor = LoadLangString(IDS_RECORDER_WAITING_FOR),
       .passwordVariable = LoadLangString(IDS_RECORDER_PASSWORD_NAME),
+      .passwordNotKept = LoadLangString(IDS_RECORDER_PASSWORD_NOT_KEPT),
+      .passwordKept = LoadLangString(IDS_RECORDER_PASSWORD_KEPT),
+      .passwordKeptAsk = LoadLangString(IDS_RECORDER_PASSWORD_KEPT_ASK),
+      .passwordAsked = LoadLangString(IDS_RECORDER_PASSWORD_ASKED),
       .notUnique = LoadLangString(IDS_RECORDER_NOT_UNIQUE),
       .digits = LoadLangString(IDS_RECORDER_DIGITS),
   };
@@ -364,8 +404,15 @@ bool IsRecorderPaused() { return recorder.paused; }
 
 void RecorderTogglePause() {
   if (!IsOn()) return;
-  recorder.paused = !recorder.paused;
-  // What the host sends during the pause is not seen, and no wait may reach across it.
+  if (recorder.paused) return RecorderResume();
+  recorder.paused = true;
+  ShowIndicator();
+}
+
+void RecorderResume() {
+  if (!IsOn() || !recorder.paused) return;
+  recorder.paused = false;
+  // What the host sent during the pause was not seen, and no wait may reach across it.
   recorder.script->ClearHistory();
   ShowIndicator();
 }
@@ -427,6 +474,7 @@ void InstallRecorder() {
   scripts.RecordConnectionSettings = RecordConnectionSettings;
   RecordReceivedBytes = [](std::string_view bytes) {
     if (!IsOn()) return;
+    if (!bytes.empty()) recorder.commandRuns = false;
     // A wait is for text that the host sends in one piece after the last statement.
     if (IsSuppressed()) return recorder.script->ClearHistory();
     // With a 7-bit national set the host's bytes are taken as the letters that they stand for.

@@ -15,6 +15,8 @@ void RecorderStart(bool quiet = false, bool withToolbar = true);
 bool IsRecorderOn();
 bool IsRecorderPaused();
 void RecorderTogglePause();
+// The recorder toolbar's Pause button goes on with a paused recording.
+void RecorderResume();
 // Both are false while the recording goes on. The first asks the user where the script is to go; the second leaves
 // the reason in App().commandErrorStatus.
 bool RecorderStop();

@@ -1024,6 +1024,9 @@ TEST_F(ScriptTest, RecordsTerminalKeysAndCommandsByTheirStatements) {
   terminal.Run(CommandId::TerminalReset);
   terminal.Run(CommandId::EditCopyTable);
   terminal.Run(CommandId::EditClearDisplay);
+  // The command that takes the selection records the selection first, so that the script has one to take.
+  terminal.Run(CommandId::EditSelectAll);
+  terminal.Run(CommandId::CopyAndPaste);
   terminal.Run(CommandId::StopRecordingScript);
   const Window dialog = Desktop::WaitForDialog("Stop Recording");
   dialog.Child({.className = "Edit"}).SetText("keys.nbs");
@@ -1031,6 +1034,7 @@ TEST_F(ScriptTest, RecordsTerminalKeysAndCommandsByTheirStatements) {
   dialog.WaitUntilGone();
   WaitFor([&] { return Contains(UserFolder().Read("keys.nbs").value_or(""), "End Sub"); }, "the recording");
   const std::string script = UserFolder().Read("keys.nbs").value_or("");
+  EXPECT_TRUE(Contains(script, ".ExecuteBuiltInFunction \"EditSelectAll\"\r\n\t\t.Clear vcSelection\r\n")) << script;
   for (const char* statement : {".TransmitTerminalKey vcVtPF1Key", ".ResetTerminal vcSoftReset",
                                 ".Copy vcSelection, vcAsTableText", ".Clear vcScreen\r\n"}) {
     const size_t at = script.find(statement);
@@ -1236,6 +1240,25 @@ TEST_F(ScriptTest, ChannelsRefuseWhatTheirWordsCannotMean) {
   EXPECT_TRUE(codes.starts_with("161 162 0 ")) << codes;
   EXPECT_FALSE(codes.ends_with(" 0")) << codes;
   EXPECT_EQ(UserFolder().Read("kept.txt"), "old");
+}
+
+// Each word of CONNECT may be given once, whether it takes a value or stands alone.
+TEST_F(ScriptTest, ConnectRefusesAWordGivenTwice) {
+  RunToTheEnd(
+      "CONTINUE\r\n"
+      "CONNECT 127.0.0.1 USING TELNET PORT 1 PORT 2\r\n"
+      "LET V1 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "CONNECT 127.0.0.1 USING TELNET BINARY BINARY\r\n"
+      "LET V2 = ERROR-CODE\r\n"
+      "CONTINUE\r\n"
+      "CONNECT 127.0.0.1 USING TELNET BREAK PORT 1 BREAK\r\n"
+      "LET V3 = ERROR-CODE\r\n"
+      "OPEN codes.txt AS 1 OUTPUT\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3\r\n"
+      "CLOSE 1\r\n"
+      "SHUTDOWN\r\n");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 161");
 }
 
 TEST_F(ScriptTest, TheBreakKeyEndsAWaitingScript) {
@@ -1511,6 +1534,8 @@ TEST_F(ScriptTest, AskedFilesAreAskedForByWhatTheStatementDoes) {
       {"ERASE {}", "Delete File", "Delete"},
       {"PRINT {}", "Print File", "Print"},
       {"SHELL {}", "Run Program", "Run"},
+      {"DIR {}", "List Files", "List"},
+      {"RENAME {} renamed.txt", "Rename From", "Select"},
   };
   std::string script;
   for (const auto& [statement, title, button] : asked) script += std::string{"CONTINUE\r\n"} + statement + "\r\n";
@@ -1583,16 +1608,20 @@ TEST_F(ScriptTest, SetTakesWhatOlderScriptsWrite) {
       "CONTINUE\r\n"
       "SET TRANSFER-EXTRA-CHARS \"a\"\r\n"
       "LET V4 = ERROR-CODE\r\n"
+      // A character outside the setting's range is refused as a number outside it would be.
+      "CONTINUE\r\n"
+      "SET BLOCK-TERMINATOR \"\xE9\"\r\n"
+      "LET V6 = ERROR-CODE\r\n"
       "SET TRANSFER-START-CHAR \"(\"\r\n"
       "SET PRINTER-FILE pf.txt APPEND\r\n"
       "SET CONTINUE-SET YES\r\n"
       "SET NO-SUCH-KEYWORD 1\r\n"
       "LET V5 = ERROR-CODE\r\n"
       "OPEN codes.txt AS 1 OUTPUT\r\n"
-      "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4 & \" \" & V5\r\n"
+      "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & V4 & \" \" & V5 & \" \" & V6\r\n"
       "CLOSE 1\r\n"
       "SHUTDOWN\r\n");
-  EXPECT_EQ(UserFolder().Read("codes.txt"), "32764 161 abcdvt320 161 161");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "32764 161 abcdvt320 161 161 161");
   // The printer file is tried before it is kept.
   EXPECT_TRUE(UserFolder().Has("pf.txt"));
 }

@@ -239,6 +239,8 @@ TEST_F(Ycl, SplitsLinesAndJumpsPastTrailingBlanks) {
   ASSERT_EQ(script.lines.size(), 2u);
   EXPECT_EQ(script.lines[0].text, "LET V1 = \"a\nb\x1A\"");
   EXPECT_EQ(script.lines[1].text, "LET V2 = 1") << "outside quotes a Ctrl-Z ends the text";
+  // So it is from a "$" on, which begins a substitution.
+  EXPECT_EQ(SplitScript("DISPLAY $V1\n\x1A\r\n").lines.at(0).text, "DISPLAY $V1\n\x1A");
 }
 
 TEST(TransferQualifiers, AreFoundByABeginningThatOnlyOneHas) {

@@ -78,15 +78,29 @@ std::string Upper(std::string_view text) {
 
 }  // namespace
 
+std::string InsertTexts(std::string_view text, std::initializer_list<std::string_view> inserts) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t number = i + 1 < text.size() ? static_cast<size_t>(text[i + 1] - '1') : inserts.size();
+    if (text[i] != '%' || number >= inserts.size()) {
+      out += text[i];
+      continue;
+    }
+    out += *(inserts.begin() + number);
+    ++i;
+  }
+  return out;
+}
+
 RecordedScript::RecordedScript(const Texts& texts) : texts_(texts) {
   for (Sections* sections : {&inner_, &outer_}) {
-    Line(*sections, &Sections::declarations, 0, "' Recorded on " + texts_.dateAndTime);
-    Line(*sections, &Sections::declarations, 0, "' Recorded by " + texts_.product + " 6.00");
+    Line(*sections, &Sections::declarations, 0, "' " + InsertTexts(texts_.recordedOn, {texts_.dateAndTime}));
+    Line(*sections, &Sections::declarations, 0, "' " + InsertTexts(texts_.recordedBy, {texts_.product, "6.00"}));
     Line(*sections, &Sections::declarations, 0, "Option Explicit");
     Line(*sections, &Sections::declarations, 0, "Sub Main");
   }
   Line(outer_, &Sections::declarations, 1, "Dim Vantorel as Object");
-  Line(outer_, &Sections::body, 1, "' The terminal shows nothing of the host's output while this program runs.");
+  Line(outer_, &Sections::body, 1, "' " + texts_.hostHidden);
   Line(outer_, &Sections::body, 1, "Vantorel.ProcessDatacomm = False");
   Line(outer_, &Sections::body, 0, "");
   for (const ControlName& control : kControlNames) variables_ += std::string{control.name} + "\r";
@@ -323,7 +337,7 @@ std::string RecordedScript::WaitArguments(const std::string& text, std::string_v
 
 void RecordedScript::WriteWait(const std::string& text, bool& statusShown) {
   if (!prompt_.empty() && !statusShown) {
-    BodyLine("StatusBar = " + Literal("Waiting for: " + prompt_), true);
+    BodyLine("StatusBar = " + Literal(texts_.waitingFor + prompt_), true);
     statusShown = true;
   }
   if (inLoop_) {
@@ -386,19 +400,20 @@ void RecordedScript::EmitTyped() {
     for (Sections* sections : {&inner_, &outer_}) {
       Line(*sections, &Sections::declarations, 1, "Dim " + name + " As String");
       if (keep) {
-        Line(*sections, &Sections::assignments, 1, "' The password is kept scrambled.");
+        Line(*sections, &Sections::assignments, 1, "' " + texts_.passwordKept);
         Line(*sections, &Sections::assignments, 1, name + " = " + Literal(scramble_(secret)));
       } else {
-        Line(*sections, &Sections::assignments, 1, "' The password is asked for when the script runs.");
+        Line(*sections, &Sections::assignments, 1, "' " + texts_.passwordNotKept);
         Line(*sections, &Sections::assignments, 1, name + " = \"\"");
       }
     }
     // The dialog is a member of the object, like every statement of the script.
     const std::string ask = "PasswordBox(" + Literal(prompt_.empty() ? "Password:" : prompt_) + ", DIALOG_TITLE)";
     if (keep) {
-      BodyLine("' " + name + " holds the password, kept scrambled; to ask for it instead:", false);
+      BodyLine("' " + InsertTexts(texts_.passwordKeptAsk, {name}), false);
       BodyLines("' " + name + " = ." + ask, "' " + name + " = Vantorel." + ask, false);
     } else {
+      BodyLine("' " + texts_.passwordAsked, false);
       BodyLines(name + " = ." + ask, name + " = Vantorel." + ask, false);
       Line(inner_, &Sections::body, 2, "If " + name + " = \"\" Then Exit Sub");
       Line(outer_, &Sections::body, 1, "If " + name + " = \"\" Then Exit Sub");
@@ -474,11 +489,11 @@ std::string RecordedScript::Finish(Version version, std::string_view description
   }
   text += values + sections.assignments + sections.body;
   if (version == Version::Outer) {
-    text += "\r\n\t' The terminal shows the host's output again.\r\n\tVantorel.ProcessDatacomm = True\r\n";
+    text += "\r\n\t' " + texts_.hostShown + "\r\n\tVantorel.ProcessDatacomm = True\r\n";
   } else {
     text += "\tEnd With\r\n";
   }
-  text += "End Sub\r\n' Recording ended at " + texts_.endTime + "\r\n";
+  text += "End Sub\r\n' " + InsertTexts(texts_.ended, {texts_.endTime}) + "\r\n";
   return text;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,11 +18,25 @@ namespace terminal::recording {
 
 enum class Version { Inner = 1, Outer = 2 };
 
+// The texts that the script holds besides its statements, each as the language library has it: %1 and %2 stand
+// for what the text names.
 struct Texts {
   std::string dateAndTime;
   std::string product = "Kesta";
   std::string endTime;
+  std::string recordedOn = "Recorded on %1";
+  std::string recordedBy = "Recorded by %1 %2";
+  std::string ended = "Recording ended at %1";
+  // Around the outer program's body, which keeps the terminal from showing the host's text while it runs.
+  std::string hostHidden = "The terminal shows nothing of the host's output while this program runs.";
+  std::string hostShown = "The terminal shows the host's output again.";
+  // Before the prompt line, in the status line while a wait is on.
+  std::string waitingFor = "Waiting for: ";
   std::string passwordVariable = "Password";
+  std::string passwordNotKept = "The password is not kept in the script.";
+  std::string passwordKept = "The password is kept scrambled.";
+  std::string passwordKeptAsk = "%1 holds the password, kept scrambled; to ask for it instead:";
+  std::string passwordAsked = "The script asks for the password when it runs:";
   std::string notUnique = "The host sent this text more than once before; the script waits for a longer one:";
   std::string digits = "The host's text held digits, which may differ from one run to the next:";
   // Around the outer program's object: why it is created or attached, the other way, and what Visible does.
@@ -35,6 +50,9 @@ struct Texts {
       "the terminal then stays hidden until the program ends.",
   };
 };
+
+// The text with the inserts in place of %1 to %9.
+std::string InsertTexts(std::string_view text, std::initializer_list<std::string_view> inserts);
 
 struct HostByteFilter {
   bool skipEnq = false;

@@ -37,10 +37,14 @@ TEST(RecordedScript, WaitsTransmitsAndKeepsNoPassword) {
                        "\t\t.WaitForString \" \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
                        "\t\t.Transmit \"tester\" & CR\r\n"
                        "\t\t.WaitForString \" \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
-                       "\t\tpassword = .PasswordBox(\"Password:\", DIALOG_TITLE)\r\n"))
+                       "\t\t' " +
+                           Texts{}.passwordAsked +
+                           "\r\n"
+                           "\t\tpassword = .PasswordBox(\"Password:\", DIALOG_TITLE)\r\n"))
       << inner;
   EXPECT_TRUE(Contains(inner, ".Transmit password, vcDecodePassword")) << inner;
   EXPECT_FALSE(Contains(inner, "pw1")) << inner;
+  EXPECT_TRUE(Contains(inner, "\t' " + Texts{}.passwordNotKept + "\r\n\tpassword = \"\"\r\n")) << inner;
   EXPECT_TRUE(Contains(inner, "\tDim CR As String ' Chr$(vcCR) = Chr$(13) = Control-M\r\n")) << inner;
   EXPECT_TRUE(Contains(inner, "\tCR = Chr$(vcCR)\r\n")) << inner;
   EXPECT_TRUE(Contains(inner, "Const NEVER_TIME_OUT = 0")) << inner;
@@ -144,7 +148,10 @@ TEST(RecordedScript, ShowsThePromptWhileItWaits) {
   EXPECT_TRUE(Contains(inner,
                        "\t\t.WaitForString \"] Password: \", NEVER_TIME_OUT, vcAllowKeystrokes\r\n"
                        "\t\t.StatusBar = \"\"\r\n"
-                       "\t\tpassword = .PasswordBox(\"[10:15] Password:\", DIALOG_TITLE)\r\n"))
+                       "\t\t' " +
+                           Texts{}.passwordAsked +
+                           "\r\n"
+                           "\t\tpassword = .PasswordBox(\"[10:15] Password:\", DIALOG_TITLE)\r\n"))
       << inner;
   EXPECT_EQ(inner.find("StatusBar = \"Waiting"), inner.rfind("StatusBar = \"Waiting")) << inner;
 }
