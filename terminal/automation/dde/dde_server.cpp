@@ -572,7 +572,7 @@ void OnExecute(int conversation, HGLOBAL commands) {
           App().state.Clear(AppState::Transfer);
         }
         if (App().state.Has(AppState::Transfer)) {
-          if (IsOwnTransferActive()) AbortActiveTransfer();
+          if (GetOwnTransferObject()) AbortOwnTransfer();
           if (IsTransferActive()) AbortZmodemTransfer();
         }
         // Only the command language's text is stopped, not a BASIC script that runs beside it. Its current wait,
