@@ -431,13 +431,6 @@ struct FtpLogon {
   int options = 0;
 };
 
-void ApplyLogon(xfer::TransferServiceBlock& block, const FtpLogon& logon) {
-  if (!logon.host.empty()) block.SetText(Id::FtpHostName, logon.host);
-  if (!logon.user.empty()) block.SetText(Id::FtpUserName, logon.user);
-  // The library takes the password in its stored form.
-  if (!logon.password.empty()) block.SetText(Id::FtpPassword, ScrambleSessionPassword(logon.password));
-}
-
 // ZYV and FTP: one library session holds the connection until the server is stopped.
 void StartServer(Call& call, TransferProtocol protocol, const FtpLogon* logon = nullptr) {
   if (App().state.Has(AppState::ScriptServer)) return call.Raise(AutomationError::AlreadyInServerMode);
@@ -451,9 +444,13 @@ void StartServer(Call& call, TransferProtocol protocol, const FtpLogon* logon = 
   Shell().DrainHostInput();
   auto server = std::make_unique<LibraryTransfer>(protocol);
   if (logon) {
-    ApplyLogon(server->Block(), *logon);
-    server->SetFtpLogonOptions({.noLogInDialog = (logon->options & base::ToNumber(FtpStartOption::NoLogInDialog)) != 0,
-                                .anonymous = (logon->options & base::ToNumber(FtpStartOption::Anonymous)) != 0});
+    // The library takes the password in its stored form.
+    server->SetFtpLogonOptions(
+        {.user = logon->user,
+         .password = logon->password.empty() ? std::string{} : ScrambleSessionPassword(logon->password),
+         .host = logon->host,
+         .noLogInDialog = (logon->options & base::ToNumber(FtpStartOption::NoLogInDialog)) != 0,
+         .anonymous = (logon->options & base::ToNumber(FtpStartOption::Anonymous)) != 0});
   }
   Servers().aborted = false;
   if (const Status status = server->StartServer(); status != Status::Ok) {

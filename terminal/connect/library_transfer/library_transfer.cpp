@@ -164,7 +164,9 @@ LibraryTransfer::Answer LibraryTransfer::Open() {
     case TransferProtocol::Ftp:
       object = CallTransferExport<X::FtpOpenInternetSession>(owner, line, block, &session_, 0);
       if (session_ && !object) {
-        object = CallTransferExport<X::FtpConnect>(session_, nullptr, nullptr, nullptr, BOOL{ftpLogon_.noLogInDialog},
+        const auto given = [](const std::string& text) { return text.empty() ? nullptr : text.c_str(); };
+        object = CallTransferExport<X::FtpConnect>(session_, given(ftpLogon_.user), given(ftpLogon_.password),
+                                                   given(ftpLogon_.host), BOOL{ftpLogon_.noLogInDialog},
                                                    BOOL{ftpLogon_.anonymous}, &StatusForwarder, this, 0);
       }
       if (session_ && !object) LendPort();

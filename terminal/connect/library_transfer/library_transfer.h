@@ -62,10 +62,14 @@ class LibraryTransfer final : xfer::HostLine {
   xfer::Status DisconnectServer();
   // FTP: how the server logs in, for a StartServer that follows.
   struct FtpLogonOptions {
+    // Handed to the library's connect; an empty text leaves the setting's. The password is in its stored form.
+    std::string user;
+    std::string password;
+    std::string host;
     bool noLogInDialog = false;  // a logon that the settings leave incomplete fails rather than asking
     bool anonymous = false;
   };
-  void SetFtpLogonOptions(FtpLogonOptions options) { ftpLogon_ = options; }
+  void SetFtpLogonOptions(FtpLogonOptions options) { ftpLogon_ = std::move(options); }
   // The options handed to each transfer of the library protocol. The command language gives its own, to which those
   // of the host's kind are added; otherwise a transfer takes the library's plain options.
   void SetBaseOptions(UINT_PTR options) {
