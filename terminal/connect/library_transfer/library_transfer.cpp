@@ -109,7 +109,7 @@ TransferInProgress::~TransferInProgress() {
 
 LibraryTransfer::LibraryTransfer(TransferProtocol protocol)
     : protocol_(protocol),
-      port_(HostPort()),
+      port_(GetTransferObject()),
       block_(std::make_unique<xfer::TransferServiceBlock>()),
       baseOptions_(kZyvTransferOptions) {
   RefreshSettings();

@@ -32,7 +32,7 @@ class TransferInProgress {
 
 class LibraryTransfer final : xfer::HostLine {
  public:
-  // Takes the session's settings and port as they are now.
+  // Takes the session's settings as they are now, and its port, or the one that a server holds for it.
   explicit LibraryTransfer(TransferProtocol protocol);
   LibraryTransfer(const LibraryTransfer&) = delete;
   ~LibraryTransfer();
