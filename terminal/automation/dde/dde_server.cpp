@@ -78,15 +78,18 @@ struct Conversation {
   bool terminating = false;
 };
 
+// A link keeps both bits of the client's advise block; the data that it is sent never asks for an acknowledgement.
 struct Link {
   bool linked = false;
   int conversation = 0;
+  bool ackRequested = false;
   bool deferred = false;
 };
 
 struct VariableLink {
   int variable = -1;
   int conversation = 0;
+  bool ackRequested = false;
   bool deferred = false;
 };
 
@@ -389,7 +392,7 @@ DdeStatus Advise(int conversation, Topic topic, std::string_view item, const Dde
     Link& link = server.links[static_cast<size_t>(*single)];
     if (link.linked) return DdeStatus::AlreadyLinked;
     if (options.format != CF_TEXT) return DdeStatus::BadItem;
-    link = {true, conversation, (options.flags & kDdeDeferUpdate) != 0};
+    link = {true, conversation, (options.flags & kDdeAckRequested) != 0, (options.flags & kDdeDeferUpdate) != 0};
     return DdeStatus::Success;
   }
   if (topic == Topic::System) return DdeStatus::BadItem;
@@ -401,7 +404,7 @@ DdeStatus Advise(int conversation, Topic topic, std::string_view item, const Dde
     return DdeStatus::AlreadyLinked;
   const auto free = std::ranges::find(links, -1, &VariableLink::variable);
   if (free == links.end()) return DdeStatus::NoVariableLink;
-  *free = {*variable, conversation, (options.flags & kDdeDeferUpdate) != 0};
+  *free = {*variable, conversation, (options.flags & kDdeAckRequested) != 0, (options.flags & kDdeDeferUpdate) != 0};
   server.linkedText[*variable] = ycl::GetStringVariable(*variable);
   return DdeStatus::Success;
 }
@@ -538,16 +541,19 @@ DdeStatus Poke(std::string_view item, UINT_PTR data) {
 
 bool IsBusy() { return Scripts().IsScriptRunning() || App().state.Has(AppState::Transfer) || Server().commandRunning; }
 
+// The text runs as a command line of its own, strict, through the language's own loop.
 DdeStatus RunCommands(const std::string& commands) {
-  if (!Scripts().RunScriptText) return DdeStatus::LanguageError;
   ServerState& server = Server();
   server.commandRunning = true;
-  const base::ScopedValue skip(App().yieldSkipCount, 2);
+  App().yieldSkipCount = 2;
   ycl::YclState& ycl = ycl::Ycl();
   ycl.errorWord = ycl::Error::None;  // a text that is refused runs no statement
-  const bool ran = Scripts().RunScriptText(ScriptLanguage::Ycl, commands);
+  DdeStatus status = DdeStatus::Success;
+  if (!ycl::PushCommandText(true, commands, ycl::FrameKind::CommandLine) || !ycl::RunLoop())
+    status = DdeStatus::LanguageError;
   server.commandRunning = false;
-  if (ran) return DdeStatus::Success;
+  App().yieldSkipCount = 0;
+  if (ycl.errorWord == ycl::Error::None) return status;
   // The command's own failure is told apart from the language's refusal and its other errors.
   if (ycl.errorWord != ycl::Error::Syntax && ycl.errorWord != ycl::Error::Runtime) return DdeStatus::LanguageError;
   return ycl.tolerated || ycl.globalTolerance ? DdeStatus::Success : DdeStatus::CommandFailed;
@@ -572,7 +578,7 @@ void OnExecute(int conversation, HGLOBAL commands) {
           App().state.Clear(AppState::Transfer);
         }
         if (App().state.Has(AppState::Transfer)) {
-          if (IsOwnTransferActive()) AbortActiveTransfer();
+          if (GetOwnTransferObject()) AbortOwnTransfer();
           if (IsTransferActive()) AbortZmodemTransfer();
         }
         // Only the command language's text is stopped, not a BASIC script that runs beside it. Its current wait,

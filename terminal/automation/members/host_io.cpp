@@ -88,10 +88,11 @@ bool IsDropped(char byte) {
          ((byte == kNul || byte == kDel) && IsSettingOn(SettingId::StripIncomingNullsDels));
 }
 
-// Bytes that a caller takes without showing them still reach the event trace and the session log, and an ENQ among
-// them is still answered.
+// Bytes that a caller takes without showing them still reach the traces and the captured session log, and an ENQ
+// among them is still answered, as the command language's quiet display has them.
 void NoteConsumedHostBytes(std::string_view bytes) {
   TraceTraffic(TraceType::Received, bytes);
+  if (IsSettingOn(SettingId::Capture) && ChannelFileRecord(kLogChannel)) ChannelWrite(kLogChannel, bytes);
   for (const char byte : bytes) {
     if (byte == kEnq) Engine().SendAnswerback();
   }

@@ -72,15 +72,9 @@ std::string TypeName(SettingType type) {
   }
 }
 
-// The value as a script writes it: a constant's name, True or False. A setting that no property carries says True or
-// False by its keyword's sense, and any other value by its own text.
-std::string ScriptValue(SettingId id, int value) {
-  if (std::string text = DescribeSettingForScript(id, value).valueText; !text.empty()) return text;
-  const SettingItem& item = GetSettingItem(id);
-  if (item.type != SettingType::Boolean) return GetSettingText(NameForm::Script, id, value);
-  const bool on = value != 0;
-  return (item.flags.Has(SettingFlag::InverseKeyword) ? !on : on) ? "True" : "False";
-}
+// The value as a script writes it: a constant's name, True or False; empty for a value that has neither, and for
+// every value of a setting that no property carries.
+std::string ScriptValue(SettingId id, int value) { return DescribeSettingForScript(id, value).valueText; }
 
 std::string DescribeSetting(SettingId id) {
   const SettingItem& item = GetSettingItem(id);

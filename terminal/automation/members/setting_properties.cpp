@@ -675,8 +675,9 @@ SettingScriptText DescribeSettingForScript(SettingId id, int value) {
   described.maximum = item.maximum;
   described.size = item.size;
   described.writable = IsWritable(item);
+  // Whatever value is described, this tells of the setting as it stands.
   described.isDefault =
-      IsTextSetting(id) ? GetSettingString(id) == GetSettingDefaultText(id) : value == GetSettingDefault(id);
+      IsTextSetting(id) ? GetSettingString(id) == GetSettingDefaultText(id) : GetSetting(id) == GetSettingDefault(id);
   return described;
 }
 

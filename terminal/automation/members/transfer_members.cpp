@@ -107,6 +107,7 @@ struct TransferRequest {
   std::optional<xfer::TransferDate> before;
   std::optional<xfer::TransferDate> since;
   std::string exclude;
+  std::string attributes;  // ZYV send: the file's description for the host
 };
 
 // The server that holds the connection between transfers, started here; the command language keeps its own.
@@ -282,6 +283,7 @@ std::optional<TransferRequest> ReadRequest(Call& call, const TransferMember& mem
       if (!request.since) return call.Raise(AutomationError::BadDateArgument), std::nullopt;
     }
     request.exclude = *exclude;
+    request.attributes = attributes.value_or("");
   }
   return request;
 }
@@ -319,6 +321,7 @@ void PrepareBlock(LibraryTransfer& transfer, const TransferRequest& request) {
   filter.hasSince = request.since.has_value();
   filter.since = request.since.value_or(xfer::TransferDate{});
   base::CopyText(transfer.Block().logonText, request.exclude);
+  base::CopyText(transfer.Block().usingText, request.attributes);
   const bool anyType = transfer.Protocol() == TransferProtocol::Zyv;
   const TransferMethod method = anyType                               ? static_cast<TransferMethod>(request.type)
                                 : request.type == TransferType::Ascii ? TransferMethod::Ascii
@@ -336,10 +339,20 @@ void KeepHostMessage(const LibraryTransfer& transfer) {
   SetSettingText(Id::ZyvHostErrorMessage, transfer.Detail().substr(0, kHostMessageLength));
 }
 
+// The port that a library session held goes back to the session, or is suspended when the session has connected
+// anew meanwhile.
+void GiveBackPort(LibraryTransfer& transfer) {
+  if (transfer.ReturnPort().value_or(false)) App().portRestored = true;
+}
+
+// Whether the session has a port of its own again while a server mode holds the one it had.
+bool SessionHasOwnPort() { return HostPort() != vcom::kNoPort; }
+
 // A cancelled transfer that was aborted in server mode ends the server too.
 void EndServerAfterAbort(Status status) {
   if (status != Status::Cancelled || !Servers().aborted || !Servers().server) return;
   Servers().server->Disconnect();
+  GiveBackPort(*Servers().server);
   Servers().server.reset();
   App().state.Clear(AppState::AutomationServer);
   Shell().SetStatusField(StatusField::TransferServer, 0);
@@ -376,6 +389,8 @@ void Transfer(Call& call, const TransferMember& member) {
   if (server && Servers().server && !InServerMode(member.protocol))
     return call.Raise(AutomationError::AlreadyInServerMode);
   if (const int refused = BeginTransfer(member.protocol); refused != 0) return call.Raise(refused);
+  // The server's port is the one the session had; a session that has connected anew is not the server's to serve.
+  if (InServerMode(member.protocol) && SessionHasOwnPort()) return call.Raise(AutomationError::AlreadyInServerMode);
   const TransferInProgress running{AppState::TransferRuns};
   Shell().DrainHostInput();
   Servers().aborted = false;
@@ -388,6 +403,8 @@ void Transfer(Call& call, const TransferMember& member) {
     transfer.Block().SetText(Id::KermitServerStartupCommand, "");
   }
   const Status status = RunOne(transfer, member, *request);
+  // A transfer outside server mode gives back the port that its library session held.
+  if (own) GiveBackPort(*own);
   if (status == Status::Ok) {
     SetSetting(Id::TransferMessage, kTransferComplete);
     return;
@@ -414,18 +431,12 @@ struct FtpLogon {
   int options = 0;
 };
 
-void ApplyLogon(xfer::TransferServiceBlock& block, const FtpLogon& logon) {
-  if (!logon.host.empty()) block.SetText(Id::FtpHostName, logon.host);
-  if (!logon.user.empty()) block.SetText(Id::FtpUserName, logon.user);
-  // The library takes the password in its stored form.
-  if (!logon.password.empty()) block.SetText(Id::FtpPassword, ScrambleSessionPassword(logon.password));
-}
-
 // ZYV and FTP: one library session holds the connection until the server is stopped.
 void StartServer(Call& call, TransferProtocol protocol, const FtpLogon* logon = nullptr) {
   if (App().state.Has(AppState::ScriptServer)) return call.Raise(AutomationError::AlreadyInServerMode);
+  // Asked again, a server mode that holds the port goes on, unless the session has connected anew meanwhile.
   if (Servers().server) {
-    if (InServerMode(protocol)) return;
+    if (InServerMode(protocol) && !SessionHasOwnPort()) return;
     return call.Raise(AutomationError::AlreadyInServerMode);
   }
   if (const int refused = BeginTransfer(protocol); refused != 0) return call.Raise(refused);
@@ -433,9 +444,13 @@ void StartServer(Call& call, TransferProtocol protocol, const FtpLogon* logon = 
   Shell().DrainHostInput();
   auto server = std::make_unique<LibraryTransfer>(protocol);
   if (logon) {
-    ApplyLogon(server->Block(), *logon);
-    server->SetFtpLogonOptions({.noLogInDialog = (logon->options & base::ToNumber(FtpStartOption::NoLogInDialog)) != 0,
-                                .anonymous = (logon->options & base::ToNumber(FtpStartOption::Anonymous)) != 0});
+    // The library takes the password in its stored form.
+    server->SetFtpLogonOptions(
+        {.user = logon->user,
+         .password = logon->password.empty() ? std::string{} : ScrambleSessionPassword(logon->password),
+         .host = logon->host,
+         .noLogInDialog = (logon->options & base::ToNumber(FtpStartOption::NoLogInDialog)) != 0,
+         .anonymous = (logon->options & base::ToNumber(FtpStartOption::Anonymous)) != 0});
   }
   Servers().aborted = false;
   if (const Status status = server->StartServer(); status != Status::Ok) {
@@ -455,9 +470,10 @@ void StopServer(Call& call, TransferProtocol protocol) {
   App().state.Clear(AppState::AutomationServer);
   Shell().SetStatusField(StatusField::TransferServer, 0);
   const TransferInProgress running{AppState::TransferRuns};
-  if (const Status status = server->StopServer(); status != Status::Ok) return call.Raise(StatusToError(*server));
-  // The server has handed the port back to the session.
-  App().portRestored = true;
+  const Status status = server->StopServer();
+  // The port goes back whether or not the host was left in good order.
+  GiveBackPort(*server);
+  if (status != Status::Ok) return call.Raise(StatusToError(*server));
 }
 
 void ZyvStartServer(Call& call) { StartServer(call, TransferProtocol::Zyv); }

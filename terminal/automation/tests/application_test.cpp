@@ -781,8 +781,14 @@ TEST_F(AutomationTest, FilesGoToAndFromAnFtpServer) {
                   .Raised(10089));
   const std::vector<com::Variant> logon = {com::Variant(testing::kPeerUser), com::Variant(testing::kPeerPassword),
                                            com::Variant(address.c_str())};
+  const int session = client.Get("ConnectionID").Number();
+  ASSERT_NE(session, 0);
   const Answer started = client.Call("FTPStartServer", logon);
   ASSERT_EQ(started.result, S_OK) << started.code;
+  // The server holds the session's port meanwhile: the session has none, and still counts as connected.
+  EXPECT_EQ(client.Get("ConnectionID").Number(), 0);
+  EXPECT_EQ(client.Get("Connected").Number(), -1);
+  EXPECT_EQ(client.Call("FTPStartServer", logon).result, S_OK);
   EXPECT_TRUE(client.Call("ZYVStartServer").Raised(10017));
   const Answer sent = client.Call("FTPSendFile", {local, remote});
   ASSERT_EQ(sent.result, S_OK) << sent.code;
@@ -807,7 +813,23 @@ TEST_F(AutomationTest, FilesGoToAndFromAnFtpServer) {
   EXPECT_EQ(early.result, S_OK) << early.code;
   EXPECT_FALSE(UserFolder().Has("early.bin"));
   EXPECT_EQ(client.Call("FTPStopServer").result, S_OK);
+  EXPECT_EQ(client.Get("ConnectionID").Number(), session);
   EXPECT_TRUE(client.Call("FTPSendFile", {local, remote}).Raised(10094));
+
+  // A session that connects anew while the server holds its old port is not the server's: transfers and a second
+  // start are refused, and the stop leaves the session on its new connection.
+  ASSERT_EQ(client.Call("FTPStartServer", logon).result, S_OK);
+  const testing::TcpListener other;
+  // Connect refuses while a server runs; the command language's CONNECT does not.
+  const std::string connect = "CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(other.Port());
+  ASSERT_EQ(client.Call("ExecuteYCLCommand", {com::Variant(connect.c_str())}).result, S_OK);
+  const testing::TcpConnection anew = other.Accept();
+  const int again = client.Get("ConnectionID").Number();
+  EXPECT_NE(again, 0);
+  EXPECT_TRUE(client.Call("FTPSendFile", {local, remote}).Raised(10017));
+  EXPECT_TRUE(client.Call("FTPStartServer", logon).Raised(10017));
+  EXPECT_EQ(client.Call("FTPStopServer").result, S_OK);
+  EXPECT_EQ(client.Get("ConnectionID").Number(), again);
 }
 
 TEST_F(AutomationTest, KeysAndClicksAreMappedAndRead) {

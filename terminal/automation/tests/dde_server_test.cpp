@@ -43,6 +43,21 @@ TEST_F(DdeServerTest, SettingsAreReadByTheirKeywords) {
   EXPECT_EQ(client.Request("spaces-per-tab"), "8");
   EXPECT_EQ(client.Request("DDE-SERVER-NAME"), "KESTA");
   EXPECT_FALSE(client.Request("NO-SUCH-SETTING"));
+  DdemlClient commands;
+  ASSERT_TRUE(commands.Connect("KESTA", "YCL"));
+  ASSERT_TRUE(commands.Execute("[SET ANSWERBACK \"secret\"]"));
+  EXPECT_EQ(client.Request("ANSWERBACK"), "secret");
+}
+
+// A concealed answerback is a secret: the Settings topic does not give it out.
+TEST_F(DdeServerTest, AConcealedAnswerbackIsNotGivenOut) {
+  [[maybe_unused]] const TerminalProgram terminal = Start(WithSettings({{SettingId::AnswerbackConcealed, true}}));
+  DdemlClient commands;
+  DdemlClient settings;
+  ASSERT_TRUE(commands.Connect("KESTA", "YCL"));
+  ASSERT_TRUE(settings.Connect("KESTA", "Settings"));
+  ASSERT_TRUE(commands.Execute("[SET ANSWERBACK \"secret\"]"));
+  EXPECT_EQ(settings.Request("ANSWERBACK"), "");
 }
 
 TEST_F(DdeServerTest, MalformedCommandStringsAreRefused) {
@@ -150,6 +165,30 @@ TEST_F(DdeServerTest, ScriptsHoldHotLinksOnOtherServers) {
 
   ASSERT_TRUE(client.Execute("[DDE-UNADVISE V0 \"" + std::string(DdemlServer::kItem) + "\"]"));
   PumpUntil([&] { return !peer.Linked(); }, "the end of the hot link");
+}
+
+// Switching the server off ends the server's own conversations only: what another server sends the program's own
+// client while the server waits for its clients to go still arrives.
+TEST_F(DdeServerTest, SwitchingTheServerOffLeavesTheProgramsClient) {
+  const TerminalProgram terminal = Start();
+  DdemlServer peer;
+  {
+    DdemlClient client;
+    ASSERT_TRUE(client.Connect("KESTA", "YCL"));
+    ASSERT_TRUE(client.Execute(std::string("[DDE-INITIATE \"") + DdemlServer::kService + "\" \"" + DdemlServer::kTopic +
+                               "\" V0][DDE-ADVISE V0 \"" + DdemlServer::kItem + "\" V2]"));
+    PumpUntil([&] { return peer.Linked(); }, "the terminal's hot link");
+    peer.Send("12:00");
+    PumpUntil([&] { return client.Request("V2") == "12:00"; }, "the linked value in V2");
+    // The command is acknowledged before it runs. The server then waits for this client to end the conversation,
+    // which it does only once the peer's next value is on its way.
+    ASSERT_TRUE(client.Execute("[SET DDE-SERVER-ENABLE NO]"));
+    peer.Send("12:01");
+  }
+  terminal.RunCommandLine("SET DDE-SERVER-ENABLE YES");
+  DdemlClient again;
+  ASSERT_TRUE(again.Connect("KESTA", "YCL"));
+  EXPECT_EQ(again.Request("V2"), "12:01");
 }
 
 // A BASIC script that connects, notes that it waits, waits for text that never comes and then notes the end of the

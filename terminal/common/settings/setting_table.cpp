@@ -45,6 +45,7 @@ constexpr SettingId kLeadingSettings[] = {Id::None,
                                           Id::PreferredSupplementalSet};
 
 constexpr std::string_view kNameMarks = "*#%(";
+constexpr size_t kMostPropertyName = 45;  // characters of a property name that a search compares
 // The names that a drop-down list offers for a number.
 constexpr std::size_t kMostOfferedValues = 64;
 
@@ -81,6 +82,11 @@ struct Table {
   std::unique_ptr<SettingsRecord> site;
   std::unique_ptr<SettingsRecord> saved;
   bool loaded = false;
+  // The name that FindSettingByName found last, as the item stores it, and its setting; cleared by a miss.
+  struct {
+    std::string name;
+    SettingId id = SettingId::None;
+  } lastFound;
 };
 
 Table& TheTable() {
@@ -243,12 +249,17 @@ bool IsSettingModifiable(SettingId id) { return GetSettingItem(id).flags.Has(Set
 
 SettingId FindSettingByName(std::string_view name) {
   if (name.empty()) return Id::None;
+  auto& last = TheTable().lastFound;
+  if (last.id != Id::None && base::EqualsIgnoringCase(last.name, name)) return last.id;
   for (const SettingItem& item : TheTable().items) {
-    const std::string_view stored = item.externalName;
+    const std::string_view stored = item.externalName.substr(0, kMostPropertyName);
     const bool marked = stored.find_first_of(kNameMarks) == 0;
-    if (base::EqualsIgnoringCase(stored, name) || (marked && base::EqualsIgnoringCase(stored.substr(1), name)))
+    if (base::EqualsIgnoringCase(stored, name) || (marked && base::EqualsIgnoringCase(stored.substr(1), name))) {
+      last = {std::string{stored}, item.id};
       return item.id;
+    }
   }
+  last = {};
   return Id::None;
 }
 

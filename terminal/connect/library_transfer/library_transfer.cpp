@@ -74,6 +74,7 @@ UINT_PTR HostKindOptions(UINT_PTR hostKind) {
 }
 
 LibraryTransfer* active = nullptr;
+LibraryTransfer* portHolder = nullptr;    // the transfer whose library session holds the session's port
 LibraryTransfer* zmodemHolder = nullptr;  // the transfer that holds a Zmodem session, from its start to its finish
 POINT windowPosition = usek::ProgressWindow::kCentered;
 
@@ -107,12 +108,17 @@ TransferInProgress::~TransferInProgress() {
 }
 
 LibraryTransfer::LibraryTransfer(TransferProtocol protocol)
-    : protocol_(protocol), port_(HostPort()), block_(std::make_unique<xfer::TransferServiceBlock>()) {
+    : protocol_(protocol),
+      port_(GetTransferObject()),
+      block_(std::make_unique<xfer::TransferServiceBlock>()),
+      baseOptions_(kZyvTransferOptions) {
   RefreshSettings();
 }
 
 LibraryTransfer::~LibraryTransfer() {
   if (zmodemHolder == this) zmodemHolder = nullptr;
+  // The library session ends first; then the port it held goes back.
+  const base::ScopeExit giveBack{[this] { ReturnPort(); }};
   if (!session_) return;
   switch (protocol_) {
     case TransferProtocol::Zmodem:
@@ -158,15 +164,19 @@ LibraryTransfer::Answer LibraryTransfer::Open() {
     case TransferProtocol::Ftp:
       object = CallTransferExport<X::FtpOpenInternetSession>(owner, line, block, &session_, 0);
       if (session_ && !object) {
-        object = CallTransferExport<X::FtpConnect>(session_, nullptr, nullptr, nullptr, BOOL{ftpLogon_.noLogInDialog},
+        const auto given = [](const std::string& text) { return text.empty() ? nullptr : text.c_str(); };
+        object = CallTransferExport<X::FtpConnect>(session_, given(ftpLogon_.user), given(ftpLogon_.password),
+                                                   given(ftpLogon_.host), BOOL{ftpLogon_.noLogInDialog},
                                                    BOOL{ftpLogon_.anonymous}, &StatusForwarder, this, 0);
       }
+      if (session_ && !object) LendPort();
       break;
     default:
       object = CallTransferExport<X::TqlStartServer>(owner, &session_, block, 0);
       if (session_ && !object) {
         CallTransferExport<X::TqlSetConnectionCallback>(session_, &StatusForwarder, this, 0, 0);
         object = CallTransferExport<X::TqlConnect>(session_, line, &block->recordA);
+        if (!object) LendPort();
       }
   }
   if (!session_ && !object) return {0, Status::LibraryMissing};
@@ -222,15 +232,16 @@ LibraryTransfer::Answer LibraryTransfer::Perform(Operation operation, const std:
       if (send || operation == Operation::Receive) {
         CallTransferExport<X::TqlResetConnectionStatus>(session_, 1);
         const UINT_PTR options =
-            baseOptions_ | HostKindOptions(CallTransferExport<X::TqlGetHostInfo>(session_, nullptr, 0));
+            addsHostKind_ ? baseOptions_ | HostKindOptions(CallTransferExport<X::TqlGetHostInfo>(session_, nullptr, 0))
+                          : baseOptions_;
         const std::string folder = GetCurrentDirectoryLower();
         const UINT_PTR failed =
             send
                 ? CallTransferExport<X::TqlSendFile>(session_, from, folder.c_str(), to, &block.recordB, &block.recordD,
-                                                     &block.recordC, options, 0, &StatusForwarder, this)
+                                                     &block.recordC, options, lastProgress_, &StatusForwarder, this)
                 : CallTransferExport<X::TqlReceiveFile>(session_, from, folder.c_str(), to, &block.recordB,
-                                                        &block.recordD, &block.recordC, options, 0, &StatusForwarder,
-                                                        this);
+                                                        &block.recordD, &block.recordC, options, lastProgress_,
+                                                        &StatusForwarder, this);
         return {failed};
       }
       if (operation == Operation::StartServer) return {};  // connected on opening
@@ -375,6 +386,28 @@ void LibraryTransfer::Disconnect() {
   }
 }
 
+void LibraryTransfer::LendPort() {
+  if (lendsPort_ || port_ == vcom::kNoPort || HostPort() != port_) return;
+  // The port stays attached, so that no poll of the connections resumes it meanwhile.
+  CurrentConnection().port = vcom::kNoPort;
+  lendsPort_ = true;
+  portHolder = this;
+}
+
+std::optional<bool> LibraryTransfer::ReturnPort() {
+  if (!std::exchange(lendsPort_, false)) return std::nullopt;
+  if (portHolder == this) portHolder = nullptr;
+  if (HostPort() == vcom::kNoPort) {
+    CurrentConnection().port = port_;
+    return true;
+  }
+  // The session has connected anew meanwhile: the held port is suspended, as a closed connection leaves it.
+  vcom::Connection held;
+  held.port = port_;
+  CloseConnection(held);
+  return false;
+}
+
 // While the library connects or disconnects, only that is broken off, once. Otherwise a first cancel asks the
 // library to stop with the host's agreement, and an abort, or a cancel after that, stops at once.
 void LibraryTransfer::Abort(bool cancel) {
@@ -496,11 +529,21 @@ void LibraryTransfer::PumpMessages() {
   if (App().closePending && !aborted_) Abort();
 }
 
-bool IsTransferActive() { return zmodemHolder != nullptr; }
-
-bool IsOwnTransferActive() {
-  return active && (active->Protocol() == TransferProtocol::Zyv || active->Protocol() == TransferProtocol::OldZyv);
+vcom::PortHandle GetTransferObject() {
+  if (HostPort() != vcom::kNoPort || !portHolder) return HostPort();
+  return portHolder->Port();
 }
+
+LibraryTransfer* GetOwnTransferObject() {
+  if (HostPort() != vcom::kNoPort || !portHolder) return nullptr;
+  return portHolder->Protocol() == TransferProtocol::Zyv ? portHolder : nullptr;
+}
+
+void AbortOwnTransfer() {
+  if (LibraryTransfer* own = GetOwnTransferObject()) own->Abort();
+}
+
+bool IsTransferActive() { return zmodemHolder != nullptr; }
 
 void AbortActiveTransfer(bool cancel) {
   if (active) active->Abort(cancel);

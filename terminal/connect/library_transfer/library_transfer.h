@@ -32,7 +32,7 @@ class TransferInProgress {
 
 class LibraryTransfer final : xfer::HostLine {
  public:
-  // Takes the session's settings and port as they are now.
+  // Takes the session's settings as they are now, and its port, or the one that a server holds for it.
   explicit LibraryTransfer(TransferProtocol protocol);
   LibraryTransfer(const LibraryTransfer&) = delete;
   ~LibraryTransfer();
@@ -62,17 +62,32 @@ class LibraryTransfer final : xfer::HostLine {
   xfer::Status DisconnectServer();
   // FTP: how the server logs in, for a StartServer that follows.
   struct FtpLogonOptions {
+    // Handed to the library's connect; an empty text leaves the setting's. The password is in its stored form.
+    std::string user;
+    std::string password;
+    std::string host;
     bool noLogInDialog = false;  // a logon that the settings leave incomplete fails rather than asking
     bool anonymous = false;
   };
-  void SetFtpLogonOptions(FtpLogonOptions options) { ftpLogon_ = options; }
-  // The options handed to each transfer of the library protocol before those of the host's kind.
-  void SetBaseOptions(UINT_PTR options) { baseOptions_ = options; }
+  void SetFtpLogonOptions(FtpLogonOptions options) { ftpLogon_ = std::move(options); }
+  // The options handed to each transfer of the library protocol. The command language gives its own, to which those
+  // of the host's kind are added; otherwise a transfer takes the library's plain options.
+  void SetBaseOptions(UINT_PTR options) {
+    baseOptions_ = options;
+    addsHostKind_ = true;
+  }
   // ZYV and FTP: leaves the host at once, without a window, as a server does whose transfer was aborted.
   void Disconnect();
   // From a message that the running transfer dispatches. A cancel waits for the host, unless one came before; an
   // abort does not.
   void Abort(bool cancel = true);
+
+  // ZYV and FTP: a connected library session holds the session's port, and the session has none meanwhile, so that
+  // nothing else reads or writes the line that the library speaks on. This gives it back: to the session when it
+  // has no port, else to a connection object of its own, which is closed and leaves the port suspended. Nothing
+  // when the port was not lent; else whether the session got it back.
+  std::optional<bool> ReturnPort();
+  bool HoldsSessionPort() const { return lendsPort_; }
 
   vcom::PortHandle Port() const { return port_; }
   TransferProtocol Protocol() const { return protocol_; }
@@ -121,6 +136,7 @@ class LibraryTransfer final : xfer::HostLine {
   int TransmitRoom() override { return vcom::TransmitRoom(port_); }
   void WaitForActivity(DWORD milliseconds) override;
   void PumpMessages();
+  void LendPort();
 
   const TransferProtocol protocol_;
   const vcom::PortHandle port_;
@@ -138,15 +154,22 @@ class LibraryTransfer final : xfer::HostLine {
   bool cancelled_ = false;          // a cancel or an abort was asked for during this call
   bool connectionAborted_ = false;  // connecting or disconnecting was broken off
   UINT_PTR lastProgress_ = 0;       // what the last progress event carried, for the library's own cancel
-  UINT_PTR baseOptions_ = 0x1;
+  UINT_PTR baseOptions_;
+  bool addsHostKind_ = false;
   FtpLogonOptions ftpLogon_;
+  bool lendsPort_ = false;
 };
+
+// The session's port, else the port that a transfer server holds.
+vcom::PortHandle GetTransferObject();
+// The server object of the library protocol while its session holds the port and the session has none, else null.
+LibraryTransfer* GetOwnTransferObject();
+// Aborts the transfer of that object.
+void AbortOwnTransfer();
 
 // Whether a Zmodem session is held, from its start to its finish, and aborting its transfer.
 bool IsTransferActive();
 void AbortZmodemTransfer();
-// Whether a transfer of the library protocol is at work.
-bool IsOwnTransferActive();
 // Aborts whichever LibraryTransfer is at work.
 void AbortActiveTransfer(bool cancel = true);
 // Whether this one is the LibraryTransfer at work.

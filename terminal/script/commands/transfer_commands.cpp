@@ -473,7 +473,8 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
     Ycl().errorReported = true;
     return s.FailAtRuntime();
   }
-  if (!IsConnected()) {
+  // A server that holds the session's port still makes a connection.
+  if (GetTransferObject() == vcom::kNoPort) {
     if (s.showMessages) ShowMessage(IDS_YCL_NOT_CONNECTED, kError);
     Ycl().errorReported = true;
     return s.FailAtRuntime();
@@ -520,8 +521,9 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
   const bool forgiving = frameForgives || Ycl().globalTolerance;
   block.unattended = forgiving || !s.showMessages;
   MarkTolerance(block, frameForgives, Ycl().globalTolerance);
+  // Only a frame that forgives asks nothing about an existing file; the script's global tolerance does not.
   block.Set(Id::TransferDisposition,
-            terms->disposition.value_or(forgiving ? TransferDisposition::Cancel : TransferDisposition::AskUser));
+            terms->disposition.value_or(frameForgives ? TransferDisposition::Cancel : TransferDisposition::AskUser));
   const TransferMethod chosen = method.value_or(DefaultMethod(protocol));
   transfer.SetMethod(chosen);
   SetSetting(Id::TransferMethod, chosen);
@@ -546,7 +548,10 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
     status = send ? transfer.Send(names.local, names.remote) : transfer.Receive(names.local, names.remote);
   }
   // A server that this statement started for itself ends with it.
-  if (own && protocol == TransferProtocol::Zyv) own->DisconnectServer();
+  if (own && protocol == TransferProtocol::Zyv) {
+    own->DisconnectServer();
+    own->ReturnPort();
+  }
   if (protocol == TransferProtocol::Zyv) RefreshTransferField();
   if (status != Status::Ok) {
     ReportTransferStatus(transfer, s.showMessages);
@@ -638,13 +643,22 @@ bool RefusedOutsideLibraryProtocol(Statement& s) {
   return true;
 }
 
+// A server holds the port that the session had; a session that has connected anew is not the server's.
+bool RefusedBesideServer(Statement& s) {
+  if (!Server() || !IsConnected()) return false;
+  if (s.showMessages) ShowMessage(IDS_YCL_SERVER_ELSEWHERE, kError);
+  Ycl().errorReported = true;
+  s.FailAtRuntime();
+  return true;
+}
+
 void Send(Statement& s) {
   if (CurrentProtocol() == TransferProtocol::OldZyv) return OldProtocolTransfer(s, true);
-  if (!RefusedOutsideLibraryProtocol(s)) RunTransfer(s, TransferProtocol::Zyv, true);
+  if (!RefusedOutsideLibraryProtocol(s) && !RefusedBesideServer(s)) RunTransfer(s, TransferProtocol::Zyv, true);
 }
 void Receive(Statement& s) {
   if (CurrentProtocol() == TransferProtocol::OldZyv) return OldProtocolTransfer(s, false);
-  if (!RefusedOutsideLibraryProtocol(s)) RunTransfer(s, TransferProtocol::Zyv, false);
+  if (!RefusedOutsideLibraryProtocol(s) && !RefusedBesideServer(s)) RunTransfer(s, TransferProtocol::Zyv, false);
 }
 void ZSend(Statement& s) { RunTransfer(s, TransferProtocol::Zmodem, true); }
 void ZReceive(Statement& s) { RunTransfer(s, TransferProtocol::Zmodem, false); }
@@ -680,12 +694,8 @@ void KFinish(Statement& s) { EndKermitServer(s, false); }
 void StartServer(Statement& s) {
   if (!s.End()) return;
   ResetOutcome();
-  if (RefusedOutsideLibraryProtocol(s)) return;
-  if (Server()) {
-    if (s.showMessages) ShowMessage(IDS_YCL_SERVER_ELSEWHERE, kError);
-    Ycl().errorReported = true;
-    return s.FailAtRuntime();
-  }
+  if (RefusedOutsideLibraryProtocol(s) || RefusedBesideServer(s)) return;
+  // A server that runs holds the port: without a connection of the session's own there is none for another.
   if (!IsConnected()) {
     if (s.showMessages) ShowMessage(IDS_YCL_NOT_CONNECTED, kError);
     Ycl().errorReported = true;
@@ -706,6 +716,7 @@ void StopServer(Statement& s) {
   if (!s.End() || !Server()) return;
   App().state.Clear(AppState::ScriptServer);
   const Status status = Server()->StopServer();
+  Server()->ReturnPort();
   RefreshTransferField();
   if (status != Status::Ok) {
     ReportTransferStatus(*Server(), s.showMessages, IDS_YCL_SERVER_NOT_STOPPED);

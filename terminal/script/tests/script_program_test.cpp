@@ -228,20 +228,31 @@ TEST_F(ScriptTest, TheLibraryProtocolTakesItsQualifiers) {
               "SEND b1.dat TO using.dat USING opts.txt\r\n"
               "SEND k TO k.dat\r\n"
               "WAIT 0:0:10 FOR \"$ \"\r\n"
+              "LET V3 = $CONNECTION-HANDLE\r\n"
               "SERVER\r\n"
               "CONTINUE\r\n"
               "SERVER\r\n"
               "LET V1 = ERROR-CODE\r\n"
               "WRITE 1 V1\r\n"
+              "WRITE 1 \"/\" & $CONNECTION-HANDLE & \"/\"\r\n"
               "SEND a1.dat TO served.dat\r\n"
               "FINISH\r\n"
+              "LET V4 = $CONNECTION-HANDLE\r\n"
               "SET TRANSFER-PROTOCOL ZMODEM\r\n"
               "CONTINUE\r\n"
               "SEND a1.dat\r\n"
               "LET V1 = ERROR-CODE\r\n"
               "WRITE 1 \" \" & V1\r\n"
               "CLOSE 1\r\n"
+              "OPEN handles.txt AS 1 OUTPUT\r\n"
+              "WRITE 1 V3 & \" \" & V4\r\n"
+              "CLOSE 1\r\n"
               "SHUTDOWN\r\n");
+  // The server holds the session's port while it runs, and FINISH gives the same port back.
+  const std::string handles = UserFolder().Read("handles.txt").value_or("");
+  const std::string before = handles.substr(0, handles.find(' '));
+  EXPECT_NE(before, "0");
+  EXPECT_EQ(handles, before + " " + before);
   EXPECT_EQ(server.Home().Read("keep.bin"), "old");
   EXPECT_EQ(server.Home().Read("over.bin"), "new");
   EXPECT_EQ(server.Home().Read("a1.dat"), "a1");
@@ -249,7 +260,44 @@ TEST_F(ScriptTest, TheLibraryProtocolTakesItsQualifiers) {
   EXPECT_EQ(server.Home().Read("using.dat"), "b1");
   EXPECT_EQ(server.Home().Read("k.dat"), "named like KEEP");
   EXPECT_EQ(server.Home().Read("served.dat"), "a1");
-  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 161 161 161 161 161 161 161 161 161 |162|162 162");
+  EXPECT_EQ(UserFolder().Read("codes.txt"), "161 161 161 161 161 161 161 161 161 161 161 |162|162/0/ 162");
+}
+
+// A server holds the port that the session had. A session that connects anew meanwhile is not the server's: its
+// transfers and a second server are refused, and FINISH leaves the session on its new connection.
+TEST_F(ScriptTest, ASessionThatConnectsAnewIsNotTheServers) {
+  const TelnetServer server;
+  UserFolder().Write("a1.dat", "a1");
+  const std::string connect = "CONNECT 127.0.0.1 USING TELNET PORT " + std::to_string(server.Port()) +
+                              "\r\n"
+                              "WAIT 0:0:10 FOR \"$ \"\r\n";
+  RunToTheEnd(connect +
+              "SET TRANSFER-PROTOCOL ZYV\r\n"
+              "SET SYSTEM-TYPE UNIX\r\n"
+              "SET HOST-START-ZYV \"" +
+              testing::SourcePath("build/native/bin/unxpeer2") +
+              "\"\r\n"
+              "SERVER\r\n" +
+              connect +
+              "LET V3 = $CONNECTION-HANDLE\r\n"
+              "CONTINUE\r\n"
+              "SEND a1.dat\r\n"
+              "LET V1 = ERROR-CODE\r\n"
+              "CONTINUE\r\n"
+              "SERVER\r\n"
+              "LET V2 = ERROR-CODE\r\n"
+              "FINISH\r\n"
+              "OPEN codes.txt AS 1 OUTPUT\r\n"
+              "WRITE 1 V1 & \" \" & V2 & \" \" & V3 & \" \" & $CONNECTION-HANDLE\r\n"
+              "CLOSE 1\r\n"
+              "SHUTDOWN\r\n");
+  EXPECT_EQ(server.Home().Read("a1.dat"), std::nullopt);
+  const std::string codes = UserFolder().Read("codes.txt").value_or("");
+  ASSERT_TRUE(codes.starts_with("162 162 ")) << codes;
+  const std::string handles = codes.substr(8);
+  const std::string anew = handles.substr(0, handles.find(' '));
+  EXPECT_NE(anew, "0");
+  EXPECT_EQ(handles, anew + " " + anew);
 }
 
 // While a transfer server that a script started holds the connection, the program does not close.

@@ -68,6 +68,13 @@ TEST_F(Settings, TableHasItsOrderKeywordsAndUnixDefaults) {
   EXPECT_FALSE(IsSettingOn(Id{97}) || IsSettingOn(Id{443}));
   EXPECT_EQ(FindSettingByName("terminaltype"), Id{446});
   EXPECT_EQ(FindSettingByName("EnableOLEAutomation"), Id::None);
+  // A name may keep its mark; the one found last is kept, and neither that nor a miss changes an answer.
+  for (int twice = 0; twice < 2; ++twice) {
+    EXPECT_EQ(FindSettingByName("(EnableOLEAutomation)"), Id{445});
+    EXPECT_EQ(FindSettingByName("EnableOLEAutomation)"), Id{445});
+    EXPECT_EQ(FindSettingByName("#terminaltype"), Id{446});
+    EXPECT_EQ(FindSettingByName("NoSuchProperty"), Id::None);
+  }
   for (const SettingId id : SettingOrder()) {
     const SettingItem& item = GetSettingItem(id);
     EXPECT_TRUE(item.defaultValue >= item.minimum && item.defaultValue <= item.maximum) << item.internalName;
