@@ -41,6 +41,7 @@ struct OutOfMemoryRefused<offer> {
 }  // namespace
 
 void InstallBatching() {
+  InitBatchBuffer();
   graphicsHooks.BatchCopyArea = OutOfMemoryRefused<BatchCopyArea>::Offer;
   graphicsHooks.BatchCopyPlane = OutOfMemoryRefused<BatchCopyPlane>::Offer;
   graphicsHooks.BatchDrawRequest = OutOfMemoryRefused<BatchDrawRequest>::Offer;

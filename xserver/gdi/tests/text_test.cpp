@@ -4,11 +4,14 @@
 namespace testing {
 namespace {
 
+// Scaled from a file into a Windows font in which every glyph fills its cell.
+constexpr const char* kTerminalFont = "-misc-fixed-medium-r-normal--16-*-75-75-c-*-iso8859-1";
 constexpr const char* kFonts[] = {
     "fixed",
     "-adobe-times-medium-i-normal--14-*-iso8859-1",
     "-misc-fixed-medium-r-normal--17-0-75-75-c-0-iso8859-1",
     "-adobe-times-medium-i-normal--19-0-75-75-p-0-iso8859-1",
+    kTerminalFont,
 };
 constexpr uint16_t kWidth = 1500;  // more than the work area
 constexpr uint16_t kHeight = 24;
@@ -36,11 +39,12 @@ class Text : public Test {
   }
 
   // The text drawn one character at a time.
-  Image InkOf(xcb_font_t font) const {
+  Image InkOf(xcb_font_t font) const { return InkOf(font, text_); }
+  Image InkOf(xcb_font_t font, const std::string& text) const {
     const xcb_pixmap_t pixmap = x_.Blank(kWidth, kHeight);
     const xcb_gcontext_t gc = x_.client.CreateGC(pixmap, {{XCB_GC_FOREGROUND, 1}, {XCB_GC_FONT, font}});
     int16_t x = kLeft;
-    for (const char character : text_) {
+    for (const char character : text) {
       PolyText(pixmap, gc, x, {character});
       x += Extents(font, {character})->overall_width;
     }
@@ -108,12 +112,16 @@ TEST_F(Text, EveryWayOfDrawingShowsTheSameGlyphs) {
 }
 
 TEST_F(Text, RepeatedLinesLeaveThePictureOfSingleOnes) {
-  for (const int depth : {1, 24}) {
+  const struct {
+    int depth;
+    uint32_t fg, bg;
+  } cases[] = {{1, 0, 1}, {1, 1, 0}, {1, 0, 0}, {1, 1, 1}, {24, 0, 1}, {24, kFg, kBg}};
+  for (const auto& [depth, fg, bg] : cases) {
     std::vector<Image> pictures;
     for (const bool interrupted : {true, false}) {
       const xcb_pixmap_t pixmap = x_.Pixmap(60, 90, Noise(1, 1), depth);
       const auto gc = x_.client.CreateGC(
-          pixmap, {{XCB_GC_FOREGROUND, 0}, {XCB_GC_BACKGROUND, 1}, {XCB_GC_FONT, x_.client.OpenFont(kFonts[2])}});
+          pixmap, {{XCB_GC_FOREGROUND, fg}, {XCB_GC_BACKGROUND, bg}, {XCB_GC_FONT, x_.client.OpenFont(kTerminalFont)}});
       // Other text between two runs of the same.
       for (int16_t row = 15; row < 60; ++row) {
         xcb_image_text_8(x_.client, 3, pixmap, gc, row < 55 ? 2 : 20, row, row >= 30 && row < 40 ? "Mw_" : "|\xC5x");
@@ -121,7 +129,34 @@ TEST_F(Text, RepeatedLinesLeaveThePictureOfSingleOnes) {
       }
       pictures.push_back(x_.client.Pixels(pixmap, {0, 0, 60, 90}));
     }
-    EXPECT_EQ(pictures[0], pictures[1]) << depth;
+    EXPECT_EQ(pictures[0], pictures[1]) << depth << ' ' << fg << ' ' << bg;
+  }
+}
+
+// A bitmap has two colours, so that a line of image text may become a box of one colour or a copy of the rendered
+// text.
+TEST_F(Text, ImageTextOnABitmapShowsBothColours) {
+  const xcb_font_t font = x_.client.OpenFont(kTerminalFont);
+  const std::string line = text_.substr(0, 40);
+  const Image ink = InkOf(font, line);
+  const auto extents = Extents(font, line);
+  const xcb_rectangle_t background{kLeft, static_cast<int16_t>(kBaseline - extents->font_ascent),
+                                   static_cast<uint16_t>(extents->overall_width),
+                                   static_cast<uint16_t>(extents->font_ascent + extents->font_descent)};
+  const PixelRule before = Noise(4, 1);
+  for (const uint32_t fg : {0, 1}) {
+    for (const uint32_t bg : {0, 1}) {
+      const xcb_pixmap_t pixmap = x_.Pixmap(kWidth, kHeight, before, 1);
+      const auto gc =
+          x_.client.CreateGC(pixmap, {{XCB_GC_FOREGROUND, fg}, {XCB_GC_BACKGROUND, bg}, {XCB_GC_FONT, font}});
+      xcb_image_text_8(x_.client, line.size(), pixmap, gc, kLeft, kBaseline, line.data());
+      EXPECT_TRUE(x_.Shows(pixmap, kWidth, kHeight,
+                           [&](int i, int j) {
+                             if (!Inside(background, i, j)) return before(i, j);
+                             return ink.At(i, j) ? fg : bg;
+                           }))
+          << fg << ' ' << bg;
+    }
   }
 }
 
