@@ -59,7 +59,7 @@ class TextBatch : public Batch {
     characters.insert(characters.end(), text.begin(), text.end());
   }
 
-  void Draw() override {
+  void Draw() {
     Revalidate(drawable_, gc_);
     FlushTextBatch({drawable_, gc_, image_, batchBuffer->items, batchBuffer->characters.data()});
   }
@@ -70,13 +70,19 @@ class TextBatch : public Batch {
   bool image_;
 };
 
+// The flush procedure of a text batch draws whatever the reason.
+void FlushTextBatch(FlushReason /*reason*/) {
+  if (const auto batch = TakeBatchOf<TextBatch>()) batch->Draw();
+}
+
 bool Offer(Opcode opcode, DrawableRec& drawable, GCRec& gc, int x, int y, std::span<const uint8_t> text) {
   if (text.empty() || !MayBeBatched(drawable, gc) || !batchBuffer) return RefuseRequest();
   const int topY = y - gc.font->info.maxBounds.ascent;
   if (!FitsInt16(x) || !FitsInt16(topY)) return RefuseRequest();
   const TextBatch* const pending = PendingBatchOf<TextBatch>();
   if (!pending || !pending->Takes(drawable, gc, text.size())) {
-    StartBatch(opcode, std::make_unique<TextBatch>(drawable, gc, opcode == Opcode::ImageText8));
+    StartBatch(opcode, std::make_unique<TextBatch>(drawable, gc, opcode == Opcode::ImageText8), FlushTextBatch,
+               BatchKind::Text);
     TextBatch::Start();
   }
   TextBatch::Add(x, topY, text);
