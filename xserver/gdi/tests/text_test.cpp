@@ -13,6 +13,8 @@ constexpr const char* kFonts[] = {
     "-adobe-times-medium-i-normal--19-0-75-75-p-0-iso8859-1",
     kTerminalFont,
 };
+// Converted into a Windows font for each of its two rows, 3 and 4.
+constexpr const char* kTwoRowFont = "-misc-fixed-medium-r-normal--16-*-75-75-c-*-iso10646-1[0x3B1_0x3C9 0x410_0x44F]";
 constexpr uint16_t kWidth = 1500;  // more than the work area
 constexpr uint16_t kHeight = 24;
 constexpr int16_t kLeft = 4;
@@ -26,30 +28,60 @@ class Text : public Test {
     while (text_.size() < 250) text_ += "W f j_M|g ";
   }
 
-  void PolyText(xcb_drawable_t drawable, xcb_gcontext_t gc, int16_t x, const std::string& text) const {
-    const std::string item = std::string{static_cast<char>(text.size()), 0} + text;
-    xcb_poly_text_8(x_.client, drawable, gc, x, kBaseline, item.size(), reinterpret_cast<const uint8_t*>(item.data()));
+  using Characters = std::vector<xcb_char2b_t>;
+
+  static Characters Narrow(const std::string& text) {
+    Characters characters;
+    for (const char character : text) characters.push_back({0, static_cast<uint8_t>(character)});
+    return characters;
   }
 
-  auto Extents(xcb_font_t font, const std::string& text) const {
-    std::vector<xcb_char2b_t> wide;
-    for (const char character : text) wide.push_back({0, static_cast<uint8_t>(character)});
-    return x_.client.Reply(xcb_query_text_extents_reply,
-                           xcb_query_text_extents(x_.client, font, wide.size(), wide.data()));
+  // In one item; 16-bit text names each character by its row and column.
+  void PolyText(xcb_drawable_t drawable, xcb_gcontext_t gc, int16_t x, const Characters& text, bool wide) const {
+    std::string item{static_cast<char>(text.size()), 0};
+    for (const xcb_char2b_t& character : text) {
+      if (wide) item += static_cast<char>(character.byte1);
+      item += static_cast<char>(character.byte2);
+    }
+    const auto bytes = reinterpret_cast<const uint8_t*>(item.data());
+    if (wide) {
+      xcb_poly_text_16(x_.client, drawable, gc, x, kBaseline, item.size(), bytes);
+    } else {
+      xcb_poly_text_8(x_.client, drawable, gc, x, kBaseline, item.size(), bytes);
+    }
   }
+  void PolyText(xcb_drawable_t drawable, xcb_gcontext_t gc, int16_t x, const std::string& text) const {
+    PolyText(drawable, gc, x, Narrow(text), false);
+  }
+
+  void ImageText(xcb_drawable_t drawable, xcb_gcontext_t gc, const Characters& text, bool wide) const {
+    if (wide) {
+      xcb_image_text_16(x_.client, text.size(), drawable, gc, kLeft, kBaseline, text.data());
+      return;
+    }
+    std::string narrow;
+    for (const xcb_char2b_t& character : text) narrow += static_cast<char>(character.byte2);
+    xcb_image_text_8(x_.client, narrow.size(), drawable, gc, kLeft, kBaseline, narrow.data());
+  }
+
+  auto Extents(xcb_font_t font, const Characters& text) const {
+    return x_.client.Reply(xcb_query_text_extents_reply,
+                           xcb_query_text_extents(x_.client, font, text.size(), text.data()));
+  }
+  auto Extents(xcb_font_t font, const std::string& text) const { return Extents(font, Narrow(text)); }
 
   // The text drawn one character at a time.
-  Image InkOf(xcb_font_t font) const { return InkOf(font, text_); }
-  Image InkOf(xcb_font_t font, const std::string& text) const {
+  Image InkOf(xcb_font_t font, const Characters& text, bool wide) const {
     const xcb_pixmap_t pixmap = x_.Blank(kWidth, kHeight);
     const xcb_gcontext_t gc = x_.client.CreateGC(pixmap, {{XCB_GC_FOREGROUND, 1}, {XCB_GC_FONT, font}});
     int16_t x = kLeft;
-    for (const char character : text) {
-      PolyText(pixmap, gc, x, {character});
+    for (const xcb_char2b_t& character : text) {
+      PolyText(pixmap, gc, x, {character}, wide);
       x += Extents(font, {character})->overall_width;
     }
     return x_.client.Pixels(pixmap, {0, 0, kWidth, kHeight});
   }
+  Image InkOf(xcb_font_t font, const std::string& text) const { return InkOf(font, Narrow(text), false); }
 
   Painter x_{{{Setting::ScaleFonts, 1}, {Setting::RepeatBatching, 1}}};
   std::string text_;
@@ -71,11 +103,26 @@ TEST_F(Text, EveryWayOfDrawingShowsTheSameGlyphs) {
       {XCB_GX_OR_INVERTED, kAllPlanes, XCB_FILL_STYLE_SOLID}, {XCB_GX_COPY, kAllPlanes, XCB_FILL_STYLE_TILED},
       {XCB_GX_AND, 0x0F0F0F, XCB_FILL_STYLE_TILED},           {XCB_GX_COPY, kAllPlanes, XCB_FILL_STYLE_STIPPLED}};
 
-  for (const char* name : kFonts) {
+  struct Sample {
+    const char* font;
+    Characters text;
+    bool wide;
+  };
+  std::vector<Sample> samples;
+  for (const char* name : kFonts) samples.push_back({name, Narrow(text_), false});
+  // Runs of three characters from each row in turn.
+  Characters rows;
+  for (uint16_t i = 0; rows.size() < 120; ++i) {
+    const uint16_t code = i / 3 % 2 ? 0x410 + i % 64 : 0x3B1 + i % 25;
+    rows.push_back({static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)});
+  }
+  samples.push_back({kTwoRowFont, rows, true});
+
+  for (const auto& [name, text, wide] : samples) {
     const xcb_font_t font = x_.client.OpenFont(name);
-    const Image ink = InkOf(font);
+    const Image ink = InkOf(font, text, wide);
     ASSERT_GT(ink.Count(1), 1000) << name;
-    const auto extents = Extents(font, text_);
+    const auto extents = Extents(font, text);
     const xcb_rectangle_t background{kLeft, static_cast<int16_t>(kBaseline - extents->font_ascent),
                                      static_cast<uint16_t>(extents->overall_width),
                                      static_cast<uint16_t>(extents->font_ascent + extents->font_descent)};
@@ -89,7 +136,7 @@ TEST_F(Text, EveryWayOfDrawingShowsTheSameGlyphs) {
                                                             {XCB_GC_STIPPLE, stipple},
                                                             {XCB_GC_FONT, font}});
       x_.Fill(target, reset, {0, 0, kWidth, kHeight});
-      PolyText(target, gc, kLeft, text_);
+      PolyText(target, gc, kLeft, text, wide);
       EXPECT_TRUE(x_.Shows(target, kWidth, kHeight,
                            [&](int i, int j) {
                              const uint32_t source = way.fill == XCB_FILL_STYLE_TILED ? tile(i, j) : kFg;
@@ -100,7 +147,7 @@ TEST_F(Text, EveryWayOfDrawingShowsTheSameGlyphs) {
           << name << ' ' << way.function << ' ' << way.planes << ' ' << way.fill;
 
       x_.Fill(target, reset, {0, 0, kWidth, kHeight});
-      xcb_image_text_8(x_.client, text_.size(), target, gc, kLeft, kBaseline, text_.data());
+      ImageText(target, gc, text, wide);
       EXPECT_TRUE(x_.Shows(target, kWidth, kHeight,
                            [&](int i, int j) {
                              if (!ink.At(i, j) && !Inside(background, i, j)) return before(i, j);
