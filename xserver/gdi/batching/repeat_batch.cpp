@@ -141,7 +141,8 @@ void FlushRepeatBatch(FlushReason reason) {
   batch->Draw();
 }
 
-// One flush procedure for each kind of request; they differ in how their GC operation takes the elements.
+// The flush procedures of the seven kinds of request. Each draws through the GC operation of its kind, which the
+// batch's first request names.
 void FlushPolylinesBatch(FlushReason reason) { FlushRepeatBatch(reason); }
 void FlushPolySegmentBatch(FlushReason reason) { FlushRepeatBatch(reason); }
 void FlushPolyRectangleBatch(FlushReason reason) { FlushRepeatBatch(reason); }

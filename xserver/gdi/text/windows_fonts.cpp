@@ -418,7 +418,8 @@ void gdiDrawTextGeneral(DrawableRec& drawable, GCRec& gc, int x, int y, const Te
         const DrawableDC dc{*mask, DrawableDC::Purpose::Write};
         if (!dc) return;
         dc.PatBlt(MoveBox(piece, {-left, -top}), BLACKNESS);
-        dc->SetBackgroundMode(OPAQUE);
+        // On the cleared box; the cells of characters drawn one by one would cover the overhangs of their neighbours.
+        dc->SetBackgroundMode(TRANSPARENT);
         dc->SetBackgroundColor(kBlack);
         dc->SetTextColor(kWhite);
         GeneralText{dc, font, glyphs, origin - Offset{left, top} + dc.FromScreen()}.Draw(std::nullopt);
