@@ -82,9 +82,7 @@ int gdiGetGlyphs(const FontRec& font, std::span<const uint8_t> text, FontEncodin
   const CharMetrics* const fallback =
       gdiExistingCharacter(font, fallbackCode / kCharsPerRow, fallbackCode % kCharsPerRow);
   const auto add = [&](unsigned code) {
-    const CharMetrics* metrics = code < kCharsPerRow * kCharsPerRow
-                                     ? gdiExistingCharacter(font, code / kCharsPerRow, code % kCharsPerRow)
-                                     : nullptr;
+    const CharMetrics* metrics = gdiExistingCharacter(font, code / kCharsPerRow, code % kCharsPerRow);
     if (!metrics && fallback) {
       metrics = fallback;
       code = fallbackCode;
@@ -98,16 +96,10 @@ int gdiGetGlyphs(const FontRec& font, std::span<const uint8_t> text, FontEncodin
   const size_t size = BytesPerChar(encoding);
   out.characters.reserve(text.size() / size);
   out.metrics.reserve(text.size() / size);
+  // A linear 16-bit code counts along the first row, which is the only one of the fonts that take it: so the high byte
+  // serves as the row in both encodings.
   for (size_t i = 0; i + size <= text.size(); i += size) {
-    if (size == 1) {
-      add(text[i]);
-    } else if (encoding == FontEncoding::Linear16Bit) {
-      // Counted along the first row; anything past its end does not exist.
-      const unsigned code = text[i] * unsigned{kCharsPerRow} + text[i + 1];
-      add(code < kCharsPerRow ? code : kCharsPerRow * kCharsPerRow);
-    } else {
-      add(text[i] * unsigned{kCharsPerRow} + text[i + 1]);
-    }
+    add(size == 1 ? text[i] : text[i] * unsigned{kCharsPerRow} + text[i + 1]);
   }
   return out.width;
 }

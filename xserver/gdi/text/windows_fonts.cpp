@@ -81,8 +81,8 @@ void BlitMonochrome(const DrawableDC& dc, const BoxRec& box, const DrawableDC& s
   dc.BitBlt(box, source, from, rop);
 }
 
-// Draws 8-bit text of a single-row font black on white into the scratch bitmap, with the text's cell top at the
-// bitmap's row `top` and the text's x at `x`. The box is cleared first.
+// Draws 8-bit text of a single-row font black on white into the scratch bitmap, with the top left corner of the text's
+// cells at `at`. The box is cleared to white first.
 bool RenderBlackOnWhite(PixmapRec& mask, const BoxRec& box, const FontRec& font, Offset at,
                         std::span<const uint8_t> characters) {
   const DrawableDC dc{mask, DrawableDC::Purpose::Write};
