@@ -180,6 +180,28 @@ TEST_F(Text, RepeatedLinesLeaveThePictureOfSingleOnes) {
   }
 }
 
+// More characters than a batch can name: each line still shows its own text.
+TEST_F(Text, ManyLongLinesShowTheirOwnText) {
+  std::string lines[2];
+  for (int i = 0; i < 255; ++i) {
+    lines[0] += static_cast<char>('!' + i % 90);
+    lines[1] += static_cast<char>('~' - i % 90);
+  }
+  std::vector<Image> pictures;
+  for (const bool interrupted : {true, false}) {
+    const xcb_pixmap_t pixmap = x_.Pixmap(80, 340, Noise(7));
+    const auto gc = x_.client.CreateGC(
+        pixmap, {{XCB_GC_FOREGROUND, kFg}, {XCB_GC_BACKGROUND, kBg}, {XCB_GC_FONT, x_.client.OpenFont(kTerminalFont)}});
+    for (int16_t row = 0; row < 300; ++row) {
+      const std::string& line = lines[row % 7 % 2];
+      xcb_image_text_8(x_.client, line.size(), pixmap, gc, static_cast<int16_t>(-(row % 5)), 20 + row, line.data());
+      if (interrupted) xcb_no_operation(x_.client);
+    }
+    pictures.push_back(x_.client.Pixels(pixmap, {0, 0, 80, 340}));
+  }
+  EXPECT_EQ(pictures[0], pictures[1]);
+}
+
 // A bitmap has two colours, so that a line of image text may become a box of one colour or a copy of the rendered
 // text.
 TEST_F(Text, ImageTextOnABitmapShowsBothColours) {
