@@ -80,7 +80,7 @@ bool IsEndOfStream(int count) {
 
 // Reads once. False when the connection has ended.
 bool Receive(OsCommRec& connection, size_t total) {
-  FlushBatchedDrawing();  // a batch may point into the bytes that are about to move
+  FlushTextBatchBeforeMove();
   socketSets.readable.Remove(connection.fd);
   const std::span<uint8_t> room = connection.input.RoomFor(total);
   int count = ReadSome(connection, room);
@@ -163,7 +163,7 @@ int ReadRequestFromClient(ClientRec& client) {
 bool HasWholeRequest(const ClientRec& client) { return IsWhole(client, FrameNextRequest(client)); }
 
 bool InsertFakeRequest(ClientRec& client, std::span<const uint8_t> bytes) {
-  FlushBatchedDrawing();
+  FlushTextBatchBeforeMove();
   try {
     client.osPrivate->input.Prepend(bytes);
   } catch (const std::bad_alloc&) {
@@ -174,7 +174,7 @@ bool InsertFakeRequest(ClientRec& client, std::span<const uint8_t> bytes) {
 }
 
 void AppendFakeRequest(ClientRec& client, std::span<const uint8_t> bytes) {
-  FlushBatchedDrawing();
+  FlushTextBatchBeforeMove();
   client.osPrivate->input.Append(bytes);
   NoteInput(client, HasWholeRequest(client));
 }

@@ -13,7 +13,8 @@ struct ColormapRec;
 struct DrawableRec;
 struct GCRec;
 
-enum class FlushReason : uint8_t { EndOfTurn = 2, Interrupted = 3 };
+// Why a batch is drawn: a turn of a repeating cycle that is shown, the end of a client's turn, or the end of the batch.
+enum class FlushReason : uint8_t { DrawingTurn = 1, EndOfTurn = 2, Interrupted = 3 };
 
 // A validated request of the kinds PolyLine to PolyFillArc.
 struct DrawRequest {
@@ -39,6 +40,9 @@ struct GraphicsHooks {
   Hook<void(FlushReason)> FlushBatch;
   // The major opcode of the pending batch, 0 for none. The GDI layer keeps it.
   uint8_t batchedOpcode = 0;
+  // Set while the pending batch is a text batch: the input layer draws it before it moves a client's bytes.
+  void (*textFlush)(FlushReason) = nullptr;
+  Hook<void()> SettingsLoaded;  // builds what the batches derive from the settings
 
   // Gives the free cells among the pixels the colours of the system palette.
   Hook<void(ColormapRec&, std::span<const Pixel>)> PresetFreeCells;
@@ -52,9 +56,14 @@ struct GraphicsHooks {
 inline GraphicsHooks graphicsHooks;
 
 // Draws what is batched. The dispatcher does so before a request of another kind, extension
-// requests included, and before it moves the bytes of an input buffer.
+// requests included.
 inline void FlushBatchedDrawing(FlushReason reason = FlushReason::Interrupted) {
   if (graphicsHooks.batchedOpcode != 0) graphicsHooks.FlushBatch(reason);
+}
+
+// Before the input layer moves or refills a client's input buffer.
+inline void FlushTextBatchBeforeMove() {
+  if (graphicsHooks.textFlush) graphicsHooks.textFlush(FlushReason::Interrupted);
 }
 
 }  // namespace xserver

@@ -4,6 +4,7 @@
 
 #include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/hooks/frontend_hooks.h"
+#include "xserver/core/hooks/graphics_hooks.h"
 
 namespace xserver {
 namespace {
@@ -145,6 +146,7 @@ void LoadServerSettings() {
   for (const StringSettingInfo& info : kStringSettings) ActiveSetting(info.id) = StoredSetting(info.id);
   ApplyDerivedValues();
   ReloadSettingsGroup(SettingsGroup::All);
+  graphicsHooks.SettingsLoaded();
   desktopHooks.SettingsLoaded();
   frontendHooks.SettingsLoaded();
   settingStoreHooks.SettingsLoaded();

@@ -36,6 +36,7 @@
 #include "xserver/frontend/splash/splash_window.h"
 #include "xserver/frontend/starter/client_starter_link.h"
 #include "xserver/frontend/starter/start_definition.h"
+#include "xserver/gdi/batching/text_batch.h"
 
 namespace xserver {
 namespace {
@@ -185,6 +186,7 @@ void ShutdownServerInstance() {
   CloseTransports();
   EndUserIdentity();
   UnloadFreeResourceLibrary();
+  FreeBatchBuffer();
 }
 
 }  // namespace xserver

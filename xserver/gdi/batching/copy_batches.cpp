@@ -50,10 +50,10 @@ struct Move {
   Offset motion;
 };
 
-// Vertical moves of one strip, as the row that each row has to show in the end.
+// The row-move form: vertical moves of one strip, as the row that each row has to show in the end.
 class RowMoveBatch : public Batch {
  public:
-  // Only a copy that is drawn whole can be described by rows.
+  // Only a copy that is drawn whole, and whose rows all have a place in the map, can be described by rows.
   static bool CanHold(const CopyRoute& route, const Move& move) {
     const auto mapped = [](const BoxRec& box) { return box.y1 >= 0 && box.y2 <= kMappedRows; };
     const BoxRec onScreen = MoveBox(move.to, PositionOf(*route.destination));
@@ -62,79 +62,160 @@ class RowMoveBatch : public Batch {
   }
 
   RowMoveBatch(const CopyRoute& route, const Move& first)
-      : route_(route), strip_(first.from), downward_(first.motion.y > 0) {
-    sources_.fill(kUntouched);
+      : route_(route), sourceX_(first.from.x1), width_(first.from.Width()), downward_(first.motion.y > 0) {
+    ResetRowMap(rowMap_);
     Add(first);
   }
 
-  // Rows of one drawable all move the same way, so that there is an order in which none is overwritten too early.
+  // Inside one drawable the rows all move the same way: in a mixed batch a run drawn early could overwrite rows that a
+  // later run still has to read.
   bool Takes(const CopyRoute& route, const Move& move) const {
-    return route == route_ && CanHold(route, move) && move.from.x1 == strip_.x1 && move.from.x2 == strip_.x2 &&
-           (!route.InPlace() || (move.motion.y > 0) == downward_);
+    return route == route_ && CanHold(route, move) && move.from.x1 == sourceX_ && move.from.Width() == width_ &&
+           (!route.InPlace() || move.motion.y == 0 || (move.motion.y > 0) == downward_);
   }
 
-  void Add(const Move& move) {
-    const int count = move.to.Height();
-    for (int step = 0; step < count; ++step) {
-      const int from = move.from.y1 + (downward_ ? count - 1 - step : step);
-      const bool chained = route_.InPlace() && sources_[from] != kUntouched;
-      sources_[from + move.motion.y] = chained ? sources_[from] : static_cast<int16_t>(from);
-    }
-  }
+  void Add(const Move& move) { MoveBatchRows(move.from.y1, move.from.Height(), move.to.y1, false); }
 
-  void Draw() override {
-    std::vector<std::pair<BoxRec, int>> runs;
-    for (int row = 0, end = 1; row < kMappedRows; row = end++) {
-      if (sources_[row] == kUntouched) continue;
-      while (end < kMappedRows && sources_[end] == sources_[row] + end - row) ++end;
-      runs.emplace_back(MakeBox(strip_.x1, row, strip_.x2, end), row - sources_[row]);
-    }
-    if (downward_) std::ranges::reverse(runs);
-    for (const auto& [box, distance] : runs) {
-      // Rows of one drawable that are back where they started are right already.
-      if (distance != 0 || !route_.InPlace()) route_.Copy(box, {0, distance});
+  // Walks the rows in the direction in which they moved, so that no row is overwritten before it has been read.
+  void Draw() {
+    const RowMap wanted = rowMap_;
+    ResetRowMap(rowMap_);
+    const int step = route_.InPlace() && downward_ ? -1 : 1;
+    const auto inside = [](int row) { return row >= 0 && row < kMappedRows; };
+    for (int row = step > 0 ? 0 : kMappedRows - 1; inside(row);) {
+      if (rowMap_[row] == wanted[row]) {
+        row += step;
+        continue;
+      }
+      const int source = wanted[row];
+      int length = 1;
+      while (inside(row + step * length) && wanted[row + step * length] == source + step * length &&
+             rowMap_[row + step * length] != wanted[row + step * length]) {
+        ++length;
+      }
+      const int from = route_.InPlace() ? RowHolding(source, length, row, step) : source;
+      // A strip is given by its top row.
+      MoveBatchRows(step > 0 ? from : from - length + 1, length, step > 0 ? row : row - length + 1, true);
+      row += step * length;
     }
   }
 
  private:
-  static constexpr int16_t kUntouched = -1;
+  using RowMap = std::array<int16_t, kMappedRows>;
+  static constexpr int16_t kNotWritten = -1;
+
+  // As the drawable is when the batch starts.
+  void ResetRowMap(RowMap& map) const {
+    for (int row = 0; row < kMappedRows; ++row) map[row] = route_.InPlace() ? static_cast<int16_t>(row) : kNotWritten;
+  }
+
+  void MoveBatchRows(int source, int count, int destination, bool draw) {
+    if (source == destination && route_.InPlace()) return;
+    if (draw) route_.Copy(BoxAt(sourceX_, destination, width_, count), {0, destination - source});
+    const bool bottomUp = source < destination;
+    for (int step = 0; step < count; ++step) {
+      const int k = bottomUp ? count - 1 - step : step;
+      const int from = source + k;
+      const int to = destination + k;
+      if (from < 0 || from >= kMappedRows || to < 0 || to >= kMappedRows) continue;
+      rowMap_[to] = route_.InPlace() ? rowMap_[from] : static_cast<int16_t>(from);
+    }
+  }
+
+  // A row already passed whose content is the wanted one, followed by as many more, or the wanted row itself.
+  int RowHolding(int wanted, int length, int row, int step) const {
+    for (int k = step > 0 ? 0 : kMappedRows - 1; k != row; k += step) {
+      int run = 0;
+      while (run < length && k + step * run >= 0 && k + step * run < kMappedRows &&
+             rowMap_[k + step * run] == wanted + step * run) {
+        ++run;
+      }
+      if (run == length) return k;
+    }
+    return wanted;
+  }
 
   CopyRoute route_;
-  BoxRec strip_;
+  int sourceX_;
+  int width_;
   bool downward_;
-  std::array<int16_t, kMappedRows> sources_;
+  RowMap rowMap_;
 };
 
-// Copies of which each pixel is drawn only by the last one that covers it.
+// The copy list and the region its copies cover live from batch to batch, and are only emptied. Made on first use;
+// given back at the end of a generation.
+struct CopyListStore {
+  std::vector<Move> copies;
+  RegionRec covered;
+};
+std::optional<CopyListStore> copyList;
+
+// The copy-list form: copies of which each pixel is drawn only by the last one that covers it.
 class CopyListBatch : public Batch {
  public:
-  CopyListBatch(const CopyRoute& route, const Move& first) : route_(route), moves_{first} {}
+  explicit CopyListBatch(const CopyRoute& route) : route_(route) {}
 
-  // Inside one drawable a copy may read what an earlier one wrote, so such a batch holds only one.
-  bool Takes(const CopyRoute& route) const {
-    return route == route_ && !route.InPlace() && moves_.size() < kMostListedCopies;
-  }
-  void Add(const Move& move) { moves_.push_back(move); }
-
-  // When the next copy moves the picture back, it overwrites much of this one without reading it.
-  void NoteSuccessor(const CopyRoute& route, const Move& next) {
-    if (route != route_ || !route.InPlace() || next.to != moves_.front().from) return;
-    overwritten_ = miSubtract(RegionRec{next.to}, RegionRec{next.from});
-  }
-
-  void Draw() override {
-    for (auto move = moves_.rbegin(); move != moves_.rend(); ++move) {
-      const RegionRec showing = miInverse(overwritten_, move->to);
-      for (const BoxRec& box : BoxesInCopyOrder(showing.Boxes(), move->motion)) route_.Copy(box, move->motion);
-      overwritten_ |= showing;
+  // Allocation failure throws, which refuses the request.
+  static void Start() {
+    if (!copyList) {
+      copyList.emplace();
+      copyList->copies.reserve(kMostListedCopies);
     }
+    copyList->copies.clear();
+    copyList->covered = RegionRec{};
+  }
+
+  bool Takes(const CopyRoute& route) const { return route == route_ && copyList->copies.size() < kMostListedCopies; }
+
+  // False when the batch has to be drawn now: inside one drawable a copy may read what the one before it wrote.
+  bool Add(const Move& move) {
+    copyList->copies.push_back(move);
+    if (route_.InPlace() && copyList->copies.size() == 2) return false;
+    copyList->covered |= RegionRec{move.to};
+    return true;
+  }
+
+  void Draw() {
+    if (route_.InPlace() && copyList->copies.size() == 2) {
+      FlushCopyPair();
+    } else {
+      FlushCopyList();
+    }
+    copyList->covered = RegionRec{};
   }
 
  private:
+  // From the newest copy to the oldest, each drawn where no newer one wrote.
+  void FlushCopyList() {
+    RegionRec& covered = copyList->covered;
+    for (auto move = copyList->copies.rbegin(); move != copyList->copies.rend() && !covered.Empty(); ++move) {
+      const RegionRec showing = miIntersect(covered, RegionRec{move->to});
+      for (const BoxRec& box : BoxesInCopyOrder(showing.Boxes(), move->motion)) route_.Copy(box, move->motion);
+      covered -= showing;
+    }
+  }
+
+  // When the second copy moves the picture back, it overwrites much of the first without reading it. The second
+  // copy itself starts the next batch. What it reads of the first copy's destination is drawn all the same.
+  void FlushCopyPair() {
+    const Move& first = copyList->copies[0];
+    const Move& second = copyList->copies[1];
+    RegionRec showing{first.to};
+    if (second.to == first.from) showing -= miSubtract(RegionRec{second.to}, RegionRec{second.from});
+    for (const BoxRec& box : BoxesInCopyOrder(showing.Boxes(), first.motion)) route_.Copy(box, first.motion);
+  }
+
   CopyRoute route_;
-  std::vector<Move> moves_;
-  RegionRec overwritten_;
 };
+
+// The flush procedures draw whatever the reason.
+void FlushRowMoveBatch(FlushReason /*reason*/) {
+  if (const auto batch = TakeBatchOf<RowMoveBatch>()) batch->Draw();
+}
+
+void FlushCopyBatch(FlushReason /*reason*/) {
+  if (const auto batch = TakeBatchOf<CopyListBatch>()) batch->Draw();
+}
 
 // A copy whose source is partly missing leaves earlier pixels in place, so it cannot stand in for earlier copies.
 bool MayBeBatched(const CopyRoute& route, const Move& move) {
@@ -152,20 +233,20 @@ bool Offer(Opcode opcode, const CopyRoute& route, const Move& move) {
     rows->Add(move);
     return true;
   }
-  if (auto* const list = PendingBatchOf<CopyListBatch>()) {
-    if (list->Takes(route)) {
-      list->Add(move);
-      return true;
-    }
-    list->NoteSuccessor(route, move);
+  if (auto* const list = PendingBatchOf<CopyListBatch>(); list && list->Takes(route)) {
+    if (list->Add(move)) return true;
+    FlushBatchedDrawing();  // and this copy starts the next batch
   }
 
   if (route.destination->height <= kMappedRows && RowMoveBatch::CanHold(route, move)) {
-    StartBatch(opcode, std::make_unique<RowMoveBatch>(route, move));
+    StartBatch(opcode, std::make_unique<RowMoveBatch>(route, move), FlushRowMoveBatch);
     return true;
   }
   if (move.to.Width() < kSmallestListedCopy || move.to.Height() < kSmallestListedCopy) return RefuseRequest();
-  StartBatch(opcode, std::make_unique<CopyListBatch>(route, move));
+  FlushBatchedDrawing();
+  CopyListBatch::Start();
+  StartBatch(opcode, std::make_unique<CopyListBatch>(route), FlushCopyBatch);
+  PendingBatchOf<CopyListBatch>()->Add(move);
   return true;
 }
 
@@ -184,5 +265,7 @@ bool BatchCopyPlane(ClientRec& client, const CopyPlaneReq& request, DrawableRec&
   return Offer(Opcode::CopyPlane, {&client, &source, &destination, request.dstDrawable, &gc, request.bitPlane},
                Move{request});
 }
+
+void FreeCopyList() { copyList.reset(); }
 
 }  // namespace xserver

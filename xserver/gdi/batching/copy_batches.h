@@ -12,4 +12,7 @@ bool BatchCopyArea(ClientRec& client, const CopyAreaReq& request, DrawableRec& s
 bool BatchCopyPlane(ClientRec& client, const CopyPlaneReq& request, DrawableRec& source, DrawableRec& destination,
                     GCRec& gc);
 
+// The copy list, at the end of a generation.
+void FreeCopyList();
+
 }  // namespace xserver

@@ -10,17 +10,16 @@
 namespace xserver {
 namespace {
 
-std::unique_ptr<Batch> pending;
-
-// The batch is forgotten first, because drawing may validate a GC, which flushes.
-std::unique_ptr<Batch> TakeBatch() {
-  graphicsHooks.batchedOpcode = 0;
-  return std::move(pending);
-}
+// `PendingBatch`: the server's one pending batch, all empty when none is pending. The major opcode of the batched
+// requests is kept in the graphics hooks, where the dispatcher reads it.
+struct PendingBatchRecord {
+  std::unique_ptr<Batch> owner;
+  FlushProcedure flush = nullptr;
+};
+PendingBatchRecord pendingBatch;
 
 void FlushBatch(FlushReason reason) {
-  if (reason == FlushReason::EndOfTurn && pending->SurvivesEndOfTurn()) return;
-  TakeBatch()->Draw();
+  if (pendingBatch.flush) pendingBatch.flush(reason);
 }
 
 // An offer that runs out of memory is not taken: the pending batch is drawn, and the request after it.
@@ -41,21 +40,35 @@ struct OutOfMemoryRefused<offer> {
 }  // namespace
 
 void InstallBatching() {
+  InitBatchBuffer();
   graphicsHooks.BatchCopyArea = OutOfMemoryRefused<BatchCopyArea>::Offer;
   graphicsHooks.BatchCopyPlane = OutOfMemoryRefused<BatchCopyPlane>::Offer;
   graphicsHooks.BatchDrawRequest = OutOfMemoryRefused<BatchDrawRequest>::Offer;
   graphicsHooks.BatchImageText8 = OutOfMemoryRefused<BatchImageText8>::Offer;
   graphicsHooks.BatchPolyText8 = OutOfMemoryRefused<BatchPolyText8>::Offer;
   graphicsHooks.FlushBatch = FlushBatch;
-  graphicsHooks.FreeBatchState = [] { TakeBatch(); };
+  graphicsHooks.SettingsLoaded = LoadRepeatBatchSettings;
+  graphicsHooks.FreeBatchState = [] {
+    TakeBatch();
+    FreeCopyList();
+    FreeSpreadTable();
+  };
 }
 
-Batch* PendingBatch() { return pending.get(); }
+Batch* PendingBatch() { return pendingBatch.owner.get(); }
 
-void StartBatch(Opcode opcode, std::unique_ptr<Batch> batch) {
+std::unique_ptr<Batch> TakeBatch() {
+  graphicsHooks.batchedOpcode = 0;
+  graphicsHooks.textFlush = nullptr;
+  pendingBatch.flush = nullptr;
+  return std::move(pendingBatch.owner);
+}
+
+void StartBatch(Opcode opcode, std::unique_ptr<Batch> batch, FlushProcedure flush, BatchKind kind) {
   FlushBatchedDrawing();
-  pending = std::move(batch);
+  pendingBatch = {std::move(batch), flush};
   graphicsHooks.batchedOpcode = static_cast<uint8_t>(opcode);
+  graphicsHooks.textFlush = kind == BatchKind::Text ? flush : nullptr;
 }
 
 }  // namespace xserver

@@ -1,5 +1,7 @@
 #include "xserver/gdi/batching/repeat_batch.h"
 
+#include <new>
+
 #include "base/scope_guard.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/gdi/device/raster_ops.h"
@@ -7,16 +9,8 @@
 namespace xserver {
 namespace {
 
-constexpr size_t kLongestPassBytes = size_t{4} << 20;
-
-// Which turns of the period are drawn, spread as evenly as possible.
-std::vector<bool> BuildSpreadTable(int drawn, int period) {
-  std::vector<bool> table(std::max(period, 1));
-  // A period may be as long as the setting allows, so the products need 64 bits.
-  for (int64_t turn = 1; turn <= std::min(drawn, period); ++turn)
-    table[static_cast<size_t>(int64_t{period} * turn / drawn % period)] = true;
-  return table;
-}
+// The drawing-turn table: flag i set means that turn i of the cycle is drawn. None while repeat batching is off.
+std::optional<std::vector<bool>> drawingTurns;
 
 // Whether drawing a figure with the second GC covers exactly what the first one drew of it.
 bool Erases(const GCRec& second, const GCRec& first) {
@@ -29,7 +23,10 @@ bool Erases(const GCRec& second, const GCRec& first) {
   return first.fillStyle == FillStyle::Solid || second.patOrg == first.patOrg;
 }
 
-enum class Verdict { Taken, DrawAtOnce, EndsBatch };
+// Polylines and polygons are one figure to a request; the other kinds draw a whole pass in one call.
+bool OneCallPerRequest(Opcode opcode) { return opcode == Opcode::PolyLine || opcode == Opcode::FillPoly; }
+
+enum class Verdict { Taken, DrawAtOnce, EndsBatch, Forgotten };
 
 // Progress is counted in bytes of elements.
 class RepeatBatch : public Batch {
@@ -45,14 +42,14 @@ class RepeatBatch : public Batch {
     return passLength_ == 0 ? Learn(request) : Record(request);
   }
 
-  void Draw() override {
+  // What was taken and not drawn: the pass with the first GC, what the second GC has erased of it, and what the first
+  // GC has drawn again.
+  void Draw() {
     if (passLength_ == 0) return;
     DrawPass(first_.gc, countA_);
     if (countB_ != 0) DrawPass(*gcB_, countB_);
-    if (replay_ != passLength_) DrawPass(first_.gc, replay_);
+    if (replay_ != 0 && replay_ != passLength_) DrawPass(first_.gc, replay_);
   }
-
-  bool SurvivesEndOfTurn() const override { return true; }
 
  private:
   size_t RequestBytes() const { return first_.elements.size(); }
@@ -63,13 +60,18 @@ class RepeatBatch : public Batch {
     if (!withA && !gcB_ && Erases(request.gc, first_.gc)) gcB_ = &request.gc;
     if (withA ? !gcB_ : &request.gc == gcB_) {
       (withA ? countA_ : countB_) += RequestBytes();
-      return std::max(countA_, countB_) <= kLongestPassBytes ? Verdict::DrawAtOnce : Verdict::EndsBatch;
+      return Verdict::DrawAtOnce;
     }
     if (!withA || countA_ != countB_) return Verdict::EndsBatch;
 
+    // The pattern is confirmed: the buffer holds one pass.
+    try {
+      elements_.reserve(countA_);
+    } catch (const std::bad_alloc&) {
+      return Verdict::Forgotten;
+    }
     passLength_ = std::exchange(countA_, 0);
     countB_ = 0;
-    drawnTurns_ = BuildSpreadTable(ActiveSetting(Setting::BatchDrawCount), ActiveSetting(Setting::BatchPeriod));
     return Record(request);
   }
 
@@ -94,20 +96,19 @@ class RepeatBatch : public Batch {
   }
 
   void FinishTurn() {
-    if (drawnTurns_[turn_]) {
-      // Drawing may validate a GC, which must not end the batch.
-      const base::ScopedValue hidden{graphicsHooks.batchedOpcode, 0};
-      Draw();
-    }
+    const std::vector<bool>& turns = *drawingTurns;
+    // The table may have been built again, shorter, since the batch started.
+    turn_ %= turns.size();
+    if (turns[turn_]) FlushBatchedDrawing(FlushReason::DrawingTurn);
     countB_ = replay_ = 0;
-    turn_ = (turn_ + 1) % drawnTurns_.size();
+    turn_ = (turn_ + 1) % turns.size();
   }
 
-  // Request by request, since each is a polyline or polygon of its own.
   void DrawPass(GCRec& gc, size_t bytes) {
     Revalidate(first_.drawable, gc);
-    for (size_t start = 0; start < bytes; start += RequestBytes()) {
-      const auto elements = std::span{elements_}.subspan(start, RequestBytes());
+    const size_t step = OneCallPerRequest(first_.opcode) ? RequestBytes() : bytes;
+    for (size_t start = 0; start < bytes; start += step) {
+      const auto elements = std::span{elements_}.subspan(start, step);
       DrawRequest{first_.opcode, first_.drawable, gc, first_.shape, first_.mode, elements, first_.elementSize}.Draw();
     }
   }
@@ -120,19 +121,88 @@ class RepeatBatch : public Batch {
   size_t countA_ = 0;
   size_t countB_ = 0;
   size_t replay_ = 0;  // of the next pass with the first GC
-  std::vector<bool> drawnTurns_;
   size_t turn_ = 0;
 };
 
+// Frees the element buffer, and forgets the batch.
+void ResetBatchState() { TakeBatch(); }
+
+// Reacts to a drawing turn, after which the batch goes on, and to the end of the batch; the batch outlives a client's
+// turn. A drawing turn comes when a cycle is complete, so no partial pass is drawn then.
+void FlushRepeatBatch(FlushReason reason) {
+  RepeatBatch* const batch = PendingBatchOf<RepeatBatch>();
+  if (!batch || reason == FlushReason::EndOfTurn) return;
+  if (reason == FlushReason::DrawingTurn) {
+    // Drawing may validate a GC, which must not end the batch.
+    const base::ScopedValue hidden{graphicsHooks.batchedOpcode, 0};
+    return batch->Draw();
+  }
+  const std::unique_ptr<Batch> taken = TakeBatch();
+  batch->Draw();
+}
+
+// The flush procedures of the seven kinds of request. Each draws through the GC operation of its kind, which the
+// batch's first request names.
+void FlushPolylinesBatch(FlushReason reason) { FlushRepeatBatch(reason); }
+void FlushPolySegmentBatch(FlushReason reason) { FlushRepeatBatch(reason); }
+void FlushPolyRectangleBatch(FlushReason reason) { FlushRepeatBatch(reason); }
+void FlushPolyArcBatch(FlushReason reason) { FlushRepeatBatch(reason); }
+void FlushFillPolygonBatch(FlushReason reason) { FlushRepeatBatch(reason); }
+void FlushPolyFillRectBatch(FlushReason reason) { FlushRepeatBatch(reason); }
+void FlushPolyFillArcBatch(FlushReason reason) { FlushRepeatBatch(reason); }
+
+constexpr struct {
+  Opcode opcode;
+  FlushProcedure flush;
+} kRepeatFlushes[] = {
+    {Opcode::PolyLine, FlushPolylinesBatch},          {Opcode::PolySegment, FlushPolySegmentBatch},
+    {Opcode::PolyRectangle, FlushPolyRectangleBatch}, {Opcode::PolyArc, FlushPolyArcBatch},
+    {Opcode::FillPoly, FlushFillPolygonBatch},        {Opcode::PolyFillRectangle, FlushPolyFillRectBatch},
+    {Opcode::PolyFillArc, FlushPolyFillArcBatch},
+};
+
+FlushProcedure RepeatFlushOf(Opcode opcode) {
+  for (const auto& [kind, flush] : kRepeatFlushes) {
+    if (kind == opcode) return flush;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+void BuildSpreadTable(int drawn, int period) {
+  FreeSpreadTable();
+  if (period < 2 || drawn < 1 || drawn >= period) return;
+  try {
+    std::vector<bool>& table = drawingTurns.emplace(static_cast<size_t>(period));
+    // A period may be as long as the setting allows, so the products need 64 bits.
+    for (int64_t turn = 1; turn <= drawn; ++turn)
+      table[static_cast<size_t>(int64_t{period} * turn / drawn % period)] = true;
+  } catch (const std::bad_alloc&) {
+    FreeSpreadTable();
+  }
+}
+
+void FreeSpreadTable() { drawingTurns.reset(); }
+
+void LoadRepeatBatchSettings() {
+  BuildSpreadTable(ActiveSetting(Setting::BatchDrawCount), ActiveSetting(Setting::BatchPeriod));
+}
 
 bool BatchDrawRequest(ClientRec& client, const DrawRequest& request) {
   if (auto* const batch = PendingBatchOf<RepeatBatch>()) {
     const Verdict verdict = batch->Offer(client, request);
+    if (verdict == Verdict::Forgotten) {
+      ResetBatchState();  // nothing of it is left undrawn
+      return false;
+    }
     if (verdict != Verdict::EndsBatch) return verdict == Verdict::Taken;
   }
-  if (request.elements.empty() || !IgnoresDestination(request.gc.alu)) return RefuseRequest();
-  StartBatch(request.opcode, std::make_unique<RepeatBatch>(client, request));
+  const FlushProcedure flush = RepeatFlushOf(request.opcode);
+  if (!drawingTurns || !flush || request.elements.empty() || !IgnoresDestination(request.gc.alu)) {
+    return RefuseRequest();
+  }
+  StartBatch(request.opcode, std::make_unique<RepeatBatch>(client, request), flush);
   return false;
 }
 

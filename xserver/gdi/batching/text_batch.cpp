@@ -1,14 +1,24 @@
 #include "xserver/gdi/batching/text_batch.h"
 
+#include <limits>
+
 #include "xserver/core/records/window.h"
-#include "xserver/core/settings/settings.h"
-#include "xserver/gdi/text/text.h"
 #include "xserver/gdi/text/windows_fonts.h"
 
 namespace xserver {
 namespace {
 
-constexpr size_t kMostLines = 1024;
+constexpr size_t kMostItems = 1024;
+// Items name their characters by a 16-bit offset.
+constexpr size_t kMostCharacters = std::numeric_limits<uint16_t>::max();
+
+// The batch's lines, kept from the instance's start to its end: only one batch is pending at a time. The characters
+// are copied, since a request's bytes need not outlive its handler.
+struct TextBatchBuffer {
+  std::vector<TextBatchItem> items;
+  std::vector<uint8_t> characters;
+};
+std::optional<TextBatchBuffer> batchBuffer;
 
 // Every character fills its own cell and nothing else.
 bool IsPlainTerminalFont(const FontRec& font) {
@@ -23,68 +33,78 @@ bool MayBeBatched(const DrawableRec& drawable, const GCRec& gc) {
          CoversAllPlanes(gc) && (drawable.IsPixmap() || !AsWindow(drawable).backStorage);
 }
 
+bool FitsInt16(int value) {
+  return value >= std::numeric_limits<int16_t>::min() && value <= std::numeric_limits<int16_t>::max();
+}
+
 class TextBatch : public Batch {
  public:
   TextBatch(DrawableRec& drawable, GCRec& gc, bool image) : drawable_(drawable), gc_(gc), image_(image) {}
 
-  bool Takes(const DrawableRec& drawable, const GCRec& gc) const {
-    return &drawable == &drawable_ && &gc == &gc_ && origins_.size() < kMostLines;
+  // The item count starts at 0: called once the batch is the pending one, the one before it drawn.
+  static void Start() {
+    batchBuffer->items.clear();
+    batchBuffer->characters.clear();
   }
 
-  void Add(Offset origin, std::span<const uint8_t> text) {
-    allEqual_ = allEqual_ && (origins_.empty() || std::ranges::equal(text, Line(0)));
-    origins_.push_back(origin);
-    characters_.insert(characters_.end(), text.begin(), text.end());
-    starts_.push_back(characters_.size());
+  bool Takes(const DrawableRec& drawable, const GCRec& gc, size_t count) const {
+    return &drawable == &drawable_ && &gc == &gc_ && batchBuffer->items.size() < kMostItems &&
+           batchBuffer->characters.size() + count <= kMostCharacters;
   }
 
-  void Draw() override {
+  static void Add(int x, int topY, std::span<const uint8_t> text) {
+    std::vector<uint8_t>& characters = batchBuffer->characters;
+    batchBuffer->items.push_back({static_cast<int16_t>(x), static_cast<int16_t>(topY),
+                                  static_cast<uint16_t>(text.size()), static_cast<uint16_t>(characters.size())});
+    characters.insert(characters.end(), text.begin(), text.end());
+  }
+
+  void Draw() {
     Revalidate(drawable_, gc_);
-    const bool repeated = image_ && allEqual_ && origins_.size() > 1 && SettingOn(Setting::RepeatBatching);
-    if (repeated && gdiDrawRepeatedText(drawable_, gc_, Line(0), origins_)) return;
-
-    for (size_t line = 0; line < origins_.size(); ++line) {
-      if (image_) {
-        gdiImageText8(drawable_, gc_, origins_[line].x, origins_[line].y, Line(line));
-      } else {
-        gdiPolyText8(drawable_, gc_, origins_[line].x, origins_[line].y, Line(line));
-      }
-    }
+    FlushTextBatch({drawable_, gc_, image_, batchBuffer->items, batchBuffer->characters.data()});
   }
 
  private:
-  std::span<const uint8_t> Line(size_t line) const {
-    return std::span{characters_}.subspan(starts_[line], starts_[line + 1] - starts_[line]);
-  }
-
   DrawableRec& drawable_;
   GCRec& gc_;
   bool image_;
-  bool allEqual_ = true;
-  std::vector<Offset> origins_;
-  std::vector<uint8_t> characters_;
-  std::vector<size_t> starts_{0};
 };
 
-bool Offer(Opcode opcode, DrawableRec& drawable, GCRec& gc, Offset origin, std::span<const uint8_t> text) {
-  if (text.empty() || !MayBeBatched(drawable, gc)) return RefuseRequest();
+// The flush procedure of a text batch draws whatever the reason.
+void FlushTextBatch(FlushReason /*reason*/) {
+  if (const auto batch = TakeBatchOf<TextBatch>()) batch->Draw();
+}
+
+bool Offer(Opcode opcode, DrawableRec& drawable, GCRec& gc, int x, int y, std::span<const uint8_t> text) {
+  if (text.empty() || !MayBeBatched(drawable, gc) || !batchBuffer) return RefuseRequest();
+  const int topY = y - gc.font->info.maxBounds.ascent;
+  if (!FitsInt16(x) || !FitsInt16(topY)) return RefuseRequest();
   const TextBatch* const pending = PendingBatchOf<TextBatch>();
-  if (!pending || !pending->Takes(drawable, gc)) {
-    StartBatch(opcode, std::make_unique<TextBatch>(drawable, gc, opcode == Opcode::ImageText8));
+  if (!pending || !pending->Takes(drawable, gc, text.size())) {
+    StartBatch(opcode, std::make_unique<TextBatch>(drawable, gc, opcode == Opcode::ImageText8), FlushTextBatch,
+               BatchKind::Text);
+    TextBatch::Start();
   }
-  PendingBatchOf<TextBatch>()->Add(origin, text);
+  TextBatch::Add(x, topY, text);
   return true;
 }
 
 }  // namespace
 
+void InitBatchBuffer() {
+  batchBuffer.emplace();
+  batchBuffer->items.reserve(kMostItems);
+}
+
+void FreeBatchBuffer() { batchBuffer.reset(); }
+
 bool BatchImageText8(DrawableRec& drawable, GCRec& gc, int x, int y, std::span<const uint8_t> text) {
-  return Offer(Opcode::ImageText8, drawable, gc, {x, y}, text);
+  return Offer(Opcode::ImageText8, drawable, gc, x, y, text);
 }
 
 // An earlier item has to be drawn to know where the next one starts.
 bool BatchPolyText8(DrawableRec& drawable, GCRec& gc, int x, int y, std::span<const uint8_t> text, bool lastItem) {
-  return lastItem ? Offer(Opcode::PolyText8, drawable, gc, {x, y}, text) : RefuseRequest();
+  return lastItem ? Offer(Opcode::PolyText8, drawable, gc, x, y, text) : RefuseRequest();
 }
 
 }  // namespace xserver

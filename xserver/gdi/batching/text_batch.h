@@ -5,6 +5,10 @@
 
 namespace xserver {
 
+// The buffer of the text batch, for the life of the server instance.
+void InitBatchBuffer();
+void FreeBatchBuffer();
+
 // Both are true when the text was taken.
 bool BatchImageText8(DrawableRec& drawable, GCRec& gc, int x, int y, std::span<const uint8_t> text);
 bool BatchPolyText8(DrawableRec& drawable, GCRec& gc, int x, int y, std::span<const uint8_t> text, bool lastItem);

@@ -40,6 +40,33 @@ TEST(Batching, BatchedCopiesEqualCopiesDrawnInOrder) {
   for (size_t run = 0; run < plain.size(); ++run) EXPECT_TRUE(plain[run] == batched[run]) << "run " << run;
 }
 
+// Copies that cannot stand for the ones before them: one whose source lies partly outside its drawable leaves some
+// destination pixels as they were, and one that the GC clips leaves rows that a later scroll reads.
+std::vector<Image> CopyBeyondAndClipped(int batching) {
+  const Painter x{{{Setting::CopyBatching, batching}}};
+  const xcb_pixmap_t source = x.Pixmap(150, 150, Noise(5));
+  const xcb_pixmap_t target = x.Pixmap(300, 300, Noise(6));
+  const xcb_gcontext_t gc = x.client.CreateGC(target, {{XCB_GC_GRAPHICS_EXPOSURES, 0}});
+  const xcb_gcontext_t clipped = x.client.CreateGC(target, {{XCB_GC_GRAPHICS_EXPOSURES, 0}});
+  const xcb_rectangle_t clip[] = {{0, 0, 300, 120}, {0, 140, 300, 160}};
+  xcb_set_clip_rectangles(x.client, XCB_CLIP_ORDERING_YX_BANDED, clipped, 0, 0, 2, clip);
+
+  std::vector<Image> pictures;
+  for (int16_t copy = 0; copy < 6; ++copy) {
+    xcb_copy_area(x.client, source, target, gc, 20 * copy, 10 * copy, 15 * copy, 12 * copy, 140, 130);
+  }
+  pictures.push_back(x.client.Pixels(target, {0, 0, 300, 300}));
+  for (int scroll = 0; scroll < 6; ++scroll) xcb_copy_area(x.client, target, target, clipped, 0, 110, 0, 100, 300, 190);
+  pictures.push_back(x.client.Pixels(target, {0, 0, 300, 300}));
+  return pictures;
+}
+
+TEST(Batching, CopiesThatCannotStandForEarlierOnesAreDrawnInOrder) {
+  const std::vector<Image> plain = CopyBeyondAndClipped(0);
+  const std::vector<Image> batched = CopyBeyondAndClipped(1);
+  for (size_t step = 0; step < plain.size(); ++step) EXPECT_TRUE(plain[step] == batched[step]) << "step " << step;
+}
+
 TEST(Batching, ADrawAndEraseCycleEndsInTheRightPicture) {
   const Painter x{{{Setting::RepeatBatching, 1}, {Setting::BatchDrawCount, 1}, {Setting::BatchPeriod, 4}}};
   const xcb_pixmap_t pixmap = x.Blank(20, 20);

@@ -4,12 +4,17 @@
 namespace testing {
 namespace {
 
+// Scaled from a file into a Windows font in which every glyph fills its cell.
+constexpr const char* kTerminalFont = "-misc-fixed-medium-r-normal--16-*-75-75-c-*-iso8859-1";
 constexpr const char* kFonts[] = {
     "fixed",
     "-adobe-times-medium-i-normal--14-*-iso8859-1",
     "-misc-fixed-medium-r-normal--17-0-75-75-c-0-iso8859-1",
     "-adobe-times-medium-i-normal--19-0-75-75-p-0-iso8859-1",
+    kTerminalFont,
 };
+// Converted into a Windows font for each of its two rows, 3 and 4.
+constexpr const char* kTwoRowFont = "-misc-fixed-medium-r-normal--16-*-75-75-c-*-iso10646-1[0x3B1_0x3C9 0x410_0x44F]";
 constexpr uint16_t kWidth = 1500;  // more than the work area
 constexpr uint16_t kHeight = 24;
 constexpr int16_t kLeft = 4;
@@ -23,29 +28,60 @@ class Text : public Test {
     while (text_.size() < 250) text_ += "W f j_M|g ";
   }
 
-  void PolyText(xcb_drawable_t drawable, xcb_gcontext_t gc, int16_t x, const std::string& text) const {
-    const std::string item = std::string{static_cast<char>(text.size()), 0} + text;
-    xcb_poly_text_8(x_.client, drawable, gc, x, kBaseline, item.size(), reinterpret_cast<const uint8_t*>(item.data()));
+  using Characters = std::vector<xcb_char2b_t>;
+
+  static Characters Narrow(const std::string& text) {
+    Characters characters;
+    for (const char character : text) characters.push_back({0, static_cast<uint8_t>(character)});
+    return characters;
   }
 
-  auto Extents(xcb_font_t font, const std::string& text) const {
-    std::vector<xcb_char2b_t> wide;
-    for (const char character : text) wide.push_back({0, static_cast<uint8_t>(character)});
-    return x_.client.Reply(xcb_query_text_extents_reply,
-                           xcb_query_text_extents(x_.client, font, wide.size(), wide.data()));
+  // In one item; 16-bit text names each character by its row and column.
+  void PolyText(xcb_drawable_t drawable, xcb_gcontext_t gc, int16_t x, const Characters& text, bool wide) const {
+    std::string item{static_cast<char>(text.size()), 0};
+    for (const xcb_char2b_t& character : text) {
+      if (wide) item += static_cast<char>(character.byte1);
+      item += static_cast<char>(character.byte2);
+    }
+    const auto bytes = reinterpret_cast<const uint8_t*>(item.data());
+    if (wide) {
+      xcb_poly_text_16(x_.client, drawable, gc, x, kBaseline, item.size(), bytes);
+    } else {
+      xcb_poly_text_8(x_.client, drawable, gc, x, kBaseline, item.size(), bytes);
+    }
   }
+  void PolyText(xcb_drawable_t drawable, xcb_gcontext_t gc, int16_t x, const std::string& text) const {
+    PolyText(drawable, gc, x, Narrow(text), false);
+  }
+
+  void ImageText(xcb_drawable_t drawable, xcb_gcontext_t gc, const Characters& text, bool wide) const {
+    if (wide) {
+      xcb_image_text_16(x_.client, text.size(), drawable, gc, kLeft, kBaseline, text.data());
+      return;
+    }
+    std::string narrow;
+    for (const xcb_char2b_t& character : text) narrow += static_cast<char>(character.byte2);
+    xcb_image_text_8(x_.client, narrow.size(), drawable, gc, kLeft, kBaseline, narrow.data());
+  }
+
+  auto Extents(xcb_font_t font, const Characters& text) const {
+    return x_.client.Reply(xcb_query_text_extents_reply,
+                           xcb_query_text_extents(x_.client, font, text.size(), text.data()));
+  }
+  auto Extents(xcb_font_t font, const std::string& text) const { return Extents(font, Narrow(text)); }
 
   // The text drawn one character at a time.
-  Image InkOf(xcb_font_t font) const {
+  Image InkOf(xcb_font_t font, const Characters& text, bool wide) const {
     const xcb_pixmap_t pixmap = x_.Blank(kWidth, kHeight);
     const xcb_gcontext_t gc = x_.client.CreateGC(pixmap, {{XCB_GC_FOREGROUND, 1}, {XCB_GC_FONT, font}});
     int16_t x = kLeft;
-    for (const char character : text_) {
-      PolyText(pixmap, gc, x, {character});
+    for (const xcb_char2b_t& character : text) {
+      PolyText(pixmap, gc, x, {character}, wide);
       x += Extents(font, {character})->overall_width;
     }
     return x_.client.Pixels(pixmap, {0, 0, kWidth, kHeight});
   }
+  Image InkOf(xcb_font_t font, const std::string& text) const { return InkOf(font, Narrow(text), false); }
 
   Painter x_{{{Setting::ScaleFonts, 1}, {Setting::RepeatBatching, 1}}};
   std::string text_;
@@ -70,11 +106,26 @@ TEST_F(Text, EveryWayOfDrawingShowsTheSameGlyphs) {
               {XCB_GX_COPY, kAllPlanes, XCB_FILL_STYLE_STIPPLED},
               {XCB_GX_COPY, kAllPlanes, XCB_FILL_STYLE_OPAQUE_STIPPLED}};
 
-  for (const char* name : kFonts) {
+  struct Sample {
+    const char* font;
+    Characters text;
+    bool wide;
+  };
+  std::vector<Sample> samples;
+  for (const char* name : kFonts) samples.push_back({name, Narrow(text_), false});
+  // Runs of three characters from each row in turn.
+  Characters rows;
+  for (uint16_t i = 0; rows.size() < 120; ++i) {
+    const uint16_t code = i / 3 % 2 ? 0x410 + i % 64 : 0x3B1 + i % 25;
+    rows.push_back({static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code)});
+  }
+  samples.push_back({kTwoRowFont, rows, true});
+
+  for (const auto& [name, text, wide] : samples) {
     const xcb_font_t font = x_.client.OpenFont(name);
-    const Image ink = InkOf(font);
+    const Image ink = InkOf(font, text, wide);
     ASSERT_GT(ink.Count(1), 1000) << name;
-    const auto extents = Extents(font, text_);
+    const auto extents = Extents(font, text);
     const xcb_rectangle_t background{kLeft, static_cast<int16_t>(kBaseline - extents->font_ascent),
                                      static_cast<uint16_t>(extents->overall_width),
                                      static_cast<uint16_t>(extents->font_ascent + extents->font_descent)};
@@ -88,7 +139,7 @@ TEST_F(Text, EveryWayOfDrawingShowsTheSameGlyphs) {
                                                             {XCB_GC_STIPPLE, stipple},
                                                             {XCB_GC_FONT, font}});
       x_.Fill(target, reset, {0, 0, kWidth, kHeight});
-      PolyText(target, gc, kLeft, text_);
+      PolyText(target, gc, kLeft, text, wide);
       EXPECT_TRUE(x_.Shows(
           target, kWidth, kHeight,
           [&](int i, int j) {
@@ -100,7 +151,7 @@ TEST_F(Text, EveryWayOfDrawingShowsTheSameGlyphs) {
           << name << ' ' << way.function << ' ' << way.planes << ' ' << way.fill;
 
       x_.Fill(target, reset, {0, 0, kWidth, kHeight});
-      xcb_image_text_8(x_.client, text_.size(), target, gc, kLeft, kBaseline, text_.data());
+      ImageText(target, gc, text, wide);
       EXPECT_TRUE(x_.Shows(target, kWidth, kHeight,
                            [&](int i, int j) {
                              if (!ink.At(i, j) && !Inside(background, i, j)) return before(i, j);
@@ -112,12 +163,16 @@ TEST_F(Text, EveryWayOfDrawingShowsTheSameGlyphs) {
 }
 
 TEST_F(Text, RepeatedLinesLeaveThePictureOfSingleOnes) {
-  for (const int depth : {1, 24}) {
+  const struct {
+    int depth;
+    uint32_t fg, bg;
+  } cases[] = {{1, 0, 1}, {1, 1, 0}, {1, 0, 0}, {1, 1, 1}, {24, 0, 1}, {24, kFg, kBg}};
+  for (const auto& [depth, fg, bg] : cases) {
     std::vector<Image> pictures;
     for (const bool interrupted : {true, false}) {
       const xcb_pixmap_t pixmap = x_.Pixmap(60, 90, Noise(1, 1), depth);
       const auto gc = x_.client.CreateGC(
-          pixmap, {{XCB_GC_FOREGROUND, 0}, {XCB_GC_BACKGROUND, 1}, {XCB_GC_FONT, x_.client.OpenFont(kFonts[2])}});
+          pixmap, {{XCB_GC_FOREGROUND, fg}, {XCB_GC_BACKGROUND, bg}, {XCB_GC_FONT, x_.client.OpenFont(kTerminalFont)}});
       // Other text between two runs of the same.
       for (int16_t row = 15; row < 60; ++row) {
         xcb_image_text_8(x_.client, 3, pixmap, gc, row < 55 ? 2 : 20, row, row >= 30 && row < 40 ? "Mw_" : "|\xC5x");
@@ -125,7 +180,56 @@ TEST_F(Text, RepeatedLinesLeaveThePictureOfSingleOnes) {
       }
       pictures.push_back(x_.client.Pixels(pixmap, {0, 0, 60, 90}));
     }
-    EXPECT_EQ(pictures[0], pictures[1]) << depth;
+    EXPECT_EQ(pictures[0], pictures[1]) << depth << ' ' << fg << ' ' << bg;
+  }
+}
+
+// More characters than a batch can name: each line still shows its own text.
+TEST_F(Text, ManyLongLinesShowTheirOwnText) {
+  std::string lines[2];
+  for (int i = 0; i < 255; ++i) {
+    lines[0] += static_cast<char>('!' + i % 90);
+    lines[1] += static_cast<char>('~' - i % 90);
+  }
+  std::vector<Image> pictures;
+  for (const bool interrupted : {true, false}) {
+    const xcb_pixmap_t pixmap = x_.Pixmap(80, 340, Noise(7));
+    const auto gc = x_.client.CreateGC(
+        pixmap, {{XCB_GC_FOREGROUND, kFg}, {XCB_GC_BACKGROUND, kBg}, {XCB_GC_FONT, x_.client.OpenFont(kTerminalFont)}});
+    for (int16_t row = 0; row < 300; ++row) {
+      const std::string& line = lines[row % 7 % 2];
+      xcb_image_text_8(x_.client, line.size(), pixmap, gc, static_cast<int16_t>(-(row % 5)), 20 + row, line.data());
+      if (interrupted) xcb_no_operation(x_.client);
+    }
+    pictures.push_back(x_.client.Pixels(pixmap, {0, 0, 80, 340}));
+  }
+  EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+// A bitmap has two colours, so that a line of image text may become a box of one colour or a copy of the rendered
+// text.
+TEST_F(Text, ImageTextOnABitmapShowsBothColours) {
+  const xcb_font_t font = x_.client.OpenFont(kTerminalFont);
+  const std::string line = text_.substr(0, 40);
+  const Image ink = InkOf(font, line);
+  const auto extents = Extents(font, line);
+  const xcb_rectangle_t background{kLeft, static_cast<int16_t>(kBaseline - extents->font_ascent),
+                                   static_cast<uint16_t>(extents->overall_width),
+                                   static_cast<uint16_t>(extents->font_ascent + extents->font_descent)};
+  const PixelRule before = Noise(4, 1);
+  for (const uint32_t fg : {0, 1}) {
+    for (const uint32_t bg : {0, 1}) {
+      const xcb_pixmap_t pixmap = x_.Pixmap(kWidth, kHeight, before, 1);
+      const auto gc =
+          x_.client.CreateGC(pixmap, {{XCB_GC_FOREGROUND, fg}, {XCB_GC_BACKGROUND, bg}, {XCB_GC_FONT, font}});
+      xcb_image_text_8(x_.client, line.size(), pixmap, gc, kLeft, kBaseline, line.data());
+      EXPECT_TRUE(x_.Shows(pixmap, kWidth, kHeight,
+                           [&](int i, int j) {
+                             if (!Inside(background, i, j)) return before(i, j);
+                             return ink.At(i, j) ? fg : bg;
+                           }))
+          << fg << ' ' << bg;
+    }
   }
 }
 
