@@ -34,8 +34,9 @@ void DrainInput(FloDef& flo, PETex& context, BandRec& source, bool& ended) {
   ReleaseStream(flo, context, source, ended);
 }
 
-// Receptors and emitter, with a photomap's strips in the receptor.
-bool InitializeDecodeBands(FloDef& flo, PEDef& element) {
+// Receptors and emitter, with a photomap's strips in the receptor; the emitter's line map covers
+// an output strip.
+bool InitializeDecodeBands(FloDef& flo, PEDef& element, uint32_t linesPerStrip) {
   PETex& context = ContextOf(element);
   ReceptorRec& receptor = context.receptors[0];
   if (!InitReceptors(flo, element, 0, 1)) return false;
@@ -44,7 +45,7 @@ bool InitializeDecodeBands(FloDef& flo, PEDef& element) {
   if (coding.stored)
     for (uint8_t b = 0; b < receptor.input->bandCount; ++b)
       if (!ImportStrips(flo, context, receptor.band[b], coding.strips[b])) return false;
-  return InitEmitter(flo, element, 0, -1);
+  return InitEmitter(flo, element, linesPerStrip, -1);
 }
 
 // The run-length codings: one band of encoded bytes into one bit band. The codec's record keeps
@@ -353,7 +354,13 @@ bool InitializeJpegDecode(FloDef& flo, PEDef& element) {
       return false;
     }
   }
-  return InitializeDecodeBands(flo, element);
+  // As many lines as an output strip of the standard size holds, of the narrowest band.
+  uint32_t linesPerStrip = 1;
+  for (uint8_t b = 0; b < element.bandCount; ++b) {
+    const uint32_t linePitch = std::max<uint32_t>(element.format[b].pitch / 8, 1);
+    linesPerStrip = std::max(linesPerStrip, kStandardStripSize / linePitch);
+  }
+  return InitializeDecodeBands(flo, element, linesPerStrip);
 }
 
 bool InitializeJpegDecodeClient(FloDef& flo, PEDef& element) { return InitializeJpegDecode(flo, element); }
@@ -374,7 +381,9 @@ bool PlanesFit(const PETex& context, const JpegStream& stream) {
   return true;
 }
 
-// Copies the rows of the last delivery; false when an output band cannot take them yet.
+// Copies the rows of the last delivery through the line map, as many at a time as the output strip
+// has room for, and passes on every strip it fills. False, with the rows still pending, when a
+// consumer is to run first, or after an error.
 bool CopyRows(FloDef& flo, PETex& context, JpegStream& stream) {
   const auto planes = codecs::JpegPlanes(stream.rec);
   for (uint8_t p = 0; p < stream.planes; ++p) {
@@ -386,12 +395,29 @@ bool CopyRows(FloDef& flo, PETex& context, JpegStream& stream) {
         break;
       }
       output.current = plane.firstRow + stream.copied[p];
-      uint8_t* line = GetOutputLine(flo, context, output, true);
-      if (!line) return false;
-      const base::ByteSpan row = plane.Row(stream.copied[p]);
-      std::copy(row.begin(), row.end(), line);
-      ++output.current;
-      ++stream.copied[p];
+      // Only the first band waits for its consumers; the others follow it.
+      if (!GetOutputLine(flo, context, output, p == 0)) {
+        if (p != 0 && !flo.Failed()) FloError(flo, *context.element, FloErrorCode::Implementation);
+        return false;
+      }
+      const StripRec& strip = *output.strips[output.currentStrip];
+      const uint32_t first = output.current;
+      const uint32_t count = std::min(
+          {plane.rowCount - stream.copied[p], strip.end + 1 - first, static_cast<uint32_t>(output.lineMap.size())});
+      if (!MapLines(flo, context, output, 0, first, count, false)) {
+        if (!flo.Failed()) FloError(flo, *context.element, FloErrorCode::Implementation);
+        return false;
+      }
+      for (uint32_t i = 0; i < count; ++i) {
+        const base::ByteSpan row = plane.Row(stream.copied[p] + i);
+        std::copy(row.begin(), row.end(), output.lineMap[i]);
+      }
+      output.current = first + count;
+      stream.copied[p] += count;
+      // A consumer that the full strip made ready runs before more rows are made; with three
+      // bands too, so that a stored image is not decoded whole before its consumers run.
+      const bool consumerReady = output.current > strip.end && FlushOutput(flo, context, output);
+      if (flo.Failed() || consumerReady) return false;
     }
   }
   stream.rec.rowsCopied = stream.copied[0];
@@ -426,6 +452,13 @@ bool HandOverNextJpegStrip(FloDef& flo, PETex& context, BandRec& source, JpegStr
   return true;
 }
 
+// The stream's first output band is final and has all its lines: the rest of the stream is let go
+// undecoded.
+bool StreamOutputEnded(const PETex& context, const JpegStream& stream) {
+  const BandRec& first = context.emitter[stream.output[0]];
+  return first.final && first.current >= first.format->height;
+}
+
 // Decodes one stream as far as its data go; false when it must wait or after an error.
 bool DecodeStream(FloDef& flo, PEDef& element, JpegStream& stream) {
   PETex& context = ContextOf(element);
@@ -440,6 +473,10 @@ bool DecodeStream(FloDef& flo, PEDef& element, JpegStream& stream) {
     if (stream.rowsPending) {
       if (!CopyRows(flo, context, stream)) return false;
       continue;
+    }
+    if (StreamOutputEnded(context, stream)) {
+      stream.done = true;
+      break;
     }
     if (rec.state == codecs::JpegDecodeState::Done) {
       stream.done = true;

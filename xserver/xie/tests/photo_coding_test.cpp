@@ -525,6 +525,36 @@ TEST_P(PhotoCoding, InterleavedJpegBandsFollowTheBandOrder) {
   }
 }
 
+// Three interleaved bands over several output strips each: every band's rows reach its own
+// strips in order, whatever the pieces the stream comes in.
+TEST_P(PhotoCoding, InterleavedJpegBandsFillSeveralStripsEach) {
+  constexpr uint32_t kWidth = 64, kHeight = 300, kPlane = kWidth * kHeight;
+  const Image colour{kWidth, kHeight, 256, 3};
+  std::vector<uint8_t> planes(3 * kPlane);
+  for (size_t i = 0; i < planes.size(); ++i)
+    planes[i] = static_cast<uint8_t>(i % kWidth * 2 + i % kPlane / kWidth / 4 + 20 * (i / kPlane));
+  Execute([&](base::ByteWriter& request) {
+    Import(request, colour, ByPlane());
+    Export(request, 1, JpegEncode(1));
+  });
+  for (uint8_t band = 0; band < 3; ++band) Put(std::span(planes).subspan(kPlane * band, kPlane), kPlane, band);
+  const std::vector<uint8_t> coded = Get();
+  ASSERT_FALSE(coded.empty());
+  for (const size_t piece : {size_t{997}, coded.size()}) {
+    Execute([&](base::ByteWriter& request) {
+      Import(request, colour, JpegDecode(1));
+      Export(request, 1, ByPlaneOut());
+    });
+    Put(coded, piece);
+    for (uint8_t band = 0; band < 3; ++band) {
+      const std::vector<uint8_t> bytes = Get(band);
+      ASSERT_EQ(bytes.size(), kPlane) << int(band);
+      for (size_t i = 0; i < kPlane; ++i) ASSERT_NEAR(bytes[i], planes[kPlane * band + i], 6) << int(band) << " " << i;
+    }
+  }
+  EXPECT_EQ(AnyFloError(), nullptr);
+}
+
 TEST_P(PhotoCoding, AProgressiveFrameFailsWithDecodeNotify) {
   std::string grey = "P5 67 45 255\n";
   for (int i = 0; i < 67 * 45; ++i) grey += static_cast<char>(i % 67 * 3);
