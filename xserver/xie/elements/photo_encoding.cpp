@@ -377,9 +377,13 @@ bool ActivateJpegEncode(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   auto& state = static_cast<JpegEncodeState&>(*context.state);
   const uint8_t readyBefore = element.exportReady;
-  for (uint8_t i = 0; i < state.count; ++i)
-    if (!EncodeStream(flo, context, state.streams[i])) return false;
-  if (element.Is(kClientExport)) SendExportAvailable(flo, element, readyBefore);
+  // Each stream's band is told of as soon as the stream has been coded, in the order of the streams.
+  for (uint8_t i = 0; i < state.count; ++i) {
+    JpegEncodeStream& stream = state.streams[i];
+    if (!EncodeStream(flo, context, stream)) return false;
+    if (element.Is(kClientExport))
+      SendExportAvailable(flo, element, readyBefore, static_cast<uint8_t>(1u << stream.output));
+  }
   return false;
 }
 

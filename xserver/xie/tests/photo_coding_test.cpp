@@ -717,6 +717,37 @@ TEST_P(PhotoCoding, ThreeJpegStreamsInReverseOrderAreStoredAndComeBack) {
   EXPECT_EQ(AnyFloError(), nullptr);
 }
 
+// Three streams coded in one activation are told of stream by stream: the last band first when
+// the band order is MSFirst.
+TEST_P(PhotoCoding, SeparateJpegStreamsAreAvailableInTheirOrder) {
+  constexpr uint8_t kExportAvailable = 2, kNewData = 3;
+  const Image colour{16, 16, 256, 3};
+  std::vector<uint8_t> planes;
+  for (const uint8_t value : {40, 130, 220}) planes.insert(planes.end(), 256, value);
+  Execute([&](base::ByteWriter& request) {
+    Import(request, colour, ByPlane());
+    StoreInto(request, 1, ByPlaneOut());
+  });
+  for (uint8_t band = 0; band < 3; ++band) Put(std::span(planes).subspan(256 * band, 256), 256, band);
+  for (const auto& [order, first] : {std::pair{kMSFirst, 2}, {kLSFirst, 0}}) {
+    SCOPED_TRACE(int{order});
+    packets_.clear();
+    const Coding separate{kJpeg, 4, [order](base::ByteWriter& out) {
+                            out.U8(2).U8(order).U8(1).U8(1).U8(1).U8(1).U8(1).U8(1);
+                            out.U16(0).U16(0).U16(0).U16(0);
+                          }};
+    Execute([&](base::ByteWriter& request) {
+      FromPhotomap(request);
+      Export(request, 1, separate, kNewData);
+    });
+    std::vector<int> bands;
+    for (const auto& packet : packets_)
+      if (packet[0] == kEventBase + kExportAvailable) bands.push_back(packet[1]);
+    EXPECT_EQ(bands, (std::vector<int>{first, 1, 2 - first}));
+  }
+  EXPECT_EQ(AnyFloError(), nullptr);
+}
+
 TEST_P(PhotoCoding, ThreeBandsInOneJpegStreamAreStoredAndComeBack) {
   const Image colour{16, 16, 256, 3};
   std::vector<uint8_t> planes;
