@@ -311,9 +311,22 @@ struct JpegStream {
   bool done = false;
 };
 
+enum class PhotoDataClass : uint8_t { SingleBand = 1, TripleBand = 2 };
+
+struct JpegDecodeState;
+// The decode entry, chosen at initialize: band by band when the input has as many bands as the
+// output, or one interleaved band into three. Both decode their streams alike.
+using JpegDecodeEntry = bool (*)(FloDef& flo, PEDef& element, JpegDecodeState& state);
+
 struct JpegDecodeState : ElementState {
-  std::array<JpegStream, 3> streams;
-  uint8_t count = 1;
+  JpegDecodeEntry decode = nullptr;
+  PhotoDataClass dataClass = PhotoDataClass::SingleBand;
+  bool interleaved = false;
+  uint8_t inputBands = 1;
+  uint8_t outputBands = 1;
+  bool bandOrderMSFirst = false;  // the first component goes to the last band
+  bool notify = false;
+  std::array<JpegStream, 3> streams;  // one a input band
 };
 
 bool CreateJpegDecode(FloDef& flo, PEDef& element) {
@@ -327,25 +340,33 @@ bool CreateJpegDecode(FloDef& flo, PEDef& element) {
   return true;
 }
 
+bool DecodeJpegBands(FloDef& flo, PEDef& element, JpegDecodeState& state);
+bool DecodeInterleavedJpeg(FloDef& flo, PEDef& element, JpegDecodeState& state);
+
 bool InitializeJpegDecode(FloDef& flo, PEDef& element) {
   auto& state = static_cast<JpegDecodeState&>(*ContextOf(element).state);
-  const Encoding& encoding = CodingOf(element).encoding;
+  const PhotoCoding& coding = CodingOf(element);
+  const Encoding& encoding = coding.encoding;
   constexpr size_t kBandOrder = 1, kUpSample = 2;
-  const bool reversed = element.bandCount == 3 && Param(encoding, kBandOrder) == kMSFirst;
+  state.dataClass = element.bandCount == 3 ? PhotoDataClass::TripleBand : PhotoDataClass::SingleBand;
+  state.inputBands = element.inputs[0].bandCount;
+  state.outputBands = element.bandCount;
+  state.interleaved = state.inputBands != state.outputBands;
+  state.decode = state.interleaved ? DecodeInterleavedJpeg : DecodeJpegBands;
+  state.bandOrderMSFirst = state.dataClass == PhotoDataClass::TripleBand && Param(encoding, kBandOrder) == kMSFirst;
+  state.notify = coding.notify != 0;
   const bool upsample = Param(encoding, kUpSample) != 0;
-  const auto bandOf = [&](int k) { return static_cast<uint8_t>(reversed ? 2 - k : k); };
-  const uint8_t inputs = element.inputs[0].bandCount;
-  state.count = inputs;
+  const auto bandOf = [&](int k) { return static_cast<uint8_t>(state.bandOrderMSFirst ? 2 - k : k); };
   for (uint8_t i = 0; i < 3; ++i) {
     JpegStream& stream = state.streams[i];
     stream = {};
-    if (i >= inputs) continue;
+    if (i >= state.inputBands) continue;
     stream.input = i;
-    if (inputs == 1 && element.bandCount == 3) {
+    if (state.interleaved) {
       stream.planes = 3;
       for (int p = 0; p < 3; ++p) stream.output[p] = bandOf(p);
     } else {
-      stream.output[0] = element.bandCount == 3 ? bandOf(i) : 0;
+      stream.output[0] = bandOf(i);
     }
     try {
       codecs::JpegStartDecoder(stream.rec, upsample);
@@ -489,9 +510,10 @@ bool DecodeStream(FloDef& flo, PEDef& element, JpegStream& stream) {
     const int rows = codecs::JpegDecode(rec);
     if (rows < 0) {
       BandRec& first = context.emitter[stream.output[0]];
-      const PhotoCoding& coding = CodingOf(element);
-      if (coding.notify)
-        SendDecodeNotify(flo, element, first.band, coding.encoding.technique, first.format->width, first.current, true);
+      const auto& state = static_cast<const JpegDecodeState&>(*context.state);
+      if (state.notify)
+        SendDecodeNotify(flo, element, first.band, CodingOf(element).encoding.technique, first.format->width,
+                         first.current, true);
       FloValueError(flo, element, first.format->height);
       return false;
     }
@@ -518,16 +540,31 @@ bool DecodeStream(FloDef& flo, PEDef& element, JpegStream& stream) {
 }
 
 // Runs again at once only when an output band could not take rows before its consumers ran.
-bool ActivateJpegDecode(FloDef& flo, PEDef& element) {
-  auto& state = static_cast<JpegDecodeState&>(*ContextOf(element).state);
+bool DecodeJpegStreams(FloDef& flo, PEDef& element, JpegDecodeState& state) {
   bool again = false;
-  for (uint8_t i = 0; i < state.count; ++i) {
+  for (uint8_t i = 0; i < state.inputBands; ++i) {
     JpegStream& stream = state.streams[i];
     if (DecodeStream(flo, element, stream)) continue;
     if (flo.Failed()) return false;
     again = again || stream.rowsPending;
   }
   return again;
+}
+
+// A single band, or three bands each in its own stream: input band i into output band i (2 - i
+// with the band order MSFirst).
+bool DecodeJpegBands(FloDef& flo, PEDef& element, JpegDecodeState& state) {
+  return DecodeJpegStreams(flo, element, state);
+}
+
+// One stream of three interleaved components into the three output bands.
+bool DecodeInterleavedJpeg(FloDef& flo, PEDef& element, JpegDecodeState& state) {
+  return DecodeJpegStreams(flo, element, state);
+}
+
+bool ActivateJpegDecode(FloDef& flo, PEDef& element) {
+  auto& state = static_cast<JpegDecodeState&>(*ContextOf(element).state);
+  return state.decode(flo, element, state);
 }
 
 void ResetJpegDecode(FloDef& flo, PEDef& element) {
