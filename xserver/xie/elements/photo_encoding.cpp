@@ -299,10 +299,14 @@ bool InitJpegEncode(FloDef& flo, PEDef& element) {
       params.dcTables = Table(*block, block->dcOffset, block->dcLength);
     }
     codecs::JpegStartEncoder(stream.rec);
-    // The first call produces the header.
+    // The first call sets the encoder up and produces the header. ExportClientPhoto tells of a set-up
+    // that fails as a technique error; ExportPhotomap as the failure of the encoder.
     if (codecs::JpegEncode(stream.rec) < 0) {
-      FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), element.technique->number,
-                        element.techniqueLength);
+      if (element.Is(kClientExport))
+        FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), element.technique->number,
+                          element.techniqueLength);
+      else
+        FloError(flo, element, FloErrorCode::Implementation);
       return false;
     }
     if (!EmitReady(flo, context, context.emitter[stream.output], stream.rec)) return false;

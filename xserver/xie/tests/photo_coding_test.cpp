@@ -414,6 +414,20 @@ TEST_P(PhotoCoding, CodersRefuseOnlyWhatTheyCannotRun) {
     });
     EXPECT_EQ(Packet(kFloTechnique, true) != nullptr, middleWidth < 16) << middleWidth;
   }
+
+  // Sampling factors that the encoder cannot set up: a technique error for the client's export, the
+  // encoder's failure for a photomap's.
+  for (const bool client : {true, false}) {
+    packets_.clear();
+    Execute([&](base::ByteWriter& request) {
+      Import(request, {16, 16, 256, 3}, ByPlane());
+      if (client)
+        Export(request, 1, JpegEncode(1, 3));
+      else
+        StoreInto(request, 1, JpegEncode(1, 3));
+    });
+    EXPECT_NE(Packet(client ? kFloTechnique : kFloImplementation, true), nullptr) << client;
+  }
 }
 
 // Baseline JPEG codes 8-bit samples: a band of any other depth is refused when the photoflo starts, before a byte
