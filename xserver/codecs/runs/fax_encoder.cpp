@@ -234,6 +234,7 @@ void StartRunEncode(RunEncodeRec& rec, const RunFormat& format) {
   rec.technique = format.coding;
   rec.width = format.width;
   rec.polarity = format.whiteIsOne;
+  rec.fillOrder = format.codeLsFirst ? FillOrder::LsFirst : FillOrder::MsFirst;
   rec.alignEol = format.alignEol;
   rec.kFactor = std::max(format.kFactor, 1u);
   rec.endOfBlock = format.endOfBlock;

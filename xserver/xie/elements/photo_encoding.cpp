@@ -140,7 +140,7 @@ bool GiveOutputBuffer(FloDef& flo, PETex& context, BandRec& output, RunEncodeSta
 // bit first, and the other fill order reverses them.
 void TakeOutputBuffer(BandRec& output, RunEncodeState& state) {
   const std::span<uint8_t> written{state.rec.buffer, state.rec.outputPosition};
-  if (state.format.codeLsFirst) codecs::ReverseBits(written);
+  if (state.rec.fillOrder == codecs::FillOrder::LsFirst) codecs::ReverseBits(written);
   output.current += state.rec.outputPosition;
   state.buffered = false;
 }
