@@ -433,9 +433,15 @@ bool ActivateExportDrawableStipple(FloDef& flo, PEDef& element) {
   return false;
 }
 
+// The line buffer goes with the execution; the next one makes its own.
+void ResetExportDrawable(FloDef& flo, PEDef& element) {
+  if (auto* state = static_cast<DrawState*>(ContextOf(element).state.get())) state->lineBuffer = {};
+  ResetReceptorsAndEmitter(flo, element);
+}
+
 bool miAnalyzeExportDrawable(FloDef&, PEDef& element) {
   element.execution = {CreateDraw, InitializeExportDrawable, ActivateExportDrawableStrips,
-                       nullptr,    ResetReceptorsAndEmitter, nullptr};
+                       nullptr,    ResetExportDrawable,      nullptr};
   return true;
 }
 
