@@ -41,6 +41,18 @@ const Mapping kMappings[] = {
     {"fill above the levels", kNearest, 2, 1, 1, 0, 0, 1, -5, 0, 1000, {255, 255}},
     {"between -1 and 0 is column 0", kNearest, 1, 1, 1, 0, 0, 1, -0.5f, 0, 0, {10}},
     {"between -1 and 0 is row 0", kNearest, 2, 1, 1, 0, 0, 1, 0, -0.5f, 7, {10, 20}},
+    {"from above the source, between -1 and 0 is above it",
+     kNearest,
+     2,
+     3,
+     1,
+     0,
+     0,
+     1,
+     0,
+     -1.5f,
+     7,
+     {7, 7, 7, 7, 10, 20}},
     {"bilinear halves", kBilinear, 4, 1, 1, 0, 0, 1, 0.5f, 0.5f, 0, {35, 45, 55, 0}},
     {"bilinear last row pairs with itself", kBilinear, 1, 1, 1, 0, 0, 1, 0.25f, 2, 0, {93}},
     {"bilinear general on the last row", kBilinear, 1, 2, 1, 0.25f, 0, 1, 0.5f, 1, 3, {55, 3}},
@@ -122,6 +134,36 @@ TEST_P(GeometryElement, ABitBoxIsSetOnlyWhenNearlyAllOfItIs) {
   ASSERT_EQ(in.U32(), 1u);
   in.Skip(20);
   EXPECT_EQ(in.U8(), 0x80);
+}
+
+// GAUSSIAN averages a bit band over the box of the gaussian window: with radius 2 the first pixel's
+// box is columns 0-2 of both rows (six ones) and the second's all eight pixels (seven ones), both
+// enough, where the boxes of ANTIALIAS would leave the second pixel 0.
+TEST_P(GeometryElement, AGaussianBitBoxCoversTheWindow) {
+  const uint32_t space = IdOf(a_, 92);
+  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+  request.U32(space).U32(kFlo).U16(3).U8(1).U8(0);
+  request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+  request.U32(4).U32(0).U32(0).U32(2).U32(0).U32(0).U32(2).U32(0).U32(0);
+  request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
+  request.U16(kGeometry).U16(17).U16(1).U8(1).U8(0).U32(2).U32(1);
+  for (float v : {2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) request.U32(Real(v));
+  request.U16(kGaussian).U16(3).U8(2).U8(1).U16(0).U32(Real(1)).U32(Real(1));
+  request.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(1).U8(1);
+  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+  ASSERT_TRUE(a_.output.empty());
+  const uint8_t bits[] = {0xFF, 0xE7};
+  base::ByteWriter data = Request(a_, Minor::PutClientData);
+  data.U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(sizeof bits).Bytes(bits);
+  ASSERT_EQ(Send(a_, std::move(data)), XStatus::Success);
+  base::ByteWriter get = Request(a_, Minor::GetClientData);
+  ASSERT_EQ(Send(a_, std::move(get.U32(space).U32(kFlo).U32(64).U16(3).U8(0).U8(0))), XStatus::Success);
+  base::ByteReader in = Output(a_);
+  in.Skip(8);
+  ASSERT_EQ(in.U32(), 1u);
+  in.Skip(20);
+  EXPECT_EQ(in.U8(), 0xC0);
 }
 
 TEST_P(GeometryElement, AnOutputWithoutLinesIsAValueError) {
