@@ -245,6 +245,33 @@ TEST_P(GeometryElement, ResamplesUnconstrainedData) {
   const ProcessResult result = RunProcess(a_, IdOf(a_, 92), {source}, {}, mirror, false, 3);
   EXPECT_EQ(result.floError, 0);
   EXPECT_EQ(result.pixels, (std::vector<uint8_t>{40, 30, 20, 10, 7}));
+
+  // Floats have no levels to be held below: a gaussian of them keeps its value. Weights 1 and 1/2
+  // on 10 and 20, two thirds of them.
+  const auto gaussian = [](base::ByteWriter& out, uint16_t first) {
+    out.U16(kUnconstrain).U16(2).U16(1).U16(0);
+    out.U16(kGeometry).U16(17).U16(first).U8(1).U8(0).U32(1).U32(1);
+    for (float v : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) out.U32(Real(v));
+    out.U16(kGaussian).U16(3).U8(1).U8(1).U16(0).U32(Real(1)).U32(Real(2.0f / 3));
+    out.U16(kConstrain).U16(6).U16(static_cast<uint16_t>(first + 1)).U16(0).U32(256).U32(256).U32(256);
+    out.U16(kHardClip).U16(0);
+  };
+  const ClientImage pair{2, 1, 256, {10, 20}};
+  const ProcessResult smoothed = RunProcess(a_, IdOf(a_, 96), {pair}, {}, gaussian, false, 3);
+  EXPECT_EQ(smoothed.floError, 0);
+  EXPECT_EQ(smoothed.pixels, (std::vector<uint8_t>{13}));
+}
+
+// A box of deep pixels is summed without wrapping: 512 values of 0xFFFF00 (whatever the byte order)
+// add up to more than 32 bits hold, and average to themselves.
+TEST_P(GeometryElement, ABoxOfDeepPixelsAveragesWithoutWrapping) {
+  constexpr uint32_t kWidth = 512;
+  ClientImage deep{kWidth, 1, 1u << 24, {}, 1, 32};
+  for (uint32_t x = 0; x < kWidth; ++x) deep.pixels.insert(deep.pixels.end(), {0x00, 0xFF, 0xFF, 0x00});
+  const ProcessResult box =
+      RunProcess(a_, IdOf(a_, 97), {deep}, {}, GeometryOf(kAntialias, 1, 1, {kWidth, 0, 0, 1, 0, 0}), false, 1, 1, 32);
+  EXPECT_EQ(box.floError, 0);
+  EXPECT_EQ(box.pixels, (std::vector<uint8_t>{0x00, 0xFF, 0xFF, 0x00}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, GeometryElement, ::testing::Bool());
