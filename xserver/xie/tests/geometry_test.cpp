@@ -106,64 +106,48 @@ TEST_P(GeometryElement, ResamplesThroughTheMapping) {
   }
 }
 
+// Rows 1111 and 1110 (the low four bits mirror the high four, whatever the fill order), halved
+// both ways. ANTIALIAS: the left box holds four ones, the right box three, which is not enough.
+// GAUSSIAN averages a bit band over the box of its window: with radius 2 the first pixel's box is
+// columns 0-2 of both rows (six ones) and the second's all eight pixels (seven ones), both enough.
 TEST_P(GeometryElement, ABitBoxIsSetOnlyWhenNearlyAllOfItIs) {
-  const uint32_t space = IdOf(a_, 91);
-  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
-  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
-  request.U32(space).U32(kFlo).U16(3).U8(1).U8(0);
-  // 4 x 2 bits, MSFirst, lines padded to bytes.
-  request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
-  request.U32(4).U32(0).U32(0).U32(2).U32(0).U32(0).U32(2).U32(0).U32(0);
-  request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
-  request.U16(kGeometry).U16(14).U16(1).U8(1).U8(0).U32(2).U32(1);
-  for (float v : {2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) request.U32(Real(v));
-  request.U16(kAntialias).U16(0);
-  request.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(1).U8(1);
-  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
-  ASSERT_TRUE(a_.output.empty());
-  // Rows 1111 and 1110 (the low four bits mirror the high four, whatever the fill order): the
-  // left box holds four ones, the right box three, which is not enough.
-  const uint8_t bits[] = {0xFF, 0xE7};
-  base::ByteWriter data = Request(a_, Minor::PutClientData);
-  data.U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(sizeof bits).Bytes(bits);
-  ASSERT_EQ(Send(a_, std::move(data)), XStatus::Success);
-  base::ByteWriter get = Request(a_, Minor::GetClientData);
-  ASSERT_EQ(Send(a_, std::move(get.U32(space).U32(kFlo).U32(64).U16(3).U8(0).U8(0))), XStatus::Success);
-  base::ByteReader in = Output(a_);
-  in.Skip(8);
-  ASSERT_EQ(in.U32(), 1u);
-  in.Skip(20);
-  EXPECT_EQ(in.U8(), 0x80);
-}
-
-// GAUSSIAN averages a bit band over the box of the gaussian window: with radius 2 the first pixel's
-// box is columns 0-2 of both rows (six ones) and the second's all eight pixels (seven ones), both
-// enough, where the boxes of ANTIALIAS would leave the second pixel 0.
-TEST_P(GeometryElement, AGaussianBitBoxCoversTheWindow) {
-  const uint32_t space = IdOf(a_, 92);
-  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
-  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
-  request.U32(space).U32(kFlo).U16(3).U8(1).U8(0);
-  request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
-  request.U32(4).U32(0).U32(0).U32(2).U32(0).U32(0).U32(2).U32(0).U32(0);
-  request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
-  request.U16(kGeometry).U16(17).U16(1).U8(1).U8(0).U32(2).U32(1);
-  for (float v : {2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) request.U32(Real(v));
-  request.U16(kGaussian).U16(3).U8(2).U8(1).U16(0).U32(Real(1)).U32(Real(1));
-  request.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(1).U8(1);
-  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
-  ASSERT_TRUE(a_.output.empty());
-  const uint8_t bits[] = {0xFF, 0xE7};
-  base::ByteWriter data = Request(a_, Minor::PutClientData);
-  data.U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(sizeof bits).Bytes(bits);
-  ASSERT_EQ(Send(a_, std::move(data)), XStatus::Success);
-  base::ByteWriter get = Request(a_, Minor::GetClientData);
-  ASSERT_EQ(Send(a_, std::move(get.U32(space).U32(kFlo).U32(64).U16(3).U8(0).U8(0))), XStatus::Success);
-  base::ByteReader in = Output(a_);
-  in.Skip(8);
-  ASSERT_EQ(in.U32(), 1u);
-  in.Skip(20);
-  EXPECT_EQ(in.U8(), 0xC0);
+  const struct {
+    uint16_t sampling;
+    std::vector<uint32_t> technique;  // radius and simple, sigma, normalize
+    uint8_t expected;
+  } kCases[] = {{kAntialias, {}, 0x80}, {kGaussian, {0x02010000, Real(1), Real(1)}, 0xC0}};
+  uint32_t n = 91;
+  for (const auto& [sampling, technique, expected] : kCases) {
+    SCOPED_TRACE(sampling);
+    const uint32_t space = IdOf(a_, n++);
+    ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space).U32(kFlo).U16(3).U8(1).U8(0);
+    // 4 x 2 bits, MSFirst, lines padded to bytes.
+    request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    request.U32(4).U32(0).U32(0).U32(2).U32(0).U32(0).U32(2).U32(0).U32(0);
+    request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
+    const auto words = static_cast<uint16_t>(technique.size());
+    request.U16(kGeometry).U16(14 + words).U16(1).U8(1).U8(0).U32(2).U32(1);
+    for (float v : {2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) request.U32(Real(v));
+    request.U16(sampling).U16(words);
+    if (words) request.U8(static_cast<uint8_t>(technique[0] >> 24)).U8(static_cast<uint8_t>(technique[0] >> 16)).U16(0);
+    for (size_t i = 1; i < technique.size(); ++i) request.U32(technique[i]);
+    request.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(1).U8(1);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty());
+    const uint8_t bits[] = {0xFF, 0xE7};
+    base::ByteWriter data = Request(a_, Minor::PutClientData);
+    data.U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(sizeof bits).Bytes(bits);
+    ASSERT_EQ(Send(a_, std::move(data)), XStatus::Success);
+    base::ByteWriter get = Request(a_, Minor::GetClientData);
+    ASSERT_EQ(Send(a_, std::move(get.U32(space).U32(kFlo).U32(64).U16(3).U8(0).U8(0))), XStatus::Success);
+    base::ByteReader in = Output(a_);
+    in.Skip(8);
+    ASSERT_EQ(in.U32(), 1u);
+    in.Skip(20);
+    EXPECT_EQ(in.U8(), expected);
+  }
 }
 
 TEST_P(GeometryElement, AnOutputWithoutLinesIsAValueError) {
