@@ -266,8 +266,10 @@ int JpegDecode(JpegDecodeRec& rec) {
           rec.state = JpegDecodeState::FillForHeaders;
           break;
         }
+        // The caller learns the sizes before memory for the rows is taken: a frame of many wide
+        // components that its bands cannot take is refused before its rows are allocated.
         rec.state = JpegDecodeState::AllocateRows;
-        break;
+        return 0;
       }
       case JpegDecodeState::AllocateRows:
         if (!decompressor.AllocateRows()) return Fail(rec, JpegError::NoRowMemory);

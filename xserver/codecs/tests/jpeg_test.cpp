@@ -175,7 +175,8 @@ TEST(Jpeg, DecodesCorruptDataWithoutFailing) {
 }
 
 // The driver's count is of frame rows, 8 x vmax a delivery and the rest of the height at the last; each plane holds
-// its own rows of them.
+// its own rows of them. The call that reads the headers returns before memory for the rows is taken, so that a
+// frame that the caller cannot take is refused first.
 TEST(Jpeg, DeliveriesCountTheFramesRows) {
   const std::string stream = Cjpeg("-rgb -sample 2x2,1x1,1x1", 3);
   JpegDecodeRec rec;
@@ -184,8 +185,13 @@ TEST(Jpeg, DeliveriesCountTheFramesRows) {
   std::vector<uint32_t> planeRows;
   while (rec.state != JpegDecodeState::Done) {
     if (rec.needsData) JpegHandOverStrip(rec, base::AsBytes(stream), true);
+    const bool hadHeaders = JpegHeadersRead(rec);
     const int rows = JpegDecode(rec);
     ASSERT_GE(rows, 0);
+    if (!hadHeaders && JpegHeadersRead(rec)) {
+      EXPECT_EQ(rows, 0);
+      EXPECT_EQ(rec.state, JpegDecodeState::AllocateRows);
+    }
     if (rows == 0) continue;
     frameRows.push_back(rows);
     planeRows.push_back(JpegPlanes(rec)[1].rowCount);
