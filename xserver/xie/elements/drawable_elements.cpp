@@ -704,9 +704,24 @@ bool LookupImportDrawable(FloDef& flo, PEDef& element) {
   return true;
 }
 
+// Whether the boxes already are a region's: band by band from the top, the boxes of a band in x
+// order and apart, as the server's regions give them.
+bool AreBanded(std::span<const CoreRect> rects) {
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const CoreRect& r = rects[i];
+    if (r.width == 0 || r.height == 0) return false;
+    if (i == 0) continue;
+    const CoreRect& p = rects[i - 1];
+    const bool sameBand = r.y == p.y && r.height == p.height;
+    if (sameBand ? int32_t{r.x} <= int32_t{p.x} + p.width : int32_t{r.y} < int32_t{p.y} + p.height) return false;
+  }
+  return true;
+}
+
 // The union of rectangles as a region's y-x banded boxes: a band is a run of rows that cover the same
 // columns, its boxes in x order and not touching, and no two adjacent bands cover the same columns.
 std::vector<CoreRect> BandedBoxes(std::span<const CoreRect> rects) {
+  if (AreBanded(rects)) return {rects.begin(), rects.end()};
   std::vector<int32_t> edges;
   for (const CoreRect& r : rects) {
     if (r.width == 0 || r.height == 0) continue;
