@@ -76,8 +76,21 @@ template <class In>
           even[3] - odd[3], even[2] - odd[2], even[1] - odd[1], even[0] - odd[0]};
 }
 
+// The range-limit table: 256 zeros, the samples 0..255, and 256 times 255, so that a result up to
+// a table's width outside 0..255 finds its sample; values beyond its reach are brought to its ends.
+constexpr size_t kRangeWidth = 256;
+constexpr auto kRangeLimit = [] {
+  std::array<uint8_t, 3 * kRangeWidth> table{};
+  for (size_t at = 0; at < kRangeWidth; ++at) {
+    table[kRangeWidth + at] = static_cast<uint8_t>(at);
+    table[2 * kRangeWidth + at] = UINT8_MAX;
+  }
+  return table;
+}();
+
 uint8_t ToSample(int64_t scaled) {
-  return static_cast<uint8_t>(std::clamp<int64_t>(Descale(scaled, kSecondPassShift) + kLevelShift, 0, UINT8_MAX));
+  const int64_t at = Descale(scaled, kSecondPassShift) + kLevelShift + int64_t{kRangeWidth};
+  return kRangeLimit[static_cast<size_t>(std::clamp<int64_t>(at, 0, kRangeLimit.size() - 1))];
 }
 
 }  // namespace

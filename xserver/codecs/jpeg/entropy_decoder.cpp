@@ -14,23 +14,40 @@ constexpr size_t kMarkerSize = 2;
 }  // namespace
 
 EntropyDecoder::Table::Table(const HuffmanTable& table) : codes(table) {
+  constexpr int32_t kNoCodes = -1, kPastLongest = 0xFFFFF;
+  int32_t code = 0;
+  int32_t symbol = 0;
+  for (unsigned length = 1; length <= kLongestCode; ++length) {
+    const unsigned count = codes.counts[length - 1];
+    largestCode[length] = kNoCodes;
+    if (count) {
+      firstSymbol[length] = symbol;
+      smallestCode[length] = code;
+      code += static_cast<int32_t>(count);
+      symbol += static_cast<int32_t>(count);
+      largestCode[length] = code - 1;
+    }
+    code <<= 1;
+  }
+  largestCode[kLongestCode + 1] = kPastLongest;
   for (uint32_t prefix = 0; prefix < shortCodes.size(); ++prefix) {
-    const Symbol symbol = Search(prefix << (kLongestCode - kLookupBits));
-    if (symbol.length <= kLookupBits) shortCodes[prefix] = symbol;
+    const Symbol decoded = DecodeBitByBit(prefix << (kLongestCode - kLookupBits));
+    if (decoded.length <= kLookupBits) shortCodes[prefix] = decoded;
   }
 }
 
-EntropyDecoder::Symbol EntropyDecoder::Table::Search(uint32_t sixteenBits) const {
-  uint32_t firstCode = 0;
-  size_t firstSymbol = 0;
-  for (uint8_t length = 1; length <= kLongestCode; ++length) {
-    const uint32_t rank = (sixteenBits >> (kLongestCode - length)) - firstCode;
-    const unsigned count = codes.counts[length - 1];
-    if (rank < count) return {codes.symbols[firstSymbol + rank], length};
-    firstCode = (firstCode + count) << 1;
-    firstSymbol += count;
+// Each longer code begins past the largest code of the length before it, so that a code found is
+// never below its length's smallest one.
+EntropyDecoder::Symbol EntropyDecoder::Table::DecodeBitByBit(uint32_t sixteenBits) const {
+  unsigned length = 1;
+  auto code = static_cast<int32_t>(sixteenBits >> (kLongestCode - 1));
+  while (code > largestCode[length]) {
+    ++length;
+    code = length <= kLongestCode ? static_cast<int32_t>(sixteenBits >> (kLongestCode - length)) : code << 1;
   }
-  return {0, kLongestCode + 1};
+  if (length > kLongestCode) return {0, static_cast<uint8_t>(length)};
+  return {codes.symbols[static_cast<size_t>(firstSymbol[length] + code - smallestCode[length])],
+          static_cast<uint8_t>(length)};
 }
 
 void EntropyDecoder::Bits::Refill() {
@@ -52,7 +69,7 @@ bool EntropyDecoder::Bits::AtMarker() const {
 unsigned EntropyDecoder::Bits::Decode(const Table& table) {
   if (count < kBitsPerCoefficient) Refill();
   Symbol symbol = table.shortCodes[static_cast<size_t>(buffer >> (kBufferBits - kLookupBits))];
-  if (symbol.length == 0) symbol = table.Search(static_cast<uint32_t>(buffer >> (kBufferBits - kLongestCode)));
+  if (symbol.length == 0) symbol = table.DecodeBitByBit(static_cast<uint32_t>(buffer >> (kBufferBits - kLongestCode)));
   buffer <<= symbol.length;
   count -= symbol.length;
   return symbol.value;

@@ -27,11 +27,18 @@ class EntropyDecoder {
     uint8_t length = 0;
   };
 
+  // The decoding tables of T.81 F.2.2.3, by code length 1..16: the largest code (-1 for a length
+  // without codes; 0xFFFFF for length 17, where every search ends), the smallest code and the index
+  // of its first symbol. The codes of up to 9 bits are also looked up at once.
   struct Table {
     explicit Table(const HuffmanTable& table);
-    Symbol Search(uint32_t sixteenBits) const;
+    // Bit by bit, from the 16 bits that follow; a code longer than 16 bits is symbol 0.
+    Symbol DecodeBitByBit(uint32_t sixteenBits) const;
 
     HuffmanTable codes;
+    std::array<int32_t, kLongestCode + 2> largestCode{};
+    std::array<int32_t, kLongestCode + 1> smallestCode{};
+    std::array<int32_t, kLongestCode + 1> firstSymbol{};
     std::array<Symbol, 1 << kLookupBits> shortCodes;  // length 0 where the code is longer
   };
 

@@ -40,22 +40,28 @@ bool ReadQuantTables(base::ByteReader& in, Frame& frame) {
   return static_cast<bool>(in);
 }
 
-// Arithmetic coding is not supported, so its conditioning is only checked.
-bool CheckConditioning(base::ByteReader& in) {
-  constexpr unsigned kTablesPerClass = 16;
+// Arithmetic coding is not supported: its conditioning is checked and kept.
+bool ReadConditioning(base::ByteReader& in, Headers& headers) {
   while (!in.AtEnd()) {
     const uint8_t index = in.U8();
-    const uint8_t bounds = in.U8();
-    if (index >= 2 * kTablesPerClass) return false;
-    if (index < kTablesPerClass && LowNibble(bounds) > HighNibble(bounds)) return false;
+    const uint8_t value = in.U8();
+    if (!in || index >= headers.conditioning.size()) return false;
+    if (index < kConditioningTables && LowNibble(value) > HighNibble(value)) return false;
+    headers.conditioning[index] = value;
   }
-  return static_cast<bool>(in);
+  return true;
 }
 
-bool CheckJfif(base::ByteReader& in) {
+// JFIF: the identifier, the version, the density units and the two densities.
+bool ReadJfif(base::ByteReader& in, Headers& headers) {
   constexpr size_t kJfifSize = 14;
-  return in.Remaining() < kJfifSize || in.Text(kJfifIdentifier.size()) != kJfifIdentifier ||
-         in.U8() == kJfifMajorVersion;
+  if (in.Remaining() < kJfifSize || in.Text(kJfifIdentifier.size()) != kJfifIdentifier) return true;
+  if (in.U8() != kJfifMajorVersion) return false;
+  in.Skip(1);  // the minor version
+  headers.density.units = in.U8();
+  headers.density.x = in.U16();
+  headers.density.y = in.U16();
+  return true;
 }
 
 bool HasTables(const Frame& frame, const Component& component) {
@@ -101,9 +107,9 @@ bool ReadSegment(Marker marker, base::ByteReader& in, Headers& headers) {
     case Marker::Dqt:
       return ReadQuantTables(in, headers.frame);
     case Marker::Dac:
-      return CheckConditioning(in);
+      return ReadConditioning(in, headers);
     case Marker::App0:
-      return CheckJfif(in);
+      return ReadJfif(in, headers);
     case Marker::Dri:
       headers.restartInterval = in.U16();
       return in && in.AtEnd();

@@ -45,6 +45,16 @@ class JpegDecompressor {
 
   // The work of JpegReadHeaders.
   int ReadHeaders() {
+    try {
+      return ReadHeaderSegments();
+    } catch (const std::bad_alloc&) {
+      return kJpegFatal;  // no memory for the tables is a fatal header
+    }
+  }
+
+  bool HeadersRead() const { return headers_.complete; }
+
+  int ReadHeaderSegments() {
     while (!headers_.complete) {
       base::ByteReader in{Unread(), base::ByteOrder::Big};
       if (!ReadHeaderSegment(in, headers_)) {
@@ -64,8 +74,6 @@ class JpegDecompressor {
     }
     return 0;
   }
-
-  bool HeadersRead() const { return headers_.complete; }
 
   bool AllocateRows() {
     try {
@@ -104,6 +112,12 @@ class JpegDecompressor {
     }
     Deliver();
     return deliveredRows_ == frame_.mcuRows ? 3 : 2;
+  }
+
+  // The frame rows of the last delivery: 8 x vmax, and the rest of the height for the last.
+  uint32_t DeliveredRows() const {
+    const uint32_t rows = frame_.vMax * kBlockSide;
+    return std::min(rows, frame_.height - (deliveredRows_ - 1) * rows);
   }
 
   std::span<const JpegPlane> Planes() const { return planes_; }
@@ -252,7 +266,8 @@ int JpegDecode(JpegDecodeRec& rec) {
           rec.state = JpegDecodeState::FillForHeaders;
           break;
         }
-        // The caller learns the sizes before memory for the rows is taken.
+        // The caller learns the sizes before memory for the rows is taken: a frame of many wide
+        // components that its bands cannot take is refused before its rows are allocated.
         rec.state = JpegDecodeState::AllocateRows;
         return 0;
       }
@@ -270,7 +285,7 @@ int JpegDecode(JpegDecodeRec& rec) {
       }
       case JpegDecodeState::RowsReady:
       case JpegDecodeState::LastRows:
-        rec.rowsReady = decompressor.Planes().front().rowCount;
+        rec.rowsReady = decompressor.DeliveredRows();
         rec.state = rec.state == JpegDecodeState::LastRows ? JpegDecodeState::Done : JpegDecodeState::McuRows;
         return static_cast<int>(rec.rowsReady);
       case JpegDecodeState::Done:

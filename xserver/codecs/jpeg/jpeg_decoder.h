@@ -81,8 +81,9 @@ struct JpegDecodeRec {
 
 // Readies the record for a new stream; may throw std::bad_alloc.
 void JpegStartDecoder(JpegDecodeRec& rec, bool upsample);
-// One driver call: the rows made available (in JpegPlanes), or -1 with the error code set. A call returns 0 once when
-// the headers have been read, before memory for the rows is taken.
+// One driver call: the frame rows made available (8 x vmax, or the rest of the height for the last ones; each plane's
+// own rows are in JpegPlanes), or -1 with the error code set. A call returns 0 once when the headers have been read,
+// before memory for the rows is taken.
 int JpegDecode(JpegDecodeRec& rec);
 // Moves what the window has room for of the strip into it: 0 when not all of it fitted, 1 when it did and more
 // strips will come, 2 when it did and it was the final one, -1 when the final strip had already been taken.

@@ -108,7 +108,7 @@ bool FaxEncoding::OneDimensionalLine() const {
 
 void FaxEncoding::Extract() {
   r_.coding.swap(r_.reference);
-  ExtractChanges({r_.lines[done_], (size_t{r_.width} + 7) / 8}, r_.width, r_.polarity, r_.coding);
+  ExtractRuns({r_.lines[done_], (size_t{r_.width} + 7) / 8}, r_.width, r_.polarity, r_.coding);
   r_.lineOpen = 1;
   r_.runIndex = 0;
   if (OneDimensionalLine()) {
@@ -234,6 +234,7 @@ void StartRunEncode(RunEncodeRec& rec, const RunFormat& format) {
   rec.technique = format.coding;
   rec.width = format.width;
   rec.polarity = format.whiteIsOne;
+  rec.fillOrder = format.codeLsFirst ? FillOrder::LsFirst : FillOrder::MsFirst;
   rec.alignEol = format.alignEol;
   rec.kFactor = std::max(format.kFactor, 1u);
   rec.endOfBlock = format.endOfBlock;

@@ -22,7 +22,7 @@ void InvertSpan(uint8_t* line, size_t from, size_t to) {
 
 }  // namespace
 
-void ExtractChanges(base::ByteSpan line, uint32_t width, bool whiteIsOne, Changes& changes) {
+size_t ExtractRuns(base::ByteSpan line, uint32_t width, bool whiteIsOne, Changes& changes) {
   changes.clear();
   uint64_t pixelBefore = whiteIsOne ? kFirstPixel : 0;
   for (LinePosition start = 0; start < width; start += kWordBits) {
@@ -37,6 +37,7 @@ void ExtractChanges(base::ByteSpan line, uint32_t width, bool whiteIsOne, Change
     }
   }
   changes.push_back(width);
+  return changes.size();
 }
 
 void FillRuns(std::span<uint8_t> line, const Changes& changes, uint32_t width, bool whiteIsOne) {

@@ -10,8 +10,9 @@ using Changes = std::vector<LinePosition>;
 
 inline constexpr LinePosition kBeforeLine = -1;
 
-// The last change is the width.
-void ExtractChanges(base::ByteSpan line, uint32_t width, bool whiteIsOne, Changes& changes);
+// The runs of the line, white first, as the positions where each ends: a line that starts black
+// has an empty white run, and the last run ends at the width. Gives the number of runs.
+size_t ExtractRuns(base::ByteSpan line, uint32_t width, bool whiteIsOne, Changes& changes);
 
 // Paints the line white, then black between each pair of changes. Those past the width are cut.
 void FillRuns(std::span<uint8_t> line, const Changes& changes, uint32_t width, bool whiteIsOne);

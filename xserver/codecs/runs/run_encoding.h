@@ -46,6 +46,10 @@ enum class EncodeState : uint32_t {
   ReplicateValue,
 };
 
+// The bit order of the coded bytes: the encoders write the first bit in bit 7, and the element
+// layer reverses every byte for LSFirst.
+enum class FillOrder : uint32_t { LsFirst = 1, MsFirst = 2 };
+
 struct RunEncodeRec;
 // Each returns the offered lines completed in this call, or -1 when the call comes without a buffer to write.
 using RunEncodeEntry = int (*)(RunEncodeRec&);
@@ -78,11 +82,12 @@ struct RunEncodeRec {
   LinePosition a0 = kBeforeLine;
   LinePosition a1 = 0;
   LinePosition a2 = 0;
-  size_t b1 = 0;               // the index of b1 on the reference line
-  uint32_t width = 0;          // pixels of a line; for PackBits, bits
-  LinePosition runLength = 0;  // of the run being coded
-  uint32_t accumulator = 0;    // the waiting bits, the first in bit 31
-  uint32_t polarity = 0;       // white is 1
+  size_t b1 = 0;                             // the index of b1 on the reference line
+  uint32_t width = 0;                        // pixels of a line; for PackBits, bits
+  LinePosition runLength = 0;                // of the run being coded
+  uint32_t accumulator = 0;                  // the waiting bits, the first in bit 31
+  uint32_t polarity = 0;                     // white is 1
+  FillOrder fillOrder = FillOrder::MsFirst;  // read by the element layer only
   RunCoding technique = RunCoding::G42D;
   // PackBits: the line's runs of equal bytes, the first run of the current packet, the bytes still to be written of
   // the current run, the literal bytes still to be written and those of the packet, and the packet's header byte.

@@ -154,6 +154,12 @@ TEST(Jpeg, DecodesCorruptDataWithoutFailing) {
     EXPECT_EQ(decoded.error, JpegError::None) << int(uint8_t(category));
     EXPECT_EQ(decoded.image.size(), kWidth * kHeight);
   }
+  // Sixteen 1 bits are longer than any code: they decode as symbol 0, and the stream goes on.
+  std::string overlong = good;
+  overlong.replace(good.find("\xFF\xDA") + 14, 4, "\xFF\x00\xFF\x00");
+  const Decoded decoded = Decode(overlong);
+  EXPECT_EQ(decoded.error, JpegError::None);
+  EXPECT_EQ(decoded.image.size(), kWidth * kHeight);
   // More zeros after a restart marker than a window holds: the interval decodes from them, the rest of the zeros
   // is passed over in search of the next marker, and the intervals after it decode as before.
   std::string stream = Cjpeg("-restart 1", 1);
@@ -166,6 +172,32 @@ TEST(Jpeg, DecodesCorruptDataWithoutFailing) {
     EXPECT_TRUE(decoded.image.substr(0, 8 * kWidth) == expected.substr(0, 8 * kWidth)) << strip;
     EXPECT_TRUE(decoded.image.substr(16 * kWidth) == expected.substr(16 * kWidth)) << strip;
   }
+}
+
+// The driver's count is of frame rows, 8 x vmax a delivery and the rest of the height at the last; each plane holds
+// its own rows of them. The call that reads the headers returns before memory for the rows is taken, so that a
+// frame that the caller cannot take is refused first.
+TEST(Jpeg, DeliveriesCountTheFramesRows) {
+  const std::string stream = Cjpeg("-rgb -sample 2x2,1x1,1x1", 3);
+  JpegDecodeRec rec;
+  JpegStartDecoder(rec, false);
+  std::vector<int> frameRows;
+  std::vector<uint32_t> planeRows;
+  while (rec.state != JpegDecodeState::Done) {
+    if (rec.needsData) JpegHandOverStrip(rec, base::AsBytes(stream), true);
+    const bool hadHeaders = JpegHeadersRead(rec);
+    const int rows = JpegDecode(rec);
+    ASSERT_GE(rows, 0);
+    if (!hadHeaders && JpegHeadersRead(rec)) {
+      EXPECT_EQ(rows, 0);
+      EXPECT_EQ(rec.state, JpegDecodeState::AllocateRows);
+    }
+    if (rows == 0) continue;
+    frameRows.push_back(rows);
+    planeRows.push_back(JpegPlanes(rec)[1].rowCount);
+  }
+  EXPECT_EQ(frameRows, (std::vector<int>{16, 16, 13}));
+  EXPECT_EQ(planeRows, (std::vector<uint32_t>{8, 8, 7}));
 }
 
 TEST(Jpeg, AStepAfterTheEndFails) {

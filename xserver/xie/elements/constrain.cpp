@@ -519,15 +519,20 @@ constexpr auto kClipScaleChoosers = ChooserTable<ClipScaleCell>(std::make_index_
 constexpr std::array<ConstrainKernel, 5> kToFloats{nullptr, ToFloats<DataClass::Bit>, ToFloats<DataClass::Byte>,
                                                    ToFloats<DataClass::Pair>, ToFloats<DataClass::Quad>};
 
-ConstrainKernel UnconstrainKernelFor(DataClass source) {
-  const int index = IndexOfClass(source);
+// A bit band of one level has only the value 0, whatever its bits hold.
+void ZeroFloats(const uint8_t*, uint8_t* out, const ConstrainBand&, uint32_t width) {
+  for (uint32_t x = 0; x < width; ++x) FloatLine::Set(out, x, 0.0f);
+}
+
+ConstrainKernel UnconstrainKernelFor(const BandFormat& source) {
+  if (source.dataClass == DataClass::Bit && source.levels <= 1) return ZeroFloats;
+  const int index = IndexOfClass(source.dataClass);
   return index < 0 ? nullptr : kToFloats[static_cast<size_t>(index)];
 }
 
 // Chooses the kernels afresh at every execution, from the formats and parameters of this one.
 bool InitializeConstrain(FloDef& flo, PEDef& element) {
   auto& state = static_cast<ConstrainState&>(*ContextOf(element).state);
-  const bool unconstrain = element.type == static_cast<uint16_t>(ElementType::Unconstrain);
   const auto* clip = element.technique && element.technique->number == kClipScale
                          ? static_cast<const ClipScaleParams*>(element.techniqueBlock.get())
                          : nullptr;
@@ -537,15 +542,6 @@ bool InitializeConstrain(FloDef& flo, PEDef& element) {
     const BandFormat& output = element.format[b];
     ConstrainBand& band = state.band[b];
     band = ConstrainBand{};
-    if (unconstrain) {
-      band.kind = ConstrainKind::Unconstrain;
-      band.kernel = UnconstrainKernelFor(source.dataClass);
-      if (!band.kernel) {
-        FloError(flo, element, FloErrorCode::Implementation);
-        return false;
-      }
-      continue;
-    }
     const int in = IndexOfClass(source.dataClass), out = IndexOfClass(output.dataClass);
     if (in < 0 || out < 0) {
       FloError(flo, element, FloErrorCode::Implementation);
@@ -592,9 +588,7 @@ bool ActivateConstrain(FloDef& flo, PEDef& element) {
 void ResetConstrain(FloDef& flo, PEDef& element) { ResetReceptorsAndEmitter(flo, element); }
 
 bool miAnalyzeConstrain(FloDef& flo, PEDef& element) {
-  const bool unconstrain = element.type == static_cast<uint16_t>(ElementType::Unconstrain);
-  if (!unconstrain &&
-      (!element.technique || (element.technique->number != kClipScale && element.technique->number != kHardClip))) {
+  if (!element.technique || (element.technique->number != kClipScale && element.technique->number != kHardClip)) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
@@ -602,11 +596,41 @@ bool miAnalyzeConstrain(FloDef& flo, PEDef& element) {
   return true;
 }
 
+// Unconstrain: the same execution state, a kernel a band that makes every value a float.
+bool CreateUnconstrain(FloDef& flo, PEDef& element) { return CreateConstrain(flo, element); }
+
+// The receptors and emitter are readied, and the kernels chosen by the source classes whatever that
+// gave.
+bool InitializeUnconstrain(FloDef& flo, PEDef& element) {
+  auto& state = static_cast<ConstrainState&>(*ContextOf(element).state);
+  const bool ready = InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
+  for (int b = 0; b < element.bandCount; ++b) {
+    ConstrainBand& band = state.band[b];
+    band = ConstrainBand{};
+    band.kind = ConstrainKind::Unconstrain;
+    band.kernel = UnconstrainKernelFor(element.inputs[0].format[b]);
+    if (!band.kernel) {
+      FloError(flo, element, FloErrorCode::Implementation);
+      return false;
+    }
+  }
+  return ready;
+}
+
+bool ActivateUnconstrain(FloDef& flo, PEDef& element) { return ActivateConstrain(flo, element); }
+void ResetUnconstrain(FloDef& flo, PEDef& element) { ResetReceptorsAndEmitter(flo, element); }
+
+bool miAnalyzeUnconstrain(FloDef&, PEDef& element) {
+  element.execution = {CreateUnconstrain, InitializeUnconstrain, ActivateUnconstrain,
+                       nullptr,           ResetUnconstrain,      nullptr};
+  return true;
+}
+
 }  // namespace
 
 void AddConstrainElements() {
   elementTable[static_cast<uint16_t>(ElementType::Constrain)] = {MakeConstrain, miAnalyzeConstrain};
-  elementTable[static_cast<uint16_t>(ElementType::Unconstrain)] = {MakeUnconstrain, miAnalyzeConstrain};
+  elementTable[static_cast<uint16_t>(ElementType::Unconstrain)] = {MakeUnconstrain, miAnalyzeUnconstrain};
 }
 
 }  // namespace xserver::xie

@@ -7,8 +7,10 @@
 // to another drawable while the photoflo waited; one of another depth ends the photoflo.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "xserver/xie/elements/element_support.h"
@@ -433,9 +435,15 @@ bool ActivateExportDrawableStipple(FloDef& flo, PEDef& element) {
   return false;
 }
 
+// The line buffer goes with the execution; the next one makes its own.
+void ResetExportDrawable(FloDef& flo, PEDef& element) {
+  if (auto* state = static_cast<DrawState*>(ContextOf(element).state.get())) state->lineBuffer = {};
+  ResetReceptorsAndEmitter(flo, element);
+}
+
 bool miAnalyzeExportDrawable(FloDef&, PEDef& element) {
   element.execution = {CreateDraw, InitializeExportDrawable, ActivateExportDrawableStrips,
-                       nullptr,    ResetReceptorsAndEmitter, nullptr};
+                       nullptr,    ResetExportDrawable,      nullptr};
   return true;
 }
 
@@ -566,7 +574,7 @@ using RowConversion = void (*)(const ReadState& state, const BandFormat& format,
 
 struct ReadState : ElementState {
   bool collecting = false;
-  std::vector<CoreRect> obscured;
+  std::vector<CoreRect> obscured;  // the region's banded boxes
   RowConversion convert = nullptr;
   std::vector<uint8_t> lineBuffer;
   uint32_t rowBytes = 0;  // of the server's rows
@@ -696,16 +704,104 @@ bool LookupImportDrawable(FloDef& flo, PEDef& element) {
   return true;
 }
 
-// Adds a covered part to those to be reported: one that continues another straight down becomes part
-// of it, as in a region.
-void AddObscured(std::vector<CoreRect>& obscured, const CoreRect& r) {
-  for (CoreRect& o : obscured) {
-    if (o.x == r.x && o.width == r.width && int64_t{o.y} + o.height == r.y) {
-      o.height = static_cast<uint16_t>(o.height + r.height);
-      return;
+// Whether the boxes already are a region's: band by band from the top, the boxes of a band in x
+// order and apart, as the server's regions give them.
+bool AreBanded(std::span<const CoreRect> rects) {
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const CoreRect& r = rects[i];
+    if (r.width == 0 || r.height == 0) return false;
+    if (i == 0) continue;
+    const CoreRect& p = rects[i - 1];
+    const bool sameBand = r.y == p.y && r.height == p.height;
+    if (sameBand ? int32_t{r.x} <= int32_t{p.x} + p.width : int32_t{r.y} < int32_t{p.y} + p.height) return false;
+  }
+  return true;
+}
+
+// The union of rectangles as a region's y-x banded boxes: a band is a run of rows that cover the same
+// columns, its boxes in x order and not touching, and no two adjacent bands cover the same columns.
+std::vector<CoreRect> BandedBoxes(std::span<const CoreRect> rects) {
+  if (AreBanded(rects)) return {rects.begin(), rects.end()};
+  std::vector<int32_t> edges;
+  for (const CoreRect& r : rects) {
+    if (r.width == 0 || r.height == 0) continue;
+    edges.push_back(r.y);
+    edges.push_back(int32_t{r.y} + r.height);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  using Spans = std::vector<std::pair<int32_t, int32_t>>;
+  struct Band {
+    int32_t y1, y2;
+    Spans spans;
+  };
+  std::vector<Band> bands;
+  for (size_t i = 0; i + 1 < edges.size(); ++i) {
+    const int32_t y1 = edges[i], y2 = edges[i + 1];
+    Spans spans;
+    for (const CoreRect& r : rects)
+      if (r.width && r.y <= y1 && int32_t{r.y} + r.height >= y2) spans.emplace_back(r.x, int32_t{r.x} + r.width);
+    std::sort(spans.begin(), spans.end());
+    Spans merged;
+    for (const auto& span : spans) {
+      if (!merged.empty() && span.first <= merged.back().second)
+        merged.back().second = std::max(merged.back().second, span.second);
+      else
+        merged.push_back(span);
+    }
+    if (merged.empty()) continue;
+    if (!bands.empty() && bands.back().y2 == y1 && bands.back().spans == merged)
+      bands.back().y2 = y2;
+    else
+      bands.push_back({y1, y2, std::move(merged)});
+  }
+  std::vector<CoreRect> boxes;
+  for (const Band& band : bands)
+    for (const auto& [x1, x2] : band.spans)
+      boxes.push_back({static_cast<int16_t>(x1), static_cast<int16_t>(band.y1), static_cast<uint16_t>(x2 - x1),
+                       static_cast<uint16_t>(band.y2 - band.y1)});
+  return boxes;
+}
+
+// The boxes of a region's last band.
+std::span<CoreRect> LastBand(std::vector<CoreRect>& boxes) {
+  size_t first = boxes.size();
+  while (first > 0 && boxes[first - 1].y == boxes.back().y) --first;
+  return std::span(boxes).subspan(first);
+}
+// How many boxes its first band has.
+size_t FirstBandSize(std::span<const CoreRect> boxes) {
+  size_t count = 0;
+  while (count < boxes.size() && boxes[count].y == boxes.front().y) ++count;
+  return count;
+}
+
+// Adds the covered parts of a read to the region to be reported. The reads go down the image, so
+// that a read's boxes lie below the region's and only its last band may continue into them.
+void AddObscured(std::vector<CoreRect>& region, std::span<const CoreRect> rects) {
+  std::vector<CoreRect> added = BandedBoxes(rects);
+  if (added.empty()) return;
+  const int32_t bottom = region.empty() ? INT32_MIN : int32_t{region.back().y} + region.back().height;
+  if (added.front().y < bottom) {
+    region.insert(region.end(), added.begin(), added.end());
+    region = BandedBoxes(region);
+    return;
+  }
+  size_t skip = 0;
+  if (bottom == added.front().y) {
+    const std::span<CoreRect> last = LastBand(region);
+    const size_t count = FirstBandSize(added);
+    const auto sameColumns = [&] {
+      for (size_t i = 0; i < count; ++i)
+        if (last[i].x != added[i].x || last[i].width != added[i].width) return false;
+      return true;
+    };
+    if (last.size() == count && sameColumns()) {
+      for (CoreRect& box : last) box.height = static_cast<uint16_t>(box.height + added.front().height);
+      skip = count;
     }
   }
-  obscured.push_back(r);
+  region.insert(region.end(), added.begin() + static_cast<std::ptrdiff_t>(skip), added.end());
 }
 
 // Reads `lines` rows of the rectangle from `first` on into `out`; what other windows cover takes
@@ -723,8 +819,7 @@ bool ReadDrawable(FloDef& flo, PEDef& element, uint32_t first, uint32_t lines, s
     FloErrorValue(flo, element, FloErrorCode::Drawable, params.drawableId);
     return false;
   }
-  if (state.collecting)
-    for (const CoreRect& r : obscured) AddObscured(state.obscured, r);
+  if (state.collecting) AddObscured(state.obscured, obscured);
   return true;
 }
 

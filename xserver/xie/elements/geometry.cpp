@@ -490,35 +490,54 @@ uint8_t SelectedMask(const PEDef& element) {
   return mask;
 }
 
-// The rows that the band's current output row needs, by its footprint: the sampling bands their
-// y' range (bilinear one row more below), the area bands their boxes or gaussian windows.
-void SetRows(GeometryState& state, const GeometryParams& p, const PEDef& element, int b, uint32_t y) {
+// The least and greatest y' that the band's output row y reads: the sampling bands the y' of its
+// pixels, the area bands their boxes or gaussian windows.
+std::pair<double, double> RowSpanOf(const GeometryState& state, const GeometryParams& p, const PEDef& element, int b,
+                                    uint32_t y) {
   const double width = element.format[b].width;
+  const double top = p.d * y + p.ty;
   if (!state.areaImplementation) {
-    GeomSampleBand& band = *state.sample[b];
     // A line without pixels reads the rows of its first position alone.
-    const double first = p.d * y + p.ty, last = first + p.c * std::max(width - 1, 0.0);
-    RowsOf(band, std::min(first, last), std::max(first, last));
-    return;
+    const double last = top + p.c * std::max(width - 1, 0.0);
+    return {std::min(top, last), std::max(top, last)};
   }
-  GeomAreaBand& band = state.area[b];
   const double across = width * p.c;
-  const bool gaussian = state.sampling == Sampling::Gaussian && element.format[b].dataClass != DataClass::Bit;
-  if (gaussian) {
+  if (state.sampling == Sampling::Gaussian) {
     const double radius = static_cast<const GaussianGeometryParams&>(*element.techniqueBlock).radius;
-    band.pixRowMin = p.d * y + p.ty - radius - 1.00001;
-    band.pixRowMax = p.d * y + p.ty + radius + 1.99999;
+    return {top - radius - 1.00001 + std::min(0.0, across), top + radius + 1.99999 + std::max(0.0, across)};
+  }
+  return {top + std::min(0.0, across) + std::min(0.0, p.d), top + std::max(0.0, across) + std::max(0.0, p.d)};
+}
+
+// The rows that the band's current output row needs, by its footprint (bilinear one row more below,
+// which the activation adds). Streaming down from above the source, a row stays above it (-1) while
+// its y' is negative, although a y' in (-1, 0) would truncate to row 0: once the rows have begun
+// above the source, they enter it only at y' 0.
+void SetRows(GeometryState& state, const GeometryParams& p, const PEDef& element, int b, uint32_t y) {
+  const auto [low, high] = RowSpanOf(state, p, element, b, y);
+  GeomBandCommon& common = state.areaImplementation ? static_cast<GeomBandCommon&>(state.area[b]) : *state.sample[b];
+  RowsOf(common, low, high);
+  if (!state.flipped && y > 0) {
+    const auto [firstLow, firstHigh] = RowSpanOf(state, p, element, b, 0);
+    if (Trunc(firstLow) < 0 && low < 0) common.rowLo = -1;
+    if (Trunc(firstHigh) < 0 && high < 0) common.rowHi = -1;
+  }
+  if (!state.areaImplementation) return;
+  GeomAreaBand& band = state.area[b];
+  const double top = p.d * y + p.ty;
+  // A bit band under GAUSSIAN averages the box of the gaussian window.
+  if (state.sampling == Sampling::Gaussian) {
+    const double radius = static_cast<const GaussianGeometryParams&>(*element.techniqueBlock).radius;
+    band.pixRowMin = top - radius - 1.00001;
+    band.pixRowMax = top + radius + 1.99999;
     band.colMin = p.b * y + p.tx - radius - 1.00001;
     band.colMax = p.b * y + p.tx + radius + 1.99999;
-    RowsOf(band, band.pixRowMin + std::min(0.0, across), band.pixRowMax + std::max(0.0, across));
     return;
   }
-  const double top = p.d * y + p.ty;
   band.colMin = p.b * y + p.tx + std::min(0.0, p.a) + std::min(0.0, p.b);
   band.colMax = p.b * y + p.tx + std::max(0.0, p.a) + std::max(0.0, p.b);
   band.pixRowMin = top + std::min(0.0, p.c) + std::min(0.0, p.d);
   band.pixRowMax = top + std::max(0.0, p.c) + std::max(0.0, p.d);
-  RowsOf(band, top + std::min(0.0, across) + std::min(0.0, p.d), top + std::max(0.0, across) + std::max(0.0, p.d));
 }
 
 GeomBandCommon& CommonOf(GeometryState& state, int b) {

@@ -311,12 +311,12 @@ void SendDecodeNotify(FloDef& flo, PEDef& element, uint8_t band, uint16_t techni
   XieSendEvent(flo);
 }
 
-void SendExportAvailable(FloDef& flo, PEDef& element, uint8_t readyBefore) {
+void SendExportAvailable(FloDef& flo, PEDef& element, uint8_t readyBefore, uint8_t bands) {
   const auto notify = static_cast<ExportNotify>(CodingOf(element).notify);
   if (notify != ExportNotify::FirstData && notify != ExportNotify::NewData) return;
   for (uint8_t b = 0; b < element.bandCount; ++b) {
     const uint8_t bit = static_cast<uint8_t>(1u << b);
-    if (!(element.exportReady & bit) || (readyBefore & bit)) continue;
+    if (!(bands & bit) || !(element.exportReady & bit) || (readyBefore & bit)) continue;
     const bool untouched = !element.outputStrips[b].empty() && element.outputStrips[b].front()->start == 0;
     if (notify == ExportNotify::FirstData && !untouched) continue;
     flo.event = {XieEvent::ExportAvailable, b, {{element.phototag, 2}, {element.type, 2}, {0, 4}}};

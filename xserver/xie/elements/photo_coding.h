@@ -74,8 +74,9 @@ bool EndStream(FloDef& flo, PETex& context, BandRec& output);
 
 void SendDecodeNotify(FloDef& flo, PEDef& element, uint8_t band, uint16_t technique, uint32_t width, uint32_t height,
                       bool aborted);
-// ExportClientPhoto: ExportAvailable for the bands that became ready since `readyBefore`.
-void SendExportAvailable(FloDef& flo, PEDef& element, uint8_t readyBefore);
+// ExportClientPhoto: ExportAvailable for those of `bands` that became ready since `readyBefore`.
+inline constexpr uint8_t kEveryBand = 0x7;
+void SendExportAvailable(FloDef& flo, PEDef& element, uint8_t readyBefore, uint8_t bands = kEveryBand);
 
 // Releases an encoded input band up to its current position; its strips go on to the
 // consumers of the stream when the band is in the forward mask. Once the band has ended and all

@@ -34,8 +34,9 @@ void DrainInput(FloDef& flo, PETex& context, BandRec& source, bool& ended) {
   ReleaseStream(flo, context, source, ended);
 }
 
-// Receptors and emitter, with a photomap's strips in the receptor.
-bool InitializeDecodeBands(FloDef& flo, PEDef& element) {
+// Receptors and emitter, with a photomap's strips in the receptor; the emitter's line map covers
+// an output strip.
+bool InitializeDecodeBands(FloDef& flo, PEDef& element, uint32_t linesPerStrip) {
   PETex& context = ContextOf(element);
   ReceptorRec& receptor = context.receptors[0];
   if (!InitReceptors(flo, element, 0, 1)) return false;
@@ -44,7 +45,7 @@ bool InitializeDecodeBands(FloDef& flo, PEDef& element) {
   if (coding.stored)
     for (uint8_t b = 0; b < receptor.input->bandCount; ++b)
       if (!ImportStrips(flo, context, receptor.band[b], coding.strips[b])) return false;
-  return InitEmitter(flo, element, 0, -1);
+  return InitEmitter(flo, element, linesPerStrip, -1);
 }
 
 // The run-length codings: one band of encoded bytes into one bit band. The codec's record keeps
@@ -310,9 +311,22 @@ struct JpegStream {
   bool done = false;
 };
 
+enum class PhotoDataClass : uint8_t { SingleBand = 1, TripleBand = 2 };
+
+struct JpegDecodeState;
+// The decode entry, chosen at initialize: band by band when the input has as many bands as the
+// output, or one interleaved band into three. Both decode their streams alike.
+using JpegDecodeEntry = bool (*)(FloDef& flo, PEDef& element, JpegDecodeState& state);
+
 struct JpegDecodeState : ElementState {
-  std::array<JpegStream, 3> streams;
-  uint8_t count = 1;
+  JpegDecodeEntry decode = nullptr;
+  PhotoDataClass dataClass = PhotoDataClass::SingleBand;
+  bool interleaved = false;
+  uint8_t inputBands = 1;
+  uint8_t outputBands = 1;
+  bool bandOrderMSFirst = false;  // the first component goes to the last band
+  bool notify = false;
+  std::array<JpegStream, 3> streams;  // one a input band
 };
 
 bool CreateJpegDecode(FloDef& flo, PEDef& element) {
@@ -326,25 +340,33 @@ bool CreateJpegDecode(FloDef& flo, PEDef& element) {
   return true;
 }
 
+bool DecodeJpegBands(FloDef& flo, PEDef& element, JpegDecodeState& state);
+bool DecodeInterleavedJpeg(FloDef& flo, PEDef& element, JpegDecodeState& state);
+
 bool InitializeJpegDecode(FloDef& flo, PEDef& element) {
   auto& state = static_cast<JpegDecodeState&>(*ContextOf(element).state);
-  const Encoding& encoding = CodingOf(element).encoding;
+  const PhotoCoding& coding = CodingOf(element);
+  const Encoding& encoding = coding.encoding;
   constexpr size_t kBandOrder = 1, kUpSample = 2;
-  const bool reversed = element.bandCount == 3 && Param(encoding, kBandOrder) == kMSFirst;
+  state.dataClass = element.bandCount == 3 ? PhotoDataClass::TripleBand : PhotoDataClass::SingleBand;
+  state.inputBands = element.inputs[0].bandCount;
+  state.outputBands = element.bandCount;
+  state.interleaved = state.inputBands != state.outputBands;
+  state.decode = state.interleaved ? DecodeInterleavedJpeg : DecodeJpegBands;
+  state.bandOrderMSFirst = state.dataClass == PhotoDataClass::TripleBand && Param(encoding, kBandOrder) == kMSFirst;
+  state.notify = coding.notify != 0;
   const bool upsample = Param(encoding, kUpSample) != 0;
-  const auto bandOf = [&](int k) { return static_cast<uint8_t>(reversed ? 2 - k : k); };
-  const uint8_t inputs = element.inputs[0].bandCount;
-  state.count = inputs;
+  const auto bandOf = [&](int k) { return static_cast<uint8_t>(state.bandOrderMSFirst ? 2 - k : k); };
   for (uint8_t i = 0; i < 3; ++i) {
     JpegStream& stream = state.streams[i];
     stream = {};
-    if (i >= inputs) continue;
+    if (i >= state.inputBands) continue;
     stream.input = i;
-    if (inputs == 1 && element.bandCount == 3) {
+    if (state.interleaved) {
       stream.planes = 3;
       for (int p = 0; p < 3; ++p) stream.output[p] = bandOf(p);
     } else {
-      stream.output[0] = element.bandCount == 3 ? bandOf(i) : 0;
+      stream.output[0] = bandOf(i);
     }
     try {
       codecs::JpegStartDecoder(stream.rec, upsample);
@@ -353,7 +375,13 @@ bool InitializeJpegDecode(FloDef& flo, PEDef& element) {
       return false;
     }
   }
-  return InitializeDecodeBands(flo, element);
+  // As many lines as an output strip of the standard size holds, of the narrowest band.
+  uint32_t linesPerStrip = 1;
+  for (uint8_t b = 0; b < element.bandCount; ++b) {
+    const uint32_t linePitch = std::max<uint32_t>(element.format[b].pitch / 8, 1);
+    linesPerStrip = std::max(linesPerStrip, kStandardStripSize / linePitch);
+  }
+  return InitializeDecodeBands(flo, element, linesPerStrip);
 }
 
 bool InitializeJpegDecodeClient(FloDef& flo, PEDef& element) { return InitializeJpegDecode(flo, element); }
@@ -374,7 +402,9 @@ bool PlanesFit(const PETex& context, const JpegStream& stream) {
   return true;
 }
 
-// Copies the rows of the last delivery; false when an output band cannot take them yet.
+// Copies the rows of the last delivery through the line map, as many at a time as the output strip
+// has room for, and passes on every strip it fills. False, with the rows still pending, when a
+// consumer is to run first, or after an error.
 bool CopyRows(FloDef& flo, PETex& context, JpegStream& stream) {
   const auto planes = codecs::JpegPlanes(stream.rec);
   for (uint8_t p = 0; p < stream.planes; ++p) {
@@ -386,12 +416,29 @@ bool CopyRows(FloDef& flo, PETex& context, JpegStream& stream) {
         break;
       }
       output.current = plane.firstRow + stream.copied[p];
-      uint8_t* line = GetOutputLine(flo, context, output, true);
-      if (!line) return false;
-      const base::ByteSpan row = plane.Row(stream.copied[p]);
-      std::copy(row.begin(), row.end(), line);
-      ++output.current;
-      ++stream.copied[p];
+      // Only the first band waits for its consumers; the others follow it.
+      if (!GetOutputLine(flo, context, output, p == 0)) {
+        if (p != 0 && !flo.Failed()) FloError(flo, *context.element, FloErrorCode::Implementation);
+        return false;
+      }
+      const StripRec& strip = *output.strips[output.currentStrip];
+      const uint32_t first = output.current;
+      const uint32_t count = std::min(
+          {plane.rowCount - stream.copied[p], strip.end + 1 - first, static_cast<uint32_t>(output.lineMap.size())});
+      if (!MapLines(flo, context, output, 0, first, count, false)) {
+        if (!flo.Failed()) FloError(flo, *context.element, FloErrorCode::Implementation);
+        return false;
+      }
+      for (uint32_t i = 0; i < count; ++i) {
+        const base::ByteSpan row = plane.Row(stream.copied[p] + i);
+        std::copy(row.begin(), row.end(), output.lineMap[i]);
+      }
+      output.current = first + count;
+      stream.copied[p] += count;
+      // A consumer that the full strip made ready runs before more rows are made; with three
+      // bands too, so that a stored image is not decoded whole before its consumers run.
+      const bool consumerReady = output.current > strip.end && FlushOutput(flo, context, output);
+      if (flo.Failed() || consumerReady) return false;
     }
   }
   stream.rec.rowsCopied = stream.copied[0];
@@ -426,6 +473,13 @@ bool HandOverNextJpegStrip(FloDef& flo, PETex& context, BandRec& source, JpegStr
   return true;
 }
 
+// The stream's first output band is final and has all its lines: the rest of the stream is let go
+// undecoded.
+bool StreamOutputEnded(const PETex& context, const JpegStream& stream) {
+  const BandRec& first = context.emitter[stream.output[0]];
+  return first.final && first.current >= first.format->height;
+}
+
 // Decodes one stream as far as its data go; false when it must wait or after an error.
 bool DecodeStream(FloDef& flo, PEDef& element, JpegStream& stream) {
   PETex& context = ContextOf(element);
@@ -441,6 +495,10 @@ bool DecodeStream(FloDef& flo, PEDef& element, JpegStream& stream) {
       if (!CopyRows(flo, context, stream)) return false;
       continue;
     }
+    if (StreamOutputEnded(context, stream)) {
+      stream.done = true;
+      break;
+    }
     if (rec.state == codecs::JpegDecodeState::Done) {
       stream.done = true;
       break;
@@ -452,9 +510,10 @@ bool DecodeStream(FloDef& flo, PEDef& element, JpegStream& stream) {
     const int rows = codecs::JpegDecode(rec);
     if (rows < 0) {
       BandRec& first = context.emitter[stream.output[0]];
-      const PhotoCoding& coding = CodingOf(element);
-      if (coding.notify)
-        SendDecodeNotify(flo, element, first.band, coding.encoding.technique, first.format->width, first.current, true);
+      const auto& state = static_cast<const JpegDecodeState&>(*context.state);
+      if (state.notify)
+        SendDecodeNotify(flo, element, first.band, CodingOf(element).encoding.technique, first.format->width,
+                         first.current, true);
       FloValueError(flo, element, first.format->height);
       return false;
     }
@@ -481,16 +540,31 @@ bool DecodeStream(FloDef& flo, PEDef& element, JpegStream& stream) {
 }
 
 // Runs again at once only when an output band could not take rows before its consumers ran.
-bool ActivateJpegDecode(FloDef& flo, PEDef& element) {
-  auto& state = static_cast<JpegDecodeState&>(*ContextOf(element).state);
+bool DecodeJpegStreams(FloDef& flo, PEDef& element, JpegDecodeState& state) {
   bool again = false;
-  for (uint8_t i = 0; i < state.count; ++i) {
+  for (uint8_t i = 0; i < state.inputBands; ++i) {
     JpegStream& stream = state.streams[i];
     if (DecodeStream(flo, element, stream)) continue;
     if (flo.Failed()) return false;
     again = again || stream.rowsPending;
   }
   return again;
+}
+
+// A single band, or three bands each in its own stream: input band i into output band i (2 - i
+// with the band order MSFirst).
+bool DecodeJpegBands(FloDef& flo, PEDef& element, JpegDecodeState& state) {
+  return DecodeJpegStreams(flo, element, state);
+}
+
+// One stream of three interleaved components into the three output bands.
+bool DecodeInterleavedJpeg(FloDef& flo, PEDef& element, JpegDecodeState& state) {
+  return DecodeJpegStreams(flo, element, state);
+}
+
+bool ActivateJpegDecode(FloDef& flo, PEDef& element) {
+  auto& state = static_cast<JpegDecodeState&>(*ContextOf(element).state);
+  return state.decode(flo, element, state);
 }
 
 void ResetJpegDecode(FloDef& flo, PEDef& element) {

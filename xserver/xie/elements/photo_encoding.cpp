@@ -140,7 +140,7 @@ bool GiveOutputBuffer(FloDef& flo, PETex& context, BandRec& output, RunEncodeSta
 // bit first, and the other fill order reverses them.
 void TakeOutputBuffer(BandRec& output, RunEncodeState& state) {
   const std::span<uint8_t> written{state.rec.buffer, state.rec.outputPosition};
-  if (state.format.codeLsFirst) codecs::ReverseBits(written);
+  if (state.rec.fillOrder == codecs::FillOrder::LsFirst) codecs::ReverseBits(written);
   output.current += state.rec.outputPosition;
   state.buffered = false;
 }
@@ -299,10 +299,14 @@ bool InitJpegEncode(FloDef& flo, PEDef& element) {
       params.dcTables = Table(*block, block->dcOffset, block->dcLength);
     }
     codecs::JpegStartEncoder(stream.rec);
-    // The first call produces the header.
+    // The first call sets the encoder up and produces the header. ExportClientPhoto tells of a set-up
+    // that fails as a technique error; ExportPhotomap as the failure of the encoder.
     if (codecs::JpegEncode(stream.rec) < 0) {
-      FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), element.technique->number,
-                        element.techniqueLength);
+      if (element.Is(kClientExport))
+        FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), element.technique->number,
+                          element.techniqueLength);
+      else
+        FloError(flo, element, FloErrorCode::Implementation);
       return false;
     }
     if (!EmitReady(flo, context, context.emitter[stream.output], stream.rec)) return false;
@@ -377,9 +381,13 @@ bool ActivateJpegEncode(FloDef& flo, PEDef& element) {
   PETex& context = ContextOf(element);
   auto& state = static_cast<JpegEncodeState&>(*context.state);
   const uint8_t readyBefore = element.exportReady;
-  for (uint8_t i = 0; i < state.count; ++i)
-    if (!EncodeStream(flo, context, state.streams[i])) return false;
-  if (element.Is(kClientExport)) SendExportAvailable(flo, element, readyBefore);
+  // Each stream's band is told of as soon as the stream has been coded, in the order of the streams.
+  for (uint8_t i = 0; i < state.count; ++i) {
+    JpegEncodeStream& stream = state.streams[i];
+    if (!EncodeStream(flo, context, stream)) return false;
+    if (element.Is(kClientExport))
+      SendExportAvailable(flo, element, readyBefore, static_cast<uint8_t>(1u << stream.output));
+  }
   return false;
 }
 

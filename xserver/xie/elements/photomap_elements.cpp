@@ -239,37 +239,55 @@ bool StoreAsPackBits(FloDef& flo, PEDef& element) {
   return MakeDecodeParams(flo, element, element.technique->number, block->bytes, HeldOf(element).encoding);
 }
 
-// The encoded data that an import delivers, stored as they come; false when the source is not
-// such an import. Without an encoding asked for, only coded data are kept so.
-bool StoreAsReceived(PEDef& element, const PEDef& source, const Encoding* asked) {
+// Whether an import delivers encoded data that may be stored as they come. Without an encoding
+// asked for, only coded data are kept so.
+bool StorableAsReceived(const PEDef& source, const Encoding* asked) {
   const Encoding* imported = GetImportEncoding(source);
-  const InputRec& from = source.inputs[0];
   if (!imported || !ImportedAsStreams(source)) return false;
-  if (asked ? !SameEncoding(*imported, *asked) : !IsCodedTechnique(imported->technique)) return false;
+  return asked ? SameEncoding(*imported, *asked) : IsCodedTechnique(imported->technique);
+}
+
+// The element stores its input as the import's stream bands, in the import's encoding.
+void TakeReceivedBands(PEDef& element, const PEDef& source) {
+  const InputRec& from = source.inputs[0];
   HeldPhotomap& held = HeldOf(element);
-  held.encoding = *imported;
   held.passThrough = true;
   element.inputs[0].bandCount = element.bandCount = from.bandCount;
   element.inputs[0].format = element.format = from.format;
+}
+
+// ServerChoice: the stream as it arrived, with the import's decode technique and parameters.
+bool StoreAsReceived(FloDef& flo, PEDef& element) {
+  HeldPhotomap& held = HeldOf(element);
+  try {
+    held.encoding = *GetImportEncoding(*element.inputs[0].source);
+  } catch (const std::bad_alloc&) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  held.passThrough = true;
   return true;
 }
 
+// Sets up how ServerChoice stores the data, once chosen.
+using PhotomapBuilder = bool (*)(FloDef& flo, PEDef& element);
+
 // ServerChoice: preference 1 keeps encoded data as received and bitonal lines as PackBits;
-// otherwise the canonical lines are stored. Whatever keeps the choice from being made, a
-// preference it does not know or a step that fails, is the technique's error.
-bool ChoosePhotomapEncoding(FloDef& flo, PEDef& element, const PEDef& source) {
+// otherwise the canonical lines are stored. A preference it does not know gives no choice. The
+// element takes the formats of the data that it stores: the import's streams as they arrive, or
+// the source's lines.
+PhotomapBuilder ChoosePhotomapEncoding(FloDef&, PEDef& element) {
   constexpr uint8_t kCompact = 1, kLastPreference = 2;
-  HeldPhotomap& held = HeldOf(element);
+  const PEDef& source = *element.inputs[0].source;
+  const HeldPhotomap& held = HeldOf(element);
   element.technique = nullptr;
-  bool chosen = held.preference <= kLastPreference;
-  if (chosen && held.preference == kCompact && StoreAsReceived(element, source, nullptr)) return true;
-  if (chosen && held.preference == kCompact && element.bandCount == 1 && element.format[0].levels == 2)
-    chosen = StoreAsPackBits(flo, element);
-  else if (chosen)
-    chosen = StoreUncompressed(flo, element);
-  if (!chosen)
-    FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), kServerChoice, held.lenParams);
-  return chosen;
+  if (held.preference > kLastPreference) return nullptr;
+  if (held.preference == kCompact && StorableAsReceived(source, nullptr)) {
+    TakeReceivedBands(element, source);
+    return StoreAsReceived;
+  }
+  if (held.preference == kCompact && element.bandCount == 1 && element.format[0].levels == 2) return StoreAsPackBits;
+  return StoreUncompressed;
 }
 
 bool PrepExportPhotomap(FloDef& flo, PEDef& element) {
@@ -286,7 +304,14 @@ bool PrepExportPhotomap(FloDef& flo, PEDef& element) {
   input.bandCount = element.bandCount = source.bandCount;
   input.format = element.format = source.format;
   held.passThrough = false;
-  if (held.encodeTechnique == kServerChoice) return ChoosePhotomapEncoding(flo, element, source);
+  if (held.encodeTechnique == kServerChoice) {
+    // Whatever keeps the choice from being made, a preference it does not know or a step that
+    // fails, is the technique's error.
+    const PhotomapBuilder builder = ChoosePhotomapEncoding(flo, element);
+    if (builder && builder(flo, element)) return true;
+    FloTechniqueError(flo, element, static_cast<uint16_t>(TechniqueGroup::Encode), kServerChoice, held.lenParams);
+    return false;
+  }
   // The technique checks its parameters against the data; the lines are then kept canonical.
   const uint8_t photoClass =
       static_cast<uint8_t>(source.bandCount == 3 ? PhotoClass::TripleBand : PhotoClass::SingleBand);
@@ -304,7 +329,7 @@ bool PrepExportPhotomap(FloDef& flo, PEDef& element) {
     element.format = source.format;
     return true;
   }
-  StoreAsReceived(element, source, &held.encoding);
+  if (StorableAsReceived(source, &held.encoding)) TakeReceivedBands(element, source);
   return true;
 }
 

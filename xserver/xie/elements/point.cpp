@@ -726,17 +726,9 @@ void ResetPoint(FloDef& flo, PEDef& element) {
   ResetReceptorsAndEmitter(flo, element);
 }
 
-bool miAnalyzePoint(FloDef& flo, PEDef& element) {
-  const InputRec& source = element.inputs[kSourceInput];
-  bool supported = true;
-  for (int b = 0; b < source.bandCount; ++b)
-    supported = supported && PointKernelFor(source.format[b].dataClass, DataClass::Byte);
-  for (int b = 0; b < element.bandCount; ++b)
-    supported = supported && PointKernelFor(DataClass::Byte, element.format[b].dataClass);
-  if (!supported) {
-    FloError(flo, element, FloErrorCode::Implementation);
-    return false;
-  }
+// Preparation admits constrained sources only, and the output classes follow from the levels, so
+// that every pairing has its kernels.
+bool miAnalyzePoint(FloDef&, PEDef& element) {
   element.execution = {CreatePoint, InitializePoint, ActivatePointBandwise, nullptr, ResetPoint, nullptr};
   return true;
 }

@@ -282,6 +282,55 @@ TEST_P(DrawableImports, CoveredPartsOfAWindowTakeTheFillAndAreReported) {
   EXPECT_EQ(events[32], kEventBase + 4);
 }
 
+// The covered parts are reported as the boxes of their region, band by band: two windows side by
+// side over rows where only one of them reaches down make three boxes, not two.
+TEST_P(DrawableImports, CoveredPartsAreReportedAsTheBoxesOfTheirRegion) {
+  core_.drawables[kDrawable] = {
+      .depth = 8, .bitsPerPixel = 8, .scanlinePad = 32, .window = true, .realized = true, .width = 12, .height = 4};
+  core_.images[kDrawable] = std::vector<uint8_t>(48, 1);
+  core_.covered = {{8, 0, 2, 2}, {0, 0, 5, 4}};
+  Import(0, 0, 12, 4, 0);
+  std::vector<uint8_t> events;
+  Fetched(events);
+  const std::array<std::array<int, 4>, 3> expected{{{0, 0, 5, 2}, {8, 0, 2, 2}, {0, 2, 5, 2}}};
+  ASSERT_EQ(events.size(), 32u * (expected.size() + 1)) << "ImportObscured for each box, then PhotofloDone";
+  for (size_t i = 0; i < expected.size(); ++i) {
+    base::ByteReader event{std::span(events).subspan(32 * i), Output(a_).Order()};
+    EXPECT_EQ(event.U8(), kEventBase + 3);
+    event.Skip(23);
+    const std::array<int, 4> box{event.I16(), event.I16(), event.U16(), event.U16()};
+    EXPECT_EQ(box, expected[i]) << i;
+  }
+
+  // A window over the rows of several reads is one box.
+  core_.drawables[kDrawable].height = 1400;
+  core_.images[kDrawable] = std::vector<uint8_t>(12 * 1400, 1);
+  core_.covered = {{0, 0, 5, 1400}};
+  core_.read.clear();
+  Import(0, 0, 12, 1400, 0);
+  std::vector<std::array<int, 4>> boxes;
+  for (int round = 0; round < 20; ++round) {
+    base::ByteWriter get = Request(a_, Minor::GetClientData);
+    ASSERT_EQ(Send(a_, std::move(get.U32(space_).U32(kFetch).U32(4096).U16(2).U8(0).U8(0))), XStatus::Success);
+    base::ByteReader in = Output(a_);
+    in.Skip(1);
+    const uint8_t state = in.U8();
+    in.Skip(6);
+    in.Skip(in.U32() + 20);
+    in.Align(4);
+    const base::ByteSpan rest = in.Rest();
+    for (size_t at = 0; at + 32 <= rest.size(); at += 32) {
+      if (rest[at] != kEventBase + 3) continue;
+      base::ByteReader event{rest.subspan(at + 24), Output(a_).Order()};
+      boxes.push_back({event.I16(), event.I16(), event.U16(), event.U16()});
+    }
+    a_.output.clear();
+    if (state == 1) break;
+  }
+  EXPECT_GT(core_.read.size(), 1u);
+  EXPECT_EQ(boxes, (std::vector<std::array<int, 4>>{{0, 0, 5, 1400}}));
+}
+
 // Pixels of three bytes are read in the server's image byte order, as its pixels of four are; the
 // export gives whole 32-bit values least significant byte first.
 TEST_P(DrawableImports, ThreeBytePixelsFollowTheImageByteOrder) {

@@ -41,6 +41,18 @@ const Mapping kMappings[] = {
     {"fill above the levels", kNearest, 2, 1, 1, 0, 0, 1, -5, 0, 1000, {255, 255}},
     {"between -1 and 0 is column 0", kNearest, 1, 1, 1, 0, 0, 1, -0.5f, 0, 0, {10}},
     {"between -1 and 0 is row 0", kNearest, 2, 1, 1, 0, 0, 1, 0, -0.5f, 7, {10, 20}},
+    {"from above the source, between -1 and 0 is above it",
+     kNearest,
+     2,
+     3,
+     1,
+     0,
+     0,
+     1,
+     0,
+     -1.5f,
+     7,
+     {7, 7, 7, 7, 10, 20}},
     {"bilinear halves", kBilinear, 4, 1, 1, 0, 0, 1, 0.5f, 0.5f, 0, {35, 45, 55, 0}},
     {"bilinear last row pairs with itself", kBilinear, 1, 1, 1, 0, 0, 1, 0.25f, 2, 0, {93}},
     {"bilinear general on the last row", kBilinear, 1, 2, 1, 0.25f, 0, 1, 0.5f, 1, 3, {55, 3}},
@@ -94,34 +106,48 @@ TEST_P(GeometryElement, ResamplesThroughTheMapping) {
   }
 }
 
+// Rows 1111 and 1110 (the low four bits mirror the high four, whatever the fill order), halved
+// both ways. ANTIALIAS: the left box holds four ones, the right box three, which is not enough.
+// GAUSSIAN averages a bit band over the box of its window: with radius 2 the first pixel's box is
+// columns 0-2 of both rows (six ones) and the second's all eight pixels (seven ones), both enough.
 TEST_P(GeometryElement, ABitBoxIsSetOnlyWhenNearlyAllOfItIs) {
-  const uint32_t space = IdOf(a_, 91);
-  ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
-  base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
-  request.U32(space).U32(kFlo).U16(3).U8(1).U8(0);
-  // 4 x 2 bits, MSFirst, lines padded to bytes.
-  request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
-  request.U32(4).U32(0).U32(0).U32(2).U32(0).U32(0).U32(2).U32(0).U32(0);
-  request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
-  request.U16(kGeometry).U16(14).U16(1).U8(1).U8(0).U32(2).U32(1);
-  for (float v : {2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) request.U32(Real(v));
-  request.U16(kAntialias).U16(0);
-  request.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(1).U8(1);
-  ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
-  ASSERT_TRUE(a_.output.empty());
-  // Rows 1111 and 1110 (the low four bits mirror the high four, whatever the fill order): the
-  // left box holds four ones, the right box three, which is not enough.
-  const uint8_t bits[] = {0xFF, 0xE7};
-  base::ByteWriter data = Request(a_, Minor::PutClientData);
-  data.U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(sizeof bits).Bytes(bits);
-  ASSERT_EQ(Send(a_, std::move(data)), XStatus::Success);
-  base::ByteWriter get = Request(a_, Minor::GetClientData);
-  ASSERT_EQ(Send(a_, std::move(get.U32(space).U32(kFlo).U32(64).U16(3).U8(0).U8(0))), XStatus::Success);
-  base::ByteReader in = Output(a_);
-  in.Skip(8);
-  ASSERT_EQ(in.U32(), 1u);
-  in.Skip(20);
-  EXPECT_EQ(in.U8(), 0x80);
+  const struct {
+    uint16_t sampling;
+    std::vector<uint32_t> technique;  // radius and simple, sigma, normalize
+    uint8_t expected;
+  } kCases[] = {{kAntialias, {}, 0x80}, {kGaussian, {0x02010000, Real(1), Real(1)}, 0xC0}};
+  uint32_t n = 91;
+  for (const auto& [sampling, technique, expected] : kCases) {
+    SCOPED_TRACE(sampling);
+    const uint32_t space = IdOf(a_, n++);
+    ASSERT_EQ(Send(a_, Request(a_, Minor::CreatePhotospace).U32(space)), XStatus::Success);
+    base::ByteWriter request = Request(a_, Minor::ExecuteImmediate);
+    request.U32(space).U32(kFlo).U16(3).U8(1).U8(0);
+    // 4 x 2 bits, MSFirst, lines padded to bytes.
+    request.U16(kImportClientPhoto).U16(14).U8(0).U8(1).U16(0);
+    request.U32(4).U32(0).U32(0).U32(2).U32(0).U32(0).U32(2).U32(0).U32(0);
+    request.U16(kUncompressedSingle).U16(2).U8(2).U8(2).U8(1).U8(0).U8(1).Zeros(3);
+    const auto words = static_cast<uint16_t>(technique.size());
+    request.U16(kGeometry).U16(14 + words).U16(1).U8(1).U8(0).U32(2).U32(1);
+    for (float v : {2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) request.U32(Real(v));
+    request.U16(sampling).U16(words);
+    if (words) request.U8(static_cast<uint8_t>(technique[0] >> 24)).U8(static_cast<uint8_t>(technique[0] >> 16)).U16(0);
+    for (size_t i = 1; i < technique.size(); ++i) request.U32(technique[i]);
+    request.U16(kExportClientPhoto).U16(4).U16(2).U8(1).U8(0).U16(kUncompressedSingle).U16(1).U8(2).U8(2).U8(1).U8(1);
+    ASSERT_EQ(Send(a_, std::move(request)), XStatus::Success);
+    ASSERT_TRUE(a_.output.empty());
+    const uint8_t bits[] = {0xFF, 0xE7};
+    base::ByteWriter data = Request(a_, Minor::PutClientData);
+    data.U32(space).U32(kFlo).U16(1).U8(1).U8(0).U32(sizeof bits).Bytes(bits);
+    ASSERT_EQ(Send(a_, std::move(data)), XStatus::Success);
+    base::ByteWriter get = Request(a_, Minor::GetClientData);
+    ASSERT_EQ(Send(a_, std::move(get.U32(space).U32(kFlo).U32(64).U16(3).U8(0).U8(0))), XStatus::Success);
+    base::ByteReader in = Output(a_);
+    in.Skip(8);
+    ASSERT_EQ(in.U32(), 1u);
+    in.Skip(20);
+    EXPECT_EQ(in.U8(), expected);
+  }
 }
 
 TEST_P(GeometryElement, AnOutputWithoutLinesIsAValueError) {
@@ -203,6 +229,33 @@ TEST_P(GeometryElement, ResamplesUnconstrainedData) {
   const ProcessResult result = RunProcess(a_, IdOf(a_, 92), {source}, {}, mirror, false, 3);
   EXPECT_EQ(result.floError, 0);
   EXPECT_EQ(result.pixels, (std::vector<uint8_t>{40, 30, 20, 10, 7}));
+
+  // Floats have no levels to be held below: a gaussian of them keeps its value. Weights 1 and 1/2
+  // on 10 and 20, two thirds of them.
+  const auto gaussian = [](base::ByteWriter& out, uint16_t first) {
+    out.U16(kUnconstrain).U16(2).U16(1).U16(0);
+    out.U16(kGeometry).U16(17).U16(first).U8(1).U8(0).U32(1).U32(1);
+    for (float v : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}) out.U32(Real(v));
+    out.U16(kGaussian).U16(3).U8(1).U8(1).U16(0).U32(Real(1)).U32(Real(2.0f / 3));
+    out.U16(kConstrain).U16(6).U16(static_cast<uint16_t>(first + 1)).U16(0).U32(256).U32(256).U32(256);
+    out.U16(kHardClip).U16(0);
+  };
+  const ClientImage pair{2, 1, 256, {10, 20}};
+  const ProcessResult smoothed = RunProcess(a_, IdOf(a_, 96), {pair}, {}, gaussian, false, 3);
+  EXPECT_EQ(smoothed.floError, 0);
+  EXPECT_EQ(smoothed.pixels, (std::vector<uint8_t>{13}));
+}
+
+// A box of deep pixels is summed without wrapping: 512 values of 0xFFFF00 (whatever the byte order)
+// add up to more than 32 bits hold, and average to themselves.
+TEST_P(GeometryElement, ABoxOfDeepPixelsAveragesWithoutWrapping) {
+  constexpr uint32_t kWidth = 512;
+  ClientImage deep{kWidth, 1, 1u << 24, {}, 1, 32};
+  for (uint32_t x = 0; x < kWidth; ++x) deep.pixels.insert(deep.pixels.end(), {0x00, 0xFF, 0xFF, 0x00});
+  const ProcessResult box =
+      RunProcess(a_, IdOf(a_, 97), {deep}, {}, GeometryOf(kAntialias, 1, 1, {kWidth, 0, 0, 1, 0, 0}), false, 1, 1, 32);
+  EXPECT_EQ(box.floError, 0);
+  EXPECT_EQ(box.pixels, (std::vector<uint8_t>{0x00, 0xFF, 0xFF, 0x00}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, GeometryElement, ::testing::Bool());

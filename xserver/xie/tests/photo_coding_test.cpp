@@ -414,6 +414,20 @@ TEST_P(PhotoCoding, CodersRefuseOnlyWhatTheyCannotRun) {
     });
     EXPECT_EQ(Packet(kFloTechnique, true) != nullptr, middleWidth < 16) << middleWidth;
   }
+
+  // Sampling factors that the encoder cannot set up: a technique error for the client's export, the
+  // encoder's failure for a photomap's.
+  for (const bool client : {true, false}) {
+    packets_.clear();
+    Execute([&](base::ByteWriter& request) {
+      Import(request, {16, 16, 256, 3}, ByPlane());
+      if (client)
+        Export(request, 1, JpegEncode(1, 3));
+      else
+        StoreInto(request, 1, JpegEncode(1, 3));
+    });
+    EXPECT_NE(Packet(client ? kFloTechnique : kFloImplementation, true), nullptr) << client;
+  }
 }
 
 // Baseline JPEG codes 8-bit samples: a band of any other depth is refused when the photoflo starts, before a byte
@@ -523,6 +537,36 @@ TEST_P(PhotoCoding, InterleavedJpegBandsFollowTheBandOrder) {
     const int expected = band == 0 ? 220 : band == 1 ? 130 : 40;
     for (const uint8_t value : bytes) ASSERT_NEAR(value, expected, 2) << int(band);
   }
+}
+
+// Three interleaved bands over several output strips each: every band's rows reach its own
+// strips in order, whatever the pieces the stream comes in.
+TEST_P(PhotoCoding, InterleavedJpegBandsFillSeveralStripsEach) {
+  constexpr uint32_t kWidth = 64, kHeight = 300, kPlane = kWidth * kHeight;
+  const Image colour{kWidth, kHeight, 256, 3};
+  std::vector<uint8_t> planes(3 * kPlane);
+  for (size_t i = 0; i < planes.size(); ++i)
+    planes[i] = static_cast<uint8_t>(i % kWidth * 2 + i % kPlane / kWidth / 4 + 20 * (i / kPlane));
+  Execute([&](base::ByteWriter& request) {
+    Import(request, colour, ByPlane());
+    Export(request, 1, JpegEncode(1));
+  });
+  for (uint8_t band = 0; band < 3; ++band) Put(std::span(planes).subspan(kPlane * band, kPlane), kPlane, band);
+  const std::vector<uint8_t> coded = Get();
+  ASSERT_FALSE(coded.empty());
+  for (const size_t piece : {size_t{997}, coded.size()}) {
+    Execute([&](base::ByteWriter& request) {
+      Import(request, colour, JpegDecode(1));
+      Export(request, 1, ByPlaneOut());
+    });
+    Put(coded, piece);
+    for (uint8_t band = 0; band < 3; ++band) {
+      const std::vector<uint8_t> bytes = Get(band);
+      ASSERT_EQ(bytes.size(), kPlane) << int(band);
+      for (size_t i = 0; i < kPlane; ++i) ASSERT_NEAR(bytes[i], planes[kPlane * band + i], 6) << int(band) << " " << i;
+    }
+  }
+  EXPECT_EQ(AnyFloError(), nullptr);
 }
 
 TEST_P(PhotoCoding, AProgressiveFrameFailsWithDecodeNotify) {
@@ -683,6 +727,37 @@ TEST_P(PhotoCoding, ThreeJpegStreamsInReverseOrderAreStoredAndComeBack) {
     const std::vector<uint8_t> bytes = Get(band);
     ASSERT_EQ(bytes.size(), 256u) << int(band);
     for (const uint8_t value : bytes) ASSERT_NEAR(value, planes[256 * band], 2) << int(band);
+  }
+  EXPECT_EQ(AnyFloError(), nullptr);
+}
+
+// Three streams coded in one activation are told of stream by stream: the last band first when
+// the band order is MSFirst.
+TEST_P(PhotoCoding, SeparateJpegStreamsAreAvailableInTheirOrder) {
+  constexpr uint8_t kExportAvailable = 2, kNewData = 3;
+  const Image colour{16, 16, 256, 3};
+  std::vector<uint8_t> planes;
+  for (const uint8_t value : {40, 130, 220}) planes.insert(planes.end(), 256, value);
+  Execute([&](base::ByteWriter& request) {
+    Import(request, colour, ByPlane());
+    StoreInto(request, 1, ByPlaneOut());
+  });
+  for (uint8_t band = 0; band < 3; ++band) Put(std::span(planes).subspan(256 * band, 256), 256, band);
+  for (const auto& [order, first] : {std::pair{kMSFirst, 2}, {kLSFirst, 0}}) {
+    SCOPED_TRACE(int{order});
+    packets_.clear();
+    const Coding separate{kJpeg, 4, [order](base::ByteWriter& out) {
+                            out.U8(2).U8(order).U8(1).U8(1).U8(1).U8(1).U8(1).U8(1);
+                            out.U16(0).U16(0).U16(0).U16(0);
+                          }};
+    Execute([&](base::ByteWriter& request) {
+      FromPhotomap(request);
+      Export(request, 1, separate, kNewData);
+    });
+    std::vector<int> bands;
+    for (const auto& packet : packets_)
+      if (packet[0] == kEventBase + kExportAvailable) bands.push_back(packet[1]);
+    EXPECT_EQ(bands, (std::vector<int>{first, 1, 2 - first}));
   }
   EXPECT_EQ(AnyFloError(), nullptr);
 }
