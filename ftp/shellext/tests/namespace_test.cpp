@@ -4,6 +4,7 @@
 
 #include "base/byte_reader.h"
 #include "base/com/registration.h"
+#include "base/win/module.h"
 #include "base/win/registry.h"
 #include "ftp/common/browser.h"
 #include "ftp/resources/shellext/ids.h"
@@ -40,6 +41,44 @@ TEST(ViewWindowClass, LivesWithTheModule) {
   FreeLibrary(module);
   EXPECT_FALSE(GetModuleHandleA("vFtpExt.dll"));
   EXPECT_FALSE(GetClassInfoA(module, kViewClass, &found));
+}
+
+// The factory serves one class; an object it cannot give the interface of is gone again, and server locks
+// keep the module as objects do, each apart from the other.
+TEST(ClassFactory, CountsObjectsAndLocksApart) {
+  const com::Apartment apartment;
+  const win::Library module{LoadLibraryA(testing::ToWindowsPath(testing::DistPath("vFtpExt.dll")).c_str())};
+  ASSERT_TRUE(module);
+  using GetClassObject = HRESULT STDAPICALLTYPE(REFCLSID, REFIID, void**);
+  const auto getClassObject = win::FindExport<GetClassObject>(module, "DllGetClassObject");
+  const auto canUnloadNow = win::FindExport<HRESULT STDAPICALLTYPE()>(module, "DllCanUnloadNow");
+  void* none = &none;
+  EXPECT_EQ(getClassObject(IID_IUnknown, IID_IClassFactory, &none), E_FAIL);
+  EXPECT_EQ(none, nullptr);
+  {
+    com::Ptr<IClassFactory> factory;
+    ASSERT_EQ(getClassObject(kNamespaceClassId, IID_IClassFactory, factory.PutVoid()), S_OK);
+    com::Ptr<IUnknown> refused;
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IDataObject, refused.PutVoid()), E_NOINTERFACE);
+    EXPECT_FALSE(refused);
+    com::Ptr<IUnknown> folder;
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, folder.PutVoid()), S_OK);
+    EXPECT_TRUE(com::Query<IShellFolder>(folder.Get()));
+    EXPECT_EQ(factory->CreateInstance(folder.Get(), IID_IUnknown, refused.PutVoid()), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+    factory.Reset();
+    EXPECT_EQ(canUnloadNow(), S_FALSE) << "an unbalanced unlock leaves the folder counted";
+  }
+  com::Ptr<IClassFactory> again;
+  ASSERT_EQ(getClassObject(kNamespaceClassId, IID_IClassFactory, again.PutVoid()), S_OK);
+  again->LockServer(TRUE);
+  again->LockServer(TRUE);
+  again.Reset();
+  EXPECT_EQ(canUnloadNow(), S_FALSE) << "locked, with no object";
+  ASSERT_EQ(getClassObject(kNamespaceClassId, IID_IClassFactory, again.PutVoid()), S_OK);
+  again->LockServer(FALSE);
+  again.Reset();
+  EXPECT_EQ(canUnloadNow(), S_OK);
 }
 
 // At the end everything has to be released.
@@ -173,6 +212,21 @@ TEST_F(NamespaceTest, DeletingAConnectedSiteClosesItsWindowsAndRemovesItsKey) {
   Answered([&] { browser->Command(IDM_DELETE); }, "Confirm Site Delete", IDYES);
   EXPECT_FALSE(SiteExists("A") || other->Hwnd());
   EXPECT_EQ(browser->Rows(), Texts{"Add Site|"});
+  // The ended session goes by a name that a user may give a site too; its next busy period deletes nothing.
+  LoopbackSite(server.Port(), "REMOVED").Save();
+  browser->BrowseObject(Extension::Site("REMOVED"), 0);
+  EXPECT_TRUE(SiteExists("REMOVED"));
+}
+
+// The list of sites in a window of its own follows a rename as the Explorer's does.
+TEST_F(NamespaceTest, ARenamedSiteIsShownInEveryListOfSites) {
+  OpenRoot();
+  const auto root = BindToShellFolder(Extension::Root());
+  const TaskIdList site = MakeItemId(ItemKind::Site, "A");
+  LPITEMIDLIST renamed = nullptr;
+  ASSERT_EQ(root->SetNameOf(nullptr, site.get(), L"C", SHGDN_NORMAL, &renamed), S_OK);
+  const TaskIdList made{renamed};
+  EXPECT_EQ(browser->Rows(), (Texts{"Add Site|", "C|"}));
 }
 
 TEST_F(NamespaceTest, RenamingASiteRefusesATakenName) {
