@@ -14,7 +14,7 @@ constexpr Choice<BOOL> kConnectNow[] = {{IDC_CONNECT_YES, TRUE}, {IDC_CONNECT_NO
 // What the pages work on.
 struct Draft {
   IFtpEngine* engine;
-  WizardLook look{IDB_SITE_WIZARD, IDB_SITE_WIZARD_16};
+  WizardPictures pictures{IDB_SITE_WIZARD, IDB_SITE_WIZARD_16};
   CFtpSite site;
   std::vector<int> history;  // the templates of the pages that Back returns to
   bool advancedUsed = false;
@@ -24,7 +24,7 @@ struct Draft {
 class CSiteWizardPage : public CWizardPage {
  public:
   CSiteWizardPage(Draft& draft, int templateId, DWORD buttons)
-      : CWizardPage(draft.look, templateId, buttons), draft_(draft), site_(draft.site) {}
+      : CWizardPage(draft.pictures, templateId, buttons), draft_(draft), site_(draft.site) {}
 
  protected:
   LRESULT OnWizardNext() override {
