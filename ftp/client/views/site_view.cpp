@@ -28,7 +28,7 @@ constexpr char kCommandRefused[] = "InvokeCommand failed. hr = %lx";
 
 std::string NormalName(IShellFolder* folder, LPCITEMIDLIST item) {
   char name[MAX_PATH] = "";
-  return GetItemDisplayName(folder, item, SHGDN_NORMAL | SHGDN_INFOLDER, name, sizeof name) ? name : "";
+  return GetItemDisplayName(folder, item, SHGDN_NORMAL, name, sizeof name) ? name : "";
 }
 
 // A site's items are asked for by their names and kinds, which needs no shell that knows the
@@ -132,7 +132,7 @@ SiteTreeItem* CShellCtrl::Selected() const {
 void CShellCtrl::Fill() {
   Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   const auto shell = TheApp().Shell1();
-  if (!shell || FAILED(shell->GetRootFolder(root_.Put())) || !root_) return;
+  if (ftpMode != 1 || !shell || FAILED(shell->GetRootFolder(root_.Put())) || !root_) return;
   const CItemIdList rootId = FolderIdListOf(root_.Get());
   if (!rootId) return;
   auto record = std::make_unique<SiteTreeItem>(SiteTreeItem{root_, rootId, rootId, kRootAttributes});

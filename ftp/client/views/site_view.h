@@ -23,7 +23,8 @@ class CShellCtrl final : public SubclassedControl, public DropOwner {
   CShellCtrl();
   ~CShellCtrl() override;
 
-  int ftpMode = 1;
+  // The site view sets 1, the FTP namespace of engine 1's site, before it makes the window.
+  int ftpMode = 0;
 
   bool CreateTree(DWORD style, const RECT& place, CBrowseView& owner, int id);
   void Fill();
