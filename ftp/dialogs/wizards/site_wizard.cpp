@@ -59,12 +59,11 @@ class CSiteWizConfig final : public CSiteWizardPage {
     site_.MakeUniqueName();
   }
 
-  void OnCommand(int id, int) override {
+  // The kind of login itself is taken when the page is left.
+  void OnCommand(int id, int code) override {
     if (id == IDC_NEW_ADVANCED) return ShowAdvanced();
-    // A radio button reports a click also when it only gets the focus.
+    if ((id != IDC_NEW_ANONYMOUS && id != IDC_NEW_USER) || code != BN_CLICKED) return;
     const bool anonymous = id == IDC_NEW_ANONYMOUS;
-    if ((!anonymous && id != IDC_NEW_USER) || anonymous == (site_.anonymous != FALSE)) return;
-    site_.anonymous = anonymous;
     site_.userName = anonymous ? "anonymous" : "";
     site_.password = anonymous ? EngineText(draft_.engine, &IFtpEngine::GetAnonymousPassword) : "";
   }
