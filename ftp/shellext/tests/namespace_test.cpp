@@ -7,6 +7,7 @@
 #include "base/win/module.h"
 #include "base/win/registry.h"
 #include "ftp/common/browser.h"
+#include "ftp/common/engine_access.h"
 #include "ftp/resources/shellext/ids.h"
 #include "ftp/shellext/tests/test_browser.h"
 #include "testing/tcp.h"
@@ -216,6 +217,21 @@ TEST_F(NamespaceTest, DeletingAConnectedSiteClosesItsWindowsAndRemovesItsKey) {
   LoopbackSite(server.Port(), "REMOVED").Save();
   browser->BrowseObject(Extension::Site("REMOVED"), 0);
   EXPECT_TRUE(SiteExists("REMOVED"));
+}
+
+// Once its session has ended, a folder that the shell still holds lists nothing rather than open a connection
+// that no session would close.
+TEST_F(NamespaceTest, AFolderOutlivingItsSessionConnectsNoMore) {
+  const auto folder = BindToShellFolder(Extension::Site("A"));
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(NamesIn(folder.Get()), "pub|readme.txt|");
+  const auto engine = EngineOf(folder.Get());
+  ASSERT_TRUE(HasState(engine.Get(), kStateConnected));
+  // The engine's folder is no object of the extension: with no view open the session ends.
+  EXPECT_EQ(extension.Call("DllCanUnloadNow"), S_OK);
+  EXPECT_FALSE(HasState(engine.Get(), kStateConnected));
+  NamesIn(folder.Get());
+  EXPECT_FALSE(HasState(engine.Get(), kStateConnected));
 }
 
 // The list of sites in a window of its own follows a rename as the Explorer's does.
