@@ -8,6 +8,7 @@
 #include "base/win/registry.h"
 #include "ftp/common/browser.h"
 #include "ftp/common/engine_access.h"
+#include "ftp/common/registry_values.h"
 #include "ftp/resources/shellext/ids.h"
 #include "ftp/shellext/tests/test_browser.h"
 #include "testing/tcp.h"
@@ -232,6 +233,38 @@ TEST_F(NamespaceTest, AFolderOutlivingItsSessionConnectsNoMore) {
   EXPECT_FALSE(HasState(engine.Get(), kStateConnected));
   NamesIn(folder.Get());
   EXPECT_FALSE(HasState(engine.Get(), kStateConnected));
+}
+
+// A site whose changes cannot be stored is told so, and the engine keeps the site as it was stored.
+TEST_F(NamespaceTest, ASitePropertySheetThatCannotStoreSaysSo) {
+  // Keys that last only while the system runs take no lasting key below them: the site's key is there, the key of
+  // the settings that every site stores with itself cannot be made.
+  const CFtpSite stored = [] {
+    CFtpSite site;
+    site.Load("A");
+    return site;
+  }();
+  const std::string product{kProductKey, std::size(kProductKey) - 2};
+  win::DeleteRegistryTree(HKEY_CURRENT_USER, product);
+  for (const std::string& key : {product, std::string{kSitesKey} + "A", std::string{kFtpSettingsKey}}) {
+    HKEY made = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                              &made, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(made);
+  }
+  ASSERT_TRUE(stored.Save());
+  ASSERT_TRUE(win::DeleteRegistryTree(HKEY_CURRENT_USER, kFtpSettingsKey));
+  const auto root = BindToShellFolder(Extension::Root());
+  const auto menu = UiObjectOf<IContextMenu>(root.Get(), "A");
+  ASSERT_TRUE(menu);
+  const std::string told = Answered(
+      [&] {
+        WithUser([&] { return Invoke(menu.Get(), "Properties"), true; },
+                 [] { Desktop::WaitForDialog("A Properties").Item(IDOK).Click(); });
+      },
+      "Vantorel FTP", IDOK);
+  EXPECT_EQ(told, "The site could not be saved.");
 }
 
 // The list of sites in a window of its own follows a rename as the Explorer's does.
