@@ -268,9 +268,20 @@ bool CShellCtrl::CopyToClipboard() const {
   return SUCCEEDED(OleSetClipboard(data.Get()));
 }
 
+// The tree has no label editing of its own, so that a click never starts it; the common controls
+// edit a label only in a tree that has, so it has it while one label is edited.
 HWND CShellCtrl::BeginRename() const {
   const LRESULT item = Send(TVM_GETNEXTITEM, TVGN_CARET);
-  return item ? reinterpret_cast<HWND>(Send(TVM_EDITLABELA, 0, item)) : nullptr;
+  if (!item) return nullptr;
+  AllowLabelEditing(true);
+  const auto edit = reinterpret_cast<HWND>(Send(TVM_EDITLABELA, 0, item));
+  if (!edit) AllowLabelEditing(false);
+  return edit;
+}
+
+void CShellCtrl::AllowLabelEditing(bool allow) const {
+  const LONG_PTR style = GetWindowLongPtrA(Hwnd(), GWL_STYLE);
+  SetWindowLongPtrA(Hwnd(), GWL_STYLE, allow ? style | TVS_EDITLABELS : style & ~LONG_PTR{TVS_EDITLABELS});
 }
 
 bool CShellCtrl::Paste() const {
@@ -354,6 +365,7 @@ std::optional<LRESULT> CShellCtrl::OnNotify(NMHDR& header) {
       return 0;
     }
     case TVN_ENDLABELEDITA: {
+      AllowLabelEditing(false);
       auto& info = reinterpret_cast<NMTVDISPINFOA&>(header);
       SiteTreeItem* record = win::FromParam<SiteTreeItem>(info.item.lParam);
       if (!info.item.pszText || !record) return 0;

@@ -60,6 +60,7 @@ class CShellCtrl final : public SubclassedControl, public DropOwner {
   com::Ptr<IShellFolder> BindItem(HTREEITEM item, const SiteTreeItem& record) const;
   int InsertChildren(IShellFolder* folder, LPCITEMIDLIST folderId, HTREEITEM parent);
   void InvokeOffset(UINT offset) const;
+  void AllowLabelEditing(bool allow) const;
   // The item's shell menu; a refusal is shown.
   com::Ptr<IContextMenu> ItemMenu(const SiteTreeItem& record) const;
   void InvokeItemCommand(IContextMenu& menu, UINT offset) const;
