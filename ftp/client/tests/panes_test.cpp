@@ -146,6 +146,36 @@ TEST_F(PanesTest, BackspaceInTheLocalPaneListsTheParentInEveryViewMode) {
   }
 }
 
+// A folder that the engine cannot enter leaves the pane where it was, and the folder box with it.
+TEST_F(PanesTest, AFolderTheEngineRefusesLeavesThePaneWhereItWas) {
+  constexpr unsigned kGetCurrentSelection = 0x0147;  // CB_GETCURSEL
+  desktop.Folder().MakeFolder("gone");
+  desktop.Folder().Write("here.txt", "h");
+  const auto frame = StartWithoutSite();
+  const auto local = frame.Child({.id = IDC_LOCAL_LIST});
+  const auto box = frame.Child({.id = IDC_FOLDER_BOX});
+  testing::WaitFor([&] { return Lists(local, "gone"); }, "the folder to be listed");
+  const auto chosen = [&] {
+    const std::vector<std::string> entries = box.Items();
+    const auto at = static_cast<size_t>(box.Send(kGetCurrentSelection));
+    return at < entries.size() ? entries[at].substr(entries[at].find_first_not_of(' ')) : std::string{};
+  };
+  const std::string before = chosen();
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(RemoveDirectoryA(desktop.Folder().WindowsPath("gone").c_str()));
+  FocusRow(frame, local, "gone");
+  Desktop::Press(testing::Key::Enter);
+  Desktop::AnswerMessageBox();
+  EXPECT_TRUE(Lists(local, "here.txt"));
+  EXPECT_EQ(chosen(), before);
+  // The document names the folder still listed: listing it again shows what has come into it since.
+  desktop.Folder().Write("later.txt", "l");
+  frame.Command(ID_REFRESH);
+  testing::WaitFor([&] { return Lists(local, "later.txt"); }, "the same folder listed again");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 // A shortcut whose name is not plain ASCII still leads to its folder, also to a hidden one.
 TEST_F(PanesTest, AShortcutWithAnAccentedNameOpensTheFolderItPointsTo) {
   const com::Apartment apartment;
