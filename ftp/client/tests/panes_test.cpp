@@ -146,6 +146,21 @@ TEST_F(PanesTest, BackspaceInTheLocalPaneListsTheParentInEveryViewMode) {
   }
 }
 
+// Up One Level is the Backspace key of the active list.
+TEST_F(PanesTest, UpOneLevelListsTheParentOfTheLocalFolder) {
+  desktop.Folder().Write("here.txt", "h");
+  const std::string path = desktop.Folder().WindowsPath();
+  const std::string name = path.substr(path.find_last_of('\\') + 1);
+  const auto frame = StartWithoutSite();
+  const auto local = frame.Child({.id = IDC_LOCAL_LIST});
+  testing::WaitFor([&] { return Lists(local, "here.txt"); }, "the local folder");
+  FocusRow(frame, local, "here.txt");
+  frame.Command(ID_UP_ONE_LEVEL);
+  testing::WaitFor([&] { return Lists(local, name) && !Lists(local, "here.txt"); }, "the parent folder");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 // A folder that the engine cannot enter leaves the pane where it was, and the folder box with it.
 TEST_F(PanesTest, AFolderTheEngineRefusesLeavesThePaneWhereItWas) {
   constexpr unsigned kGetCurrentSelection = 0x0147;  // CB_GETCURSEL
