@@ -191,6 +191,28 @@ TEST_F(PanesTest, AFolderTheEngineRefusesLeavesThePaneWhereItWas) {
   frame.WaitUntilGone();
 }
 
+// A folder chosen in the folder box that the engine cannot enter changes neither the pane nor its document.
+TEST_F(PanesTest, AFolderOfTheBoxThatTheEngineRefusesChangesNothing) {
+  char folder[MAX_PATH] = "";
+  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, folder, CSIDL_DESKTOPDIRECTORY, TRUE));
+  const std::string gone = std::string{folder} + "\\gone-box";
+  ASSERT_TRUE(CreateDirectoryA(gone.c_str(), nullptr));
+  desktop.Folder().Write("here.txt", "h");
+  const auto frame = StartWithoutSite();
+  const auto local = frame.Child({.id = IDC_LOCAL_LIST});
+  const auto box = frame.Child({.id = IDC_FOLDER_BOX});
+  testing::WaitFor([&] { return Lists(local, "here.txt"); }, "the local folder");
+  testing::WaitFor([&] { return std::ranges::count(box.Items(), std::string{" gone-box"}) == 1; }, "the box entry");
+  ASSERT_TRUE(RemoveDirectoryA(gone.c_str()));
+  box.Select(" gone-box");
+  Desktop::AnswerMessageBox();
+  desktop.Folder().Write("later.txt", "l");
+  frame.Command(ID_REFRESH);
+  testing::WaitFor([&] { return Lists(local, "later.txt"); }, "the same folder listed again");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 // A shortcut whose name is not plain ASCII still leads to its folder, also to a hidden one.
 TEST_F(PanesTest, AShortcutWithAnAccentedNameOpensTheFolderItPointsTo) {
   const com::Apartment apartment;
