@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 
+#include "base/com/object.h"
 #include "base/nlr/language.h"
 #include "base/win/module.h"
 #include "ftp/common/suite_modules.h"
@@ -68,15 +69,18 @@ class CFtpClassFactory final : public com::Object<IClassFactory> {
 }  // namespace ftp
 
 // Loading the language library and starting COM wait for the first caller: neither may be done
-// while the loader holds its lock, and the shell's threads have COM running already. When the whole
-// process ends, the engines may be gone already and nothing is called; an unload finds the lists
-// empty, since sessions and views count as live objects.
+// while the loader holds its lock, and the shell's threads have COM running already. An unload after
+// the last object finds no session or view left, since their sinks and views count as live objects,
+// and the lists are only freed. Were an object left, or the whole process ending, its engine may be
+// unloaded already, and nothing is called.
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void* processEnding) {
   if (reason == DLL_PROCESS_ATTACH) ftp::RegisterViewWindowClass();
   if (reason == DLL_PROCESS_DETACH && !processEnding) {
-    ftp::DestroySessionLists();
-    ftp::DestroyViewRecords();
-    ftp::DestroySiteDetailCaches();
+    if (com::moduleReferences == 0) {
+      ftp::DestroySessionLists();
+      ftp::DestroyViewRecords();
+      ftp::DestroySiteDetailCaches();
+    }
     UnregisterClassA(ftp::kViewWindowClass, module);
     nlr::FreeLanguageResources();
   }
