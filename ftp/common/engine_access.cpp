@@ -14,7 +14,8 @@ DWORD EventRouting(IFtpEngine* engine) {
 }
 
 std::optional<std::string> RemotePathOf(IUnknown* folder) {
-  constexpr int kLongestPath = 4096;
+  // The room every caller gives; the engine answers a path that does not fit with a failure, not a part of it.
+  constexpr int kLongestPath = MAX_PATH;
   const auto remote = com::Query<IFtpEngineFolder>(folder);
   char path[kLongestPath];
   if (!remote || remote->GetCurrentPath(path, kLongestPath) != S_OK) return std::nullopt;

@@ -1,11 +1,7 @@
 // The library's entry points, and its start and end.
 #include "ftp/dialogs/exports.h"
 
-#include <mutex>
-
-#include "base/nlr/language.h"
-#include "base/win/module.h"
-#include "ftp/common/suite_modules.h"
+#include "ftp/dialogs/library_application.h"
 #include "ftp/dialogs/settings/settings_sheets.h"
 #include "ftp/dialogs/site/site_sheet.h"
 #include "ftp/dialogs/wizards/server_wizard.h"
@@ -15,19 +11,13 @@ using namespace ftp;
 
 namespace {
 
-// On first use, because loading other libraries is not safe while this one is being loaded.
-void StartLibrary() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    nlr::InitLanguageResources(win::ThisModule(), "vftpl_");
-    BindReportEventForModule(win::ThisModule());
-  });
-}
+void StartLibrary() { TheLibrary().InitInstance(); }
 
 }  // namespace
 
+// When the whole process ends, the language library may be gone already.
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void* processEnding) {
-  if (reason == DLL_PROCESS_DETACH && !processEnding) nlr::FreeLanguageResources();
+  if (reason == DLL_PROCESS_DETACH && !processEnding) TheLibrary().ExitInstance();
   return TRUE;
 }
 

@@ -3,17 +3,21 @@
 
 #include <olectl.h>
 
+#include <atomic>
 #include <mutex>
 #include <new>
 
+#include "base/com/object.h"
 #include "base/nlr/language.h"
 #include "base/win/module.h"
 #include "ftp/common/suite_modules.h"
 #include "ftp/shellext/registration.h"
 #include "ftp/shellext/root/root_folder.h"
 #include "ftp/shellext/root/root_menus.h"
+#include "ftp/shellext/root/site_columns.h"
 #include "ftp/shellext/sessions.h"
 #include "ftp/shellext/view/shell_view.h"
+#include "ftp/shellext/view_records.h"
 
 namespace ftp {
 namespace {
@@ -37,21 +41,46 @@ HRESULT Answer(Making making) noexcept {
   }
 }
 
-HRESULT CreateObject(REFIID iid, void** out) {
-  return Answer([&] {
-    if (iid == IID_IContextMenu || iid == IID_IShellExtInit) return MakeNamespaceMenu()->QueryInterface(iid, out);
-    if (iid == __uuidof(IFtpViewInit)) return com::Make<CFtpShellView>()->QueryInterface(iid, out);
-    return com::Make<CFtpFolder>()->QueryInterface(iid, out);
-  });
-}
+// The balance of LockServer calls, apart from the live objects, so that an unbalanced unlock cannot
+// make a live object count as gone.
+std::atomic<long> lockCount;
+
+// Hands out the namespace folder, the desktop icon's menu or the folder view, by the interface asked for.
+class CFtpClassFactory final : public com::Object<IClassFactory> {
+ public:
+  STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return Answer([&] {
+      if (iid == IID_IContextMenu || iid == IID_IShellExtInit) return MakeNamespaceMenu()->QueryInterface(iid, out);
+      if (iid == __uuidof(IFtpViewInit)) return com::Make<CFtpShellView>()->QueryInterface(iid, out);
+      return com::Make<CFtpFolder>()->QueryInterface(iid, out);
+    });
+  }
+
+  STDMETHODIMP LockServer(BOOL lock) override {
+    lockCount += lock ? 1 : -1;
+    return S_OK;
+  }
+};
 
 }  // namespace
 }  // namespace ftp
 
-// Sessions and views count as live objects, so none is left when the library is unloaded.
+// Loading the language library and starting COM wait for the first caller: neither may be done
+// while the loader holds its lock, and the shell's threads have COM running already. An unload after
+// the last object finds no session or view left, since their sinks and views count as live objects,
+// and the lists are only freed. Were an object left, or the whole process ending, its engine may be
+// unloaded already, and nothing is called.
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void* processEnding) {
   if (reason == DLL_PROCESS_ATTACH) ftp::RegisterViewWindowClass();
   if (reason == DLL_PROCESS_DETACH && !processEnding) {
+    if (com::moduleReferences == 0) {
+      ftp::DestroySessionLists();
+      ftp::DestroyViewRecords();
+      ftp::DestroySiteDetailCaches();
+    }
     UnregisterClassA(ftp::kViewWindowClass, module);
     nlr::FreeLanguageResources();
   }
@@ -63,12 +92,12 @@ STDAPI DllGetClassObject(REFCLSID classId, REFIID iid, void** out) {
   *out = nullptr;
   if (classId != ftp::kNamespaceClassId) return E_FAIL;
   ftp::StartExtension();
-  return ftp::Answer([&] { return com::Make<com::ClassFactory>(ftp::CreateObject)->QueryInterface(iid, out); });
+  return ftp::Answer([&] { return com::Make<ftp::CFtpClassFactory>()->QueryInterface(iid, out); });
 }
 
 STDAPI DllCanUnloadNow() {
   ftp::CleanUpSessions();
-  return com::moduleReferences == 0 ? S_OK : S_FALSE;
+  return com::moduleReferences == 0 && ftp::lockCount == 0 ? S_OK : S_FALSE;
 }
 
 STDAPI DllRegisterServer() {

@@ -9,13 +9,25 @@
 
 namespace ftp {
 
-// The calling thread's T. It is never destroyed: when the process ends, COM is gone before we are.
+template <class T>
+struct ThreadValues {
+  static inline std::mutex lock;
+  // Never destroyed with the module's statics: when the process ends, COM is gone before we are.
+  static inline auto* all = new std::map<DWORD, T>;
+};
+
+// The calling thread's T.
 template <class T>
 T& OfThisThread() {
-  static std::mutex lock;
-  static auto* all = new std::map<DWORD, T>;
-  const std::lock_guard held{lock};
-  return (*all)[GetCurrentThreadId()];
+  const std::lock_guard held{ThreadValues<T>::lock};
+  return (*ThreadValues<T>::all)[GetCurrentThreadId()];
+}
+
+// Every thread's T destroyed, when the library is unloaded.
+template <class T>
+void DestroyEveryThreadsValue() {
+  const std::lock_guard held{ThreadValues<T>::lock};
+  ThreadValues<T>::all->clear();
 }
 
 }  // namespace ftp

@@ -78,6 +78,8 @@ void CleanUpSessions() {
   }
 }
 
+void DestroySessionLists() { DestroyEveryThreadsValue<SessionList>(); }
+
 CFtpSession::Ptr CFtpSession::Find(const std::string& site) {
   return FindSession([&](const Ptr& session) { return session->site_ == site; });
 }

@@ -58,6 +58,8 @@ class CFtpSession : public std::enable_shared_from_this<CFtpSession> {
 std::vector<CFtpSession::Ptr> AllSessions();
 // Ends them, once no view is left. Connections live until then.
 void CleanUpSessions();
+// Every thread's sessions ended, when the library is unloaded.
+void DestroySessionLists();
 // Shows a message when it cannot be made.
 bool CreateEngineObject(REFCLSID classId, REFIID iid, void** object);
 com::Ptr<IFtpEngine> CreateEngine();

@@ -56,6 +56,8 @@ void UnregisterView(SessionView& view) {
 
 bool AnyViewIsOpen() { return !TheRecords().empty(); }
 
+void DestroyViewRecords() { DestroyEveryThreadsValue<Records>(); }
+
 void MarkExplorerViews() {
   for (CFtpViewRecord& record : TheRecords()) record.marked = record.marked || IsExplorerWindow(record.window);
 }

@@ -27,6 +27,8 @@ void RegisterView(HWND window, IShellBrowser* browser, SessionView& view, IFtpEn
 // Nothing happens when another view has taken its place.
 void UnregisterView(SessionView& view);
 bool AnyViewIsOpen();
+// Every thread's records released, when the library is unloaded.
+void DestroyViewRecords();
 
 // A marked view is refreshed when the busy period ends.
 void MarkExplorerViews();

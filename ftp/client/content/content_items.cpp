@@ -26,6 +26,10 @@ namespace {
 
 constexpr UINT kFirstMenuCommand = 1;
 constexpr UINT kLastMenuCommand = 0x7FFF;
+// The characters that the control keys give.
+constexpr WPARAM kCtrlC = 3;
+constexpr WPARAM kCtrlV = 22;
+constexpr WPARAM kCtrlX = 24;
 
 std::string Verb(IContextMenu* menu, UINT command) {
   char verb[MAX_PATH] = "";
@@ -563,16 +567,13 @@ LRESULT CContentCtrl::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
 LRESULT CContentCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_KEYDOWN:
-      if (wParam == VK_DELETE) {
-        // Shift+Delete is the frame's accelerator, gated like Delete.
-        if (GetKeyState(VK_SHIFT) >= 0) DeleteSelection();
-        return 0;
-      }
+      // Shift+Delete is the frame's accelerator, gated like Delete. The list then has the key as well.
+      if (wParam == VK_DELETE && GetKeyState(VK_SHIFT) >= 0) DeleteSelection();
       if (wParam == VK_ESCAPE && !Editing()) TheApp().Engine1()->Stop();
       break;
     case WM_CHAR:
-      if (wParam == 3 || wParam == 24) return CopyToClipboard(), 0;
-      if (wParam == 22) return Paste(), 0;
+      if (wParam == kCtrlC || wParam == kCtrlX) CopyToClipboard();
+      if (wParam == kCtrlV) Paste();
       break;
     case WM_SETFOCUS: {
       CVFtpCDoc& document = Doc();

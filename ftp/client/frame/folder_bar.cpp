@@ -62,8 +62,8 @@ void SizeDropDown(HWND box, int rows) {
   SendMessageA(box, CB_SETEDITSEL, 0, MAKELPARAM(-1, 0));
 }
 
-// The first `count` items of a list; none when it is shorter.
-std::optional<CItemIdList> Prefix(LPCITEMIDLIST list, int count) {
+// The first `count` items of a list; none (not complete) when it is shorter. The prefix of 0 items is empty.
+std::optional<CItemIdList> GetItemIdPrefix(LPCITEMIDLIST list, int count) {
   CItemIdList prefix;
   LPCITEMIDLIST walk = list;
   size_t bytes = 0;
@@ -78,19 +78,46 @@ std::optional<CItemIdList> Prefix(LPCITEMIDLIST list, int count) {
   return prefix;
 }
 
-int ItemCount(LPCITEMIDLIST list) {
-  int count = 0;
-  for (LPCITEMIDLIST walk = list; !IsEndOfList(walk); walk = NextItemId(walk)) ++count;
-  return count;
+// The first `count` items of both lists compared: 0 equal, else the desktop's answer, a failure
+// included (negative); a list too short for the prefix sorts first.
+HRESULT ComparePrefixes(IShellFolder* desktop, int count, LPCITEMIDLIST one, LPCITEMIDLIST two) {
+  const auto first = GetItemIdPrefix(one, count);
+  const auto second = GetItemIdPrefix(two, count);
+  if (!first || !second) return !first && !second ? 0 : first ? 1 : -1;
+  if (IsEndOfList(*first) && IsEndOfList(*second)) return 0;
+  return desktop->CompareIDs(0, *first, *second);
+}
+
+// The number of items of `ancestor` plus one when it is `list` or one of its ancestors, else -1; the
+// desktop (the empty list) answers 1 for every list. A comparison the shell cannot make counts as a
+// difference: the current folder would otherwise be placed below an entry that does not hold it.
+int GetAncestorDepth(IShellFolder* desktop, LPCITEMIDLIST ancestor, LPCITEMIDLIST list) {
+  for (int count = 0;; ++count) {
+    if (ComparePrefixes(desktop, count, ancestor, list) != 0) return -1;
+    if (!GetItemIdPrefix(ancestor, count + 1)) return count + 1;
+    if (!GetItemIdPrefix(list, count + 1)) return -1;
+  }
 }
 
 }  // namespace
 
-CFolderToolBar::CFolderToolBar() : desktop_(DesktopFolder()) {}
-
-CFolderToolBar::~CFolderToolBar() {
+CFolderComboBox::~CFolderComboBox() {
   if (siteImages_) ImageList_Destroy(siteImages_);
 }
+
+bool CFolderComboBox::Create(HWND bar, const RECT& place, int id) {
+  window_ = CreateWindowExA(
+      0, "COMBOBOX", "",
+      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_HASSTRINGS | CBS_OWNERDRAWFIXED | CBS_DROPDOWNLIST,
+      place.left, place.top, win::Width(place), win::Height(place), bar, win::FromParam<HMENU__>(id), win::ThisModule(),
+      nullptr);
+  if (!window_) return false;
+  siteImages_ = ImageList_LoadImageA(win::ThisModule(), MAKEINTRESOURCEA(IDB_SITES), 16, 0, RGB(0, 255, 0),
+                                     IMAGE_BITMAP, LR_DEFAULTCOLOR);
+  return true;
+}
+
+CFolderToolBar::CFolderToolBar() : desktop_(DesktopFolder()) {}
 
 bool CFolderToolBar::CreateFolderBox() {
   const int index = CommandToIndex(IDC_FOLDER_BOX);
@@ -99,69 +126,65 @@ bool CFolderToolBar::CreateFolderBox() {
   RECT place = ItemRect(index);
   place.top = 1;
   place.bottom = kDroppedHeight;
-  box_ = CreateWindowExA(
-      0, "COMBOBOX", "",
-      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_HASSTRINGS | CBS_OWNERDRAWFIXED | CBS_DROPDOWNLIST,
-      place.left, place.top, win::Width(place), win::Height(place), Hwnd(), win::FromParam<HMENU__>(IDC_FOLDER_BOX),
-      win::ThisModule(), nullptr);
-  if (!box_) return false;
+  if (!box_.Create(Hwnd(), place, IDC_FOLDER_BOX)) return false;
   // The bar's tips cover its buttons only; the box is added as a tool of its own.
   if (const auto tips = reinterpret_cast<HWND>(SendMessageA(Hwnd(), TB_GETTOOLTIPS, 0, 0))) {
     std::string tip = UiText(IDS_FOLDER_BOX_TIP);
     TTTOOLINFOA tool{.cbSize = sizeof tool,
                      .uFlags = TTF_IDISHWND | TTF_SUBCLASS,
                      .hwnd = Hwnd(),
-                     .uId = reinterpret_cast<UINT_PTR>(box_),
+                     .uId = reinterpret_cast<UINT_PTR>(Box()),
                      .lpszText = tip.data()};
     SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
   }
   if (GetSystemMetrics(SM_DBCSENABLED)) {
-    SendMessageA(box_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FONT)), TRUE);
+    SendMessageA(Box(), WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FONT)), TRUE);
   } else {
     font_.Reset(CreateFontA(-12, 0, 0, 0, FW_THIN, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS,
                             UiText(IDS_FOLDER_BOX_FONT).c_str()));
-    SendMessageA(box_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
+    SendMessageA(Box(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
   }
-  siteImages_ = ImageList_LoadImageA(win::ThisModule(), MAKEINTRESOURCEA(IDB_SITES), 16, 0, RGB(0, 255, 0),
-                                     IMAGE_BITMAP, LR_DEFAULTCOLOR);
   return SUCCEEDED(recycleBin_.FromSpecialFolder(Hwnd(), CSIDL_BITBUCKET)) &&
          SUCCEEDED(myComputer_.FromSpecialFolder(Hwnd(), CSIDL_DRIVES)) &&
          SUCCEEDED(network_.FromSpecialFolder(Hwnd(), CSIDL_NETWORK));
 }
 
 void CFolderToolBar::EnableFolderBox(bool enable) const {
-  if (box_ && (IsWindowEnabled(box_) != FALSE) != enable) EnableWindow(box_, enable);
+  if (Box() && (IsWindowEnabled(Box()) != FALSE) != enable) EnableWindow(Box(), enable);
 }
 
-FolderComboItem* CFolderToolBar::Record(int index) const {
-  const LRESULT data = SendMessageA(box_, CB_GETITEMDATA, index, 0);
+FolderComboItem* CFolderComboBox::Record(int index) const {
+  const LRESULT data = SendMessageA(window_, CB_GETITEMDATA, index, 0);
   return data == CB_ERR ? nullptr : win::FromParam<FolderComboItem>(data);
 }
 
-int CFolderToolBar::AddEntry(const std::string& text, std::unique_ptr<FolderComboItem> record, int at) {
+int CFolderComboBox::AddEntry(const std::string& text, std::unique_ptr<FolderComboItem> record, int at) const {
   const int index = static_cast<int>(
-      SendMessageA(box_, at < 0 ? CB_ADDSTRING : CB_INSERTSTRING, at, reinterpret_cast<LPARAM>(text.c_str())));
-  if (index >= 0) SendMessageA(box_, CB_SETITEMDATA, index, win::ToParam(record.release()));
+      SendMessageA(window_, at < 0 ? CB_ADDSTRING : CB_INSERTSTRING, at, reinterpret_cast<LPARAM>(text.c_str())));
+  if (index >= 0) SendMessageA(window_, CB_SETITEMDATA, index, win::ToParam(record.release()));
   return index;
 }
 
 void CFolderToolBar::ClearEntries() {
-  if (!box_) return;
-  for (int i = 0, count = static_cast<int>(SendMessageA(box_, CB_GETCOUNT, 0, 0)); i < count; ++i) delete Record(i);
-  SendMessageA(box_, CB_RESETCONTENT, 0, 0);
+  if (!Box()) return;
+  for (int i = 0, count = static_cast<int>(SendMessageA(Box(), CB_GETCOUNT, 0, 0)); i < count; ++i)
+    delete box_.Record(i);
+  SendMessageA(Box(), CB_RESETCONTENT, 0, 0);
 }
 
 void CFolderToolBar::Update(int pane, int remote) {
-  if (!box_) return;
+  if (!Box()) return;
   CVFtpCDoc* document = TheApp().document;
   if (!document) return;
-  if (pane == pane_ && remote == remote_) {
+  if (pane == box_.pane && remote == box_.remote) {
     if (pane == 0 && currentFolderId_ && document->localFolder &&
         desktop_->CompareIDs(0, currentFolderId_, document->localFolder) == 0)
       return;
-    if (pane != 0 && currentFolderId_ && document->siteFolder && document->siteShellFolder &&
-        currentFolderId_ == document->siteFolder)
+    com::Ptr<IShellFolder> root;
+    if (const auto shell = TheApp().Shell1(); pane != 0 && currentFolderId_ && document->siteFolder && shell &&
+                                              SUCCEEDED(shell->GetRootFolder(root.Put())) && root &&
+                                              root->CompareIDs(0, currentFolderId_, document->siteFolder) == 0)
       return;
   }
   std::string text;
@@ -176,17 +199,20 @@ void CFolderToolBar::Update(int pane, int remote) {
     text = RemotePathOf(currentFolder_.Get()).value_or("");
     if (text.empty()) return;
   }
-  pane_ = pane;
-  remote_ = remote;
+  // Stored only once the box is sure to be filled: a choice in a box that still lists local entries must not
+  // be taken for a remote level.
+  remoteListing_ = remote;
+  box_.pane = pane;
+  box_.remote = remote;
   // Drawn once when filled: each new entry would draw the box's field again, with the shell's icon of its folder.
-  SendMessageA(box_, WM_SETREDRAW, FALSE, 0);
-  if (remote)
+  SendMessageA(Box(), WM_SETREDRAW, FALSE, 0);
+  if (remoteListing_)
     FillRemote(text);
   else
     FillLocal();
-  SizeDropDown(box_, 10);
-  SendMessageA(box_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(box_, nullptr, TRUE);
+  SizeDropDown(Box(), 10);
+  SendMessageA(Box(), WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(Box(), nullptr, TRUE);
 }
 
 void CFolderToolBar::FillRemote(const std::string& path) {
@@ -195,15 +221,15 @@ void CFolderToolBar::FillRemote(const std::string& path) {
   shell->GetRootFolder(siteRoot_.Put());
   const std::string site = EngineText(TheApp().Engine1(), &IFtpEngine::GetSiteName);
   ClearEntries();
-  AddEntry(site, nullptr);
+  box_.AddEntry(site, nullptr);
   std::vector<char> paths(kLevelBuffer + 1, '\0');
   std::vector<char> names(kLevelBuffer + 1, '\0');
   shell->SplitRemotePath(path.c_str(), paths.data(), names.data(), kLevelBuffer);
-  levelPaths_ = ReadMultiString(paths.data(), kLevelBuffer);
+  box_.levelPaths = ReadMultiString(paths.data(), kLevelBuffer);
   const auto levels = ReadMultiString(names.data(), kLevelBuffer);
   int last = 0;
-  for (size_t i = 1; i < levels.size(); ++i) last = AddEntry(std::string(i + 1, ' ') + levels[i], nullptr);
-  SendMessageA(box_, CB_SETCURSEL, last, 0);
+  for (size_t i = 1; i < levels.size(); ++i) last = box_.AddEntry(std::string(i + 1, ' ') + levels[i], nullptr);
+  SendMessageA(Box(), CB_SETCURSEL, last, 0);
 }
 
 void CFolderToolBar::AddChildren(IShellFolder* folder, const CItemIdList& absolute, int depth) {
@@ -228,7 +254,8 @@ void CFolderToolBar::AddChildren(IShellFolder* folder, const CItemIdList& absolu
     if (!(attributes & (SFGAO_HASSUBFOLDER | SFGAO_FOLDER))) continue;
     while (!name.empty() && name[0] == ' ') name.erase(0, 1);
     const bool isMyComputer = myComputer_ && desktop_->CompareIDs(0, item, myComputer_) == 0;
-    AddEntry(std::string(depth, ' ') + name, std::make_unique<FolderComboItem>(FolderComboItem{folder, full, item}));
+    box_.AddEntry(std::string(depth, ' ') + name,
+                  std::make_unique<FolderComboItem>(FolderComboItem{folder, full, item}));
     if (isMyComputer) {
       com::Ptr<IShellFolder> computer;
       if (SUCCEEDED(folder->BindToObject(item, nullptr, IID_IShellFolder, computer.PutVoid())) && computer)
@@ -249,7 +276,7 @@ std::string CFolderToolBar::PrefixDisplayName(const CItemIdList& prefix) const {
   return folder ? last.GetDisplayName(folder.Get(), SHGDN_NORMAL) : std::string{};
 }
 
-const std::string& CFolderToolBar::LevelName(int depth, const CItemIdList& level) {
+const std::string& CFolderToolBar::GetPrefixDisplayName(int depth, const CItemIdList& level) {
   if (!SameItemIdBytes(namedFolderId_, currentFolderId_)) {
     namedFolderId_ = currentFolderId_;
     levelNames_.clear();
@@ -267,44 +294,42 @@ void CFolderToolBar::FillLocal() {
   const std::string name = desktopName.empty() ? desktopId.GetDisplayName(desktop_.Get(), SHGDN_NORMAL) : desktopName;
   if (name.empty()) return;
   ClearEntries();
-  AddEntry(name, std::make_unique<FolderComboItem>(FolderComboItem{desktop_, desktopId, desktopId}));
+  box_.AddEntry(name, std::make_unique<FolderComboItem>(FolderComboItem{desktop_, desktopId, desktopId}));
   AddChildren(desktop_.Get(), desktopId, 1);
-  const int count = static_cast<int>(SendMessageA(box_, CB_GETCOUNT, 0, 0));
+  const int count = static_cast<int>(SendMessageA(Box(), CB_GETCOUNT, 0, 0));
   int chosen = 0;
-  const int levels = ItemCount(currentFolderId_);
   for (int index = count - 1; index >= 0; --index) {
-    FolderComboItem* record = Record(index);
+    FolderComboItem* record = box_.Record(index);
     if (!record) continue;
-    const int depth = ItemCount(record->absolute);
-    const auto prefix = Prefix(currentFolderId_, depth);
-    if (!prefix || (depth > 0 && desktop_->CompareIDs(0, *prefix, record->absolute) != 0)) continue;
+    const int depth = GetAncestorDepth(desktop_.Get(), record->absolute, currentFolderId_);
+    if (depth == -1) continue;
     chosen = index;
     // The levels of the current folder below it take three blanks and one more each, whatever the
     // entry they hang below.
     std::string indent(kFirstLevelIndent - 1, ' ');
-    for (int n = depth + 1; n <= levels; ++n) {
-      const auto level = Prefix(currentFolderId_, n);
+    for (int n = depth;; ++n) {
+      const auto level = GetItemIdPrefix(currentFolderId_, n);
       if (!level) break;
-      const std::string& levelName = LevelName(n, *level);
+      const std::string& levelName = GetPrefixDisplayName(n, *level);
       if (levelName.empty()) break;
       indent += ' ';
       CItemIdList last;
       level->SplitLast(&last, nullptr);
-      chosen = AddEntry(indent + LastPathComponent(levelName),
-                        std::make_unique<FolderComboItem>(FolderComboItem{{}, *level, last}), chosen + 1);
+      chosen = box_.AddEntry(indent + LastPathComponent(levelName),
+                             std::make_unique<FolderComboItem>(FolderComboItem{{}, *level, last}), chosen + 1);
     }
     break;
   }
-  SendMessageA(box_, CB_SETCURSEL, chosen, 0);
+  SendMessageA(Box(), CB_SETCURSEL, chosen, 0);
 }
 
-void CFolderToolBar::OnSelChange() {
-  const int index = static_cast<int>(SendMessageA(box_, CB_GETCURSEL, 0, 0));
+void CFolderComboBox::OnSelChange() {
+  const int index = static_cast<int>(SendMessageA(window_, CB_GETCURSEL, 0, 0));
   CMainFrame* frame = TheApp().MainFrame();
   CVFtpCDoc* document = TheApp().document;
   if (index < 0 || !frame || !document) return;
-  if (remote_ == 1) {
-    const std::string path = index < static_cast<int>(levelPaths_.size()) ? levelPaths_[index] : std::string{};
+  if (remote == 1) {
+    const std::string path = index < static_cast<int>(levelPaths.size()) ? levelPaths[index] : std::string{};
     if (path != EngineText(TheApp().Engine1(), &IFtpEngine::GetRemoteDirectory)) {
       TheApp().Engine1()->ChangeDirectory(com::MakeBstr(path));
       frame->UpdateFolderBox(1, 1);
@@ -315,50 +340,51 @@ void CFolderToolBar::OnSelChange() {
       record->absolute.SplitLast(nullptr, &parent);
       record->folder = BindToShellFolder(parent);
     }
-    com::Ptr<IShellFolder> bound = IsEndOfList(record->absolute) ? desktop_ : BindToShellFolder(record->absolute);
+    com::Ptr<IShellFolder> bound =
+        IsEndOfList(record->absolute) ? DesktopFolder() : BindToShellFolder(record->absolute);
     char path[MAX_PATH] = "";
     const bool hasPath = SHGetPathFromIDListA(record->absolute, path) && *path;
     const auto shell = TheApp().Shell1();
     if (hasPath && shell && shell->SetLocalDirectory(path) == S_OK) {
-      document->SetPaneFolder(pane_ == 1 ? kRightPane : kLeftPane, record->absolute, bound.Get());
+      document->SetPaneFolder(pane == 1 ? kRightPane : kLeftPane, record->absolute, bound.Get());
       frame->RefreshLocalIfLeft();
     } else if (!hasPath) {
-      document->SetPaneFolder(pane_ == 1 ? kRightPane : kLeftPane, record->absolute, bound.Get());
+      document->SetPaneFolder(pane == 1 ? kRightPane : kLeftPane, record->absolute, bound.Get());
       frame->RefreshLocalIfLeft();
     }
     frame->UpdateFolderBox(0, 0);
   }
-  if (returnFocus_ && IsWindow(returnFocus_)) SetFocus(returnFocus_);
+  if (returnFocus && IsWindow(returnFocus)) SetFocus(returnFocus);
 }
 
-void CFolderToolBar::OnSetFocus() {
+void CFolderComboBox::OnSetFocus() {
   CMainFrame* frame = TheApp().MainFrame();
-  returnFocus_ = frame && frame->ActiveView() ? frame->ActiveView()->Hwnd() : nullptr;
+  returnFocus = frame && frame->ActiveView() ? frame->ActiveView()->Hwnd() : nullptr;
 }
 
-void CFolderToolBar::OnKillFocus() {
+void CFolderComboBox::OnKillFocus() {
   // The box is a stop on the way: the keyboard goes back to the view it came from. A focus that
   // left the program stays with the program the user turned to.
-  if (returnFocus_ && IsWindow(returnFocus_) && GetFocus()) SetFocus(returnFocus_);
+  if (returnFocus && IsWindow(returnFocus) && GetFocus()) SetFocus(returnFocus);
 }
 
-void CFolderToolBar::MeasureItem(MEASUREITEMSTRUCT& item) const {
-  const HDC dc = GetDC(box_);
-  const HGDIOBJ earlier = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(box_, WM_GETFONT, 0, 0)));
+void CFolderComboBox::MeasureItem(MEASUREITEMSTRUCT& item) const {
+  const HDC dc = GetDC(window_);
+  const HGDIOBJ earlier = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window_, WM_GETFONT, 0, 0)));
   TEXTMETRICA metrics{};
   GetTextMetricsA(dc, &metrics);
   SelectObject(dc, earlier);
-  ReleaseDC(box_, dc);
+  ReleaseDC(window_, dc);
   item.itemHeight = metrics.tmHeight + 1;
 }
 
-void CFolderToolBar::DrawItem(const DRAWITEMSTRUCT& item) const {
+void CFolderComboBox::DrawItem(const DRAWITEMSTRUCT& item) const {
   if (item.itemID == static_cast<UINT>(-1)) return;
   const int index = static_cast<int>(item.itemID);
   const bool plain = !(item.itemState & ODS_SELECTED) || (item.itemState & ODS_COMBOBOXEDIT);
   SetTextColor(item.hDC, GetSysColor(plain ? COLOR_WINDOWTEXT : COLOR_HIGHLIGHTTEXT));
   SetBkColor(item.hDC, GetSysColor(plain ? COLOR_WINDOW : COLOR_HIGHLIGHT));
-  const win::ListControl box{box_};
+  const win::ListControl box{window_};
   const std::string text = box.ItemText(index);
   const int indent = Indent(text);
   const int count = box.Count();
@@ -378,7 +404,7 @@ void CFolderToolBar::DrawItem(const DRAWITEMSTRUCT& item) const {
       if (images) break;
     }
     image = info.iIcon;
-  } else if (index == 0 && remote_ == 1) {
+  } else if (index == 0 && remote == 1) {
     images = siteImages_;
   } else {
     images = reinterpret_cast<HIMAGELIST>(SHGetFileInfoA(

@@ -263,7 +263,8 @@ bool CMainFrame::OnCommand(UINT id) {
       View* target = document_.viewSettings.viewType == ViewType::SiteOnly
                          ? static_cast<View*>(document_.GetSiteContentView())
                          : ActiveView();
-      if (auto* pane = dynamic_cast<CContentsPane*>(target)) pane->List().GoUp();
+      // The list goes up on its own Backspace key.
+      if (auto* pane = dynamic_cast<CContentsPane*>(target)) SendMessageA(pane->List().Hwnd(), WM_KEYDOWN, VK_BACK, 0);
       return true;
     }
     case ID_LEFT_AUTO_ARRANGE:

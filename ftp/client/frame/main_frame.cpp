@@ -208,14 +208,13 @@ bool CMainFrame::ResetRightPane(bool replace) {
   if (mode == ViewType::SiteOnly) LoadFrameMenu(IDR_SITE_ONLY_MENU);
   document_.offerConnection = true;
   if (!replace) return true;
-  return mode == ViewType::SiteOnly ? fileSplitter_->ReplaceView(0, 1, ViewOf<CVFtpCView>(), document_)
-                                    : fileSplitter_->ReplaceView(0, 1, ViewOf(kServerViewClass), document_);
+  return mode == ViewType::SiteOnly ? fileSplitter_->ReplaceView(0, 1, ViewOf<CVFtpCView>())
+                                    : fileSplitter_->ReplaceView(0, 1, ViewOf(kServerViewClass));
 }
 
 void CMainFrame::ShowSiteViews(int column) {
-  if (document_.viewSettings.viewType == ViewType::SiteOnly)
-    fileSplitter_->ReplaceView(0, 0, ViewOf(kSiteViewClass), document_);
-  fileSplitter_->ReplaceView(0, column, ViewOf(kSiteContentViewClass), document_);
+  if (document_.viewSettings.viewType == ViewType::SiteOnly) fileSplitter_->ReplaceView(0, 0, ViewOf(kSiteViewClass));
+  fileSplitter_->ReplaceView(0, column, ViewOf(kSiteContentViewClass));
 }
 
 void CMainFrame::UpdateTransferPane() {
@@ -263,23 +262,23 @@ void CMainFrame::SetViewMode(ViewType mode) {
   if (old == ViewType::SiteOnly) LoadFrameMenu(IDR_MAINFRAME);
   // The site-to-site mode leaves a blank left pane too, which the local computer takes back.
   if (old != ViewType::LocalAndSite && mode == ViewType::LocalAndSite)
-    fileSplitter_->ReplaceView(0, 0, ViewOf(kContentViewClass), document_);
+    fileSplitter_->ReplaceView(0, 0, ViewOf(kContentViewClass));
   if (mode == ViewType::SiteOnly) LoadFrameMenu(IDR_SITE_ONLY_MENU);
   document_.viewSettings.viewType = mode;
   document_.offerConnection = false;
   if (mode == ViewType::SiteToSite) {
-    fileSplitter_->ReplaceView(0, 0, ViewOf(kServerViewClass), document_);
-    fileSplitter_->ReplaceView(0, 1, ViewOf(kServerViewClass), document_);
+    fileSplitter_->ReplaceView(0, 0, ViewOf(kServerViewClass));
+    fileSplitter_->ReplaceView(0, 1, ViewOf(kServerViewClass));
     return;
   }
   if (connected) {
     ShowSiteViews(kRightPane);
     RefreshSiteContents();
   } else if (mode == ViewType::SiteOnly) {
-    fileSplitter_->ReplaceView(0, 0, ViewOf(kServerViewClass), document_);
-    fileSplitter_->ReplaceView(0, 1, ViewOf<CVFtpCView>(), document_);
+    fileSplitter_->ReplaceView(0, 0, ViewOf(kServerViewClass));
+    fileSplitter_->ReplaceView(0, 1, ViewOf<CVFtpCView>());
   } else {
-    fileSplitter_->ReplaceView(0, 1, ViewOf(kServerViewClass), document_);
+    fileSplitter_->ReplaceView(0, 1, ViewOf(kServerViewClass));
   }
   ResetCommandWindow();
 }
@@ -404,9 +403,9 @@ void CMainFrame::UpdateBars() {
 void CMainFrame::OnControlCommand(UINT id, UINT code, HWND control) {
   if (control != toolBar_.Box()) return;
   (void)id;
-  if (code == CBN_SELCHANGE) toolBar_.OnSelChange();
-  if (code == CBN_SETFOCUS) toolBar_.OnSetFocus();
-  if (code == CBN_KILLFOCUS) toolBar_.OnKillFocus();
+  if (code == CBN_SELCHANGE) toolBar_.FolderBox().OnSelChange();
+  if (code == CBN_SETFOCUS) toolBar_.FolderBox().OnSetFocus();
+  if (code == CBN_KILLFOCUS) toolBar_.FolderBox().OnKillFocus();
 }
 
 LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -432,13 +431,13 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_MEASUREITEM:
       if (wParam == IDC_FOLDER_BOX || reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlID == IDC_FOLDER_BOX) {
-        toolBar_.MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        toolBar_.FolderBox().MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
         return TRUE;
       }
       break;
     case WM_DRAWITEM:
       if (reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem == toolBar_.Box()) {
-        toolBar_.DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+        toolBar_.FolderBox().DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
         return TRUE;
       }
       break;

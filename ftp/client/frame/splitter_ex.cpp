@@ -11,8 +11,10 @@ constexpr char kSection[] = "General";
 
 }  // namespace
 
-bool CSplitterWndEx::ReplaceView(int row, int column, const ViewFactory& factory, Document& document) {
+bool CSplitterWndEx::ReplaceView(int row, int column, const ViewFactory& factory) {
   View* old = PaneView(row, column);
+  if (!old) return false;
+  Document& document = old->GetDocument();
   FrameWindow* frame = FrameWindow::FromHandle(GetAncestor(Hwnd(), GA_ROOT));
   const bool becomesActive = frame && (!frame->ActiveView() || frame->ActiveView() == old);
   const HWND pane = PaneWindow(row, column);

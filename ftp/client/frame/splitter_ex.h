@@ -13,8 +13,9 @@ class CSplitterWndEx : public Splitter {
   int savedShare = 50;
   std::string name = "Splitter";
 
-  // Keeps the active view where it is unless it was that pane.
-  bool ReplaceView(int row, int column, const ViewFactory& factory, Document& document);
+  // The new view shows the document of the pane's view, which the pane must hold. Keeps the active
+  // view where it is unless it was that pane.
+  bool ReplaceView(int row, int column, const ViewFactory& factory);
 
  protected:
   void StopTracking(bool accept) override;

@@ -429,6 +429,17 @@ TEST_F(ClientTest, TheViewModesChangeThePanes) {
                                    testing::Duration{5000});
       },
       "the chosen folder in the contents pane");
+  // Choosing the folder made it the engine's current directory; it is renamed on the server all the same.
+  const auto treeArea = tree.ClientArea();
+  Desktop::Click(tree.ToScreen({treeArea.width - 5, treeArea.height - 5}));
+  testing::WaitFor([&] { return Desktop::Focused() == tree; }, "the tree to take the keyboard");
+  WaitUntilConnectedAndIdle(frame);
+  tree.Select("127.0.0.1/pub");
+  WaitUntilConnectedAndIdle(frame);
+  frame.Command(ID_RENAME);
+  testing::WaitFor([&] { return Desktop::Focused().ClassName() == "Edit"; }, "the folder's label");
+  Desktop::Type("moved\n");
+  testing::WaitFor([&] { return IsFolder(server.Home().WindowsPath("moved")); }, "the renamed folder");
 
   CommandUntil(
       frame, ID_VIEW_SITE_TO_SITE,

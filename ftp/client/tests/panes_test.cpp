@@ -146,6 +146,73 @@ TEST_F(PanesTest, BackspaceInTheLocalPaneListsTheParentInEveryViewMode) {
   }
 }
 
+// Up One Level is the Backspace key of the active list.
+TEST_F(PanesTest, UpOneLevelListsTheParentOfTheLocalFolder) {
+  desktop.Folder().Write("here.txt", "h");
+  const std::string path = desktop.Folder().WindowsPath();
+  const std::string name = path.substr(path.find_last_of('\\') + 1);
+  const auto frame = StartWithoutSite();
+  const auto local = frame.Child({.id = IDC_LOCAL_LIST});
+  testing::WaitFor([&] { return Lists(local, "here.txt"); }, "the local folder");
+  FocusRow(frame, local, "here.txt");
+  frame.Command(ID_UP_ONE_LEVEL);
+  testing::WaitFor([&] { return Lists(local, name) && !Lists(local, "here.txt"); }, "the parent folder");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// A folder that the engine cannot enter leaves the pane where it was, and the folder box with it.
+TEST_F(PanesTest, AFolderTheEngineRefusesLeavesThePaneWhereItWas) {
+  constexpr unsigned kGetCurrentSelection = 0x0147;  // CB_GETCURSEL
+  desktop.Folder().MakeFolder("gone");
+  desktop.Folder().Write("here.txt", "h");
+  const auto frame = StartWithoutSite();
+  const auto local = frame.Child({.id = IDC_LOCAL_LIST});
+  const auto box = frame.Child({.id = IDC_FOLDER_BOX});
+  testing::WaitFor([&] { return Lists(local, "gone"); }, "the folder to be listed");
+  const auto chosen = [&] {
+    const std::vector<std::string> entries = box.Items();
+    const auto at = static_cast<size_t>(box.Send(kGetCurrentSelection));
+    return at < entries.size() ? entries[at].substr(entries[at].find_first_not_of(' ')) : std::string{};
+  };
+  const std::string before = chosen();
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(RemoveDirectoryA(desktop.Folder().WindowsPath("gone").c_str()));
+  FocusRow(frame, local, "gone");
+  Desktop::Press(testing::Key::Enter);
+  Desktop::AnswerMessageBox();
+  EXPECT_TRUE(Lists(local, "here.txt"));
+  EXPECT_EQ(chosen(), before);
+  // The document names the folder still listed: listing it again shows what has come into it since.
+  desktop.Folder().Write("later.txt", "l");
+  frame.Command(ID_REFRESH);
+  testing::WaitFor([&] { return Lists(local, "later.txt"); }, "the same folder listed again");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
+// A folder chosen in the folder box that the engine cannot enter changes neither the pane nor its document.
+TEST_F(PanesTest, AFolderOfTheBoxThatTheEngineRefusesChangesNothing) {
+  char folder[MAX_PATH] = "";
+  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, folder, CSIDL_DESKTOPDIRECTORY, TRUE));
+  const std::string gone = std::string{folder} + "\\gone-box";
+  ASSERT_TRUE(CreateDirectoryA(gone.c_str(), nullptr));
+  desktop.Folder().Write("here.txt", "h");
+  const auto frame = StartWithoutSite();
+  const auto local = frame.Child({.id = IDC_LOCAL_LIST});
+  const auto box = frame.Child({.id = IDC_FOLDER_BOX});
+  testing::WaitFor([&] { return Lists(local, "here.txt"); }, "the local folder");
+  testing::WaitFor([&] { return std::ranges::count(box.Items(), std::string{" gone-box"}) == 1; }, "the box entry");
+  ASSERT_TRUE(RemoveDirectoryA(gone.c_str()));
+  box.Select(" gone-box");
+  Desktop::AnswerMessageBox();
+  desktop.Folder().Write("later.txt", "l");
+  frame.Command(ID_REFRESH);
+  testing::WaitFor([&] { return Lists(local, "later.txt"); }, "the same folder listed again");
+  frame.Close();
+  frame.WaitUntilGone();
+}
+
 // A shortcut whose name is not plain ASCII still leads to its folder, also to a hidden one.
 TEST_F(PanesTest, AShortcutWithAnAccentedNameOpensTheFolderItPointsTo) {
   const com::Apartment apartment;

@@ -28,7 +28,7 @@ constexpr char kCommandRefused[] = "InvokeCommand failed. hr = %lx";
 
 std::string NormalName(IShellFolder* folder, LPCITEMIDLIST item) {
   char name[MAX_PATH] = "";
-  return GetItemDisplayName(folder, item, SHGDN_NORMAL | SHGDN_INFOLDER, name, sizeof name) ? name : "";
+  return GetItemDisplayName(folder, item, SHGDN_NORMAL, name, sizeof name) ? name : "";
 }
 
 // A site's items are asked for by their names and kinds, which needs no shell that knows the
@@ -132,7 +132,7 @@ SiteTreeItem* CShellCtrl::Selected() const {
 void CShellCtrl::Fill() {
   Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   const auto shell = TheApp().Shell1();
-  if (!shell || FAILED(shell->GetRootFolder(root_.Put())) || !root_) return;
+  if (ftpMode != 1 || !shell || FAILED(shell->GetRootFolder(root_.Put())) || !root_) return;
   const CItemIdList rootId = FolderIdListOf(root_.Get());
   if (!rootId) return;
   auto record = std::make_unique<SiteTreeItem>(SiteTreeItem{root_, rootId, rootId, kRootAttributes});
@@ -268,9 +268,20 @@ bool CShellCtrl::CopyToClipboard() const {
   return SUCCEEDED(OleSetClipboard(data.Get()));
 }
 
+// The tree has no label editing of its own, so that a click never starts it; the common controls
+// edit a label only in a tree that has, so it has it while one label is edited.
 HWND CShellCtrl::BeginRename() const {
   const LRESULT item = Send(TVM_GETNEXTITEM, TVGN_CARET);
-  return item ? reinterpret_cast<HWND>(Send(TVM_EDITLABELA, 0, item)) : nullptr;
+  if (!item) return nullptr;
+  AllowLabelEditing(true);
+  const auto edit = reinterpret_cast<HWND>(Send(TVM_EDITLABELA, 0, item));
+  if (!edit) AllowLabelEditing(false);
+  return edit;
+}
+
+void CShellCtrl::AllowLabelEditing(bool allow) const {
+  const LONG_PTR style = GetWindowLongPtrA(Hwnd(), GWL_STYLE);
+  SetWindowLongPtrA(Hwnd(), GWL_STYLE, allow ? style | TVS_EDITLABELS : style & ~LONG_PTR{TVS_EDITLABELS});
 }
 
 bool CShellCtrl::Paste() const {
@@ -354,6 +365,7 @@ std::optional<LRESULT> CShellCtrl::OnNotify(NMHDR& header) {
       return 0;
     }
     case TVN_ENDLABELEDITA: {
+      AllowLabelEditing(false);
       auto& info = reinterpret_cast<NMTVDISPINFOA&>(header);
       SiteTreeItem* record = win::FromParam<SiteTreeItem>(info.item.lParam);
       if (!info.item.pszText || !record) return 0;

@@ -23,7 +23,8 @@ class CShellCtrl final : public SubclassedControl, public DropOwner {
   CShellCtrl();
   ~CShellCtrl() override;
 
-  int ftpMode = 1;
+  // The site view sets 1, the FTP namespace of engine 1's site, before it makes the window.
+  int ftpMode = 0;
 
   bool CreateTree(DWORD style, const RECT& place, CBrowseView& owner, int id);
   void Fill();
@@ -59,6 +60,7 @@ class CShellCtrl final : public SubclassedControl, public DropOwner {
   com::Ptr<IShellFolder> BindItem(HTREEITEM item, const SiteTreeItem& record) const;
   int InsertChildren(IShellFolder* folder, LPCITEMIDLIST folderId, HTREEITEM parent);
   void InvokeOffset(UINT offset) const;
+  void AllowLabelEditing(bool allow) const;
   // The item's shell menu; a refusal is shown.
   com::Ptr<IContextMenu> ItemMenu(const SiteTreeItem& record) const;
   void InvokeItemCommand(IContextMenu& menu, UINT offset) const;

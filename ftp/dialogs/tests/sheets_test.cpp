@@ -23,6 +23,13 @@ void PressAndSee(const Window& wizard, int button, const std::string& heading) {
   wizard.Child({.text = heading, .id = IDC_WIZARD_HEADING});
 }
 
+// The heading's font, which the wizard's first page makes and the last page window takes with it.
+int HeadingWeight(const Window& wizard) {
+  LOGFONTA font{};
+  const auto handle = reinterpret_cast<HFONT>(wizard.Child({.id = IDC_WIZARD_HEADING}).Send(WM_GETFONT));
+  return handle && GetObjectA(handle, sizeof font, &font) ? font.lfWeight : 0;
+}
+
 std::string Refusal(const Window& sheet, int button = IDOK) {
   sheet.Item(button).Click();
   return Desktop::AnswerMessageBox();
@@ -66,6 +73,7 @@ class DialogsTest : public testing::Test {
 
 TEST_F(DialogsTest, TheWizardSkipsTheUserPageAndRefusesTakenNames) {
   EXPECT_TRUE(AddSite([](const Window& wizard) {
+    EXPECT_EQ(HeadingWeight(wizard), FW_SEMIBOLD);
     EXPECT_EQ(Refusal(wizard, testing::kIdWizardNext), "Invalid FTP server name.");
     wizard.Item(IDC_NEW_HOST).SetText("ftp.example.com");
     PressAndSee(wizard, testing::kIdWizardNext, "Connect");
@@ -77,6 +85,7 @@ TEST_F(DialogsTest, TheWizardSkipsTheUserPageAndRefusesTakenNames) {
   EXPECT_TRUE(connectNow == TRUE && SiteExists("Example"));
 
   EXPECT_TRUE(AddSite([](const Window& wizard) {
+    EXPECT_EQ(HeadingWeight(wizard), FW_SEMIBOLD) << "the second wizard makes the font again";
     wizard.Item(IDC_NEW_HOST).SetText("ftp.example.com");
     wizard.Item(IDC_NEW_USER).SetChecked(true);
     PressAndSee(wizard, testing::kIdWizardNext, "FTP User Login");

@@ -55,16 +55,26 @@ struct Definition {
   const ServerSample& sample;
   ParserCalls parser{sample.parser};
   int type = sample.serverType;
-  WizardLook look{IDB_SERVER_WIZARD, IDB_SERVER_WIZARD_16};
+  WizardPictures pictures{IDB_SERVER_WIZARD, IDB_SERVER_WIZARD_16};
   std::vector<std::string> fieldNames;
 };
 
 class CServerWizardPage : public CWizardPage {
  public:
   CServerWizardPage(Definition& definition, int templateId, DWORD buttons = PSWIZB_BACK | PSWIZB_NEXT)
-      : CWizardPage(definition.look, templateId, buttons), definition_(definition) {}
+      : CWizardPage(definition.pictures, templateId, buttons), definition_(definition) {}
 
  protected:
+  // The list font is there before the page's own initialisation lists the lines in it.
+  std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_INITDIALOG) return CWizardPage::OnMessage(message, wParam, lParam);
+    const HFONT font = ListFont();
+    const auto result = CWizardPage::OnMessage(message, wParam, lParam);
+    for (const int id : {IDC_FIELD_PREVIEW, IDC_FIELD_LINES})
+      if (const auto list = Item(id); list && font) list.Send(WM_SETFONT, reinterpret_cast<WPARAM>(font));
+    return result;
+  }
+
   bool OnQueryCancel() override {
     return ShowMessage(Hwnd(), UiText(IDS_EXIT_WIZARD), MB_YESNO | MB_ICONWARNING) == IDYES;
   }
@@ -128,7 +138,7 @@ class CServerWizData final : public CServerWizardPage {
 
   void Fill(CExtentListBox& list, int id) const {
     list.Attach(Item(id));
-    if (look_.listFont) list.Send(WM_SETFONT, reinterpret_cast<WPARAM>(look_.listFont.Get()));
+    if (const HFONT font = ListFont()) list.Send(WM_SETFONT, reinterpret_cast<WPARAM>(font));
     const win::WindowDc dc{list.Hwnd()};
     const win::Selected font{dc, FontOf(list.Hwnd())};
     TEXTMETRICA metrics{};

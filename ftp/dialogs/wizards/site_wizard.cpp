@@ -14,7 +14,7 @@ constexpr Choice<BOOL> kConnectNow[] = {{IDC_CONNECT_YES, TRUE}, {IDC_CONNECT_NO
 // What the pages work on.
 struct Draft {
   IFtpEngine* engine;
-  WizardLook look{IDB_SITE_WIZARD, IDB_SITE_WIZARD_16};
+  WizardPictures pictures{IDB_SITE_WIZARD, IDB_SITE_WIZARD_16};
   CFtpSite site;
   std::vector<int> history;  // the templates of the pages that Back returns to
   bool advancedUsed = false;
@@ -24,7 +24,7 @@ struct Draft {
 class CSiteWizardPage : public CWizardPage {
  public:
   CSiteWizardPage(Draft& draft, int templateId, DWORD buttons)
-      : CWizardPage(draft.look, templateId, buttons), draft_(draft), site_(draft.site) {}
+      : CWizardPage(draft.pictures, templateId, buttons), draft_(draft), site_(draft.site) {}
 
  protected:
   LRESULT OnWizardNext() override {
@@ -59,12 +59,11 @@ class CSiteWizConfig final : public CSiteWizardPage {
     site_.MakeUniqueName();
   }
 
-  void OnCommand(int id, int) override {
+  // The kind of login itself is taken when the page is left.
+  void OnCommand(int id, int code) override {
     if (id == IDC_NEW_ADVANCED) return ShowAdvanced();
-    // A radio button reports a click also when it only gets the focus.
+    if ((id != IDC_NEW_ANONYMOUS && id != IDC_NEW_USER) || code != BN_CLICKED) return;
     const bool anonymous = id == IDC_NEW_ANONYMOUS;
-    if ((!anonymous && id != IDC_NEW_USER) || anonymous == (site_.anonymous != FALSE)) return;
-    site_.anonymous = anonymous;
     site_.userName = anonymous ? "anonymous" : "";
     site_.password = anonymous ? EngineText(draft_.engine, &IFtpEngine::GetAnonymousPassword) : "";
   }

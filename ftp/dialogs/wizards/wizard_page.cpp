@@ -30,13 +30,16 @@ win::Font DeriveFont(HDC dc, int stockFont, int morePoints, int weight, BYTE fam
 
 }  // namespace
 
-CWizardPage::CWizardPage(WizardLook& look, int templateId, DWORD buttons)
-    : CPropertyPage(templateId, UiText(IDS_APP_TITLE)), look_(look), buttons_(buttons) {}
+CWizardPage::CWizardPage(const WizardPictures& pictures, int templateId, DWORD buttons)
+    : CPropertyPage(templateId, UiText(IDS_APP_TITLE)), pictures_(pictures), buttons_(buttons) {}
 
 std::optional<LRESULT> CWizardPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  WizardResources& shared = TheLibrary().wizard;
   if (message == WM_INITDIALOG) {
-    if (!std::exchange(look_.made, true)) MakeLook();
-    if (look_.titleFont) Item(IDC_WIZARD_HEADING).Send(WM_SETFONT, reinterpret_cast<WPARAM>(look_.titleFont.Get()));
+    if (shared.livePages++ == 0) MakeLook();
+    if (shared.titleFont) Item(IDC_WIZARD_HEADING).Send(WM_SETFONT, reinterpret_cast<WPARAM>(shared.titleFont.Get()));
+  } else if (message == WM_DESTROY) {
+    if (shared.livePages > 0 && --shared.livePages == 0) shared.titleFont.Reset();
   } else if (message == WM_PAINT && Item(IDC_WIZARD_PICTURE)) {
     Paint();
     return 0;
@@ -47,16 +50,28 @@ std::optional<LRESULT> CWizardPage::OnMessage(UINT message, WPARAM wParam, LPARA
   return CPropertyPage::OnMessage(message, wParam, lParam);
 }
 
+// The first page of a wizard: a new title font, and the wizard's own picture, loaded again.
 void CWizardPage::MakeLook() const {
+  WizardResources& shared = TheLibrary().wizard;
   const win::WindowDc dc{Hwnd()};
-  look_.titleFont = DeriveFont(dc, DEFAULT_GUI_FONT, kTitleGrowth, FW_SEMIBOLD, FF_ROMAN);
-  look_.listFont = DeriveFont(dc, SYSTEM_FONT, -kListShrinkage, FW_THIN, FF_MODERN | FIXED_PITCH);
-  CDIBitmap& picture = look_.picture;
+  shared.titleFont = DeriveFont(dc, DEFAULT_GUI_FONT, kTitleGrowth, FW_SEMIBOLD, FF_ROMAN);
+  CDIBitmap& picture = shared.picture;
+  // A picture that is missing is not drawn; the one of the wizard before does not stand in.
+  picture.Release();
   picture.LoadFromResource(Resources(),
-                           HasManyColours(ColourDepth(dc)) ? look_.pictureId : look_.sixteenColourPictureId);
-  look_.palette = picture.MakePalette();
+                           HasManyColours(ColourDepth(dc)) ? pictures_.pictureId : pictures_.sixteenColourPictureId);
+  shared.palette = picture.MakePalette();
   const RECT area = PictureArea();
   picture.MoveTo((area.left + area.right - picture.Width()) / 2, (area.top + area.bottom - picture.Height()) / 2);
+}
+
+HFONT CWizardPage::ListFont() const {
+  WizardResources& shared = TheLibrary().wizard;
+  if (!std::exchange(shared.listFontMade, true)) {
+    const win::WindowDc dc{Hwnd()};
+    shared.listFont = DeriveFont(dc, SYSTEM_FONT, -kListShrinkage, FW_THIN, FF_MODERN | FIXED_PITCH);
+  }
+  return shared.listFont.Get();
 }
 
 RECT CWizardPage::PictureArea() const {
@@ -67,25 +82,25 @@ RECT CWizardPage::PictureArea() const {
 
 void CWizardPage::Paint() const {
   const win::PaintDc dc{Hwnd()};
-  if (!look_.picture.Loaded()) return;
+  if (!TheLibrary().wizard.picture.Loaded()) return;
   const RECT area = PictureArea();
   const win::SavedDc saved{dc};
   const win::Bitmap bitmap{CreateCompatibleBitmap(dc, win::Width(area), win::Height(area))};
   const win::Dc offScreen{CreateCompatibleDC(dc)};
   const win::Selected selected{offScreen, bitmap};
-  UsePalette(dc, look_.palette);
-  UsePalette(offScreen, look_.palette);
+  UsePalette(dc, TheLibrary().wizard.palette);
+  UsePalette(offScreen, TheLibrary().wizard.palette);
   SetWindowOrgEx(offScreen, area.left, area.top, nullptr);
   FillRect(offScreen, &area, GetSysColorBrush(COLOR_BTNFACE));
-  look_.picture.Draw(offScreen);
+  TheLibrary().wizard.picture.Draw(offScreen);
   BitBlt(dc, area.left, area.top, win::Width(area), win::Height(area), offScreen, area.left, area.top, SRCCOPY);
 }
 
 bool CWizardPage::RealizeColours() const {
   const win::WindowDc dc{Hwnd()};
   const win::SavedDc saved{dc};
-  const bool changed = UsePalette(dc, look_.palette) != 0;
-  if (changed) InvalidateRect(Hwnd(), &look_.picture.Place(), FALSE);
+  const bool changed = UsePalette(dc, TheLibrary().wizard.palette) != 0;
+  if (changed) InvalidateRect(Hwnd(), &TheLibrary().wizard.picture.Place(), FALSE);
   return changed;
 }
 

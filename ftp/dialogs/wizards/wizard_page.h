@@ -1,27 +1,22 @@
 // What the pages of both wizards share: the picture, the heading's font, and their buttons.
 #pragma once
 
-#include "ftp/dialogs/controls/dib_bitmap.h"
+#include "ftp/dialogs/library_application.h"
 #include "ftp/framework/property_sheet.h"
 
 namespace ftp {
 
-// The picture and the fonts of one wizard, which its first page makes.
-struct WizardLook {
+// The pictures of one kind of wizard: for displays of 256 colours and more, and for those of 16.
+struct WizardPictures {
   int pictureId;
   int sixteenColourPictureId;
-
-  bool made = false;
-  CDIBitmap picture{CDIBitmap::kSunken};
-  win::Palette palette;
-  win::Font titleFont;
-  win::Font listFont;
 };
 
-// Checks its controls on Next and on Back, not when it is left.
+// Checks its controls on Next and on Back, not when it is left. The pages share the library's
+// picture, palette and title font.
 class CWizardPage : public CPropertyPage {
  public:
-  CWizardPage(WizardLook& look, int templateId, DWORD buttons);
+  CWizardPage(const WizardPictures& pictures, int templateId, DWORD buttons);
 
  protected:
   void OnSetActive() override { SetWizardButtons(buttons_); }
@@ -30,7 +25,8 @@ class CWizardPage : public CPropertyPage {
   LRESULT OnWizardBack() override { return SaveControls() ? kNeighbourPage : kStayOnPage; }
   std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  WizardLook& look_;
+  // The directory wizard's fixed-pitch list font, made at the first call.
+  HFONT ListFont() const;
 
  private:
   void MakeLook() const;
@@ -38,6 +34,7 @@ class CWizardPage : public CPropertyPage {
   void Paint() const;
   bool RealizeColours() const;
 
+  WizardPictures pictures_;
   DWORD buttons_;
 };
 

@@ -56,6 +56,8 @@ std::string SiteColumnText(const ItemRecord& item, SiteColumn column) {
 
 void ForgetSiteDetails() { OfThisThread<SiteDetailCache>().clear(); }
 
+void DestroySiteDetailCaches() { DestroyEveryThreadsValue<SiteDetailCache>(); }
+
 com::Ptr<IFtpViewCallback> MakeSiteColumns() { return com::Make<CFtpViewCallback>(); }
 
 }  // namespace ftp

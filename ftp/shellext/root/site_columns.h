@@ -11,6 +11,8 @@ enum class SiteColumn { Name, Address, UserName, HomeDirectory, Status };
 
 std::string SiteColumnText(const ItemRecord& item, SiteColumn column);
 void ForgetSiteDetails();
+// Every thread's, when the library is unloaded.
+void DestroySiteDetailCaches();
 com::Ptr<IFtpViewCallback> MakeSiteColumns();
 
 }  // namespace ftp

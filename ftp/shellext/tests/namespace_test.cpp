@@ -4,8 +4,11 @@
 
 #include "base/byte_reader.h"
 #include "base/com/registration.h"
+#include "base/win/module.h"
 #include "base/win/registry.h"
 #include "ftp/common/browser.h"
+#include "ftp/common/engine_access.h"
+#include "ftp/common/registry_values.h"
 #include "ftp/resources/shellext/ids.h"
 #include "ftp/shellext/tests/test_browser.h"
 #include "testing/tcp.h"
@@ -40,6 +43,44 @@ TEST(ViewWindowClass, LivesWithTheModule) {
   FreeLibrary(module);
   EXPECT_FALSE(GetModuleHandleA("vFtpExt.dll"));
   EXPECT_FALSE(GetClassInfoA(module, kViewClass, &found));
+}
+
+// The factory serves one class; an object it cannot give the interface of is gone again, and server locks
+// keep the module as objects do, each apart from the other.
+TEST(ClassFactory, CountsObjectsAndLocksApart) {
+  const com::Apartment apartment;
+  const win::Library module{LoadLibraryA(testing::ToWindowsPath(testing::DistPath("vFtpExt.dll")).c_str())};
+  ASSERT_TRUE(module);
+  using GetClassObject = HRESULT STDAPICALLTYPE(REFCLSID, REFIID, void**);
+  const auto getClassObject = win::FindExport<GetClassObject>(module, "DllGetClassObject");
+  const auto canUnloadNow = win::FindExport<HRESULT STDAPICALLTYPE()>(module, "DllCanUnloadNow");
+  void* none = &none;
+  EXPECT_EQ(getClassObject(IID_IUnknown, IID_IClassFactory, &none), E_FAIL);
+  EXPECT_EQ(none, nullptr);
+  {
+    com::Ptr<IClassFactory> factory;
+    ASSERT_EQ(getClassObject(kNamespaceClassId, IID_IClassFactory, factory.PutVoid()), S_OK);
+    com::Ptr<IUnknown> refused;
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IDataObject, refused.PutVoid()), E_NOINTERFACE);
+    EXPECT_FALSE(refused);
+    com::Ptr<IUnknown> folder;
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, folder.PutVoid()), S_OK);
+    EXPECT_TRUE(com::Query<IShellFolder>(folder.Get()));
+    EXPECT_EQ(factory->CreateInstance(folder.Get(), IID_IUnknown, refused.PutVoid()), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+    factory.Reset();
+    EXPECT_EQ(canUnloadNow(), S_FALSE) << "an unbalanced unlock leaves the folder counted";
+  }
+  com::Ptr<IClassFactory> again;
+  ASSERT_EQ(getClassObject(kNamespaceClassId, IID_IClassFactory, again.PutVoid()), S_OK);
+  again->LockServer(TRUE);
+  again->LockServer(TRUE);
+  again.Reset();
+  EXPECT_EQ(canUnloadNow(), S_FALSE) << "locked, with no object";
+  ASSERT_EQ(getClassObject(kNamespaceClassId, IID_IClassFactory, again.PutVoid()), S_OK);
+  again->LockServer(FALSE);
+  again.Reset();
+  EXPECT_EQ(canUnloadNow(), S_OK);
 }
 
 // At the end everything has to be released.
@@ -173,6 +214,68 @@ TEST_F(NamespaceTest, DeletingAConnectedSiteClosesItsWindowsAndRemovesItsKey) {
   Answered([&] { browser->Command(IDM_DELETE); }, "Confirm Site Delete", IDYES);
   EXPECT_FALSE(SiteExists("A") || other->Hwnd());
   EXPECT_EQ(browser->Rows(), Texts{"Add Site|"});
+  // The ended session goes by a name that a user may give a site too; its next busy period deletes nothing.
+  LoopbackSite(server.Port(), "REMOVED").Save();
+  browser->BrowseObject(Extension::Site("REMOVED"), 0);
+  EXPECT_TRUE(SiteExists("REMOVED"));
+}
+
+// Once its session has ended, a folder that the shell still holds lists nothing rather than open a connection
+// that no session would close.
+TEST_F(NamespaceTest, AFolderOutlivingItsSessionConnectsNoMore) {
+  const auto folder = BindToShellFolder(Extension::Site("A"));
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(NamesIn(folder.Get()), "pub|readme.txt|");
+  const auto engine = EngineOf(folder.Get());
+  ASSERT_TRUE(HasState(engine.Get(), kStateConnected));
+  // The engine's folder is no object of the extension: with no view open the session ends.
+  EXPECT_EQ(extension.Call("DllCanUnloadNow"), S_OK);
+  EXPECT_FALSE(HasState(engine.Get(), kStateConnected));
+  NamesIn(folder.Get());
+  EXPECT_FALSE(HasState(engine.Get(), kStateConnected));
+}
+
+// A site whose changes cannot be stored is told so, and the engine keeps the site as it was stored.
+TEST_F(NamespaceTest, ASitePropertySheetThatCannotStoreSaysSo) {
+  // Keys that last only while the system runs take no lasting key below them: the site's key is there, the key of
+  // the settings that every site stores with itself cannot be made.
+  const CFtpSite stored = [] {
+    CFtpSite site;
+    site.Load("A");
+    return site;
+  }();
+  const std::string product{kProductKey, std::size(kProductKey) - 2};
+  win::DeleteRegistryTree(HKEY_CURRENT_USER, product);
+  for (const std::string& key : {product, std::string{kSitesKey} + "A", std::string{kFtpSettingsKey}}) {
+    HKEY made = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                              &made, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(made);
+  }
+  ASSERT_TRUE(stored.Save());
+  ASSERT_TRUE(win::DeleteRegistryTree(HKEY_CURRENT_USER, kFtpSettingsKey));
+  const auto root = BindToShellFolder(Extension::Root());
+  const auto menu = UiObjectOf<IContextMenu>(root.Get(), "A");
+  ASSERT_TRUE(menu);
+  const std::string told = Answered(
+      [&] {
+        WithUser([&] { return Invoke(menu.Get(), "Properties"), true; },
+                 [] { Desktop::WaitForDialog("A Properties").Item(IDOK).Click(); });
+      },
+      "Vantorel FTP", IDOK);
+  EXPECT_EQ(told, "The site could not be saved.");
+}
+
+// The list of sites in a window of its own follows a rename as the Explorer's does.
+TEST_F(NamespaceTest, ARenamedSiteIsShownInEveryListOfSites) {
+  OpenRoot();
+  const auto root = BindToShellFolder(Extension::Root());
+  const TaskIdList site = MakeItemId(ItemKind::Site, "A");
+  LPITEMIDLIST renamed = nullptr;
+  ASSERT_EQ(root->SetNameOf(nullptr, site.get(), L"C", SHGDN_NORMAL, &renamed), S_OK);
+  const TaskIdList made{renamed};
+  EXPECT_EQ(browser->Rows(), (Texts{"Add Site|", "C|"}));
 }
 
 TEST_F(NamespaceTest, RenamingASiteRefusesATakenName) {

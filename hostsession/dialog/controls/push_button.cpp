@@ -274,11 +274,14 @@ class PushButton : public ControlObject {
 
   // The system button repaints itself on these; the control paints instead.
   bool Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
-    // A push button of the system keeps no check; the control keeps it for radio-group buttons.
-    if (message == WM_GETDLGCODE && StyleFlag(kSplit)) {
-      result = DLGC_WANTARROWS;
+    // The focused button is the one Enter presses; the default-button style of the system button plays no part.
+    if (message == WM_GETDLGCODE) {
+      result = StyleFlag(kSplit)       ? DLGC_WANTARROWS
+               : GetFocus() == window_ ? DLGC_BUTTON | DLGC_DEFPUSHBUTTON
+                                       : DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
       return true;
     }
+    // A push button of the system keeps no check; the control keeps it for radio-group buttons.
     if (message == BM_GETCHECK) {
       result = checked_;
       return true;

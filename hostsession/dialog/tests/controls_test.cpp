@@ -613,6 +613,22 @@ TEST_F(ControlsTest, SplitButtonIgnoresItsDisabledHalf) {
   EXPECT_EQ(vcGetClickSide(button, LPARAM(&right)), 2);
 }
 
+// Enter goes to the focused button, whatever its default-button style; a split button wants the arrow keys.
+TEST_F(ControlsTest, ButtonsAnswerTheDialogCodeByTheirFocus) {
+  const HWND button = Make("Q7button32", 0, "", 312);
+  const HWND other = Make("Q7button32", 0, "", 313);
+  SendMessageA(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, FALSE);
+  const auto code = [](HWND window) { return SendMessageA(window, WM_GETDLGCODE, 0, 0); };
+  SetFocus(other);
+  EXPECT_EQ(code(button), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
+  EXPECT_EQ(code(other), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+  SetFocus(button);
+  EXPECT_EQ(code(button), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+  EXPECT_EQ(code(other), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
+  vcSetStyle(button, vcGetStyle(button) | 0x800);
+  EXPECT_EQ(code(button), DLGC_WANTARROWS);
+}
+
 int buttonClicks = 0;
 LRESULT CALLBACK CountClicks(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kSessionQuery) return SessionTest::kSession;
