@@ -1,4 +1,6 @@
 // Functions, plane masks, fill styles, clips and images.
+#include <cstring>
+
 #include "xserver/gdi/tests/painter.h"
 
 namespace testing {
@@ -153,6 +155,47 @@ TEST(Raster, ImagesComeBackAsTheyWerePut) {
   EXPECT_EQ(std::vector(data, data + xcb_get_image_data_length(reply.get())), planes);
   EXPECT_EQ(x.client.ErrorOf(xcb_create_pixmap_checked(x.client, 24, x.client.NewId(), pixmap, 65535, 65535)),
             XCB_ALLOC);
+}
+
+// The values that GetImage sends: pixels of 32 bits for ZPixmap, or one plane after the other for XYPixmap.
+std::vector<uint32_t> ImageValues(const XClient& client, xcb_drawable_t drawable, uint8_t format, xcb_rectangle_t area,
+                                  uint32_t planeMask) {
+  const auto reply = client.Reply(
+      xcb_get_image_reply, xcb_get_image(client, format, drawable, area.x, area.y, area.width, area.height, planeMask));
+  const uint8_t* data = xcb_get_image_data(reply.get());
+  std::vector<uint32_t> values(xcb_get_image_data_length(reply.get()) / 4);
+  std::memcpy(values.data(), data, values.size() * 4);
+  return values;
+}
+
+TEST(Raster, GetImageReadsOnlyThePlanesOfTheMask) {
+  const Painter x;
+  const PixelRule picture = Noise(6);
+  const xcb_window_t window = x.Window(40, 6);
+  x.PutImage(window, x.client.CreateGC(window), {0, 0, 40, 6}, 24, picture);
+  const xcb_pixmap_t pixmap = x.Pixmap(40, 6, picture);
+  constexpr uint32_t kMask = 0x0F0F0E;
+  for (const xcb_drawable_t drawable : {window, pixmap}) {
+    for (const xcb_rectangle_t area : {xcb_rectangle_t{0, 0, 40, 6}, {3, 1, 33, 4}}) {
+      const std::vector<uint32_t> pixels = ImageValues(x.client, drawable, XCB_IMAGE_FORMAT_Z_PIXMAP, area, kMask);
+      ASSERT_EQ(pixels.size(), area.width * area.height);
+      for (int i = 0; i < area.width * area.height; ++i) {
+        ASSERT_EQ(pixels[i], picture(area.x + i % area.width, area.y + i / area.width) & kMask) << i;
+      }
+      // Two planes of a 33-pixel row take two words each.
+      const std::vector<uint32_t> planes = ImageValues(x.client, drawable, XCB_IMAGE_FORMAT_XY_PIXMAP, area, 0x800100);
+      const auto bits = [&](uint32_t plane) {
+        std::vector<uint8_t> bits = Painter::Bits(
+            area.width, area.height, [&](int i, int j) { return picture(area.x + i, area.y + j); }, 0, plane);
+        std::vector<uint32_t> words(bits.size() / 4);
+        std::memcpy(words.data(), bits.data(), bits.size());
+        return words;
+      };
+      std::vector<uint32_t> expected = bits(0x800000);
+      std::ranges::copy(bits(0x100), std::back_inserter(expected));
+      EXPECT_EQ(planes, expected);
+    }
+  }
 }
 
 TEST(Raster, PatternsAndClipMasksFollowTheirPixmaps) {
