@@ -43,21 +43,29 @@ void CutToValidPixels(WindowRec& window, RegionRec& region) {
 // covers.
 enum class Reading { Area, Plane };
 
+// Sources that CopyArea cuts to their bounds alone: pixmaps, and the root with its inferiors where Windows gives it no
+// visible region or where it is the desktop.
+bool IsFastClipped(DrawableRec& source, SubwindowMode mode) {
+  if (source.IsPixmap()) return true;
+  WindowRec& window = AsWindow(source);
+  if (mode != SubwindowMode::IncludeInferiors || window.windowMode != WindowMode::Root) return false;
+  return !desktopState.screenWindowMode || !desktopClip.gdiWin32ClipRegion(window);
+}
+
 // The box is in the drawable's coordinates, the result in screen coordinates.
 RegionRec ReadablePart(DrawableRec& source, SubwindowMode mode, const BoxRec& box, Reading reading = Reading::Area) {
   RegionRec part{MoveBox(IntersectBoxes(box, BoxAt(0, 0, source.width, source.height)), PositionOf(source))};
+  if (reading == Reading::Area && IsFastClipped(source, mode)) return part;
   if (source.IsPixmap()) return part;
 
   WindowRec& window = AsWindow(source);
   const bool inferiors = mode == SubwindowMode::IncludeInferiors;
-  const bool desktopRoot = inferiors && !window.parent && !desktopState.screenWindowMode;
-  if (desktopRoot && reading == Reading::Area) return part;
   if (inferiors) {
     part &= NotClippedByChildren(window);
   } else {
     part &= window.clipList;
   }
-  if (desktopRoot) {
+  if (inferiors && !window.parent && !desktopState.screenWindowMode) {
     if (const RegionRec* const uncovered = desktopClip.gdiWin32ClipRegion(window)) part &= *uncovered;
     return part;
   }
@@ -72,25 +80,37 @@ bool IsWhole(const RegionRec& part, int width, int height) {
 // What a copy can draw, in screen coordinates.
 struct CopyPlan {
   CopyPlan(DrawableRec& source, DrawableRec& destination, const GCRec& gc, const CopyRec& copy)
-      : region(ReadablePart(source, gc.subWindowMode, BoxAt(copy.srcX, copy.srcY, copy.width, copy.height))),
-        motion(PositionOf(destination) + Offset{copy.dstX - copy.srcX, copy.dstY - copy.srcY} - PositionOf(source)),
-        complete(IsWhole(region, copy.width, copy.height)) {
-    region.Translate(motion);
-    region &= GCPrivate(gc).compositeClip;
-    if (&source != &destination) CutToVisibleRoot(destination, gc.subWindowMode, region);
+      : motion(PositionOf(destination) + Offset{copy.dstX - copy.srcX, copy.dstY - copy.srcY} - PositionOf(source)) {
+    const BoxRec box = BoxAt(copy.srcX, copy.srcY, copy.width, copy.height);
+    const RegionRec& clip = GCPrivate(gc).compositeClip;
+    const bool cutsToRoot = &source != &destination && CutsToVisibleRoot(destination, gc.subWindowMode);
+    if (IsFastClipped(source, gc.subWindowMode)) {
+      // The source box alone, cut to the source's bounds; a clip of one rectangle cuts it directly.
+      const BoxRec readable = IntersectBoxes(box, BoxAt(0, 0, source.width, source.height));
+      complete = readable.Width() == copy.width && readable.Height() == copy.height;
+      const BoxRec moved = MoveBox(readable, PositionOf(source) + motion);
+      region = RegionRec{clip.BoxCount() == 1 && !cutsToRoot ? IntersectBoxes(moved, clip.Extents()) : moved};
+      if (clip.BoxCount() != 1 || cutsToRoot) region &= clip;
+    } else {
+      region = ReadablePart(source, gc.subWindowMode, box);
+      complete = IsWhole(region, copy.width, copy.height);
+      region.Translate(motion);
+      region &= clip;
+    }
+    if (cutsToRoot && !region.Empty()) region &= *desktopClip.gdiWin32ClipRegion(AsWindow(destination));
   }
 
   // The root of the desktop is the desktop itself, of which other programs' windows take parts.
-  static void CutToVisibleRoot(DrawableRec& destination, SubwindowMode mode, RegionRec& region) {
-    if (!destination.IsWindow() || desktopState.screenWindowMode || mode == SubwindowMode::IncludeInferiors) return;
+  static bool CutsToVisibleRoot(DrawableRec& destination, SubwindowMode mode) {
+    if (!destination.IsWindow() || desktopState.screenWindowMode || mode == SubwindowMode::IncludeInferiors)
+      return false;
     WindowRec& window = AsWindow(destination);
-    if (window.windowMode != WindowMode::Root || region.Empty()) return;
-    if (const RegionRec* const visible = desktopClip.gdiWin32ClipRegion(window)) region &= *visible;
+    return window.windowMode == WindowMode::Root && desktopClip.gdiWin32ClipRegion(window);
   }
 
   RegionRec region;
   Offset motion;
-  bool complete;  // the whole source can be read
+  bool complete = true;  // the whole source can be read
 };
 
 void BlitRegion(const DrawableDC& to, const DrawableDC& from, const RegionRec& region, Offset motion, DWORD rop) {
@@ -112,6 +132,12 @@ void CopyPixels(DrawableRec& source, DrawableRec& destination, GCRec& gc, const 
   const DrawableDC from{source, DrawableDC::Purpose::Read, gc.subWindowMode};
   if (!to || !from) return;
   if (source.IsWindow()) from->RemoveClip();
+  // Inverting planes in place needs no source.
+  if (&source == &destination && plan.motion == Offset{} && gc.alu == GX::CopyInverted && !CoversAllPlanes(gc)) {
+    if (!SelectPassBrush(to, gc, {GX::Copy, gdiPlanesColor(destination, gc.planemask)})) return;
+    for (const BoxRec& box : plan.region.Boxes()) to.PatBlt(box, PATINVERT);
+    return;
+  }
   if (const auto rop = SelectSourceRop(to, gc)) BlitRegion(to, from, plan.region, plan.motion, *rop);
 }
 

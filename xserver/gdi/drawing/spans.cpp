@@ -1,5 +1,7 @@
 #include "xserver/gdi/drawing/spans.h"
 
+#include <new>
+
 #include "xserver/core/settings/settings.h"
 #include "xserver/gdi/drawing/fills.h"
 #include "xserver/gdi/drawing/pens.h"
@@ -37,10 +39,20 @@ bool DrawnAsLines(const GCRec& gc, size_t count) {
                              : gc.alu == GX::Copy && SettingOn(Setting::MaskedSpansAsLines);
 }
 
-// A pen leaves out the last point of a line, so it draws exactly the span.
+// Spans joined into blocks, one `PatBlt` for each block and pass.
+void gdiSolidSpansPatBlt(const DrawableDC& dc, GCRec& gc, std::span<const Span> spans) {
+  FillSolid(dc, gc, gdiPlanemaskBrushes(dc.Drawable(), Paint::Of(gc)), JoinSpans(spans, ClipExtents(gc)));
+}
+
+// A pen leaves out the last point of a line, so it draws exactly the span. Nothing is drawn when there is no room for
+// the lines.
 void gdiSolidSpansAsLines(const DrawableDC& dc, GCRec& gc, std::span<const Span> spans) {
   std::vector<POINT> ends;
-  ends.reserve(2 * spans.size());
+  try {
+    ends.reserve(2 * spans.size());
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   for (const Span& span : spans) {
     if (span.width <= 0) continue;
     ends.push_back(DevicePoint(Offset{span.x, span.y} + dc.FromScreen()));
@@ -55,6 +67,7 @@ void gdiFillSpans(DrawableRec& drawable, GCRec& gc, std::span<const Span> spans,
   const DrawableDC dc{drawable, gc};
   if (!dc) return;
   if (DrawnAsLines(gc, spans.size())) return gdiSolidSpansAsLines(dc, gc, spans);
+  if (FillsSolidly(gc)) return gdiSolidSpansPatBlt(dc, gc, spans);
   FillSpanBoxes(dc, gc, JoinSpans(spans, ClipExtents(gc)));
 }
 

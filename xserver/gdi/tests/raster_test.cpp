@@ -198,6 +198,22 @@ TEST(Raster, GetImageReadsOnlyThePlanesOfTheMask) {
   }
 }
 
+TEST(Raster, CopyingInvertedInPlaceInvertsThePlanesOfTheMask) {
+  const Painter x;
+  const xcb_window_t window = x.Window(40, 6);
+  x.PutImage(window, x.client.CreateGC(window), {0, 0, 40, 6}, 24, Noise(7));
+  constexpr uint32_t kMask = 0x0F0F0E;
+  for (const xcb_drawable_t drawable : {window, x.Pixmap(40, 6, Noise(7))}) {
+    const xcb_gcontext_t gc = x.client.CreateGC(
+        drawable,
+        {{XCB_GC_FUNCTION, XCB_GX_COPY_INVERTED}, {XCB_GC_PLANE_MASK, kMask}, {XCB_GC_GRAPHICS_EXPOSURES, 0}});
+    xcb_copy_area(x.client, drawable, drawable, gc, 2, 1, 2, 1, 30, 4);
+    EXPECT_TRUE(x.Shows(drawable, 40, 6, [](int i, int j) {
+      return Inside({2, 1, 30, 4}, i, j) ? Noise(7)(i, j) ^ kMask : Noise(7)(i, j);
+    }));
+  }
+}
+
 TEST(Raster, PatternsAndClipMasksFollowTheirPixmaps) {
   const Painter x{{{Setting::BestPatternSize, 8}}};
   const xcb_pixmap_t target = x.Blank(600, 20);
