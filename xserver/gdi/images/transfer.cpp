@@ -27,18 +27,6 @@ struct DibHeader {
   DibHeader(int bitCount, int width, int height)
       : header{sizeof(header), width, height, 1, static_cast<WORD>(bitCount), BI_RGB, 0, 0, 0, 0, 0} {}
 
-  // For pixels of a drawable depth: the monochrome palette for depth 1, palette indices up to 8 bits, else colours.
-  static DibHeader For(int depth, int width, int height) {
-    const int bits = DibBitsFor(depth);
-    if (depth == 1) return TwoColors(width, height, kBlack, kWhite);
-    DibHeader dib{bits, width, height};
-    if (bits <= kIndexBits) {
-      std::iota(std::begin(dib.indices), std::end(dib.indices), WORD{0});
-      dib.colorUse = gdiDibColorUse();
-    }
-    return dib;
-  }
-
   static DibHeader TwoColors(int width, int height, COLORREF clear, COLORREF set) {
     DibHeader dib{1, width, height};
     if (set & PALETTEINDEX(0)) {
@@ -61,6 +49,19 @@ struct DibHeader {
   };
   UINT colorUse = DIB_RGB_COLORS;
 };
+
+// `gdiDibHeader`: for pixels of a drawable depth, the monochrome palette for depth 1, palette indices up to 8 bits,
+// else colours.
+DibHeader gdiDibHeader(int depth, int width, int height) {
+  const int bits = DibBitsFor(depth);
+  if (depth == 1) return DibHeader::TwoColors(width, height, kBlack, kWhite);
+  DibHeader dib{bits, width, height};
+  if (bits <= kIndexBits) {
+    std::iota(std::begin(dib.indices), std::end(dib.indices), WORD{0});
+    dib.colorUse = gdiDibColorUse();
+  }
+  return dib;
+}
 
 // The DIB is as high as the box; its column `left` comes first.
 void DrawDib(const DrawableDC& dc, const BoxRec& box, int left, const void* bits, DibHeader dib, DWORD rop) {
@@ -124,7 +125,7 @@ class CellFinder {
 std::vector<Pixel> ReadIndices(DrawableRec& drawable, const BoxRec& box) {
   const size_t rowBytes = DibRowBytes(box.Width(), kIndexBits);
   std::vector<uint8_t> indices(rowBytes * box.Height());
-  DibHeader dib = DibHeader::For(drawable.depth, box.Width(), -box.Height());
+  DibHeader dib = gdiDibHeader(drawable.depth, box.Width(), -box.Height());
   dib.header.biBitCount = kIndexBits;
   if (!ReadDib(drawable, box, dib, indices.data())) return {};
   std::vector<Pixel> pixels;
@@ -181,7 +182,7 @@ bool SetPixmapRows(PixmapRec& pixmap, int top, int rows, const void* bits) {
   const DrawableDC dc{pixmap, DrawableDC::Purpose::Write};
   const HBITMAP bitmap = dc ? gdiPixmapBitmap(pixmap) : nullptr;
   if (!bitmap) return false;
-  DibHeader dib = DibHeader::For(pixmap.depth, pixmap.width, pixmap.height);
+  DibHeader dib = gdiDibHeader(pixmap.depth, pixmap.width, pixmap.height);
   // The rows of a DIB are counted from the bottom.
   const auto first = static_cast<UINT>(pixmap.height - top - rows);
   return SetDIBits(dc.Handle(), bitmap, first, static_cast<UINT>(rows), bits, dib.Info(), dib.colorUse) != 0;
@@ -191,7 +192,7 @@ bool GetPixmapRows(PixmapRec& pixmap, void* bits, bool topDown) {
   const DrawableDC dc{pixmap, DrawableDC::Purpose::Read};
   const HBITMAP bitmap = dc ? gdiPixmapBitmap(pixmap) : nullptr;
   if (!bitmap) return false;
-  DibHeader dib = DibHeader::For(pixmap.depth, pixmap.width, topDown ? -pixmap.height : pixmap.height);
+  DibHeader dib = gdiDibHeader(pixmap.depth, pixmap.width, topDown ? -pixmap.height : pixmap.height);
   return GetDIBits(dc.Handle(), bitmap, 0, pixmap.height, bits, dib.Info(), dib.colorUse) != 0;
 }
 
@@ -202,7 +203,7 @@ int DeviceDibBitsFor(int depth) {
 
 void SetDeviceRows(const DrawableDC& dc, const BoxRec& box, int dibBits, int dibWidth, const void* bits) {
   const Offset at = CornerOf(box) + dc.FromScreen();
-  DibHeader dib = DibHeader::For(dc.Drawable().depth, dibWidth, -box.Height());
+  DibHeader dib = gdiDibHeader(dc.Drawable().depth, dibWidth, -box.Height());
   dib.header.biBitCount = static_cast<WORD>(dibBits);
   SetDIBitsToDevice(dc.Handle(), at.x, at.y, box.Width(), box.Height(), 0, 0, 0, box.Height(), bits, dib.Info(),
                     dib.colorUse);
