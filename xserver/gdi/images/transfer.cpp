@@ -212,8 +212,11 @@ void SetDeviceRows(const DrawableDC& dc, const BoxRec& box, int dibBits, int dib
 bool gdiExtractPlane(DrawableRec& source, Pixel plane, int x, int y, int width, int height, PixmapRec& destination,
                      GCRec& gc) {
   const BoxRec area = BoxAt(source.x + x, source.y + y, width, height);
-  if (plane != 0 && source.depth != 1 && IsEmulatedDepth(source.depth))
-    return ExtractCellPlane(source, plane, area, destination);
+  const bool byColor = plane != 0 && source.depth != 1;
+  if (byColor && IsEmulatedDepth(source.depth)) return ExtractCellPlane(source, plane, area, destination);
+  // Made before any device context is taken, since making a bitmap may take back those of other pixmaps.
+  const PixmapRef color = byColor ? gdiCreatePixmap(*source.screen, width, height, source.depth) : nullptr;
+  if (byColor && !color) return false;
 
   const DrawableDC to{destination, DrawableDC::Purpose::Write};
   const DrawableDC from{source, DrawableDC::Purpose::Read, gc.subWindowMode};
@@ -221,17 +224,16 @@ bool gdiExtractPlane(DrawableRec& source, Pixel plane, int x, int y, int width, 
   from->RemoveClip();
   const BoxRec whole = BoxAt(0, 0, width, height);
   const Offset corner = CornerOf(area);
-  const bool partialMask = !CoversAllPlanes(gc.planemask, source.depth);
 
   if (source.depth == 1) {
     const bool copied = plane != 0 || (gc.planemask & 1) != 0;
     to.BitBlt(whole, from, corner, copied ? SRCCOPY : BLACKNESS);
     return true;
   }
-  if (plane == 0) {
+  if (!byColor) {
     if (source.IsWindow()) to.PatBlt(whole, BLACKNESS);
     to.BitBlt(whole, from, corner, SRCCOPY);
-    if (!partialMask) return true;
+    if (CoversAllPlanes(gc.planemask, source.depth)) return true;
     GdiObject* const brush = gdiSolidBrush(gc, gdiPlanesColor(source, gc.planemask));
     if (!brush || !to->SelectBrush(*brush)) return false;
     to.PatBlt(whole, kDestinationAndBrush);
@@ -239,8 +241,6 @@ bool gdiExtractPlane(DrawableRec& source, Pixel plane, int x, int y, int width, 
   }
 
   // The plane's bit alone is kept, and the pixels that have it become the set bits of the bitmap.
-  const PixmapRef color = gdiCreatePixmap(*source.screen, width, height, source.depth);
-  if (!color) return false;
   const DrawableDC merged{*color, DrawableDC::Purpose::Write};
   const COLORREF planeColor = gdiPlanesColor(source, plane);
   GdiObject* const brush = gdiSolidBrush(gc, planeColor);
