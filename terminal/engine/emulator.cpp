@@ -99,8 +99,7 @@ void Emulator::LineFeed(uint8_t control) {
 }
 
 void Emulator::AutoPrintLine(uint8_t control) {
-  if (GetSettingAs<PrinterMode>(SettingId::PrinterMode) != PrinterMode::AutoPrint || screen.IsStatusLineActive())
-    return;
+  if (!autoPrint_ || screen.IsStatusLineActive()) return;
   const int line = screen.ScreenTopLine() + screen.Row();
   hooks.PrintLineRange(WholeLines(line, line));
   hooks.PrintCell(Cell{ascii::kCr});

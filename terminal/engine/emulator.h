@@ -238,6 +238,7 @@ class Emulator {
   TabStops snapshotTabs_;
 
   Road road_ = Road::Parser;
+  bool autoPrint_ = false;  // the printer mode, as the settings were last applied
   bool fedLocally_ = false;
   bool feeding_ = false;
   uint8_t lastByte_ = 0;

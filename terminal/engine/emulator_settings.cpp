@@ -301,7 +301,9 @@ void Emulator::ApplyModes() {
   Road road = Road::Parser;
   if (IsSettingOn(SettingId::ShowControlCharacters) || IsSettingOn(SettingId::AnsiShowControls))
     road = Road::ShowControls;
-  if (GetSettingAs<PrinterMode>(SettingId::PrinterMode) == PrinterMode::Controller) road = Road::Printer;
+  const auto printerMode = GetSettingAs<PrinterMode>(SettingId::PrinterMode);
+  if (printerMode == PrinterMode::Controller) road = Road::Printer;
+  autoPrint_ = printerMode == PrinterMode::AutoPrint;
   if (std::exchange(road_, road) != road) held_.clear();
 
   const Translation::Sets sets{seen_.environment.host, LocalCode(), seen_.environment.nationalSet, seen_.nationalActive,

@@ -1,6 +1,7 @@
 #include "terminal/engine/state/glyph_map.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "terminal/common/charsets/charset_tables.h"
 #include "terminal/common/charsets/double_byte.h"
@@ -81,6 +82,9 @@ void GlyphMap::Update(const Designations& designations, const CharsetEnvironment
   environment_ = environment;
   std::copy_n(TableOf(designations.slots[designations.left]).begin(), kHighBit, glyphs_.begin());
   std::copy_n(TableOf(designations.slots[designations.right]).begin() + kHighBit, kHighBit, glyphs_.begin() + kHighBit);
+  std::ranges::transform(glyphs_, direct_.begin(),
+                         [](const Glyph& glyph) { return glyph.kind == Glyph::Kind::Direct; });
+  printablesDirect_ = std::all_of(direct_.begin() + ' ', direct_.begin() + '\x7f', std::identity{});
 }
 
 }  // namespace terminal

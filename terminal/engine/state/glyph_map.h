@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <map>
 
 #include "base/bytes.h"
@@ -50,18 +52,35 @@ class GlyphMap {
 
   // The number of leading bytes that go into display memory as they are.
   size_t DirectRun(base::ByteSpan bytes) const {
-    size_t count = 0;
-    while (count < bytes.size() && glyphs_[bytes[count]].kind == Glyph::Kind::Direct) ++count;
+    size_t count = printablesDirect_ ? PrintableRun(bytes) : 0;
+    while (count < bytes.size() && direct_[bytes[count]]) ++count;
     return count;
   }
 
  private:
   using Table = std::array<Glyph, 256>;
+
+  // The number of leading bytes from space to tilde, found eight at a time: a byte's top bit marks it below space
+  // or above tilde, and the lowest byte marked is the first of any other kind.
+  static size_t PrintableRun(base::ByteSpan bytes) {
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+    constexpr uint64_t kOnes = 0x0101010101010101, kTops = 0x8080808080808080;
+    size_t count = 0;
+    for (uint64_t word; count + sizeof word <= bytes.size(); count += sizeof word) {
+      std::memcpy(&word, bytes.data() + count, sizeof word);
+      const uint64_t other = (((word - ' ' * kOnes) & ~word) | ((word + ('\x7f' - '~') * kOnes) | word)) & kTops;
+      if (other != 0) return count + std::countr_zero(other) / 8;
+    }
+    return count;
+  }
+
   const Table& TableOf(CharsetCode set);
 
   CharsetEnvironment environment_;
   std::map<CharsetCode, Table> tables_;
   Table glyphs_{};
+  std::array<bool, 256> direct_{};  // whether each glyph is Direct, on its own for the scan above
+  bool printablesDirect_ = false;   // every byte from space to tilde is Direct
 };
 
 }  // namespace terminal

@@ -131,17 +131,18 @@ class DirectoryReader {
     std::string name = ReadText(nameLength);
     FontEntry& entry = table.Add(std::move(name), FontEntryType{in_.I32()});
     entry.unconverted = in_.U32() != 0;
-    if (entry.type == FontEntryType::Alias) {
-      entry.resolved = ReadString();
-      return;
+    switch (entry.type) {
+      case FontEntryType::Alias:
+        entry.resolved = ReadString();
+        return;
+      case FontEntryType::Bitmap:
+      case FontEntryType::Scalable:
+        entry.fileName = ReadString();
+        entry.renderer = FontFileMatchRenderer(entry.fileName);
+        if (entry.type == FontEntryType::Scalable) ReadScalableExtra(entry);
+        return;
     }
-
-    entry.fileName = ReadString();
-    const auto renderer = FontFileMatchRenderer(entry.fileName);
-    const bool scalable = entry.type == FontEntryType::Scalable && &table == &directory_.scalable;
-    if (!renderer || !(scalable || entry.type == FontEntryType::Bitmap)) return in_.Fail();
-    entry.renderer = *renderer;
-    if (scalable) ReadScalableExtra(entry);
+    // An entry of any other type has nothing more.
   }
 
   void ReadScalableExtra(FontEntry& entry) {

@@ -49,10 +49,12 @@ struct FontEntry {
   FontEntryType type = FontEntryType::Bitmap;
   bool unconverted = true;  // false for an alias that was turned into the bitmap entry it names
 
-  FontRenderer renderer = FontRenderer::Pcf;  // bitmap and scalable entries
-  std::string fileName;                       // relative to the folder
-  FontRec* font = nullptr;                    // a bitmap entry's font while it is open
-  std::string resolved;                       // what an alias stands for
+  // Bitmap and scalable entries; none where no renderer serves the file's suffix (possible only for an entry read
+  // from a compiled directory), and then the font cannot be opened.
+  std::optional<FontRenderer> renderer = FontRenderer::Pcf;
+  std::string fileName;     // relative to the folder
+  FontRec* font = nullptr;  // a bitmap entry's font while it is open
+  std::string resolved;     // what an alias stands for
 
   FontScalableRec defaults;  // a scalable entry's values for a request without a size
   std::vector<FontScaledInstance> scaled;

@@ -63,6 +63,16 @@ std::string UsersCompiledPath(const std::string& folder) {
   return base::JoinPath(base::JoinPath(cacheFolder, "compiled"), name + ".fnt");
 }
 
+// False when the file cannot be created. A write that fails leaves the file as far as it got: the reader rejects it by
+// its short read, deletes it and reads fonts.dir.
+bool WriteCompiledFile(const std::string& path, base::ByteSpan bytes) {
+  const win::Handle file{
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (!file) return false;
+  win::WriteAll(file, bytes);
+  return true;
+}
+
 std::unique_ptr<FontDirectory> ReadCompiledFile(const std::string& folder, const std::string& path,
                                                 FolderOrigin origin) {
   const CompiledState state = StateOfCompiledFile(folder, path);
@@ -176,9 +186,8 @@ void WriteCompiledFontDir(const FontDirectory& directory) {
   if (StateOfCompiledFile(folder, users) == CompiledState::Current) return;
   LogInformationMessage(Message::FontDirectoryCompiling, folder);
   const auto compiled = CompileFontDirectory(directory);
-  if (win::ReplaceFileContents(OwnCompiledPath(folder), compiled)) return;
-  if (!users.empty() && win::CreateFolders(std::string{base::FolderOf(users)}))
-    win::ReplaceFileContents(users, compiled);
+  if (WriteCompiledFile(OwnCompiledPath(folder), compiled)) return;
+  if (!users.empty() && win::CreateFolders(std::string{base::FolderOf(users)})) WriteCompiledFile(users, compiled);
 }
 
 }  // namespace xserver

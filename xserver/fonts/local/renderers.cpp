@@ -22,7 +22,10 @@ struct FontFileReader {
 constexpr FontFileReader kReaders[] = {
     {FonReadFont, FonReadInfo}, {}, {PcfReadFont, PcfReadInfo}, {BdfReadFont, BdfReadInfo}};
 
-const FontFileReader& ReaderOf(const FontEntry& entry) { return kReaders[base::ToNumber(entry.renderer)]; }
+// None for an entry without a renderer.
+const FontFileReader* ReaderOf(const FontEntry& entry) {
+  return entry.renderer ? &kReaders[base::ToNumber(*entry.renderer)] : nullptr;
+}
 
 std::optional<base::ByteVector> ReadEntryFile(const FontDirectory& directory, const FontEntry& entry) {
   return ReadFontFile(WithBackslashes(directory.directory + entry.fileName));
@@ -32,10 +35,12 @@ std::optional<base::ByteVector> ReadEntryFile(const FontDirectory& directory, co
 
 FontStatus ReadBitmapEntry(FontRec& font, const FontDirectory& directory, const FontEntry& entry) {
   if (entry.renderer == FontRenderer::Win) return FontStatus::BadFontName;
+  const FontFileReader* const reader = ReaderOf(entry);
+  if (!reader) return FontStatus::BadFontName;
   const auto file = ReadEntryFile(directory, entry);
   font.format = CheckFontFormat(FormatRequest{}).value();
   font.fileName = entry.fileName;
-  return file ? ReaderOf(entry).readFont(font, *file) : FontStatus::BadFontName;
+  return file ? reader->readFont(font, *file) : FontStatus::BadFontName;
 }
 
 FontStatus OpenBitmapEntry(FontRec& font, const FontDirectory& directory, const FontEntry& entry) {
@@ -47,8 +52,9 @@ FontStatus OpenBitmapEntry(FontRec& font, const FontDirectory& directory, const 
 
 FontStatus ReadBitmapEntryInfo(FontInfo& info, const FontDirectory& directory, const FontEntry& entry) {
   if (entry.renderer != FontRenderer::Win) {
-    const auto file = ReadEntryFile(directory, entry);
-    return file ? ReaderOf(entry).readInfo(info, *file) : FontStatus::BadFontName;
+    const FontFileReader* const reader = ReaderOf(entry);
+    const auto file = reader ? ReadEntryFile(directory, entry) : std::nullopt;
+    return file ? reader->readInfo(info, *file) : FontStatus::BadFontName;
   }
   FontRec font;
   const FontStatus status = OpenWinEntry(font, entry, nullptr);

@@ -51,6 +51,34 @@ void FillDot(DrawableRec& drawable, GCRec& gc, const ArcRec& arc) {
   gc.ops->FillSpans(drawable, gc, {&pixel, 1}, true);
 }
 
+// The passes of the GC's solid colour, worked out for the first dot of a request. With a full plane mask there is one.
+struct DotPasses {
+  bool known = false;
+  Passes passes;
+};
+
+// False when the request has to end: no pass, or no brush or DC.
+bool DrawDot(DrawableRec& drawable, GCRec& gc, const ArcRec& arc, DotPasses& dot) {
+  if (!dot.known) {
+    dot.known = true;
+    dot.passes = gdiPlanemaskBrushes(drawable, Paint::Of(gc));
+    if (!PassBrushesMade(gc, dot.passes)) dot.passes = {};
+  }
+  if (dot.passes.empty()) return false;
+  const DrawableDC dc{drawable, gc};
+  if (!dc) return false;
+  const BoxRec pixel = BoxAt(drawable.x + arc.x, drawable.y + arc.y, 1, 1);
+  for (const Pass& pass : dot.passes) {
+    if (!UsesSource(pass.function)) {
+      dc->SelectBrush(Stock<NULL_BRUSH>());
+    } else if (!SelectPassBrush(dc, gc, pass)) {
+      return false;
+    }
+    dc.PatBlt(pixel, RopsOf(pass.function).pattern);
+  }
+  return true;
+}
+
 // False when a pen could not be had.
 bool StrokeArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc) {
   const HDC handle = dc.Handle();
@@ -70,12 +98,10 @@ bool StrokeArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc) {
   });
 }
 
-// Without a pen GDI fills one pixel less each way. False when a brush cannot be made.
-bool FillArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc) {
+// Without a pen GDI fills one pixel less each way. False when a brush cannot be selected.
+bool FillArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc, const Passes& passes) {
   const DeviceArc at{arc, dc.FromDrawable()};
   const Offset beyond = at.opposite + Offset{1, 1};
-  const Passes passes = gdiPlanemaskBrushes(dc.Drawable(), Paint::Of(gc));
-  if (!PassBrushesMade(gc, passes)) return false;
   dc->SelectPen(Stock<NULL_PEN>());
   for (const Pass& pass : passes) {
     if (!SelectPassBrush(dc, gc, {GX::Copy, pass.color})) return false;
@@ -90,10 +116,9 @@ bool FillArc(const DrawableDC& dc, GCRec& gc, const ArcRec& arc) {
   return true;
 }
 
-// An arc too small to have an inside still shows the pixels of its stroke. A pen draws them in the foreground, through
-// the function and plane mask; a tile or stipple fills them as spans.
+// An arc too small to have an inside still shows the pixels of its stroke. A tile or stipple fills them as spans; in a
+// solid fill the pen of gdiPolyArc draws them.
 void FillTinyArc(DrawableRec& drawable, GCRec& gc, const ArcRec& arc) {
-  if (FillsSolidly(gc)) return gdiPolyArc(drawable, gc, {&arc, 1});
   if (IsDot(arc)) return FillDot(drawable, gc, arc);
   const int cap = gc.capStyle == CapStyle::NotLast ? 0 : 1;
   const int left = drawable.x + arc.x;
@@ -107,11 +132,14 @@ void FillTinyArc(DrawableRec& drawable, GCRec& gc, const ArcRec& arc) {
   if (!spans.empty()) gc.ops->FillSpans(drawable, gc, spans, true);
 }
 
+// The passes are worked out once; with none, or a brush that cannot be made, nothing is drawn.
 void gdiFillArcs(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {
+  const Passes passes = gdiPlanemaskBrushes(drawable, Paint::Of(gc));
+  if (passes.empty() || !PassBrushesMade(gc, passes)) return;
   for (const ArcRec& arc : arcs) {
     if (!SuitsGdi(arc)) {
       miPolyFillArc(drawable, gc, {&arc, 1});
-    } else if (const DrawableDC dc{drawable, gc}; !dc || !FillArc(dc, gc, arc)) {
+    } else if (const DrawableDC dc{drawable, gc}; !dc || !FillArc(dc, gc, arc, passes)) {
       return;  // what cannot be drawn now cannot be drawn for the arcs after it either
     }
   }
@@ -189,9 +217,10 @@ void DrawDashedFigure(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> 
 }  // namespace
 
 void gdiPolyArc(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {
+  DotPasses dot;
   for (const ArcRec& arc : arcs) {
     if (IsDot(arc)) {
-      FillDot(drawable, gc, arc);
+      if (!DrawDot(drawable, gc, arc, dot)) return;
     } else if (arc.width != 0 && arc.height != 0 && !SuitsGdi(arc)) {
       miPolyArc(drawable, gc, {&arc, 1});
     } else if (const DrawableDC dc{drawable, gc}) {
@@ -215,11 +244,18 @@ void gdiPolyArcSpecial(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec>
   gc.ops->PolySegment(drawable, gc, {&line, 1});
 }
 
+// Runs of arcs too small to have an inside alternate with runs of larger ones.
 void gdiPolyFillArc(DrawableRec& drawable, GCRec& gc, std::span<const ArcRec> arcs) {
   for (auto tiny = std::ranges::find_if(arcs, IsTiny); tiny != arcs.end(); tiny = std::ranges::find_if(arcs, IsTiny)) {
     miPolyFillArc(drawable, gc, {arcs.begin(), tiny});
-    FillTinyArc(drawable, gc, *tiny);
-    arcs = {tiny + 1, arcs.end()};
+    const auto larger = std::find_if_not(tiny, arcs.end(), IsTiny);
+    const std::span<const ArcRec> run{tiny, larger};
+    if (FillsSolidly(gc)) {
+      gdiPolyArc(drawable, gc, run);
+    } else {
+      for (const ArcRec& arc : run) FillTinyArc(drawable, gc, arc);
+    }
+    arcs = {larger, arcs.end()};
   }
   if (arcs.empty()) return;
   (gdiUseGdiFill(gc, arcs) ? gdiFillArcs : miPolyFillArc)(drawable, gc, arcs);

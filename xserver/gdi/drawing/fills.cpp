@@ -24,19 +24,25 @@ void gdiTileRects(const DrawableDC& dc, const DrawableDC& tile, Offset origin, s
   }
 }
 
-PixmapRec& ExpandedFor(PixmapRec& pattern, std::span<const BoxRec> boxes) {
+// The copy is tiled over the boxes, so any size serves; a larger one takes fewer blits.
+PixmapRec& ExpandedFor(PixmapRec& pattern, std::span<const BoxRec> boxes, std::optional<Offset> copySize) {
   if (gdiPatternOrLarge(pattern)) {
     const PixmapRef& expanded = gdiPixmapKey.Get(pattern).expanded;
     return expanded ? *expanded : pattern;
   }
-  Offset largest;
-  for (const BoxRec& box : boxes) largest = {std::max(largest.x, box.Width()), std::max(largest.y, box.Height())};
-  return gdiAllocPixmap(pattern, largest.x, largest.y);
+  Offset size;
+  if (copySize) {
+    size = *copySize;
+  } else {
+    for (const BoxRec& box : boxes) size = {std::max(size.x, box.Width()), std::max(size.y, box.Height())};
+  }
+  return gdiAllocPixmap(pattern, std::max(size.x, 1), std::max(size.y, 1));
 }
 
 // The brush is taken by the plane mask, so the tile has to be the source.
-void FillTileThroughPlaneMask(const DrawableDC& dc, GCRec& gc, const PatternFill& fill, std::span<const BoxRec> boxes) {
-  const DrawableDC tile{ExpandedFor(*fill.pattern, boxes), DrawableDC::Purpose::Read};
+void FillTileThroughPlaneMask(const DrawableDC& dc, GCRec& gc, const PatternFill& fill, std::span<const BoxRec> boxes,
+                              std::optional<Offset> copySize) {
+  const DrawableDC tile{ExpandedFor(*fill.pattern, boxes, copySize), DrawableDC::Purpose::Read};
   if (!tile) return;
   if (const auto rop = SelectSourceRop(dc, gc)) gdiTileRects(dc, tile, fill.origin, boxes, *rop);
 }
@@ -120,7 +126,8 @@ void FillSolid(const DrawableDC& dc, GCRec& gc, const Passes& passes, std::span<
   });
 }
 
-void FillPattern(const DrawableDC& dc, const PatternFill& fill, std::span<const BoxRec> boxes) {
+void FillPattern(const DrawableDC& dc, const PatternFill& fill, std::span<const BoxRec> boxes,
+                 std::optional<Offset> copySize) {
   if (fill.brushAllowed && fill.SelectBrush(dc)) {
     return fill.passes.Apply(boxes, [&](const Pass& pass, std::span<const BoxRec> some) {
       SetPassColors(dc, pass);
@@ -128,7 +135,7 @@ void FillPattern(const DrawableDC& dc, const PatternFill& fill, std::span<const 
     });
   }
 
-  const DrawableDC tile{ExpandedFor(*fill.pattern, boxes), DrawableDC::Purpose::Read};
+  const DrawableDC tile{ExpandedFor(*fill.pattern, boxes, copySize), DrawableDC::Purpose::Read};
   if (!tile) return;
   fill.passes.Apply(boxes, [&](const Pass& pass, std::span<const BoxRec> some) {
     SetPassColors(dc, pass);
@@ -138,18 +145,23 @@ void FillPattern(const DrawableDC& dc, const PatternFill& fill, std::span<const 
 
 namespace {
 
-void FillBoxesWith(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes, bool brushAllowed) {
+void FillBoxesWith(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes, bool brushAllowed,
+                   std::optional<Offset> copySize = {}) {
   if (boxes.empty()) return;
   if (FillsSolidly(gc)) return FillSolid(dc, gc, gdiPlanemaskBrushes(dc.Drawable(), Paint::Of(gc)), boxes);
   PatternFill fill = PatternFill::Of(dc.Drawable(), gc);
   fill.brushAllowed = brushAllowed;
-  if (gc.fillStyle == FillStyle::Tiled && !CoversAllPlanes(gc)) return FillTileThroughPlaneMask(dc, gc, fill, boxes);
-  FillPattern(dc, fill, boxes);
+  if (gc.fillStyle == FillStyle::Tiled && !CoversAllPlanes(gc)) {
+    return FillTileThroughPlaneMask(dc, gc, fill, boxes, copySize);
+  }
+  FillPattern(dc, fill, boxes, copySize);
 }
 
 }  // namespace
 
-void FillBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes) { FillBoxesWith(dc, gc, boxes, true); }
+void FillBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes, std::optional<Offset> copySize) {
+  FillBoxesWith(dc, gc, boxes, true, copySize);
+}
 
 bool HasSmallPatternOrigin(const GCRec& gc) {
   constexpr int kSmallestLargeOrigin = 8;

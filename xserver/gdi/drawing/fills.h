@@ -41,9 +41,11 @@ std::optional<DWORD> SelectSourceRop(const DrawableDC& dc, GCRec& gc);
 
 // The GC supplies the brushes.
 void FillSolid(const DrawableDC& dc, GCRec& gc, const Passes& passes, std::span<const BoxRec> boxes);
-void FillPattern(const DrawableDC& dc, const PatternFill& fill, std::span<const BoxRec> boxes);
+// A pattern that has to be expanded gets a copy of at least `copySize` where that is given, else of the largest box.
+void FillPattern(const DrawableDC& dc, const PatternFill& fill, std::span<const BoxRec> boxes,
+                 std::optional<Offset> copySize = {});
 // With the GC's fill style.
-void FillBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes);
+void FillBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes, std::optional<Offset> copySize = {});
 // Whether a tile or stipple of the GC may be a brush where the drawing asks for a small origin.
 bool HasSmallPatternOrigin(const GCRec& gc);
 // The same for spans, which take a tile or stipple as a brush only while the GC's pattern origin is small.

@@ -20,26 +20,29 @@ DWORD gdiPenStyleForGC(const GCRec& gc) {
 
 bool HasNoLength(const Segment& segment) { return segment.x1 == segment.x2 && segment.y1 == segment.y2; }
 
-// A segment without length is lengthened, because a pen would not draw it.
-std::vector<POINT> gdiConvertSegments(std::span<const Segment> segments, Offset shift, CapStyle cap) {
+// Each segment's two ends as device points. A segment without length is lengthened, because a pen would not draw it.
+// Gives the number of segments that are vertical, horizontal or without length.
+size_t gdiConvertSegments(std::vector<POINT>& ends, std::span<const Segment> segments, Offset shift, CapStyle cap) {
   const int stretch = cap == CapStyle::NotLast ? 1 : 2;
-  std::vector<POINT> ends;
+  size_t axisParallel = 0;
+  ends.clear();
   ends.reserve(2 * segments.size());
   for (const Segment& segment : segments) {
     const int extra = HasNoLength(segment) ? stretch : 0;
+    axisParallel += segment.x1 == segment.x2 || segment.y1 == segment.y2;
     ends.push_back({segment.x1 + shift.x, segment.y1 + shift.y});
     ends.push_back({segment.x2 + shift.x + extra, segment.y2 + shift.y + extra});
   }
-  return ends;
+  return axisParallel;
 }
 
-// Fills the leading horizontal and vertical segments as rectangles, and gives the others.
-std::span<const Segment> gdiSegmentsAsRects(const DrawableDC& dc, GCRec& gc, std::span<const Segment> segments) {
+// Fills the leading run of vertical and horizontal segments as rectangles of the line width, with the GC's pattern
+// operation and the foreground's brush. One without length counts as vertical, and its rectangle is empty. Gives the
+// number of device points that it drew.
+size_t gdiSegmentsAsRects(const DrawableDC& dc, GCRec& gc, std::span<const Segment> segments, int width) {
   const DrawableRec& drawable = dc.Drawable();
-  const int width = std::max<int>(gc.lineWidth, 1);
   std::vector<BoxRec> boxes;
   for (const Segment& segment : segments) {
-    // One without length counts as vertical, and its rectangle is empty.
     const bool vertical = segment.x1 == segment.x2;
     if (!vertical && segment.y1 != segment.y2) break;
     const int x = drawable.x + std::min(segment.x1, segment.x2);
@@ -47,24 +50,32 @@ std::span<const Segment> gdiSegmentsAsRects(const DrawableDC& dc, GCRec& gc, std
     boxes.push_back(vertical ? BoxAt(x - width / 2, y, width, std::abs(segment.y2 - segment.y1))
                              : BoxAt(x, y - width / 2, std::abs(segment.x2 - segment.x1), width));
   }
-  FillBoxes(dc, gc, boxes);
-  return segments.subspan(boxes.size());
+  FillSolid(dc, gc, gdiPlanemaskBrushes(drawable, Paint::Of(gc)), boxes);
+  return 2 * boxes.size();
 }
 
-void StrokeSegments(const DrawableDC& dc, GCRec& gc, DWORD style, std::span<const Segment> segments) {
-  if (segments.empty()) return;
-  const std::vector<POINT> ends = gdiConvertSegments(segments, dc.FromDrawable(), gc.capStyle);
+void StrokeSegments(const DrawableDC& dc, GCRec& gc, DWORD style, std::span<const POINT> ends) {
+  if (ends.empty()) return;
   StrokeWithPen(dc, gc, style, [&] { DrawSegments(dc, ends); });
 }
 
-}  // namespace
-
-void gdiPolylines(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<const Point> points) {
+void StrokePolyline(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<const Point> points) {
   const DrawableDC dc{drawable, gc};
   if (!dc) return;
   const std::vector<POINT> path = gdiConvertPoints(mode, points, dc.FromDrawable());
   const DWORD style = gc.lineWidth <= 1 ? PS_COSMETIC : gdiPenStyleForGC(gc);
   StrokeWithPen(dc, gc, style, [&] { Polyline(dc.Handle(), path.data(), static_cast<int>(path.size())); });
+}
+
+}  // namespace
+
+void gdiPolylines(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<const Point> points) {
+  StrokePolyline(drawable, gc, mode, points);
+}
+
+// The pens of the plane mask's passes clear the planes where the colour has 0 and set those where it has 1.
+void gdiPolylinesPlanemask(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<const Point> points) {
+  StrokePolyline(drawable, gc, mode, points);
 }
 
 void gdiPolySegment(DrawableRec& drawable, GCRec& gc, std::span<const Segment> segments) {
@@ -75,18 +86,23 @@ void gdiPolySegment(DrawableRec& drawable, GCRec& gc, std::span<const Segment> s
 
   const DrawableDC dc{drawable, gc};
   if (!dc) return;
-  if (segments.size() >= kFewestSegmentsAsRects && gc.lineStyle == LineStyle::Solid) {
-    segments = gdiSegmentsAsRects(dc, gc, segments);
+  std::vector<POINT> ends;
+  const size_t axisParallel = gdiConvertSegments(ends, segments, dc.FromDrawable(), gc.capStyle);
+  std::span<const POINT> rest = ends;
+  if (axisParallel > 0 && segments.size() >= kFewestSegmentsAsRects && gc.lineStyle == LineStyle::Solid) {
+    rest = rest.subspan(gdiSegmentsAsRects(dc, gc, segments, std::max<int>(gc.lineWidth, 1)));
   }
   const DWORD thinStyle = drawable.IsPixmap() ? gdiPenStyleForGC(gc) : PS_COSMETIC;
-  StrokeSegments(dc, gc, gc.lineWidth <= 1 ? thinStyle : PS_GEOMETRIC, segments);
+  StrokeSegments(dc, gc, gc.lineWidth <= 1 ? thinStyle : PS_GEOMETRIC, rest);
 }
 
 void gdiPolySegmentPlanemask(DrawableRec& drawable, GCRec& gc, std::span<const Segment> segments) {
   const DrawableDC dc{drawable, gc};
   if (!dc) return;
+  std::vector<POINT> ends;
+  gdiConvertSegments(ends, segments, dc.FromDrawable(), gc.capStyle);
   const DWORD wideStyle = gc.lineWidth == 2 ? PS_GEOMETRIC : gdiPenStyleForGC(gc);
-  StrokeSegments(dc, gc, gc.lineWidth <= 1 ? PS_COSMETIC : wideStyle, segments);
+  StrokeSegments(dc, gc, gc.lineWidth <= 1 ? PS_COSMETIC : wideStyle, ends);
 }
 
 void gdiPolySegmentAsLines(DrawableRec& drawable, GCRec& gc, std::span<const Segment> segments) {

@@ -5,8 +5,9 @@
 
 namespace xserver {
 
-// With a partial plane mask the function must be Copy.
 void gdiPolylines(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<const Point> points);
+// For GXcopy with a partial plane mask.
+void gdiPolylinesPlanemask(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<const Point> points);
 void gdiPolySegment(DrawableRec& drawable, GCRec& gc, std::span<const Segment> segments);
 void gdiPolySegmentPlanemask(DrawableRec& drawable, GCRec& gc, std::span<const Segment> segments);
 

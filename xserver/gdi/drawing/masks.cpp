@@ -4,6 +4,7 @@
 #include "xserver/gdi/drawing/fills.h"
 #include "xserver/gdi/gc/gc_private.h"
 #include "xserver/gdi/images/transfer.h"
+#include "xserver/gdi/pixmaps/patterns.h"
 #include "xserver/gdi/pixmaps/pixmaps.h"
 
 namespace xserver {
@@ -15,8 +16,15 @@ constexpr size_t kRunsPerBatch = 1024;
 bool gdiPushMaskTiled(const DrawableDC& dc, const GCRec& gc, Offset corner, const BitmapView& mask) {
   if (gc.alu != GX::Copy || !CoversAllPlanes(gc) || gc.fillStyle == FillStyle::Stippled || gc.depth == 1) return false;
   const PatternFill fill = PatternFill::Of(dc.Drawable(), gc);
-  if (!fill.SelectBrush(dc)) return false;
-  SetPassColors(dc, *fill.passes.begin());
+  if (gc.fillStyle == FillStyle::OpaqueStippled) {
+    GdiObject* const brush = gdiStippleBrush(dc.Drawable(), *fill.pattern, gc);
+    const Offset at = fill.origin + dc.FromScreen();
+    const Offset phase{Modulo(at.x, fill.pattern->width), Modulo(at.y, fill.pattern->height)};
+    if (!brush || !dc->SelectPatternBrush(*brush, phase)) return false;
+  } else {
+    if (!fill.SelectBrush(dc)) return false;
+    SetPassColors(dc, *fill.passes.begin());
+  }
   const Pass allOrNothing{GX::Copy, gdiPlanesColor(dc.Drawable(), kAllPlanes), gdiPlanesColor(dc.Drawable(), 0)};
   WriteBits(dc, corner, mask, allOrNothing, kBrushThroughSource);
   return true;
@@ -44,14 +52,26 @@ bool gdiPushMaskStippled(const DrawableDC& dc, const GCRec& gc, Offset corner, c
   return true;
 }
 
-void PushRuns(const DrawableDC& dc, GCRec& gc, Offset corner, const BitmapView& mask) {
-  std::vector<BoxRec> runs;
+// The mask drawn in the foreground through the function and plane mask, in one or two passes.
+void gdiPushMaskSolid(const DrawableDC& dc, const GCRec& gc, Offset corner, const BitmapView& mask) {
+  DrawBits(dc, ClipExtents(gc), corner, mask, gdiMaskedRops(dc.Drawable(), Paint::Of(gc)));
+}
+
+// The runs of set bits, row by row, as spans for the GC's FillSpans, which paints them with the fill.
+void PushRuns(DrawableRec& drawable, GCRec& gc, Offset corner, const BitmapView& mask) {
+  std::vector<Span> spans;
+  spans.reserve(kRunsPerBatch);
+  const auto flush = [&] {
+    if (!spans.empty()) gc.ops->FillSpans(drawable, gc, spans, true);
+    spans.clear();
+  };
   for (int y = 0; y < mask.height; ++y) {
-    mask.ForEachRun(y, [&](int x, int width) { runs.push_back(BoxAt(corner.x + x, corner.y + y, width, 1)); });
-    if (runs.size() < kRunsPerBatch && y + 1 < mask.height) continue;
-    FillBoxes(dc, gc, runs);
-    runs.clear();
+    mask.ForEachRun(y, [&](int x, int width) {
+      spans.push_back({corner.x + x, corner.y + y, width});
+      if (spans.size() == kRunsPerBatch) flush();
+    });
   }
+  flush();
 }
 
 }  // namespace
@@ -73,13 +93,13 @@ void BlitMask(const DrawableDC& dc, const BoxRec& box, DrawableRec& mask, Offset
 }
 
 void gdiPushMask(const DrawableDC& dc, GCRec& gc, Offset corner, const BitmapView& mask) {
-  if (FillsSolidly(gc)) return DrawBits(dc, ClipExtents(gc), corner, mask, gdiMaskedRops(dc.Drawable(), Paint::Of(gc)));
+  if (FillsSolidly(gc)) return gdiPushMaskSolid(dc, gc, corner, mask);
 
   const BoxRec visible = IntersectBoxes(BoxAt(corner.x, corner.y, mask.width, mask.height), ClipExtents(gc));
   if (!visible.HasArea()) return;
   const BitmapView part = mask.Part(MoveBox(visible, -corner));
   if (gdiPushMaskStippled(dc, gc, CornerOf(visible), part)) return;
-  if (!gdiPushMaskTiled(dc, gc, CornerOf(visible), part)) PushRuns(dc, gc, CornerOf(visible), part);
+  if (!gdiPushMaskTiled(dc, gc, CornerOf(visible), part)) PushRuns(dc.Drawable(), gc, CornerOf(visible), part);
 }
 
 void gdiPushPixels(GCRec& gc, PixmapRec& mask, DrawableRec& drawable, int width, int height, int x, int y) {

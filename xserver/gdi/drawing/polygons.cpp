@@ -18,11 +18,23 @@ bool WithinGdiLimits(std::span<const POINT> path) {
          });
 }
 
-// A positive limit gives GDI the polygons below that height, a negative one the others, and 0 none.
-bool PatternGoesToGdi(std::span<const POINT> path) {
+struct PolygonExtent {
+  int width = 0;
+  int height = 0;
+};
+
+// Device points of the polygon, and the size of its bounding box.
+PolygonExtent gdiConvertPolygon(std::vector<POINT>& path, CoordMode mode, std::span<const Point> points, Offset base) {
+  path = gdiConvertPoints(mode, points, base);
+  const auto [left, right] = std::ranges::minmax(path, {}, &POINT::x);
   const auto [top, bottom] = std::ranges::minmax(path, {}, &POINT::y);
+  return {right.x - left.x, bottom.y - top.y};
+}
+
+// A positive limit gives GDI the polygons below that height, a negative one the others, and 0 none.
+bool PatternGoesToGdi(PolygonExtent extent) {
   const int64_t limit = ActiveSetting(Setting::PatternPolygonHeightLimit);
-  return limit >= 0 ? bottom.y - top.y < limit : bottom.y - top.y >= -limit;
+  return limit >= 0 ? extent.height < limit : extent.height >= -limit;
 }
 
 // In screen coordinates.
@@ -34,32 +46,40 @@ BoxRec PathBounds(std::span<const POINT> path, Offset fromScreen) {
                  -fromScreen);
 }
 
+// No outline, the GC's clip, and its fill rule.
+void gdiPolygonSetup(const DrawableDC& dc, const GCRec& gc) {
+  dc->SelectPen(Stock<NULL_PEN>());
+  SetPolyFillMode(dc.Handle(), gc.fillRule == FillRule::Winding ? WINDING : ALTERNATE);
+}
+
 // False when it has left the polygon to the scan converter.
 bool FillWithGdi(DrawableRec& drawable, GCRec& gc, CoordMode mode, std::span<const Point> points) {
   const DrawableDC dc{drawable, gc};
   if (!dc) return true;
-  const std::vector<POINT> path = gdiConvertPoints(mode, points, dc.FromDrawable());
+  std::vector<POINT> path;
+  const PolygonExtent extent = gdiConvertPolygon(path, mode, points, dc.FromDrawable());
   if (!WithinGdiLimits(path)) return false;
 
   const auto draw = [&](const Pass& pass) {
-    dc->SelectPen(Stock<NULL_PEN>());
     dc->SetMix(RopsOf(pass.function).mix);
-    SetPolyFillMode(dc.Handle(), gc.fillRule == FillRule::Winding ? WINDING : ALTERNATE);
     Polygon(dc.Handle(), path.data(), static_cast<int>(path.size()));
   };
 
   if (FillsSolidly(gc)) {
     const Passes passes = gdiPlanemaskBrushes(drawable, Paint::Of(gc));
     if (!PassBrushesMade(gc, passes)) return true;
+    gdiPolygonSetup(dc, gc);
     for (const Pass& pass : passes) {
-      if (SelectPassBrush(dc, gc, {GX::Copy, pass.color})) draw(pass);
+      if (!SelectPassBrush(dc, gc, {GX::Copy, pass.color})) return true;
+      draw(pass);
     }
     return true;
   }
 
   const PatternFill fill = PatternFill::Of(drawable, gc);
-  if (!PatternGoesToGdi(path)) return false;
+  if (!PatternGoesToGdi(extent)) return false;
   if (!fill.SelectBrush(dc) && !fill.SelectExpandedBrush(dc, PathBounds(path, dc.FromScreen()))) return false;
+  gdiPolygonSetup(dc, gc);
   for (const Pass& pass : fill.passes) {
     SetPassColors(dc, pass);
     draw(pass);

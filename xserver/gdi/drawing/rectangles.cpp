@@ -101,33 +101,73 @@ void gdiPolyRectangleThin(DrawableRec& drawable, GCRec& gc, std::span<const Rect
   }
 }
 
-// The filled rectangles that make up a mitred outline, without overlap.
-void AddOutlineSides(std::vector<Rect>& sides, const Rect& rect, int lineWidth) {
-  const auto add = [&](int x, int y, int width, int height) { sides.push_back(RectOf(BoxAt(x, y, width, height))); };
+void AddSide(std::vector<Rect>& sides, int x, int y, int width, int height) {
+  sides.push_back(RectOf(BoxAt(x, y, width, height)));
+}
+
+// The filled rectangles of a one-pixel outline, without overlap: the top and bottom edges without their last pixel,
+// the left edge between them, and the whole right edge.
+void AddThinOutlineSides(std::vector<Rect>& sides, const Rect& rect) {
+  if (rect.width < 2 || rect.height < 2) return AddSide(sides, rect.x, rect.y, rect.width + 1, rect.height + 1);
+  AddSide(sides, rect.x, rect.y, rect.width, 1);
+  AddSide(sides, rect.x, rect.y + rect.height, rect.width, 1);
+  AddSide(sides, rect.x, rect.y + 1, 1, rect.height - 1);
+  AddSide(sides, rect.x + rect.width, rect.y, 1, rect.height + 1);
+}
+
+// The filled rectangles that make up a mitred outline of a wide line, without overlap.
+void AddWideOutlineSides(std::vector<Rect>& sides, const Rect& rect, int lineWidth) {
   const int left = rect.x - lineWidth / 2;
   const int top = rect.y - lineWidth / 2;
-  if (lineWidth > 1 && rect.height == 0) return add(rect.x, top, rect.width, lineWidth);
-  if (lineWidth > 1 && rect.width == 0) return add(left, rect.y, lineWidth, rect.height);
-  if (rect.width <= lineWidth || rect.height <= lineWidth) {
-    return add(left, top, rect.width + lineWidth, rect.height + lineWidth);
+  const int inner = rect.y + (lineWidth - lineWidth / 2);
+  if (rect.width < lineWidth || rect.height < lineWidth) {
+    if (rect.height == 0) return AddSide(sides, rect.x, top, rect.width, lineWidth);
+    if (rect.width == 0) return AddSide(sides, left, rect.y, lineWidth, rect.height);
+    return AddSide(sides, left, top, rect.width + lineWidth, rect.height + lineWidth);
   }
-  add(left, top, rect.width + lineWidth, lineWidth);
-  add(left, top + rect.height, rect.width + lineWidth, lineWidth);
-  add(left, top + lineWidth, lineWidth, rect.height - lineWidth);
-  add(left + rect.width, top + lineWidth, lineWidth, rect.height - lineWidth);
+  AddSide(sides, left, top, rect.width + lineWidth, lineWidth);
+  AddSide(sides, left, top + rect.height, rect.width + lineWidth, lineWidth);
+  AddSide(sides, left, inner, lineWidth, rect.height - lineWidth);
+  AddSide(sides, left + rect.width, inner, lineWidth, rect.height - lineWidth);
+}
+
+// A wide outline of no size with round caps is the dot that a segment of no length makes.
+void gdiZeroRectangle(DrawableRec& drawable, GCRec& gc, const Rect& rect) {
+  const Segment dot{rect.x, rect.y, rect.x, rect.y};
+  gc.ops->PolySegment(drawable, gc, {&dot, 1});
 }
 
 void OutlineAsFilledSides(DrawableRec& drawable, GCRec& gc, std::span<const Rect> rects) {
   std::vector<Rect> sides;
   for (const Rect& rect : rects) {
-    if (rect.width != 0 || rect.height != 0) {
-      AddOutlineSides(sides, rect, std::max<int>(gc.lineWidth, 1));
-    } else if (gc.lineWidth > 1 && gc.capStyle == CapStyle::Round) {
-      const Segment dot{rect.x, rect.y, rect.x, rect.y};
-      gc.ops->PolySegment(drawable, gc, {&dot, 1});
+    if (rect.width == 0 && rect.height == 0) {
+      if (gc.lineWidth > 1 && gc.capStyle == CapStyle::Round) gdiZeroRectangle(drawable, gc, rect);
+    } else if (gc.lineWidth <= 1) {
+      AddThinOutlineSides(sides, rect);
+    } else {
+      AddWideOutlineSides(sides, rect, gc.lineWidth);
     }
   }
   gc.ops->PolyFillRect(drawable, gc, sides);
+}
+
+// Two passes are made rectangle by rectangle, the first brush selected again after the second.
+void FillSolidRects(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes) {
+  const Passes passes = gdiPlanemaskBrushes(dc.Drawable(), Paint::Of(gc));
+  if (passes.empty() || !PassBrushesMade(gc, passes)) return;
+  const Pass& first = *passes.begin();
+  if (!SelectPassBrush(dc, gc, first)) return;
+  if (passes.end() - passes.begin() == 1) {
+    for (const BoxRec& box : boxes) dc.PatBlt(box, RopsOf(first.function).pattern);
+    return;
+  }
+  const Pass& second = passes.begin()[1];
+  for (const BoxRec& box : boxes) {
+    dc.PatBlt(box, RopsOf(first.function).pattern);
+    if (!SelectPassBrush(dc, gc, second)) return;
+    dc.PatBlt(box, RopsOf(second.function).pattern);
+    if (!SelectPassBrush(dc, gc, first)) return;
+  }
 }
 
 }  // namespace
@@ -148,7 +188,11 @@ void gdiPolyFillRect(DrawableRec& drawable, GCRec& gc, std::span<const Rect> rec
     const BoxRec box = IntersectBoxes(BoxAt(drawable.x + rect.x, drawable.y + rect.y, rect.width, rect.height), bounds);
     if (box.HasArea()) boxes.push_back(box);
   }
-  FillBoxes(dc, gc, boxes);
+  if (boxes.empty()) return;
+  if (FillsSolidly(gc)) return FillSolidRects(dc, gc, boxes);
+  // An expanded pattern reaches from the first rectangle to the last.
+  const Offset reach = Offset{boxes.back().x2, boxes.back().y2} - CornerOf(boxes.front());
+  FillBoxes(dc, gc, boxes, reach);
 }
 
 void gdiPolyRectangle(DrawableRec& drawable, GCRec& gc, std::span<const Rect> rects) {

@@ -39,9 +39,10 @@ constexpr GCOps kGeneralOps{
     .PushPixels = gdiPushPixels,
 };
 
-constexpr GCOps SolidOps(decltype(GCOps::PolySegment) segments, decltype(GCOps::PolyArc) arcs) {
+constexpr GCOps SolidOps(decltype(GCOps::Polylines) lines, decltype(GCOps::PolySegment) segments,
+                         decltype(GCOps::PolyArc) arcs) {
   GCOps ops = kGeneralOps;
-  ops.Polylines = gdiPolylines;
+  ops.Polylines = lines;
   ops.PolySegment = segments;
   ops.PolyArc = arcs;
   ops.FillPolygon = gdiFillPolygon;
@@ -49,8 +50,8 @@ constexpr GCOps SolidOps(decltype(GCOps::PolySegment) segments, decltype(GCOps::
 }
 
 // Shared by the GCs that draw solid lines with pens.
-constexpr GCOps kSolidOps = SolidOps(gdiPolySegment, gdiPolyArc);
-constexpr GCOps kSolidPlanemaskOps = SolidOps(gdiPolySegmentPlanemask, miPolyArc);
+constexpr GCOps kSolidOps = SolidOps(gdiPolylines, gdiPolySegment, gdiPolyArc);
+constexpr GCOps kSolidPlanemaskOps = SolidOps(gdiPolylinesPlanemask, gdiPolySegmentPlanemask, miPolyArc);
 
 bool PensArePossible(const GCRec& gc) {
   if (gc.fillStyle != FillStyle::Solid || !SettingOn(Setting::GdiLines)) return false;
@@ -61,7 +62,7 @@ void ChooseLines(GCRec& gc, GCOps& ops) {
   const bool dashed = gc.lineStyle != LineStyle::Solid;
   const bool pens = PensArePossible(gc);
   if (pens && !(dashed && gc.lineWidth > 1) && (CoversAllPlanes(gc) || gc.alu == GX::Copy)) {
-    ops.Polylines = gdiPolylines;
+    ops.Polylines = CoversAllPlanes(gc) ? gdiPolylines : gdiPolylinesPlanemask;
     ops.PolySegment = CoversAllPlanes(gc) ? gdiPolySegment : gdiPolySegmentPlanemask;
     return;
   }

@@ -3,6 +3,8 @@
 #include <bit>
 
 #include "xserver/core/settings/settings.h"
+#include "xserver/gdi/color/palettes.h"
+#include "xserver/gdi/color/pixel_colors.h"
 #include "xserver/gdi/device/drawable_dc.h"
 #include "xserver/gdi/display/display_metrics.h"
 #include "xserver/gdi/images/transfer.h"
@@ -16,29 +18,40 @@ constexpr int kFixedBrushSize = 8;
 constexpr int kLargestExaminedSide = 32;
 constexpr int kLargestExpansion = 512;
 
-// A pixmap of that size filled with the pattern, by doubling what has been made so far.
-PixmapRef gdiReplicatePattern(PixmapRec& pattern, int width, int height) {
+// A pixmap of that size filled with the pattern, by doubling what has been made so far. Like every expanded copy it is
+// not listed; its original holds it.
+PixmapRef CopyRepeating(PixmapRec& pattern, int width, int height, PatternState state) {
   PixmapRef copy = gdiCreatePixmap(*pattern.screen, width, height, pattern.depth);
   if (!copy) return nullptr;
   gdiUnlinkPixmap(*copy);
-  const DrawableDC from{pattern, DrawableDC::Purpose::Read};
-  const DrawableDC to{*copy, DrawableDC::Purpose::Write};
-  if (!from || !to) return nullptr;
-
-  to.BitBlt(BoxAt(0, 0, pattern.width, pattern.height), from, {}, SRCCOPY);
-  for (int done = pattern.width; done < width; done *= 2)
-    to.BitBlt(BoxAt(done, 0, done, pattern.height), to, {}, SRCCOPY);
-  for (int done = pattern.height; done < height; done *= 2) to.BitBlt(BoxAt(0, done, width, done), to, {}, SRCCOPY);
-  pattern.serialNumber = NextSerialNumber();
+  {
+    const DrawableDC from{pattern, DrawableDC::Purpose::Read};
+    const DrawableDC to{*copy, DrawableDC::Purpose::Write};
+    if (!from || !to) return nullptr;
+    to.BitBlt(BoxAt(0, 0, pattern.width, pattern.height), from, {}, SRCCOPY);
+    for (int done = pattern.width; done < width; done *= 2)
+      to.BitBlt(BoxAt(done, 0, done, pattern.height), to, {}, SRCCOPY);
+    for (int done = pattern.height; done < height; done *= 2) to.BitBlt(BoxAt(0, done, width, done), to, {}, SRCCOPY);
+  }
+  // Drawing into the copy has left it unclassified.
+  gdiPixmapKey.Get(*copy).patternState = state;
   return copy;
 }
 
-// Whether the endless repetition of the pattern also repeats with that period.
-bool RepeatsEvery(PixmapRec& pattern, int period) {
-  if (period % pattern.width == 0 && period % pattern.height == 0) return true;
-  const auto examined = [](uint16_t side) { return std::has_single_bit(side) && side <= kLargestExaminedSide; };
-  if (!examined(pattern.width) || !examined(pattern.height)) return false;
+// An expanded copy of exactly that size, for copying from rather than as a brush.
+void gdiReplicatePattern(PixmapRec& pattern, int width, int height) {
+  gdiPixmapKey.Get(pattern).expanded = CopyRepeating(pattern, width, height, PatternState::Unusable);
+  pattern.serialNumber = NextSerialNumber();
+}
 
+bool DividesPatternSize(const PixmapRec& pattern, int size) {
+  return size % pattern.width == 0 && size % pattern.height == 0;
+}
+
+// Whether the endless repetition of the pattern also repeats with that period. Its pixels are compared across the
+// wrap, so a side that the period does not divide is judged rightly too.
+bool RepeatsEvery(PixmapRec& pattern, int period) {
+  if (DividesPatternSize(pattern, period)) return true;
   const std::vector<Pixel> pixels = ReadPixels(pattern, BoxAt(0, 0, pattern.width, pattern.height));
   const auto at = [&](int x, int y) { return pixels[(y % pattern.height) * pattern.width + x % pattern.width]; };
   for (int y = 0; y < pattern.height && !pixels.empty(); ++y) {
@@ -49,6 +62,20 @@ bool RepeatsEvery(PixmapRec& pattern, int period) {
   return !pixels.empty();
 }
 
+// A pattern that does not fit is only looked at when both sides are small powers of two; one whose rows are narrower
+// in bits than the brush size only when it divides the brush size.
+PatternState ClassifyLargePattern(PixmapRec& pattern) {
+  constexpr int kTrueColorBits = 24;
+  const auto examined = [](uint16_t side) { return std::has_single_bit(side) && side <= kLargestExaminedSide; };
+  if (!examined(pattern.width) || !examined(pattern.height)) return PatternState::Unusable;
+  const int size = gdiPatternSize();
+  constexpr int kHighColorBits = 16;
+  const int depthBits = pattern.depth < kDepthTableSize ? gdiDepthBits[pattern.depth] : 0;
+  const int bits = depthBits == kHighColorBits ? kTrueColorBits : depthBits;
+  if (pattern.width * bits < size && !DividesPatternSize(pattern, size)) return PatternState::Unusable;
+  return RepeatsEvery(pattern, size) ? PatternState::Repeating : PatternState::Unusable;
+}
+
 // Classifies the pattern when that has not been done since its contents last changed.
 bool gdiPatternUsable(PixmapRec& pattern) {
   PatternState& state = gdiPixmapKey.Get(pattern).patternState;
@@ -57,24 +84,38 @@ bool gdiPatternUsable(PixmapRec& pattern) {
       state = PatternState::Usable;
       pattern.serialNumber = NextSerialNumber();  // the GCs that draw on it are validated again
     } else {
-      state = RepeatsEvery(pattern, gdiPatternSize()) ? PatternState::Repeating : PatternState::Unusable;
+      state = ClassifyLargePattern(pattern);
     }
   }
   return state != PatternState::Unusable;
 }
 
-// A brush keeps a copy of its bitmap. A repeating pattern is brushed from a copy of the largest brush size.
-HBRUSH gdiMakeBrushPattern(PixmapRec& pattern) {
-  PatternState& state = gdiPixmapKey.Get(pattern).patternState;
-  if (state == PatternState::Usable) return CreatePatternBrush(gdiPixmapBitmap(pattern));
-  if (state != PatternState::Repeating) return nullptr;
+// A pattern that repeats with the period of the largest brush, or whose sides divide it, gets an expanded copy of the
+// brush size that can be a brush itself. False when the pattern cannot be a brush.
+bool gdiMakeBrushPattern(PixmapRec& pattern) {
+  GdiPixmapPriv& record = gdiPixmapKey.Get(pattern);
+  if (record.patternState == PatternState::Usable) return true;
+  if (record.patternState == PatternState::Unusable) return false;
   const int size = gdiPatternSize();
-  const PixmapRef square = gdiReplicatePattern(pattern, size, size);
-  if (!square) state = PatternState::Unusable;
-  return square ? CreatePatternBrush(gdiPixmapBitmap(*square)) : nullptr;
+  const bool divides = DividesPatternSize(pattern, size) && size >= pattern.width && size >= pattern.height;
+  if (record.patternState == PatternState::Repeating || divides) {
+    if (PixmapRef square = CopyRepeating(pattern, size, size, PatternState::Usable)) {
+      record.expanded = std::move(square);
+      pattern.serialNumber = NextSerialNumber();
+      return true;
+    }
+  }
+  record.patternState = PatternState::Unusable;
+  return false;
 }
 
-int RoundUp(int value, int unit) { return (std::max(value, 1) + unit - 1) / unit * unit; }
+// The brush size copy is brushed from its own bitmap; a brush keeps a copy of the bitmap.
+HBRUSH MakePatternBrush(PixmapRec& pattern) {
+  const PixmapRef& expanded = gdiPixmapKey.Get(pattern).expanded;
+  const bool square = expanded && gdiPixmapKey.Get(*expanded).patternState == PatternState::Usable;
+  if (!square && !gdiMakeBrushPattern(pattern)) return nullptr;
+  return CreatePatternBrush(gdiPixmapBitmap(expanded ? *expanded : pattern));
+}
 
 }  // namespace
 
@@ -88,10 +129,40 @@ bool gdiPatternFits(int width, int height) {
 
 GdiObject* gdiPatternBrush(PixmapRec& pattern) {
   GdiPixmapPriv& record = gdiPixmapKey.Get(pattern);
-  if (record.patternState == PatternState::Unclassified && gdiPatternUsable(pattern)) {
-    if (const HBRUSH brush = gdiMakeBrushPattern(pattern)) record.patternBrush.emplace(brush);
+  if (!record.patternBrush && gdiPatternUsable(pattern)) {
+    if (const HBRUSH brush = MakePatternBrush(pattern)) record.patternBrush.emplace(brush);
   }
   return record.patternBrush ? &*record.patternBrush : nullptr;
+}
+
+GdiObject* gdiStippleBrush(const DrawableRec& drawable, PixmapRec& stipple, const GCRec& gc) {
+  const int size = gdiPatternSize();
+  if (stipple.depth != 1 || drawable.depth == 1 || stipple.width > size || stipple.height > size) return nullptr;
+  const COLORREF background = gdiPixelColor(drawable, gc.bgPixel);
+  const COLORREF foreground = gdiPixelColor(drawable, gc.fgPixel);
+  GdiPixmapPriv& record = gdiPixmapKey.Get(stipple);
+  if (record.stippleBrush && record.stippleBackground == background && record.stippleForeground == foreground) {
+    return &*record.stippleBrush;
+  }
+  record.stippleBrush.reset();
+
+  // A monochrome source takes the colours of the destination's text (clear bits) and background (set bits).
+  const win::Dc colored{CreateCompatibleDC(DisplayDC())};
+  const win::Bitmap bitmap{CreateCompatibleBitmap(DisplayDC(), stipple.width, stipple.height)};
+  const DrawableDC bits{stipple, DrawableDC::Purpose::Read};
+  if (!colored || !bitmap || !bits) return nullptr;
+  const HGDIOBJ original = SelectObject(colored, bitmap);
+  if (const HPALETTE palette = gdiDrawingPalette(drawable.depth)) SelectPalette(colored, palette, FALSE);
+  SetTextColor(colored, background);
+  SetBkColor(colored, foreground);
+  BitBlt(colored, 0, 0, stipple.width, stipple.height, bits.Handle(), 0, 0, SRCCOPY);
+  SelectObject(colored, original);
+  if (const HBRUSH brush = CreatePatternBrush(bitmap)) {
+    record.stippleBrush.emplace(brush);
+    record.stippleBackground = background;
+    record.stippleForeground = foreground;
+  }
+  return record.stippleBrush ? &*record.stippleBrush : nullptr;
 }
 
 GdiObject* gdiCopyBrush(PixmapRec& copy) {
@@ -113,12 +184,23 @@ bool gdiPatternOrLarge(PixmapRec& pattern) {
 PixmapRec& gdiAllocPixmap(PixmapRec& pattern, int width, int height) {
   // Short of GDI resources, even a copy made before is left alone.
   if (gdiPatternFits(pattern.width, pattern.height) || GdiResourcesAreLow()) return pattern;
-  PixmapRef& expanded = gdiPixmapKey.Get(pattern).expanded;
-  const PixmapRec& present = expanded ? *expanded : pattern;
-  width = std::max<int>(RoundUp(std::min(width, kLargestExpansion), pattern.width), present.width);
-  height = std::max<int>(RoundUp(std::min(height, kLargestExpansion), pattern.height), present.height);
-  if (width > present.width || height > present.height) expanded = gdiReplicatePattern(pattern, width, height);
-  return expanded ? *expanded : pattern;
+  width = std::min(width, kLargestExpansion);
+  height = std::min(height, kLargestExpansion);
+  GdiPixmapPriv& record = gdiPixmapKey.Get(pattern);
+  if (record.expanded) {
+    const PixmapRec& copy = *record.expanded;
+    const bool brush = gdiPixmapKey.Get(copy).patternState == PatternState::Usable;
+    if (brush || (copy.width >= width && copy.height >= height)) return *record.expanded;
+    record.expanded = nullptr;
+  }
+
+  gdiPatternUsable(pattern);
+  if (gdiMakeBrushPattern(pattern)) return record.expanded ? *record.expanded : pattern;
+  if (pattern.width >= width && pattern.height >= height) return pattern;
+  // Each short side by the smallest whole factor that reaches the size asked for.
+  const auto reach = [](int side, int asked) { return side >= asked ? side : (asked + side - 1) / side * side; };
+  gdiReplicatePattern(pattern, reach(pattern.width, width), reach(pattern.height, height));
+  return record.expanded ? *record.expanded : pattern;
 }
 
 }  // namespace xserver

@@ -13,6 +13,11 @@ bool gdiPatternFits(int width, int height);
 // Null when the pattern cannot be a brush. It lasts until the pixmap is drawn on.
 GdiObject* gdiPatternBrush(PixmapRec& pattern);
 
+// A brush that paints the depth-1 stipple in the GC's background and foreground on a deeper drawable; kept until the
+// colours change. Null for a deeper stipple, a drawable of depth 1, a stipple larger than the pattern size, and when
+// it cannot be made.
+GdiObject* gdiStippleBrush(const DrawableRec& drawable, PixmapRec& stipple, const GCRec& gc);
+
 // A brush of a whole expanded copy, whatever its size; null on Windows 95, whose brushes are 8 x 8, and when it cannot
 // be made. It lasts as long as the copy.
 GdiObject* gdiCopyBrush(PixmapRec& copy);

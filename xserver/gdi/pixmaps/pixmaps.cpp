@@ -96,6 +96,7 @@ void gdiDropPatterns(PixmapRec& pixmap) {
   GdiPixmapPriv& record = gdiPixmapKey.Get(pixmap);
   record.patternState = PatternState::Unclassified;
   record.patternBrush.reset();
+  record.stippleBrush.reset();
   record.expanded = nullptr;
 }
 

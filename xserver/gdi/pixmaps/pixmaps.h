@@ -30,6 +30,11 @@ struct GdiPixmapPriv {
   PatternState patternState = PatternState::Unclassified;
   std::optional<GdiObject> patternBrush;
   PixmapRef expanded;
+  // A stipple in two colours, for a deeper drawable: the background where its bits are clear, the foreground where
+  // they are set.
+  std::optional<GdiObject> stippleBrush;
+  COLORREF stippleBackground = 0;
+  COLORREF stippleForeground = 0;
 };
 
 inline const PrivateKey<PixmapRec, GdiPixmapPriv> gdiPixmapKey;

@@ -2,6 +2,8 @@
 
 #include "xserver/core/resources/lookups.h"
 #include "xserver/fonts/windows/row_fonts.h"
+#include "xserver/gdi/color/palettes.h"
+#include "xserver/gdi/color/pixel_colors.h"
 #include "xserver/gdi/desktop_link.h"
 #include "xserver/gdi/display/display_metrics.h"
 #include "xserver/gdi/gc/validation.h"
@@ -14,19 +16,63 @@ namespace xserver {
 namespace {
 
 // Smaller bitmaps are not worth swapping out.
-constexpr LONG kSmallestSwappedBytes = 64;
+constexpr size_t kSmallestSwappedBytes = 64;
+constexpr int kLargestIndexedBits = 8;
+constexpr int kRowAlignment = 4;
+
+// The saved bits are a bottom-up DIB at the depth's bits per pixel, whose colours are indices into the palette of the
+// depth (the monochrome one for bitmaps).
+struct SavedDibInfo {
+  BITMAPINFOHEADER header{};
+  WORD colors[1 << kLargestIndexedBits] = {};
+};
+
+SavedDibInfo gdiDibHeader(const PixmapRec& pixmap) {
+  SavedDibInfo info;
+  const int bits = pixmap.depth < kDepthTableSize ? gdiDepthBits[pixmap.depth] : 0;
+  info.header.biSize = sizeof(info.header);
+  info.header.biWidth = pixmap.width;
+  info.header.biHeight = pixmap.height;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = static_cast<WORD>(bits);
+  info.header.biCompression = BI_RGB;
+  if (bits <= kLargestIndexedBits) {
+    for (WORD index = 0; index < (1u << bits); ++index) info.colors[index] = index;
+  }
+  return info;
+}
+
+size_t SavedBytes(const SavedDibInfo& info) {
+  const size_t rowBits = size_t{info.header.biBitCount} * static_cast<size_t>(info.header.biWidth);
+  const size_t rowBytes = (rowBits + 8 * kRowAlignment - 1) / (8 * kRowAlignment) * kRowAlignment;
+  return rowBytes * static_cast<size_t>(info.header.biHeight);
+}
+
+// A memory device context with the palette of the pixmap's depth, for moving its bits.
+win::Dc PaletteDC(const PixmapRec& pixmap) {
+  win::Dc dc{CreateCompatibleDC(pixmap.depth == 1 ? nullptr : DisplayDC())};
+  if (const HPALETTE palette = gdiDrawingPalette(pixmap.depth); dc && palette) SelectPalette(dc, palette, FALSE);
+  return dc;
+}
 
 void SwapOut(PixmapRec& pixmap) {
   GdiPixmapPriv& record = gdiPixmapKey.Get(pixmap);
-  BITMAP layout{};
-  if (!record.bitmap || !GetObjectA(record.bitmap, sizeof(layout), &layout)) return;
-  const LONG bytes = layout.bmWidthBytes * layout.bmHeight * layout.bmPlanes;
-  if (bytes < kSmallestSwappedBytes) return;
+  SavedDibInfo info = gdiDibHeader(pixmap);
+  const size_t bytes = SavedBytes(info);
+  if (!record.bitmap || info.header.biBitCount == 0 || bytes < kSmallestSwappedBytes) return;
+  const win::Dc dc = PaletteDC(pixmap);
+  if (!dc) return;
 
-  std::vector<uint8_t> bits(static_cast<size_t>(bytes));
-  if (GetBitmapBits(record.bitmap, bytes, bits.data()) != bytes) return;
+  std::vector<uint8_t> bits(bytes);
+  win::Bitmap bitmap = gdiDeselectPixmapBitmap(pixmap);  // a bitmap is read while no DC holds it
+  const auto rows =
+      GetDIBits(dc, bitmap, 0, pixmap.height, bits.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_PAL_COLORS);
+  if (rows != pixmap.height) {
+    record.bitmap = std::move(bitmap);  // selected again at the next use
+    return;
+  }
   record.savedBits = std::move(bits);
-  gdiReleaseCachedBitmap(gdiDeselectPixmapBitmap(pixmap), pixmap);
+  gdiReleaseCachedBitmap(std::move(bitmap), pixmap);
 }
 
 void ReleaseCaches() {
@@ -77,7 +123,11 @@ void gdiReclaimGdiResources(const PixmapRec* inUse, const GCRec* gc) {
 void RestoreSavedBits(PixmapRec& pixmap) {
   GdiPixmapPriv& record = gdiPixmapKey.Get(pixmap);
   const std::vector<uint8_t> bits = std::exchange(record.savedBits, {});
-  SetBitmapBits(record.bitmap, static_cast<DWORD>(bits.size()), bits.data());
+  SavedDibInfo info = gdiDibHeader(pixmap);
+  if (bits.size() != SavedBytes(info)) return;
+  if (const win::Dc dc = PaletteDC(pixmap)) {
+    SetDIBits(dc, record.bitmap, 0, pixmap.height, bits.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_PAL_COLORS);
+  }
 }
 
 }  // namespace xserver

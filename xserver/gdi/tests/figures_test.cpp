@@ -200,7 +200,9 @@ TEST_F(Figures, PensDrawWhenGdiLinesAreOn) {
 }
 
 TEST_F(Figures, ShortcutsForRepetitionKeepThePicture) {
-  const Painter x{{{Setting::RepeatedRectangleShortcuts, 1}, {Setting::RepeatBatching, 1}}};
+  const Painter x{{{Setting::RepeatedRectangleShortcuts, 1},
+                   {Setting::RepeatBatching, 1},
+                   {Setting::PatternPolygonHeightLimit, 100}}};
   const std::vector<xcb_rectangle_t> repeated(31, {1, 2, 60, 10});
   for (const uint32_t function : {XCB_GX_XOR, XCB_GX_INVERT, XCB_GX_COPY}) {
     for (const size_t count : {30, 31}) {
@@ -216,6 +218,12 @@ TEST_F(Figures, ShortcutsForRepetitionKeepThePicture) {
   xcb_poly_fill_rectangle(x.client, window_, gc, stairs.size(), stairs.data());
   EXPECT_TRUE(
       Matches(Picture(x), [](int i, int j) { return i < 34 && j < 34 && i - j < 10 && j - i <= 10 ? kInk : 0; }));
+  // A tile drawn through a plane mask keeps to the planes of the mask, square by square.
+  const xcb_pixmap_t tile = x.Pixmap(2, 2, [](int, int) { return 0x0F0F0F; });
+  gc = Pen(x, {{XCB_GC_FILL_STYLE, XCB_FILL_STYLE_TILED}, {XCB_GC_TILE, tile}, {XCB_GC_PLANE_MASK, 0x00FF00}});
+  xcb_poly_fill_rectangle(x.client, window_, gc, stairs.size(), stairs.data());
+  EXPECT_TRUE(
+      Matches(Picture(x), [](int i, int j) { return i < 34 && j < 34 && std::abs(i - j) < 10 ? 0x000F00 : 0; }));
 
   std::vector<xcb_point_t> grid;
   for (int16_t i = 0; i < 1030; ++i)

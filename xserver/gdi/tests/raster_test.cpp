@@ -51,6 +51,15 @@ std::vector<Drawing> AllDrawings(const Painter& x, xcb_drawable_t target, int de
       xcb_fill_poly(c, target, gc, XCB_POLY_SHAPE_COMPLEX, XCB_COORD_MODE_PREVIOUS, 4, corners);
     };
     drawings.push_back(style);
+    // Filled arcs of one pixel, each of which is that pixel.
+    style.draw = [&c, target](xcb_gcontext_t gc) {
+      std::vector<xcb_arc_t> dots;
+      for (int16_t j = kArea.y; j < kArea.y + kArea.height; ++j) {
+        for (int16_t i = kArea.x; i < kArea.x + kArea.width; ++i) dots.push_back({i, j, 1, 1, 0, 360 * 64});
+      }
+      xcb_poly_fill_arc(c, target, gc, dots.size(), dots.data());
+    };
+    drawings.push_back(style);
   }
 
   const PixelRule picture = Noise(3, (1u << depth) - 1);

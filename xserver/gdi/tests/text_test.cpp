@@ -62,10 +62,13 @@ TEST_F(Text, EveryWayOfDrawingShowsTheSameGlyphs) {
       x_.client.CreateGC(target, {{XCB_GC_FILL_STYLE, XCB_FILL_STYLE_TILED}, {XCB_GC_TILE, x_.Pixmap(7, 5, before)}});
   const struct {
     uint32_t function, planes, fill;
-  } ways[] = {
-      {XCB_GX_COPY, kAllPlanes, XCB_FILL_STYLE_SOLID},        {XCB_GX_COPY, 0x0F0F0F, XCB_FILL_STYLE_SOLID},
-      {XCB_GX_OR_INVERTED, kAllPlanes, XCB_FILL_STYLE_SOLID}, {XCB_GX_COPY, kAllPlanes, XCB_FILL_STYLE_TILED},
-      {XCB_GX_AND, 0x0F0F0F, XCB_FILL_STYLE_TILED},           {XCB_GX_COPY, kAllPlanes, XCB_FILL_STYLE_STIPPLED}};
+  } ways[] = {{XCB_GX_COPY, kAllPlanes, XCB_FILL_STYLE_SOLID},
+              {XCB_GX_COPY, 0x0F0F0F, XCB_FILL_STYLE_SOLID},
+              {XCB_GX_OR_INVERTED, kAllPlanes, XCB_FILL_STYLE_SOLID},
+              {XCB_GX_COPY, kAllPlanes, XCB_FILL_STYLE_TILED},
+              {XCB_GX_AND, 0x0F0F0F, XCB_FILL_STYLE_TILED},
+              {XCB_GX_COPY, kAllPlanes, XCB_FILL_STYLE_STIPPLED},
+              {XCB_GX_COPY, kAllPlanes, XCB_FILL_STYLE_OPAQUE_STIPPLED}};
 
   for (const char* name : kFonts) {
     const xcb_font_t font = x_.client.OpenFont(name);
@@ -86,13 +89,14 @@ TEST_F(Text, EveryWayOfDrawingShowsTheSameGlyphs) {
                                                             {XCB_GC_FONT, font}});
       x_.Fill(target, reset, {0, 0, kWidth, kHeight});
       PolyText(target, gc, kLeft, text_);
-      EXPECT_TRUE(x_.Shows(target, kWidth, kHeight,
-                           [&](int i, int j) {
-                             const uint32_t source = way.fill == XCB_FILL_STYLE_TILED ? tile(i, j) : kFg;
-                             const bool painted = ink.At(i, j) && (way.fill != XCB_FILL_STYLE_STIPPLED || bits(i, j));
-                             return painted ? ApplyFunction(way.function, source, before(i, j), way.planes)
-                                            : before(i, j);
-                           }))
+      EXPECT_TRUE(x_.Shows(
+          target, kWidth, kHeight,
+          [&](int i, int j) {
+            const bool opaque = way.fill == XCB_FILL_STYLE_OPAQUE_STIPPLED;
+            const uint32_t source = way.fill == XCB_FILL_STYLE_TILED ? tile(i, j) : opaque && !bits(i, j) ? kBg : kFg;
+            const bool painted = ink.At(i, j) && (way.fill != XCB_FILL_STYLE_STIPPLED || bits(i, j));
+            return painted ? ApplyFunction(way.function, source, before(i, j), way.planes) : before(i, j);
+          }))
           << name << ' ' << way.function << ' ' << way.planes << ' ' << way.fill;
 
       x_.Fill(target, reset, {0, 0, kWidth, kHeight});

@@ -192,12 +192,32 @@ TEST(CompiledDirectory, KeepsItsLayoutAndReadsBack) {
 
   for (size_t size = 0; size < bytes.size(); ++size)
     EXPECT_FALSE(ParseCompiledFontDirectory(base::ByteSpan(bytes).first(size), "d"));
-  const size_t suffix = base::AsText(bytes).find(".bdf") + 1;
-  for (const size_t position : {size_t{0}, size_t{7}, suffix, bytes.size() - 4}) {
+  for (const size_t position : {size_t{0}, size_t{7}, bytes.size() - 4}) {
     base::ByteVector changed = bytes;
     changed[position] = 2;
     EXPECT_FALSE(ParseCompiledFontDirectory(changed, "d")) << position;
   }
+}
+
+// A file name whose suffix no renderer serves reads back with no renderer; an entry of a type that has no fields
+// beyond its name is read without them, and the entries after it are still found.
+TEST(CompiledDirectory, ReadsEntriesWithoutRendererOrFields) {
+  base::ByteWriter out;
+  out.I32(6).U8(2).U8(4).U8(4).U8(8).I32(1).I32(2);
+  out.I32(3).I32(3).I32(1);
+  out.U16(1).U16(0).CString("a").I32(2).I32(1).I32(5).CString("a.xyz");
+  out.U16(1).U16(0).CString("b").I32(1).I32(0);
+  out.U16(1).U16(0).CString("c").I32(2).I32(1).I32(5).CString("c.pcf");
+  out.I32(0).I32(0).I32(0);
+  const auto directory = ParseCompiledFontDirectory(out.Take(), "c:/fonts");
+  ASSERT_TRUE(directory);
+  const FontTable::Entries entries = directory->nonScalable.All();
+  ASSERT_EQ(entries.size(), 3);
+  EXPECT_EQ(entries[0]->fileName, "a.xyz");
+  EXPECT_FALSE(entries[0]->renderer);
+  EXPECT_EQ(entries[1]->type, FontEntryType{1});
+  EXPECT_EQ(entries[1]->fileName, "");
+  EXPECT_EQ(entries[2]->renderer, FontRenderer::Pcf);
 }
 
 TEST(CompiledDirectory, AStringOfLengthMinusOneIsNone) {
