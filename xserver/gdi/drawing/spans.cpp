@@ -1,5 +1,6 @@
 #include "xserver/gdi/drawing/spans.h"
 
+#include <limits>
 #include <new>
 
 #include "xserver/core/settings/settings.h"
@@ -31,6 +32,17 @@ std::vector<BoxRec> JoinSpans(std::span<const Span> spans, const BoxRec& bounds)
     }
   }
   return boxes;
+}
+
+// `gdiSpanExtent`: from the leftmost start of a span to the rightmost end of one.
+int gdiSpanExtent(std::span<const Span> spans) {
+  int64_t left = std::numeric_limits<int64_t>::max();
+  int64_t right = std::numeric_limits<int64_t>::min();
+  for (const Span& span : spans) {
+    left = std::min<int64_t>(left, span.x);
+    right = std::max<int64_t>(right, int64_t{span.x} + span.width);
+  }
+  return spans.empty() ? 0 : static_cast<int>(std::min<int64_t>(right - left, std::numeric_limits<int>::max()));
 }
 
 bool DrawnAsLines(const GCRec& gc, size_t count) {
@@ -68,7 +80,9 @@ void gdiFillSpans(DrawableRec& drawable, GCRec& gc, std::span<const Span> spans,
   if (!dc) return;
   if (DrawnAsLines(gc, spans.size())) return gdiSolidSpansAsLines(dc, gc, spans);
   if (FillsSolidly(gc)) return gdiSolidSpansPatBlt(dc, gc, spans);
-  FillSpanBoxes(dc, gc, JoinSpans(spans, ClipExtents(gc)));
+  // A pattern that has to be expanded is copied as wide as the spans reach and as high as there are spans.
+  const Offset copySize{gdiSpanExtent(spans), static_cast<int>(spans.size())};
+  FillSpanBoxes(dc, gc, JoinSpans(spans, ClipExtents(gc)), copySize);
 }
 
 }  // namespace xserver
