@@ -251,6 +251,14 @@ TEST(Raster, PatternsAndClipMasksFollowTheirPixmaps) {
   x.client.ChangeGC(gc, {{XCB_GC_FOREGROUND, 5}});
   x.Fill(masked, gc, {0, 0, 50, 20});
   EXPECT_TRUE(x.Shows(masked, 50, 20, through(5)));
+
+  // On a bitmap as well, where copies do not take colours.
+  const xcb_pixmap_t bitmap = x.Pixmap(
+      50, 20, [](int, int) { return 1; }, 1);
+  const xcb_gcontext_t clear = x.client.CreateGC(
+      bitmap, {{XCB_GC_FOREGROUND, 0}, {XCB_GC_BACKGROUND, 1}, {XCB_GC_CLIP_MASK, mask}, {XCB_GC_CLIP_ORIGIN_X, 4}});
+  xcb_copy_plane(x.client, mask, bitmap, clear, 0, 0, 4, 0, 40, 9, 1);
+  EXPECT_TRUE(x.Shows(bitmap, 50, 20, [&](int i, int j) { return through(1)(i, j) ? 0 : 1; }));
 }
 
 TEST(Raster, CopiesReportWhatTheyCouldNotRead) {
