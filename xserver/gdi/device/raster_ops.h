@@ -67,6 +67,12 @@ constexpr GX WithSourceBitsAs(GX function, bool oneBecomes, bool zeroBecomes) {
   return static_cast<GX>(half(oneBecomes) | half(zeroBecomes) << 2);
 }
 
+// The inverted source and inverted pattern tables, f(NOT source, destination) and f(NOT pattern, destination): the
+// entries of the function whose truth table has the source inverted.
+constexpr DWORD InvertedSourceRop(GX function) { return RopsOf(WithSourceBitsAs(function, false, true)).source; }
+constexpr DWORD InvertedPatternRop(GX function) { return RopsOf(WithSourceBitsAs(function, false, true)).pattern; }
+static_assert(InvertedSourceRop(GX::Copy) == 0x00330008 && InvertedPatternRop(GX::Copy) == 0x000F0001);
+
 constexpr bool UsesSource(GX function) { return WithSourceBitsAs(function, true, true) != function; }
 
 constexpr bool IgnoresDestination(GX function) {

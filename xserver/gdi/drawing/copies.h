@@ -9,6 +9,10 @@ namespace xserver {
 std::optional<RegionRec> gdiCopyArea(DrawableRec& source, DrawableRec& destination, GCRec& gc, const CopyRec& copy);
 std::optional<RegionRec> gdiCopyPlane(DrawableRec& source, DrawableRec& destination, GCRec& gc, const CopyRec& copy,
                                       Pixel plane);
+// `gdiCopyMonoPlane`: draws an area of a depth-1 drawable in the GC's colours; with `exposures`, gives the graphics
+// exposures of the copy.
+std::optional<RegionRec> gdiCopyMonoPlane(DrawableRec& source, DrawableRec& destination, GCRec& gc, const CopyRec& copy,
+                                          Pixel plane, bool exposures);
 
 // Whether every pixel of a box, in the drawable's own coordinates, can be read.
 bool IsReadable(DrawableRec& source, SubwindowMode mode, const BoxRec& box);

@@ -15,8 +15,8 @@ void gdiTileRects(const DrawableDC& dc, const DrawableDC& tile, Offset origin, s
   const int width = tile.Drawable().width;
   const int height = tile.Drawable().height;
   for (const BoxRec& box : boxes) {
-    for (int top = box.y1 - Modulo(box.y1 - origin.y, height); top < box.y2; top += height) {
-      for (int left = box.x1 - Modulo(box.x1 - origin.x, width); left < box.x2; left += width) {
+    for (int top = box.y1 - gdiTileOffset(box.y1, origin.y, height); top < box.y2; top += height) {
+      for (int left = box.x1 - gdiTileOffset(box.x1, origin.x, width); left < box.x2; left += width) {
         const BoxRec piece = IntersectBoxes(box, BoxAt(left, top, width, height));
         dc.BitBlt(piece, tile, CornerOf(piece) - Offset{left, top}, rop);
       }
@@ -39,12 +39,23 @@ PixmapRec& ExpandedFor(PixmapRec& pattern, std::span<const BoxRec> boxes, std::o
   return gdiAllocPixmap(pattern, std::max(size.x, 1), std::max(size.y, 1));
 }
 
-// The brush is taken by the plane mask, so the tile has to be the source.
-void FillTileThroughPlaneMask(const DrawableDC& dc, GCRec& gc, const PatternFill& fill, std::span<const BoxRec> boxes,
-                              std::optional<Offset> copySize) {
+// The brush is taken by the plane mask, so the tile or opaque stipple has to be the source. A stipple's set bits
+// become the foreground, its clear bits the background.
+void FillThroughPlaneMask(const DrawableDC& dc, GCRec& gc, const PatternFill& fill, std::span<const BoxRec> boxes,
+                          std::optional<Offset> copySize) {
   const DrawableDC tile{ExpandedFor(*fill.pattern, boxes, copySize), DrawableDC::Purpose::Read};
   if (!tile) return;
+  const DrawableRec& drawable = dc.Drawable();
+  if (gc.fillStyle == FillStyle::OpaqueStippled) {
+    SetPassColors(dc, {gc.alu, gdiPixelColor(drawable, gc.fgPixel), gdiPixelColor(drawable, gc.bgPixel)});
+  }
   if (const auto rop = SelectSourceRop(dc, gc)) gdiTileRects(dc, tile, fill.origin, boxes, *rop);
+}
+
+// GDI does not colour monochrome patterns on monochrome bitmaps: an opaque stipple whose background is 1 there takes
+// the inverted tables instead.
+bool TakesInvertedTables(const GCRec& gc) {
+  return gc.fillStyle == FillStyle::OpaqueStippled && gc.depth == 1 && (gc.bgPixel & 1) != 0 && CoversAllPlanes(gc);
 }
 
 }  // namespace
@@ -131,7 +142,7 @@ void FillPattern(const DrawableDC& dc, const PatternFill& fill, std::span<const 
   if (fill.brushAllowed && fill.SelectBrush(dc)) {
     return fill.passes.Apply(boxes, [&](const Pass& pass, std::span<const BoxRec> some) {
       SetPassColors(dc, pass);
-      for (const BoxRec& box : some) dc.PatBlt(box, RopsOf(pass.function).pattern);
+      for (const BoxRec& box : some) dc.PatBlt(box, fill.PatternRop(pass.function));
     });
   }
 
@@ -139,7 +150,7 @@ void FillPattern(const DrawableDC& dc, const PatternFill& fill, std::span<const 
   if (!tile) return;
   fill.passes.Apply(boxes, [&](const Pass& pass, std::span<const BoxRec> some) {
     SetPassColors(dc, pass);
-    gdiTileRects(dc, tile, fill.origin, some, RopsOf(pass.function).source);
+    gdiTileRects(dc, tile, fill.origin, some, fill.SourceRop(pass.function));
   });
 }
 
@@ -151,8 +162,12 @@ void FillBoxesWith(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxe
   if (FillsSolidly(gc)) return FillSolid(dc, gc, gdiPlanemaskBrushes(dc.Drawable(), Paint::Of(gc)), boxes);
   PatternFill fill = PatternFill::Of(dc.Drawable(), gc);
   fill.brushAllowed = brushAllowed;
-  if (gc.fillStyle == FillStyle::Tiled && !CoversAllPlanes(gc)) {
-    return FillTileThroughPlaneMask(dc, gc, fill, boxes, copySize);
+  if (TakesInvertedTables(gc)) {
+    fill.passes = Pass{gc.alu, kWhite, kBlack};
+    fill.inverted = true;
+  }
+  if (gc.fillStyle != FillStyle::Stippled && !CoversAllPlanes(gc)) {
+    return FillThroughPlaneMask(dc, gc, fill, boxes, copySize);
   }
   FillPattern(dc, fill, boxes, copySize);
 }
@@ -168,8 +183,8 @@ bool HasSmallPatternOrigin(const GCRec& gc) {
   return gc.patOrg.x < kSmallestLargeOrigin && gc.patOrg.y < kSmallestLargeOrigin;
 }
 
-void FillSpanBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes) {
-  FillBoxesWith(dc, gc, boxes, HasSmallPatternOrigin(gc));
+void FillSpanBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes, std::optional<Offset> copySize) {
+  FillBoxesWith(dc, gc, boxes, HasSmallPatternOrigin(gc), copySize);
 }
 
 void gdiNoteWindowDrawing(DrawableRec& drawable, const GCRec& gc, int x, int y, int width, int height) {

@@ -12,15 +12,22 @@ namespace xserver {
 // Whether every pixel gets the foreground.
 bool FillsSolidly(const GCRec& gc);
 
+// `gdiTileOffset`: where a coordinate falls within a pattern of `size` that starts at `phase`; never negative.
+constexpr int gdiTileOffset(int value, int phase, int size) { return Modulo(value - phase, size); }
+
 // The GC's tile or stipple.
 struct PatternFill {
   PixmapRec* pattern = nullptr;
   Offset origin;
   Passes passes;
   bool brushAllowed = true;  // else it is always copied
+  bool inverted = false;     // drawn with the inverted tables: its clear bits count as set ones
 
   static PatternFill Of(const DrawableRec& drawable, const GCRec& gc);
   static PatternFill Tile(PixmapRec& tile, Offset origin, GX function = GX::Copy);
+
+  DWORD PatternRop(GX function) const { return inverted ? InvertedPatternRop(function) : RopsOf(function).pattern; }
+  DWORD SourceRop(GX function) const { return inverted ? InvertedSourceRop(function) : RopsOf(function).source; }
 
   // False when the pattern cannot be a brush.
   bool SelectBrush(const DrawableDC& dc) const;
@@ -49,7 +56,7 @@ void FillBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes, s
 // Whether a tile or stipple of the GC may be a brush where the drawing asks for a small origin.
 bool HasSmallPatternOrigin(const GCRec& gc);
 // The same for spans, which take a tile or stipple as a brush only while the GC's pattern origin is small.
-void FillSpanBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes);
+void FillSpanBoxes(const DrawableDC& dc, GCRec& gc, std::span<const BoxRec> boxes, std::optional<Offset> copySize = {});
 
 // Remembers where a window was last drawn on, as the likely place of a text cursor.
 void gdiNoteWindowDrawing(DrawableRec& drawable, const GCRec& gc, int x, int y, int width, int height);

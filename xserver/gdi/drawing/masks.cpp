@@ -110,7 +110,7 @@ void gdiPushPixels(GCRec& gc, PixmapRec& mask, DrawableRec& drawable, int width,
 
   const BoxRec source = MoveBox(box, {-x, -y});
   if (FillsSolidly(gc)) return BlitMask(dc, box, mask, CornerOf(source), gdiMaskedRops(drawable, Paint::Of(gc)));
-  if (const auto bits = gdiExtractPlane(mask, source, 1)) gdiPushMask(dc, gc, CornerOf(box), bits->View());
+  if (const auto bits = ReadPlane(mask, source, 1)) gdiPushMask(dc, gc, CornerOf(box), bits->View());
 }
 
 }  // namespace xserver

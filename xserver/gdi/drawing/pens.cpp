@@ -1,5 +1,7 @@
 #include "xserver/gdi/drawing/pens.h"
 
+#include <new>
+
 #include "xserver/mi/scan/path.h"
 
 namespace xserver {
@@ -29,7 +31,12 @@ void DrawSegments(const DrawableDC& dc, std::span<const POINT> ends) {
     for (size_t i = 0; i < count; ++i) Polyline(dc.Handle(), &ends[2 * i], 2);
     return;
   }
-  const std::vector<DWORD> lengths(count, 2);
+  std::vector<DWORD> lengths;
+  try {
+    lengths.assign(count, 2);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   PolyPolyline(dc.Handle(), ends.data(), lengths.data(), static_cast<DWORD>(count));
 }
 

@@ -12,7 +12,7 @@ namespace xserver {
 inline POINT DevicePoint(Offset point) { return {point.x, point.y}; }
 
 std::vector<POINT> gdiConvertPoints(CoordMode mode, std::span<const Point> points, Offset shift);
-// Draws a line between each pair of points.
+// Draws a line between each pair of points; nothing when there is no memory for the lines' lengths.
 void DrawSegments(const DrawableDC& dc, std::span<const POINT> ends);
 
 // The pens that it takes to draw in a pixel through the GC's function and plane mask, each with its mix.

@@ -8,59 +8,12 @@
 namespace xserver {
 namespace {
 
-constexpr int kWordBits = 32;
 constexpr int kByteBits = 8;
-constexpr Pixel kNibble = 0xF;
+constexpr int kTrueColorImageDepth = 24;
 
 bool MostSignificantFirst() { return screenInfo.imageByteOrder == BitOrder::MsbFirst; }
 
-// Where a pixel of four bits lies in its byte.
-int NibbleShift(size_t x) { return (x % 2 == 0) == MostSignificantFirst() ? 4 : 0; }
-
-void UnpackRow(const uint8_t* row, int bitsPerPixel, size_t first, std::span<Pixel> pixels) {
-  if (bitsPerPixel == kWordBits) {
-    std::memcpy(pixels.data(), row + first * sizeof(Pixel), pixels.size_bytes());
-    if (MostSignificantFirst()) std::ranges::for_each(pixels, [](Pixel& pixel) { pixel = __builtin_bswap32(pixel); });
-  } else if (bitsPerPixel == kByteBits) {
-    std::copy_n(row + first, pixels.size(), pixels.begin());
-  } else {
-    for (size_t x = first; Pixel & pixel : pixels) {
-      pixel = row[x / 2] >> NibbleShift(x) & kNibble;
-      ++x;
-    }
-  }
-}
-
 constexpr Pixel DibPixel(Pixel pixel) { return (pixel & 0xFF00) | (pixel & 0xFF) << 16 | (pixel >> 16 & 0xFF); }
-
-void PackRow(std::span<const Pixel> pixels, int bitsPerPixel, Pixel planeMask, uint8_t* row) {
-  const bool swapped = MostSignificantFirst();
-  for (size_t x = 0; x < pixels.size(); ++x) {
-    const Pixel pixel = pixels[x] & planeMask;
-    if (bitsPerPixel == kWordBits) {
-      const Pixel word = swapped ? __builtin_bswap32(pixel) : pixel;
-      std::memcpy(row + x * sizeof(Pixel), &word, sizeof(word));
-    } else if (bitsPerPixel == kByteBits) {
-      row[x] = static_cast<uint8_t>(pixel);
-    } else {
-      row[x / 2] |= static_cast<uint8_t>((pixel & kNibble) << NibbleShift(x));
-    }
-  }
-}
-
-// The most significant plane comes first.
-void UnpackPlanes(const ImageRec& image, const BoxRec& box, std::span<Pixel> pixels) {
-  std::ranges::fill(pixels, 0);
-  const size_t rowBytes = BitmapRowBytes(image.leftPad + image.width);
-  for (int plane = 0; plane < image.depth; ++plane) {
-    const uint8_t* const bits = image.data.data() + plane * rowBytes * image.height;
-    const BitmapView view = BitmapView{bits, rowBytes, image.leftPad, image.width, image.height}.Part(box);
-    auto pixel = pixels.begin();
-    for (int y = 0; y < view.height; ++y) {
-      for (int x = 0; x < view.width; ++x, ++pixel) *pixel = *pixel << 1 | (view.At(x, y) ? 1 : 0);
-    }
-  }
-}
 
 }  // namespace
 
@@ -75,15 +28,6 @@ int BitmapView::Skip(int x, int y, bool value) const {
 
 Bitmap::Bitmap(int width, int height)
     : width_(width), height_(height), rowBytes_(BitmapRowBytes(width)), bytes_(rowBytes_ * height) {}
-
-void UnpackPixels(const ImageRec& image, const BoxRec& box, std::span<Pixel> pixels) {
-  if (image.format == ImageFormat::XYPixmap) return UnpackPlanes(image, box, pixels);
-  const size_t rowBytes = PixmapRowBytes(image.width, image.depth);
-  const int bitsPerPixel = BitsPerPixel(image.depth);
-  for (int y = box.y1; y < box.y2; ++y, pixels = pixels.subspan(box.Width())) {
-    UnpackRow(image.data.data() + y * rowBytes, bitsPerPixel, box.x1, pixels.first(box.Width()));
-  }
-}
 
 void UnpackDibPixels(const ImageRec& image, const BoxRec& box, std::span<Pixel> pixels) {
   const size_t rowBytes = PixmapRowBytes(image.width, image.depth);
@@ -105,14 +49,6 @@ void UnpackDibPixels(const ImageRec& image, const BoxRec& box, std::span<Pixel> 
   }
 }
 
-void PackPixels(std::span<const Pixel> pixels, int width, int depth, Pixel planeMask, std::span<uint8_t> out) {
-  const size_t rowBytes = PixmapRowBytes(width, depth);
-  const int bitsPerPixel = BitsPerPixel(depth);
-  for (; !pixels.empty(); pixels = pixels.subspan(width), out = out.subspan(rowBytes)) {
-    PackRow(pixels.first(width), bitsPerPixel, planeMask, out.data());
-  }
-}
-
 void PackPlane(std::span<const Pixel> pixels, int width, Pixel plane, std::span<uint8_t> out) {
   for (; !pixels.empty(); pixels = pixels.subspan(width), out = out.subspan(BitmapRowBytes(width))) {
     for (int x = 0; x < width; ++x) {
@@ -123,6 +59,60 @@ void PackPlane(std::span<const Pixel> pixels, int width, Pixel plane, std::span<
 
 void ExchangeRedAndBlue(std::span<Pixel> pixels) {
   for (Pixel& pixel : pixels) pixel = DibPixel(pixel);
+}
+
+void gdiFlipRows(std::span<const uint8_t> from, std::span<uint8_t> to, size_t rowBytes) {
+  const size_t rows = from.size() / rowBytes;
+  for (size_t y = 0; y < rows; ++y) std::memcpy(&to[(rows - 1 - y) * rowBytes], &from[y * rowBytes], rowBytes);
+}
+
+void gdiRows24To32(std::span<const uint8_t> from, std::span<uint8_t> to, int width, int rows) {
+  const size_t fromRow = DibRowBytes(width, 24);
+  const size_t toRow = PixmapRowBytes(width, kTrueColorImageDepth);
+  const bool swapped = MostSignificantFirst();
+  for (int y = 0; y < rows; ++y) {
+    const uint8_t* in = &from[static_cast<size_t>(rows - 1 - y) * fromRow];
+    uint8_t* out = &to[static_cast<size_t>(y) * toRow];
+    for (int x = 0; x < width; ++x, in += 3, out += sizeof(Pixel)) {
+      const Pixel pixel = Pixel{in[2]} | Pixel{in[1]} << 8 | Pixel{in[0]} << 16;
+      const Pixel word = swapped ? __builtin_bswap32(pixel) : pixel;
+      std::memcpy(out, &word, sizeof(word));
+    }
+  }
+}
+
+void gdiRows32To24(std::span<const uint8_t> from, std::span<uint8_t> to, int width, int rows, bool reverse) {
+  const size_t fromRow = PixmapRowBytes(width, kTrueColorImageDepth);
+  const size_t toRow = DibRowBytes(width, 24);
+  const bool swapped = MostSignificantFirst();
+  for (int y = 0; y < rows; ++y) {
+    const uint8_t* in = &from[static_cast<size_t>(y) * fromRow];
+    uint8_t* out = &to[static_cast<size_t>(reverse ? rows - 1 - y : y) * toRow];
+    for (int x = 0; x < width; ++x, in += sizeof(Pixel), out += 3) {
+      Pixel pixel;
+      std::memcpy(&pixel, in, sizeof(pixel));
+      if (swapped) pixel = __builtin_bswap32(pixel);
+      out[0] = static_cast<uint8_t>(pixel >> 16);
+      out[1] = static_cast<uint8_t>(pixel >> 8);
+      out[2] = static_cast<uint8_t>(pixel);
+    }
+  }
+}
+
+void gdiRows8To24(std::span<const uint8_t> from, std::span<uint8_t> to, int width, int rows, const CellColors& cells,
+                  bool reverse) {
+  const size_t fromRow = PixmapRowBytes(width, kByteBits);
+  const size_t toRow = DibRowBytes(width, 24);
+  for (int y = 0; y < rows; ++y) {
+    const uint8_t* in = &from[static_cast<size_t>(y) * fromRow];
+    uint8_t* out = &to[static_cast<size_t>(reverse ? rows - 1 - y : y) * toRow];
+    for (int x = 0; x < width; ++x, out += 3) {
+      const auto& [red, green, blue] = cells[in[x]];
+      out[0] = blue;
+      out[1] = green;
+      out[2] = red;
+    }
+  }
 }
 
 }  // namespace xserver

@@ -1,10 +1,12 @@
 // The rows of images as clients send and receive them, to and from lists of pixels.
 #pragma once
 
+#include <array>
 #include <span>
 #include <vector>
 
 #include "xserver/core/records/gc.h"
+#include "xserver/core/records/screen.h"
 
 namespace xserver {
 
@@ -53,17 +55,34 @@ class Bitmap {
   std::vector<uint8_t> bytes_;
 };
 
-// The pixels of a box of an image in ZPixmap or XYPixmap format, row after row.
-void UnpackPixels(const ImageRec& image, const BoxRec& box, std::span<Pixel> pixels);
-// The same for a ZPixmap image of 32 bits a pixel, with red and blue exchanged as by ExchangeRedAndBlue, in one pass.
+// The pixels of a box of a ZPixmap image of 32 bits a pixel, row after row, with red and blue exchanged as by
+// ExchangeRedAndBlue, in one pass.
 void UnpackDibPixels(const ImageRec& image, const BoxRec& box, std::span<Pixel> pixels);
 
-// Writes rows of `width` pixels in ZPixmap format, with only the planes of the mask.
-void PackPixels(std::span<const Pixel> pixels, int width, int depth, Pixel planeMask, std::span<uint8_t> out);
 // Writes one plane of rows of `width` pixels as a bitmap, into memory that is clear.
 void PackPlane(std::span<const Pixel> pixels, int width, Pixel plane, std::span<uint8_t> out);
 
 // Between pixels of depth 24, which have red in the low byte, and those of a DIB, which have blue there.
 void ExchangeRedAndBlue(std::span<Pixel> pixels);
+
+// Row converters between X images and DIBs. A DIB row is padded to four bytes; a DIB runs from the bottom row up
+// unless it is described with a negative height. Rows of 3-byte DIB pixels hold blue, green and red in that order.
+
+constexpr size_t DibRowBytes(int width, int bitsPerPixel) {
+  return BitmapRowBytes(static_cast<size_t>(width) * bitsPerPixel);
+}
+
+// Copies rows in reverse order.
+void gdiFlipRows(std::span<const uint8_t> from, std::span<uint8_t> to, size_t rowBytes);
+// Depth-24 X rows of 32-bit pixels from 3-byte DIB rows, reversing the rows.
+void gdiRows24To32(std::span<const uint8_t> from, std::span<uint8_t> to, int width, int rows);
+// Depth-24 X rows of 32-bit pixels to 3-byte DIB rows, reversing the rows when asked.
+void gdiRows32To24(std::span<const uint8_t> from, std::span<uint8_t> to, int width, int rows, bool reverse);
+
+// The 8-bit red, green and blue of each cell of a colormap.
+using CellColors = std::array<std::array<uint8_t, 3>, 256>;
+// Depth-8 X rows of cells to 3-byte DIB rows of the cells' colours, reversing the rows when asked.
+void gdiRows8To24(std::span<const uint8_t> from, std::span<uint8_t> to, int width, int rows, const CellColors& cells,
+                  bool reverse);
 
 }  // namespace xserver

@@ -32,8 +32,9 @@ TEST(Color, EmulatedPseudoColorDrawsTheColoursOfItsCells) {
   const xcb_colormap_t colormap = client.NewId();
   client.Check(xcb_create_colormap_checked(client, XCB_COLORMAP_ALLOC_ALL, colormap, client.Root(),
                                            client.Screen().root_visual));
-  const xcb_coloritem_t cells[] = {{255, 0, 65535, 0, 7, 0}, {0, 0, 0, 65535, 7, 0}, {9, 65535, 0, 0, 7, 0}};
-  client.Check(xcb_store_colors_checked(client, colormap, 3, cells));
+  const xcb_coloritem_t cells[] = {
+      {255, 0, 65535, 0, 7, 0}, {0, 0, 0, 65535, 7, 0}, {9, 65535, 0, 0, 7, 0}, {15, 0, 0, 40000, 7, 0}};
+  client.Check(xcb_store_colors_checked(client, colormap, 4, cells));
 
   const xcb_window_t window =
       x.Window(30, 10, {{XCB_CW_COLORMAP, colormap}, {XCB_CW_EVENT_MASK, XCB_EVENT_MASK_COLOR_MAP_CHANGE}});
@@ -44,6 +45,18 @@ TEST(Color, EmulatedPseudoColorDrawsTheColoursOfItsCells) {
   EXPECT_TRUE(Matches(Desktop::Screenshot().Crop({37, 21, 30, 10}), [](int i, int) {
     return i < 10 ? 0x00FF00 : i < 20 ? 0xFF0000 : 0x0000FF;
   }));
+
+  // Planes are those of the cells, not of their colours.
+  const auto read = [&](uint8_t format, uint32_t planeMask) {
+    const auto reply = client.Reply(xcb_get_image_reply, xcb_get_image(client, format, window, 0, 0, 30, 1, planeMask));
+    const uint8_t* data = xcb_get_image_data(reply.get());
+    return std::vector(data, data + xcb_get_image_data_length(reply.get()));
+  };
+  std::vector<uint8_t> cut(32, 0);
+  std::fill_n(cut.begin(), 10, 0x0F);
+  std::fill_n(cut.begin() + 10, 10, 0x09);
+  EXPECT_EQ(read(XCB_IMAGE_FORMAT_Z_PIXMAP, 0x0F), cut);
+  EXPECT_EQ(read(XCB_IMAGE_FORMAT_XY_PIXMAP, 0x04), (std::vector<uint8_t>{0xFF, 0xC0, 0, 0}));
 
   const std::vector<uint8_t> planes(8 * 4, 0x55);
   for (int twice = 0; twice < 2; ++twice) {

@@ -1,4 +1,6 @@
 // Functions, plane masks, fill styles, clips and images.
+#include <cstring>
+
 #include "xserver/gdi/tests/painter.h"
 
 namespace testing {
@@ -164,6 +166,63 @@ TEST(Raster, ImagesComeBackAsTheyWerePut) {
             XCB_ALLOC);
 }
 
+// The values that GetImage sends: pixels of 32 bits for ZPixmap, or one plane after the other for XYPixmap.
+std::vector<uint32_t> ImageValues(const XClient& client, xcb_drawable_t drawable, uint8_t format, xcb_rectangle_t area,
+                                  uint32_t planeMask) {
+  const auto reply = client.Reply(
+      xcb_get_image_reply, xcb_get_image(client, format, drawable, area.x, area.y, area.width, area.height, planeMask));
+  const uint8_t* data = xcb_get_image_data(reply.get());
+  std::vector<uint32_t> values(xcb_get_image_data_length(reply.get()) / 4);
+  std::memcpy(values.data(), data, values.size() * 4);
+  return values;
+}
+
+TEST(Raster, GetImageReadsOnlyThePlanesOfTheMask) {
+  const Painter x;
+  const PixelRule picture = Noise(6);
+  const xcb_window_t window = x.Window(40, 6);
+  x.PutImage(window, x.client.CreateGC(window), {0, 0, 40, 6}, 24, picture);
+  const xcb_pixmap_t pixmap = x.Pixmap(40, 6, picture);
+  constexpr uint32_t kMask = 0x0F0F0E;
+  for (const xcb_drawable_t drawable : {window, pixmap}) {
+    for (const xcb_rectangle_t area : {xcb_rectangle_t{0, 0, 40, 6}, {3, 1, 33, 4}}) {
+      const std::vector<uint32_t> pixels = ImageValues(x.client, drawable, XCB_IMAGE_FORMAT_Z_PIXMAP, area, kMask);
+      ASSERT_EQ(pixels.size(), area.width * area.height);
+      for (int i = 0; i < area.width * area.height; ++i) {
+        ASSERT_EQ(pixels[i], picture(area.x + i % area.width, area.y + i / area.width) & kMask) << i;
+      }
+      // Two planes of a 33-pixel row take two words each.
+      const std::vector<uint32_t> planes = ImageValues(x.client, drawable, XCB_IMAGE_FORMAT_XY_PIXMAP, area, 0x800100);
+      const auto bits = [&](uint32_t plane) {
+        std::vector<uint8_t> bits = Painter::Bits(
+            area.width, area.height, [&](int i, int j) { return picture(area.x + i, area.y + j); }, 0, plane);
+        std::vector<uint32_t> words(bits.size() / 4);
+        std::memcpy(words.data(), bits.data(), bits.size());
+        return words;
+      };
+      std::vector<uint32_t> expected = bits(0x800000);
+      std::ranges::copy(bits(0x100), std::back_inserter(expected));
+      EXPECT_EQ(planes, expected);
+    }
+  }
+}
+
+TEST(Raster, CopyingInvertedInPlaceInvertsThePlanesOfTheMask) {
+  const Painter x;
+  const xcb_window_t window = x.Window(40, 6);
+  x.PutImage(window, x.client.CreateGC(window), {0, 0, 40, 6}, 24, Noise(7));
+  constexpr uint32_t kMask = 0x0F0F0E;
+  for (const xcb_drawable_t drawable : {window, x.Pixmap(40, 6, Noise(7))}) {
+    const xcb_gcontext_t gc = x.client.CreateGC(
+        drawable,
+        {{XCB_GC_FUNCTION, XCB_GX_COPY_INVERTED}, {XCB_GC_PLANE_MASK, kMask}, {XCB_GC_GRAPHICS_EXPOSURES, 0}});
+    xcb_copy_area(x.client, drawable, drawable, gc, 2, 1, 2, 1, 30, 4);
+    EXPECT_TRUE(x.Shows(drawable, 40, 6, [](int i, int j) {
+      return Inside({2, 1, 30, 4}, i, j) ? Noise(7)(i, j) ^ kMask : Noise(7)(i, j);
+    }));
+  }
+}
+
 TEST(Raster, PatternsAndClipMasksFollowTheirPixmaps) {
   const Painter x{{{Setting::BestPatternSize, 8}}};
   const xcb_pixmap_t target = x.Blank(600, 20);
@@ -192,6 +251,14 @@ TEST(Raster, PatternsAndClipMasksFollowTheirPixmaps) {
   x.client.ChangeGC(gc, {{XCB_GC_FOREGROUND, 5}});
   x.Fill(masked, gc, {0, 0, 50, 20});
   EXPECT_TRUE(x.Shows(masked, 50, 20, through(5)));
+
+  // On a bitmap as well, where copies do not take colours.
+  const xcb_pixmap_t bitmap = x.Pixmap(
+      50, 20, [](int, int) { return 1; }, 1);
+  const xcb_gcontext_t clear = x.client.CreateGC(
+      bitmap, {{XCB_GC_FOREGROUND, 0}, {XCB_GC_BACKGROUND, 1}, {XCB_GC_CLIP_MASK, mask}, {XCB_GC_CLIP_ORIGIN_X, 4}});
+  xcb_copy_plane(x.client, mask, bitmap, clear, 0, 0, 4, 0, 40, 9, 1);
+  EXPECT_TRUE(x.Shows(bitmap, 50, 20, [&](int i, int j) { return through(1)(i, j) ? 0 : 1; }));
 }
 
 TEST(Raster, CopiesReportWhatTheyCouldNotRead) {
