@@ -91,15 +91,13 @@ const EventLabel kLabels[] = {
     {{11, 12}, "Debug check"},
     {{14, 15, 16, 17, 26, 27, 28, 29, 30}, "Printed"},
     {{18}, "Recd + printed"},
-    {{19, 31}, "Setting"},
-    {{20, 21}, "Error"},
     {{22}, "YCL exec"},
-    {{23, 24}, "YCL result"},
     {{25}, "YCL If result"},
     {{40, 41, 42, 43}, "Transfer"},
     {{44}, "Note"},
     {{32}, "User menu item"},
 };
+// Setting changes, error and result codes have no label of their own: they are shown as unknown events.
 constexpr char kUnknownLabel[] = "Unknown event";
 // Messages from this number on are traced as their distance from it.
 constexpr int kFirstHighError = 500;
@@ -135,6 +133,35 @@ int LineKind(int type) {
 constexpr const char* kControlNames[32] = {"NUL", "^A", "^B", "^C", "^D", "ENQ", "ACK", "^G", "^H", "HT", "LF",
                                            "^K",  "^L", "CR", "^N", "^O", "^P",  "^Q",  "^R", "^S", "^T", "^U",
                                            "^V",  "^W", "^X", "^Y", "^Z", "ESC", "FS",  "GS", "RS", "US"};
+
+// A received ENQ that was answered at once shows as one name.
+constexpr char kEnqAckText[] = "<ENQ-ACK>";
+constexpr uint8_t kEnq = 5;
+constexpr uint8_t kAck = 6;
+
+// The events whose value is a character, sent, received, generated or printed, rather than a code.
+bool IsCharacterEvent(int type) {
+  constexpr int kCharacterEvents[] = {1, 3, 4, 5, 6, 7, 8, 9, 10, 14, 18};
+  return std::ranges::find(kCharacterEvents, type) != std::end(kCharacterEvents);
+}
+
+bool IsTimeStamp(int type) {
+  const int stamp = type - static_cast<int>(TraceType::TimeStamp);
+  return stamp >= 0 && stamp < kTimeStampBytes;
+}
+
+// A time stamp event sets one byte of the time.
+uint32_t StampedTime(uint32_t time, const TraceEventRecord& stamp) {
+  const uint32_t shift = 8 * static_cast<uint32_t>(stamp.type - static_cast<int>(TraceType::TimeStamp));
+  return (time & ~(0xFFu << shift)) | (uint32_t{stamp.value} << shift);
+}
+
+// The event after the one at `at`, past the time stamps between them; the end when there is none.
+size_t NextEvent(const std::vector<TraceEventRecord>& events, size_t at) {
+  size_t next = at + 1;
+  while (next < events.size() && IsTimeStamp(events[next].type)) ++next;
+  return next;
+}
 
 std::string CharacterText(uint8_t byte) {
   if (byte < 32) return std::string{"<"} + kControlNames[byte] + ">";
@@ -208,12 +235,12 @@ void Events(std::string& out, const TraceFile& file, const ReportOptions& option
   EventLines lines{out, options};
   uint32_t time = 0;
   int high = 0;
-  for (const TraceEventRecord& event : file.events) {
+  const std::vector<TraceEventRecord>& events = file.events;
+  for (size_t at = 0; at < events.size(); ++at) {
+    const TraceEventRecord& event = events[at];
     const int type = event.type;
-    const int stamp = type - static_cast<int>(TraceType::TimeStamp);
-    if (stamp >= 0 && stamp < kTimeStampBytes) {
-      const uint32_t shift = 8 * static_cast<uint32_t>(stamp);
-      time = (time & ~(0xFFu << shift)) | (uint32_t{event.value} << shift);
+    if (IsTimeStamp(type)) {
+      time = StampedTime(time, event);
       continue;
     }
     lines.Begin(LineKind(type), time);
@@ -270,6 +297,13 @@ void Events(std::string& out, const TraceFile& file, const ReportOptions& option
         }
         break;
       default:
+        if (const size_t answer = NextEvent(events, at); event.value == kEnq && answer < events.size() &&
+                                                         events[answer].value == kAck &&
+                                                         IsCharacterEvent(events[answer].type)) {
+          lines.Add(kEnqAckText);
+          while (++at < answer) time = StampedTime(time, events[at]);
+          break;
+        }
         lines.Add(CharacterText(event.value));
         if (event.value == '\n') lines.Break();
         break;
@@ -327,7 +361,7 @@ TraceReport FormatTraceReport(const TraceFile& file, const ReportOptions& option
     report.otherFormat = true;
     return report;
   }
-  Events(out, file, options, commandName, settingName);
+  if (options.eventDetail) Events(out, file, options, commandName, settingName);
   if (!records(file.trailer)) report.otherFormat = true;
   if (options.formFeedAtEnd) out += "\f";
   return report;

@@ -12,6 +12,7 @@ namespace terminal::trace {
 
 struct ReportOptions {
   bool headerPage = false;
+  bool eventDetail = true;  // the events one by one; without it the trace's records alone
   bool timeStamps = true;
   bool formFeedAtEnd = true;
   int lineWidth = 80;
