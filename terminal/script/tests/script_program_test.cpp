@@ -446,6 +446,38 @@ TEST_F(ScriptTest, TheCommandWindowsSaveAsMayAppendToAFileThatExists) {
   WaitFor([&] { return UserFolder().Read("kept.ycl") == "first\r\nsecond"; }, "the text to be appended");
 }
 
+// A close during a run of the caret line asks first: Cancel keeps the window and the run, OK ends both, and the
+// program goes on with a new window when asked.
+TEST_F(ScriptTest, ClosingTheCommandWindowDuringARunAsksFirst) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::CommandWindow);
+  const Window window = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  const Window edit = window.Child({"Edit", {}, 9463});
+  const Window status = window.Child({"Static", {}, 9464});
+  edit.SetText("OPEN started.txt AS 1 OUTPUT\r\nCLOSE 1\r\nWAIT 0:0:30");
+  constexpr unsigned kWmChar = 0x0102;
+  constexpr unsigned kEmSetSel = 0x00B1;
+  edit.Send(kEmSetSel, 0, 0);
+  // In immediate mode Enter runs the caret line and moves on to the next.
+  edit.Post(kWmChar, '\r');
+  WaitFor([&] { return status.Text().starts_with("Line 2 "); }, "the first line to run");
+  edit.Post(kWmChar, '\r');
+  WaitFor([&] { return UserFolder().Has("started.txt") && status.Text().starts_with("Line 3 "); }, "the second line");
+  edit.Post(kWmChar, '\r');
+  window.Close();
+  EXPECT_EQ(Desktop::AnswerMessageBox(testing::kIdCancel),
+            "A command-language script is running from the command window. Stop it?");
+  EXPECT_TRUE(window.Exists());
+  window.Close();
+  Desktop::AnswerMessageBox(testing::kIdOk);
+  window.WaitUntilGone();
+  terminal.Run(CommandId::CommandWindow);
+  const Window again = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  const Window newEdit = again.Child({"Edit", {}, 9463});
+  for (const char c : std::string_view{"SHOW"}) newEdit.Post(kWmChar, c);
+  WaitFor([&] { return newEdit.Text() == "SHOW"; }, "the new window to take keys");
+}
+
 TEST_F(ScriptTest, TheCommandWindowShowsTheCaretsPlace) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::CommandWindow);
