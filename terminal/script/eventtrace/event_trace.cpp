@@ -29,6 +29,7 @@
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/eventtrace/format/trace_format.h"
 #include "terminal/script/eventtrace/format/trace_report.h"
+#include "terminal/script/interpreter/keyword_tables.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/messages.h"
 
@@ -232,7 +233,8 @@ bool PrintTraceReport(const ReportChoice& choice) {
       .formFeedAtEnd = choice.formFeedAtEnd,
       .lineWidth = std::max(GetSetting(SettingId::PrinterColumns), 20),
       .product = LoadLangString(IDS_PRODUCT_NAME),
-      .changedSettings = choice.headerPage ? ChangedSettings() : std::vector<std::string>{}};
+      .changedSettings = choice.headerPage ? ChangedSettings() : std::vector<std::string>{},
+      .text = ycl::GetTraceReportText};
   const trace::TraceReport report =
       trace::FormatTraceReport(trace::ReadTraceFile(*bytes), options, CommandNameOf, SettingNameOf, SettingOfRecord);
   if (report.otherFormat) {

@@ -10,6 +10,7 @@
 
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
+#include "terminal/script/eventtrace/format/trace_report.h"
 #include "terminal/script/interpreter/keyword_tables.h"
 
 namespace terminal::ycl {
@@ -560,6 +561,8 @@ base::ByteVector EncodeKeywordTable(KeywordTable table) {
       return Encode<KeywordRow>(kTransferQualifierRows, [](const KeywordRow& row) { return row.id; });
     case KeywordTable::Listing:
       return EncodeTexts(kListingTexts);
+    case KeywordTable::TraceReport:
+      return EncodeTexts(trace::ReportTextRows());
     default:
       return {};
   }
@@ -569,12 +572,12 @@ base::ByteVector EncodeKeywordTable(KeywordTable table) {
 // loader does not read.
 std::string KeywordTablesScript() {
   std::string script =
-      "// The command keywords, the qualifiers and functions, the texts of listings and the qualifiers of the "
-      "transfer\n"
-      "// commands of the command language. Written by the interpreter's tests from its rows: change the rows, not\n"
-      "// this file.\n\n";
-  for (const KeywordTable table :
-       {KeywordTable::Commands, KeywordTable::Qualifiers, KeywordTable::Listing, KeywordTable::TransferQualifiers}) {
+      "// The command keywords, the qualifiers and functions, the texts of the event trace's report and of listings,\n"
+      "// and the qualifiers of the transfer commands of the command language. Written by the interpreter's tests "
+      "from\n"
+      "// its rows: change the rows, not this file.\n\n";
+  for (const KeywordTable table : {KeywordTable::Commands, KeywordTable::Qualifiers, KeywordTable::TraceReport,
+                                   KeywordTable::Listing, KeywordTable::TransferQualifiers}) {
     const base::ByteVector bytes = EncodeKeywordTable(table);
     script +=
         std::to_string(KeywordTableResource(table)) + " " + std::to_string(kKeywordTableResourceType) + "\nBEGIN\n";
@@ -588,6 +591,11 @@ std::string KeywordTablesScript() {
     script += "END\n\n";
   }
   return script;
+}
+
+std::string GetTraceReportText(int number) {
+  const char* entry = GetKeywordEntry(KeywordTable::TraceReport, number);
+  return entry ? entry : "";
 }
 
 std::string GetListingText(ListingText text) {

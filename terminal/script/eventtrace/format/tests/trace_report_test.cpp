@@ -64,15 +64,16 @@ TEST(TraceReport, EachKindOfEventHasItsOwnLabel) {
 }
 
 // A printed byte shows as itself; the printer's other events by their names.
-// An ENQ answered by ACK, with a time stamp between them, is one name; an ACK alone keeps its own.
+// An ENQ answered by ACK, with a time stamp between them, is one name; an ACK alone keeps its own, and a control
+// without a name of its own shows as its letter.
 TEST(TraceReport, AnAnsweredEnqIsOneName) {
   TraceFile file;
   Add(file, TraceType::Received, "\x05");
   file.events.push_back({static_cast<uint8_t>(TraceType::TimeStamp), 7});
   Add(file, TraceType::Sent, "\x06");
-  Add(file, TraceType::Received, "\x06\x05x");
+  Add(file, TraceType::Received, "\x06\x05x\x1D");
   const std::string report = Report(file, {.timeStamps = false}).text;
-  EXPECT_TRUE(Contains(report, "Chars recd      <ENQ-ACK><ACK><ENQ>x\r\n")) << report;
+  EXPECT_TRUE(Contains(report, "Chars recd      <ENQ-ACK><ACK><ENQ>x<^]>\r\n")) << report;
   EXPECT_FALSE(Contains(report, "Chars sent")) << report;
 }
 
