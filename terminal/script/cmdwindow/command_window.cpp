@@ -48,6 +48,13 @@ constexpr int kStatusHeight = 18;
 constexpr size_t kLongestLine = 160;
 constexpr int kTabColumns = 8;
 constexpr size_t kLongestHelpWord = 40;
+// Where the frame is first made, in dialog units, and how many of those a character cell of the dialog font holds.
+constexpr int kFrameLeft = 12;
+constexpr int kFrameTop = 42;
+constexpr int kFrameWidth = 294;
+constexpr int kFrameHeight = 76;
+constexpr int kDialogUnitsAcross = 4;
+constexpr int kDialogUnitsDown = 8;
 
 void StopCommandWindowScript();
 
@@ -66,12 +73,16 @@ constexpr SharedCommand kSharedCommands[] = {
 class CommandWindow final : public win::Window {
  public:
   bool Open() {
+    // The place and size are in dialog units: in pixels the pane would show half a line.
+    const LONG units = GetDialogBaseUnits();
+    const auto across = [&](int dialogUnits) { return MulDiv(dialogUnits, LOWORD(units), kDialogUnitsAcross); };
+    const auto down = [&](int dialogUnits) { return MulDiv(dialogUnits, HIWORD(units), kDialogUnitsDown); };
     const Creation creation{.className = kFrameClass,
                             .title = {},
-                            .x = 12,
-                            .y = 42,
-                            .width = 294,
-                            .height = 76,
+                            .x = across(kFrameLeft),
+                            .y = down(kFrameTop),
+                            .width = across(kFrameWidth),
+                            .height = down(kFrameHeight),
                             .menu = LoadMenuA(GetLangInstance(), MAKEINTRESOURCEA(IDM_COMMAND_WINDOW))};
     if (!Create(creation)) return false;
     // The terminal's own icon, so that the task bar and Alt+Tab tell the window apart from a stranger's.
