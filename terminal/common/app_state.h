@@ -21,6 +21,8 @@ enum class AppState : std::uint32_t {
   AutomationServer = 0x100,  // the same, started through the automation object
   Starting = 0x200,
   ExitStatementRuns = 0x400,
+  WindowCreating = 0x800,  // one of the program's own top-level windows is being made
+  WindowClosing = 0x1000,  // and one is being closed
   Resetting = 0x2000,
   ConnectionSetupDeferred = 0x4000,
   OlderFileLoading = 0x8000,

@@ -59,6 +59,14 @@ bool FilterModelessMessage(MSG& message) {
   return false;
 }
 
+// A window that leaves its update region valid would be offered WM_PAINT for ever, hence the bound.
+void FlushPaintMessages() {
+  constexpr int kMostPaints = 64;
+  MSG message;
+  for (int n = 0; n < kMostPaints && PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++n)
+    DispatchMessageA(&message);
+}
+
 BusyCursor::BusyCursor() {
   busy_.emplace(App().state, AppState::Busy);
   SetCursor(LoadCursorA(nullptr, IDC_WAIT));

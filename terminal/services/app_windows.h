@@ -27,6 +27,9 @@ using MessageFilter = bool (*)(HWND window, MSG& message);
 void AddModelessWindow(HWND window, MessageFilter filter = nullptr);
 bool FilterModelessMessage(MSG& message);
 
+// Draws what waits to be drawn, and nothing else, so that the windows stay whole during a long piece of work.
+void FlushPaintMessages();
+
 // Shows the wait cursor, in the terminal window too, for the length of a scope. At its end the window under the
 // pointer sets its own cursor again.
 class BusyCursor {

@@ -494,6 +494,24 @@ void StorePrintCell(uint8_t ch, CellAttributes attr) {
   if (p.printXlat.state != TranslateState::LeadHeld) p.printXlat.state = TranslateState::Idle;
 }
 
+RunFont CellFontClass(CellAttributes attr) {
+  constexpr std::uint8_t kHighestClassByte = 159;
+  const auto byte = static_cast<std::uint8_t>(attr);
+  if (byte > kHighestClassByte) return RunFont::Page;
+  switch (static_cast<PrintFontClass>(byte & attribute::kClass)) {
+    case PrintFontClass::Symbol:
+      return RunFont::Symbol;
+    case PrintFontClass::Control:
+      return RunFont::Control;
+    case PrintFontClass::ProgramAnsi:
+      return RunFont::ProgramAnsi;
+    case PrintFontClass::Downloaded:
+      return RunFont::Downloaded;
+    default:
+      return RunFont::Page;
+  }
+}
+
 int CellForegroundIndex(CellAttributes attr) { return attr >> attribute::kForegroundShift & 0xF; }
 int CellBackgroundIndex(CellAttributes attr) { return attr >> attribute::kBackgroundShift & 0xF; }
 
@@ -549,7 +567,7 @@ void PrintAttributedRun(HDC dc, const PrintBand& band, int first, int end) {
   PrintState& p = Printing();
   const PageLayout& page = p.page;
   const CellAttributes attr = p.lineBuffer[first].attributes;
-  const auto fontClass = static_cast<PrintFontClass>(attr & attribute::kClass);
+  const RunFont fontClass = CellFontClass(attr);
   COLORREF text = kInk;
   COLORREF back = kPaper;
   bool opaque = false;
@@ -580,15 +598,15 @@ void PrintAttributedRun(HDC dc, const PrintBand& band, int first, int end) {
   const UINT options = ETO_CLIPPED | (opaque ? ETO_OPAQUE : 0);
   std::vector<INT> widths(count, band.cellWidth);
   switch (fontClass) {
-    case PrintFontClass::Page: {
+    case RunFont::Page: {
       std::string chars(count, ' ');
       for (int i = 0; i < count; ++i) chars[i] = static_cast<char>(p.lineBuffer[first + i].character);
       ExtTextOutA(dc, x, band.top, options, &area, chars.data(), count, widths.data());
       return;
     }
-    case PrintFontClass::Control:
+    case RunFont::Control:
       return PrintControlPictures(dc, band, first, end, area, opaque ? std::optional{back} : std::nullopt);
-    case PrintFontClass::ProgramAnsi: {
+    case RunFont::ProgramAnsi: {
       const std::u16string glyphs(page.glyphs.begin() + first, page.glyphs.begin() + end);
       ExtTextOutW(dc, x, band.top, options, &area, reinterpret_cast<const wchar_t*>(glyphs.data()), count,
                   widths.data());
@@ -603,7 +621,7 @@ void PrintAttributedRun(HDC dc, const PrintBand& band, int first, int end) {
   for (int i = first; i < end; ++i) {
     const int cellLeft = band.left + i * band.cellWidth;
     const RECT cell{cellLeft, band.top, cellLeft + band.cellWidth, band.bottom};
-    if (fontClass == PrintFontClass::Symbol) {
+    if (fontClass == RunFont::Symbol) {
       DrawGlyph(dc, cell, page.glyphs[i], text, back);
     } else if (const SoftGlyph* soft =
                    Engine().softFont.Find(p.lineBuffer[i].character - kFirstSoftGlyph, wideScreen)) {

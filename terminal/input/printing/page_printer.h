@@ -38,6 +38,10 @@ bool PrintStartJob();
 void PagePrintChar(uint8_t ch, CellAttributes attr);
 void StorePrintCell(uint8_t ch, CellAttributes attr);
 void FlushPrintLine();
+// The kind of run that a buffered cell is drawn in, by the low byte of its attribute word; a byte above 159 is the
+// page font's.
+enum class RunFont { Downloaded = -1, Page = 0, Symbol = 1, Control = 2, ProgramAnsi = 3 };
+RunFont CellFontClass(CellAttributes attr);
 // The colour numbers of a cell in the ANSI colour model, and the colour of a number; black out of range.
 int CellForegroundIndex(CellAttributes attr);
 int CellBackgroundIndex(CellAttributes attr);

@@ -1,5 +1,6 @@
 #include "terminal/input/printing/print_commands.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -257,7 +258,15 @@ void InstallPrinting() {
   periphery.FreePrinterDevMode = FreePrinterDevMode;
   periphery.ValidatePrinterIfPending = ValidatePrinterIfPending;
   periphery.PrintText = [](std::string_view text) {
-    PrintText(text);
+    // Line by line: a stop of the open job ends the text at the line where it stands.
+    const auto stopped = [] {
+      return IsSettingOn(S::PrinterOpen) && (Printing().cancelRequested || IsSettingOn(S::PrintJobFailed));
+    };
+    for (size_t start = 0; start < text.size() && !stopped();) {
+      const size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+      PrintText(text.substr(start, end - start));
+      start = end;
+    }
     const bool failed = IsSettingOn(S::PrintJobFailed);
     ClosePrinterOutput(false);
     return !failed;

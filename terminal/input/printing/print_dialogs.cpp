@@ -25,6 +25,7 @@
 #include "terminal/companions/filk6x/names.h"
 #include "terminal/companions/usek6x/appearance.h"
 #include "terminal/companions/usek6x/numeric_edit.h"
+#include "terminal/connect/channels/channels.h"
 #include "terminal/connect/files/file_errors.h"
 #include "terminal/engine/emulator.h"
 #include "terminal/engine/window/selection.h"
@@ -257,8 +258,15 @@ class SaveDisplayDialog : public FileDialog {
 // The print file: an existing file is asked about. The print file changes only when a name is chosen, so that Cancel
 // leaves it as it was.
 class PrintFileDialog : public FileDialog {
+ public:
+  std::string extension;  // empty: the chosen filter's own
+
  protected:
   void OnReady() override { StandButtonsAt(IDC_PROMPT_BUTTONS_PLACE); }
+
+  std::string DefaultExtension(int index) const override {
+    return extension.empty() ? FileDialog::DefaultExtension(index) : extension;
+  }
 
   bool OnFileOk(const std::string& path) override {
     Printing().fileChoice = 0;
@@ -948,6 +956,11 @@ bool ChoosePrintFile() {
   dialog.save = true;
   dialog.name = GetSettingString(S::PrintFile);
   dialog.title = LoadLangString(IDS_PRINT_FILE_TITLE);
+  // A job that is a report of its own names the texts of the dialog that asks for its file.
+  const FileDialogTexts& named = PendingDialogTexts();
+  if (!named.title.empty()) dialog.title = named.title;
+  dialog.button = named.button;
+  dialog.extension = named.extension;
   // The print file is offered the filters of the saved display.
   dialog.filterId = FilterForShell(IDS_SAVE_DISPLAY_FILTERS);
   dialog.filterIndex = filterIndex;

@@ -48,6 +48,13 @@ constexpr int kStatusHeight = 18;
 constexpr size_t kLongestLine = 160;
 constexpr int kTabColumns = 8;
 constexpr size_t kLongestHelpWord = 40;
+// Where the frame is first made, in dialog units, and how many of those a character cell of the dialog font holds.
+constexpr int kFrameLeft = 12;
+constexpr int kFrameTop = 42;
+constexpr int kFrameWidth = 294;
+constexpr int kFrameHeight = 76;
+constexpr int kDialogUnitsAcross = 4;
+constexpr int kDialogUnitsDown = 8;
 
 void StopCommandWindowScript();
 
@@ -66,12 +73,16 @@ constexpr SharedCommand kSharedCommands[] = {
 class CommandWindow final : public win::Window {
  public:
   bool Open() {
+    // The place and size are in dialog units: in pixels the pane would show half a line.
+    const LONG units = GetDialogBaseUnits();
+    const auto across = [&](int dialogUnits) { return MulDiv(dialogUnits, LOWORD(units), kDialogUnitsAcross); };
+    const auto down = [&](int dialogUnits) { return MulDiv(dialogUnits, HIWORD(units), kDialogUnitsDown); };
     const Creation creation{.className = kFrameClass,
                             .title = {},
-                            .x = 12,
-                            .y = 42,
-                            .width = 294 * 2,
-                            .height = 76 * 4,
+                            .x = across(kFrameLeft),
+                            .y = down(kFrameTop),
+                            .width = across(kFrameWidth),
+                            .height = down(kFrameHeight),
                             .menu = LoadMenuA(GetLangInstance(), MAKEINTRESOURCEA(IDM_COMMAND_WINDOW))};
     if (!Create(creation)) return false;
     // The terminal's own icon, so that the task bar and Alt+Tab tell the window apart from a stranger's.
@@ -107,11 +118,16 @@ class CommandWindow final : public win::Window {
 
   // An empty name is asked for. A file larger than the window may hold is refused with a message.
   bool Load(std::string name) {
-    const auto loaded = LoadCommandWindowText(edit_, name);
-    if (!loaded) return false;
-    std::string text = *loaded;
-    // The edit control wants CR LF; a script may have CR alone.
-    text = base::ReplaceAll(base::ReplaceAll(base::ReplaceAll(text, "\r\n", "\n"), "\r", "\n"), "\n", "\r\n");
+    std::string text;
+    try {
+      const auto loaded = LoadCommandWindowText(edit_, name);
+      if (!loaded) return false;
+      // The edit control wants CR LF; a script may have CR alone.
+      text = base::ReplaceAll(base::ReplaceAll(base::ReplaceAll(*loaded, "\r\n", "\n"), "\r", "\n"), "\n", "\r\n");
+    } catch (const std::bad_alloc&) {
+      usek::ShowOutOfMemory(Hwnd());
+      return false;
+    }
     SetWindowTextA(edit_, text.c_str());
     file_ = name;
     SendMessageA(edit_, EM_SETMODIFY, FALSE, 0);
@@ -189,22 +205,10 @@ class CommandWindow final : public win::Window {
       }
       text += std::string(columns / kTabColumns, '\t') + std::string(columns % kTabColumns, ' ');
     }
-    SendMessageA(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+    CommandWindowInsertText(text);
   }
 
-  void RunCaretLine() {
-    const int line = CaretLine();
-    CommandWindowRunLines(line, line);
-    if (!IsWindow(edit_)) return;
-    if (line + 1 < LineCount()) {
-      const auto next = SendMessageA(edit_, EM_LINEINDEX, line + 1, 0);
-      SendMessageA(edit_, EM_SETSEL, next, next);
-    } else {
-      const auto end = GetWindowTextLengthA(edit_);
-      SendMessageA(edit_, EM_SETSEL, end, end);
-      SendMessageA(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("\r\n"));
-    }
-  }
+  void RunCaretLine();
 
   // The selected lines, or all of them, with tabs expanded and cut at the printer's width.
   void PrintLines() const {
@@ -274,22 +278,41 @@ class CommandWindow final : public win::Window {
     return true;
   }
 
+  // At the caret, in place of the selection; the edit pane scrolls the caret into view.
+  void InsertText(const std::string& text) const {
+    SendMessageA(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+
+  // Ends the caret's line and puts the text on a new line after it.
+  void AppendLine(const std::string& text) const {
+    const int line = CaretLine();
+    const auto end = SendMessageA(edit_, EM_LINEINDEX, line, 0) +
+                     SendMessageA(edit_, EM_LINELENGTH, SendMessageA(edit_, EM_LINEINDEX, line, 0), 0);
+    SendMessageA(edit_, EM_SETSEL, end, end);
+    InsertText("\r\n" + text);
+  }
+
   // The clipboard's text goes in only when every line stays within the limit.
   void Paste() const {
     std::optional<base::ByteVector> bytes;
-    {
-      const win::Clipboard clipboard{Hwnd()};
-      if (!clipboard) return ClipboardError(IDS_CW_CLIPBOARD_BUSY);
-      bytes = clipboard.Get(CF_TEXT);
+    std::string text;
+    try {
+      {
+        const win::Clipboard clipboard{Hwnd()};
+        if (!clipboard) return ClipboardError(IDS_CW_CLIPBOARD_BUSY);
+        bytes = clipboard.Get(CF_TEXT);
+      }
+      if (!bytes) {
+        if (IsClipboardFormatAvailable(CF_TEXT)) ClipboardError(IDS_CW_CLIPBOARD_UNREADABLE);
+        return;
+      }
+      text.assign(base::AsText(*bytes));
+    } catch (const std::bad_alloc&) {
+      return usek::ShowOutOfMemory(Hwnd());
     }
-    if (!bytes) {
-      if (IsClipboardFormatAvailable(CF_TEXT)) ClipboardError(IDS_CW_CLIPBOARD_UNREADABLE);
-      return;
-    }
-    std::string text{base::AsText(*bytes)};
     text.resize(std::min(text.find('\0'), text.size()));
     if (!LineFits(text)) return;
-    SendMessageA(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+    CommandWindowInsertText(text);
   }
 
   static void ClipboardError(UINT message) { ShowMessage(message, kError); }
@@ -497,6 +520,21 @@ void StopCommandWindowScript() {
   if (TheWindow()) TheWindow()->SetRunning(false);
 }
 
+// Runs the caret line, then goes on to the next line, or starts one after the last.
+void CommandWindow::RunCaretLine() {
+  const int line = CaretLine();
+  const HWND frame = Hwnd();
+  CommandWindowRunLines(line, line);
+  // The run may have closed the window, and this object with it.
+  if (!TheWindow() || TheWindow()->Hwnd() != frame) return;
+  if (line + 1 < LineCount()) {
+    const auto next = SendMessageA(edit_, EM_LINEINDEX, line + 1, 0);
+    SendMessageA(edit_, EM_SETSEL, next, next);
+  } else {
+    CommandWindowAppendLine({});
+  }
+}
+
 bool IsControlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
 // Enter runs or breaks the line as immediate mode says; Esc stops a run; a line never grows past its limit.
@@ -561,26 +599,44 @@ bool MarginDrag(HWND window, UINT message, LPARAM lParam) {
   }
 }
 
-LRESULT CALLBACK MarginProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (MarginDrag(window, message, lParam)) return 0;
-  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
-  PAINTSTRUCT paint;
-  const HDC dc = BeginPaint(window, &paint);
-  RECT client = win::ClientRect(window);
-  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-  DrawEdge(dc, &client, EDGE_ETCHED, BF_RIGHT);
+// A display of two colours has no shades for raised and sunken edges.
+bool IsMonochrome(HDC dc) { return GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) == 1; }
+
+// The margin's face, its edges and the marker, drawn off the screen and copied in one step so that it never flickers.
+void PaintMargin(HDC target, const RECT& client) {
+  const win::Dc dc{CreateCompatibleDC(target)};
+  const win::Bitmap bitmap{CreateCompatibleBitmap(target, client.right, client.bottom)};
+  if (!dc || !bitmap) return;
+  const win::Selected drawnOn{dc, bitmap};
+  RECT face = client;
+  if (IsMonochrome(target)) {
+    FillRect(dc, &face, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FrameRect(dc, &face, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  } else {
+    FillRect(dc, &face, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &face, EDGE_RAISED, BF_RECT);
+  }
   // The marker shows where Enter runs the caret line.
   if (const CommandWindow* owner = TheWindow().get(); owner && IsSettingOn(SettingId::YclEditImmediate)) {
+    const win::Selected font{dc, GetStockObject(ANSI_FIXED_FONT)};
     TEXTMETRICA metrics;
-    const HGDIOBJ earlier = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
     GetTextMetricsA(dc, &metrics);
     const int first = static_cast<int>(SendMessageA(owner->Edit(), EM_GETFIRSTVISIBLELINE, 0, 0));
     const int top = (owner->CaretLine() - first) * metrics.tmHeight + 2;
     SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     TextOutA(dc, 3, top, ">", 1);
-    SelectObject(dc, earlier);
   }
-  EndPaint(window, &paint);
+  BitBlt(target, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+}
+
+LRESULT CALLBACK MarginProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (MarginDrag(window, message, lParam)) return 0;
+  // The whole face is drawn at each paint.
+  if (message == WM_ERASEBKGND) return 1;
+  if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
+  const win::PaintDc paint{window};
+  PaintMargin(paint, win::ClientRect(window));
   return 0;
 }
 
@@ -595,16 +651,26 @@ void RegisterClasses() {
 
 }  // namespace
 
-void CreateCommandWindow() {
+namespace {
+
+// Makes the window when there is none; the creating bit keeps a message of the creation from starting another.
+bool EnsureCommandWindow() {
   auto& window = TheWindow();
-  if (!window) {
-    RegisterClasses();
-    window = std::make_unique<CommandWindow>();
-    if (!window->Open()) {
-      window.reset();
-      return;
-    }
-  }
+  if (window) return true;
+  if (App().state.Has(AppState::WindowCreating)) return false;
+  const ScopedFlags creating(App().state, AppState::WindowCreating);
+  RegisterClasses();
+  window = std::make_unique<CommandWindow>();
+  if (window->Open()) return true;
+  window.reset();
+  return false;
+}
+
+}  // namespace
+
+void CreateCommandWindow() {
+  if (!EnsureCommandWindow()) return;
+  auto& window = TheWindow();
   if (IsIconic(window->Hwnd())) ShowWindow(window->Hwnd(), SW_RESTORE);
   ShowWindow(window->Hwnd(), SW_SHOW);
   SetForegroundWindow(window->Hwnd());
@@ -616,6 +682,9 @@ HWND CommandWindowHandle() { return TheWindow() ? TheWindow()->Hwnd() : nullptr;
 bool CloseCommandWindow(bool asked) {
   auto& window = TheWindow();
   if (!window) return true;
+  // A close that is already asking is the one that decides.
+  if (App().state.Has(AppState::WindowClosing)) return false;
+  const ScopedFlags closing(App().state, AppState::WindowClosing);
   if (window->running) {
     if (ShowMessage(IDS_CW_CLOSE_DURING_RUN, Question(Buttons::OkCancel)) == Answer::Cancel) return false;
     StopCommandWindowScript();
@@ -656,6 +725,7 @@ bool CommandWindowRunLines(int first, int last) {
   Shell().UpdateFrameMenus();
   if (IsSettingOn(SettingId::CommandWindowInFront) && GetActiveWindow() != window->Hwnd()) {
     SetForegroundWindow(window->Hwnd());
+    SendMessageA(window->Edit(), EM_SCROLLCARET, 0, 0);
   }
   if (App().closePending) return false;
   return outcome == ycl::RunOutcome::Finished;
@@ -664,6 +734,17 @@ bool CommandWindowRunLines(int first, int last) {
 bool CommandWindowLoadFile(const std::string& name) {
   CreateCommandWindow();
   return TheWindow() && TheWindow()->Load(name);
+}
+
+void CommandWindowAppendLine(const std::string& text) {
+  const HWND focus = GetFocus();
+  if (!EnsureCommandWindow()) return;
+  TheWindow()->AppendLine(text);
+  if (focus && IsWindow(focus)) SetFocus(focus);
+}
+
+void CommandWindowInsertText(const std::string& text) {
+  if (TheWindow()) TheWindow()->InsertText(text);
 }
 
 bool CommandWindowQuerySave() { return !TheWindow() || TheWindow()->QuerySave(); }

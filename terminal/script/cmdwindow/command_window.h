@@ -17,6 +17,11 @@ bool CommandWindowLoadFile(const std::string& name);
 // False when the user cancels; unsaved changes are offered for saving.
 bool CommandWindowQuerySave();
 void CommandWindowNew();
+// Ends the caret's line and puts the text on a new line; the window is made when there is none, and the focus stays
+// where it was.
+void CommandWindowAppendLine(const std::string& text);
+// At the caret, in place of the selection.
+void CommandWindowInsertText(const std::string& text);
 void RefreshCommandWindow();
 
 void InstallCommandWindow();

@@ -2,15 +2,14 @@
 
 #include <windows.h>
 
-#include <commdlg.h>
-
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <optional>
 
 #include "base/path.h"
+#include "base/scope_guard.h"
 #include "base/text.h"
-#include "base/win/files.h"
 #include "base/win/window.h"
 #include "terminal/common/app_state.h"
 #include "terminal/common/periphery_hooks.h"
@@ -26,9 +25,11 @@
 #include "terminal/input/model/command_table.h"
 #include "terminal/resources/channel_files_ids.h"
 #include "terminal/resources/common_ids.h"
+#include "terminal/resources/documents_ids.h"
 #include "terminal/resources/script_ids.h"
 #include "terminal/script/eventtrace/format/trace_format.h"
 #include "terminal/script/eventtrace/format/trace_report.h"
+#include "terminal/script/interpreter/keyword_tables.h"
 #include "terminal/services/app_windows.h"
 #include "terminal/services/messages.h"
 
@@ -47,6 +48,8 @@ constexpr int kLastUntraced = 221;
 constexpr int kFirstTwoByteCommand = 256;
 // How the trace commands open the trace file: they ask for its name.
 constexpr OpenFlags kByCommand = OpenFlag::Buffered | OpenFlag::ReportErrors;
+// The pattern of the scripts that a trace becomes.
+constexpr char kScriptExtension[] = "NBS";
 
 struct TraceState {
   trace::TraceWriter writer;
@@ -115,39 +118,55 @@ std::string ComputerText(BOOL(WINAPI* query)(LPSTR, LPDWORD)) {
   return query(buffer, &size) ? std::string{buffer} : std::string{};
 }
 
-std::optional<std::string> AskFileName(const std::string& title, const char* filter, const char* extension, bool save,
-                                       std::string_view suggested = {}) {
-  std::array<char, MAX_PATH> name{};
-  std::copy_n(suggested.begin(), std::min(suggested.size(), name.size() - 1), name.begin());
-  OPENFILENAMEA dialog{.lStructSize = sizeof dialog};
-  dialog.hwndOwner = MainWindow();
-  dialog.lpstrFilter = filter;
-  dialog.lpstrFile = name.data();
-  dialog.nMaxFile = static_cast<DWORD>(name.size());
-  dialog.lpstrTitle = title.c_str();
-  dialog.lpstrDefExt = extension;
-  dialog.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER |
-                 (save ? OFN_OVERWRITEPROMPT : static_cast<DWORD>(OFN_FILEMUSTEXIST));
-  if (!(save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog))) return std::nullopt;
-  return std::string{name.data()};
+std::string CommandNameOf(int id) { return std::string{GetCommandName(static_cast<CommandId>(id))}; }
+
+}  // namespace
+
+namespace {
+
+constexpr size_t kTraceBlock = 4096;
+constexpr int64_t kPaintInterval = 200;  // milliseconds
+
+// The trace is chosen in the open dialog and read on its own channel; between blocks, at most every 200 ms, the
+// windows are drawn. None when the dialog was cancelled or the file could not be opened.
+std::optional<base::ByteVector> ReadChosenTrace() {
+  PendingDialogTexts() = {.title = LoadLangString(IDS_TRACE_CHOOSE_TITLE), .kind = PromptKind::EventTraceOpen};
+  if (!OpenChannel(kEventTraceChannel, ChannelKind::EventTraceFile, ChannelMode::Input, OpenFlag::ReportErrors))
+    return std::nullopt;
+  const BusyCursor busy;
+  base::ByteVector bytes;
+  std::array<char, kTraceBlock> block;
+  int64_t painted = NowMilliseconds();
+  while (const size_t count = ChannelRead(kEventTraceChannel, block)) {
+    bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count));
+    if (const int64_t now = NowMilliseconds(); now - painted >= kPaintInterval) {
+      FlushPaintMessages();
+      painted = now;
+    }
+  }
+  CloseChannel(kEventTraceChannel);
+  return bytes;
 }
 
-std::string CommandNameOf(int id) { return std::string{GetCommandName(static_cast<CommandId>(id))}; }
+// The session's settings file with the script's extension in place of its own, or added where it has none.
+std::string SuggestedScriptName() {
+  std::string name = App().settingsFile.empty() ? LoadLangString(IDS_DEFAULT_SETTINGS_FILE) : App().settingsFile;
+  name.resize(name.size() - base::ExtensionOf(name).size());
+  return name + "." + kScriptExtension;
+}
 
 }  // namespace
 
 bool ConvertTraceFileToScript() {
   EndEventTrace();
-  const auto traceName = AskFileName(LoadLangString(IDS_TRACE_CHOOSE_TITLE),
-                                     "Event traces (*.yev)\0*.yev\0All files\0*.*\0", "yev", false);
-  if (!traceName) return false;
-  const auto bytes = win::ReadWholeFile(*traceName);
-  if (!bytes) return true;
-  // The script is named after the session's settings file, when there is one.
-  const std::string stem{base::StemOf(App().settingsFile)};
-  const auto scriptName = AskFileName(LoadLangString(IDS_TRACE_SCRIPT_TITLE), "BASIC scripts (*.nbs)\0*.nbs\0", "nbs",
-                                      true, stem.empty() ? "" : stem + ".nbs");
-  if (!scriptName) return true;
+  const auto bytes = ReadChosenTrace();
+  if (!bytes) return false;
+  PendingDialogTexts() = {
+      .title = LoadLangString(IDS_TRACE_SCRIPT_TITLE), .extension = kScriptExtension, .kind = PromptKind::ScriptSave};
+  // The script's bytes are written as they are: its lines already end in CR LF.
+  const OpenFlags flags = OpenFlag::AskName | OpenFlag::ReportErrors | OpenFlag::Replace;
+  if (!OpenChannel(kTextChannel, ChannelKind::BinaryFile, ChannelMode::Output, flags, SuggestedScriptName()))
+    return true;
   const BusyCursor busy;
   const trace::TraceFile file = trace::ReadTraceFile(*bytes);
   // With double-byte characters in use the script writes its escapes in hexadecimal.
@@ -157,14 +176,12 @@ bool ConvertTraceFileToScript() {
                                                           .time = CurrentTimeText(),
                                                           .product = LoadLangString(IDS_SCRIPT_PRODUCT_NAME)},
                                                          CommandNameOf);
-  if (!win::ReplaceFileContents(*scriptName, base::AsBytes(script)))
-    ShowMessage(IDS_YCL_RUNTIME, kError, {*scriptName});
+  ChannelWrite(kTextChannel, script);
+  CloseChannel(kTextChannel);
   return true;
 }
 
 namespace {
-
-constexpr char kTraceFilter[] = "Event traces (*.yev)\0*.yev\0All files\0*.*\0";
 
 std::string SettingNameOf(int id) { return GetSettingKeyword(static_cast<SettingId>(id)); }
 
@@ -204,23 +221,32 @@ INT_PTR CALLBACK EventTraceDialogProc(HWND dialog, UINT message, WPARAM wParam, 
 
 }  // namespace
 
-bool PrintTraceReport(bool headerPage) {
+bool PrintTraceReport(const ReportChoice& choice) {
   EndEventTrace();
-  const auto traceName = AskFileName(LoadLangString(IDS_TRACE_CHOOSE_TITLE), kTraceFilter, "yev", false);
-  if (!traceName) return false;
-  const auto bytes = win::ReadWholeFile(*traceName);
-  if (!bytes) return true;
+  const auto bytes = ReadChosenTrace();
+  if (!bytes) return false;
   const BusyCursor busy;
-  const trace::ReportOptions options{.headerPage = headerPage,
-                                     .lineWidth = std::max(GetSetting(SettingId::PrinterColumns), 20),
-                                     .product = LoadLangString(IDS_PRODUCT_NAME),
-                                     .changedSettings = headerPage ? ChangedSettings() : std::vector<std::string>{}};
+  const trace::ReportOptions options{
+      .headerPage = choice.headerPage,
+      .eventDetail = choice.eventDetail,
+      .timeStamps = choice.timeStamps,
+      .formFeedAtEnd = choice.formFeedAtEnd,
+      .lineWidth = std::max(GetSetting(SettingId::PrinterColumns), 20),
+      .product = LoadLangString(IDS_PRODUCT_NAME),
+      .changedSettings = choice.headerPage ? ChangedSettings() : std::vector<std::string>{},
+      .text = ycl::GetTraceReportText};
   const trace::TraceReport report =
       trace::FormatTraceReport(trace::ReadTraceFile(*bytes), options, CommandNameOf, SettingNameOf, SettingOfRecord);
   if (report.otherFormat) {
     ShowMessage(IDS_TRACE_OTHER_FORMAT, kError, {LoadLangString(IDS_PRODUCT_NAME)});
     return true;
   }
+  // Where the print setup sends the job to a file that is still to be named, the dialog asks for the report's file.
+  PendingDialogTexts() = {.title = LoadLangString(IDS_TRACE_REPORT_FILE_TITLE),
+                          .button = LoadLangString(IDS_OK_BUTTON),
+                          .extension = LoadLangString(IDS_TEXT_EXTENSION),
+                          .kind = PromptKind::TextSave};
+  const base::ScopeExit resetTexts{[] { PendingDialogTexts() = {}; }};
   if (!Periphery().PrintText(report.text)) MessageBeep(MB_ICONERROR);
   return true;
 }
@@ -233,10 +259,10 @@ void ShowDebugDialog() {
       ConvertTraceFileToScript();
       break;
     case IDC_TRACE_PRINT_WITH_HEADER:
-      PrintTraceReport(true);
+      PrintTraceReport({.headerPage = true});
       break;
     case IDC_TRACE_PRINT_EVENTS:
-      PrintTraceReport(false);
+      PrintTraceReport({.headerPage = false});
       break;
     default:
       break;

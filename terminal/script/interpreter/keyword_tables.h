@@ -96,6 +96,8 @@ enum class ListingText {
 };
 // Empty when the table cannot be loaded.
 std::string GetListingText(ListingText text);
+// A text of the event trace's report by its number; empty past the table's end.
+std::string GetTraceReportText(int number);
 
 // The content of entry n, NUL-terminated; none past the end, or, with a beep, when the table cannot be loaded. The
 // pointer holds until the table is unloaded.
@@ -117,8 +119,8 @@ const char* FindKeywordPrefix(std::string_view text, KeywordTable table);
 // The id of the entry named by the word, its flags stored through `flags`; -1 and flags 0 when none is.
 int FindKeyword(KeywordTable table, std::string_view word, int* flags);
 
-// The stored form of the tables whose rows the language holds (separators, commands, qualifiers, listing texts,
-// transfer qualifiers); empty for any other.
+// The stored form of the tables whose rows the language holds (separators, commands, qualifiers, the trace report's
+// texts, listing texts, transfer qualifiers); empty for any other.
 base::ByteVector EncodeKeywordTable(KeywordTable table);
 // The resource script that carries them in the program.
 std::string KeywordTablesScript();

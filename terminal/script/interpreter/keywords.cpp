@@ -10,6 +10,7 @@
 
 #include "base/byte_reader.h"
 #include "base/byte_writer.h"
+#include "terminal/script/eventtrace/format/trace_report.h"
 #include "terminal/script/interpreter/keyword_tables.h"
 
 namespace terminal::ycl {
@@ -566,6 +567,8 @@ base::ByteVector EncodeKeywordTable(KeywordTable table) {
       return EncodeTexts(kSeparatorTexts);
     case KeywordTable::Listing:
       return EncodeTexts(kListingTexts);
+    case KeywordTable::TraceReport:
+      return EncodeTexts(trace::ReportTextRows());
     default:
       return {};
   }
@@ -575,11 +578,12 @@ base::ByteVector EncodeKeywordTable(KeywordTable table) {
 // loader does not read.
 std::string KeywordTablesScript() {
   std::string script =
-      "// The separator texts, the command keywords, the qualifiers and functions, the texts of listings and the\n"
-      "// qualifiers of the transfer commands of the command language. Written by the interpreter's tests from its\n"
-      "// rows: change the rows, not this file.\n\n";
-  for (const KeywordTable table : {KeywordTable::Separators, KeywordTable::Commands, KeywordTable::Qualifiers,
-                                   KeywordTable::Listing, KeywordTable::TransferQualifiers}) {
+      "// The separator texts, the command keywords, the qualifiers and functions, the texts of the event trace's\n"
+      "// report and of listings, and the qualifiers of the transfer commands of the command language. Written by the\n"
+      "// interpreter's tests from its rows: change the rows, not this file.\n\n";
+  for (const KeywordTable table :
+       {KeywordTable::Separators, KeywordTable::Commands, KeywordTable::Qualifiers, KeywordTable::TraceReport,
+        KeywordTable::Listing, KeywordTable::TransferQualifiers}) {
     const base::ByteVector bytes = EncodeKeywordTable(table);
     script +=
         std::to_string(KeywordTableResource(table)) + " " + std::to_string(kKeywordTableResourceType) + "\nBEGIN\n";
@@ -593,6 +597,11 @@ std::string KeywordTablesScript() {
     script += "END\n\n";
   }
   return script;
+}
+
+std::string GetTraceReportText(int number) {
+  const char* entry = GetKeywordEntry(KeywordTable::TraceReport, number);
+  return entry ? entry : "";
 }
 
 std::string GetListingText(ListingText text) {

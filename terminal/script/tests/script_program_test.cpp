@@ -494,6 +494,38 @@ TEST_F(ScriptTest, TheCommandWindowsSaveAsMayAppendToAFileThatExists) {
   WaitFor([&] { return UserFolder().Read("kept.ycl") == "first\r\nsecond"; }, "the text to be appended");
 }
 
+// A close during a run of the caret line asks first: Cancel keeps the window and the run, OK ends both, and the
+// program goes on with a new window when asked.
+TEST_F(ScriptTest, ClosingTheCommandWindowDuringARunAsksFirst) {
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::CommandWindow);
+  const Window window = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  const Window edit = window.Child({"Edit", {}, 9463});
+  const Window status = window.Child({"Static", {}, 9464});
+  edit.SetText("OPEN started.txt AS 1 OUTPUT\r\nCLOSE 1\r\nWAIT 0:0:30");
+  constexpr unsigned kWmChar = 0x0102;
+  constexpr unsigned kEmSetSel = 0x00B1;
+  edit.Send(kEmSetSel, 0, 0);
+  // In immediate mode Enter runs the caret line and moves on to the next.
+  edit.Post(kWmChar, '\r');
+  WaitFor([&] { return status.Text().starts_with("Line 2 "); }, "the first line to run");
+  edit.Post(kWmChar, '\r');
+  WaitFor([&] { return UserFolder().Has("started.txt") && status.Text().starts_with("Line 3 "); }, "the second line");
+  edit.Post(kWmChar, '\r');
+  window.Close();
+  EXPECT_EQ(Desktop::AnswerMessageBox(testing::kIdCancel),
+            "A command-language script is running from the command window. Stop it?");
+  EXPECT_TRUE(window.Exists());
+  window.Close();
+  Desktop::AnswerMessageBox(testing::kIdOk);
+  window.WaitUntilGone();
+  terminal.Run(CommandId::CommandWindow);
+  const Window again = Desktop::WaitForWindow({"Vantorel.CmdWin"});
+  const Window newEdit = again.Child({"Edit", {}, 9463});
+  for (const char c : std::string_view{"SHOW"}) newEdit.Post(kWmChar, c);
+  WaitFor([&] { return newEdit.Text() == "SHOW"; }, "the new window to take keys");
+}
+
 TEST_F(ScriptTest, TheCommandWindowShowsTheCaretsPlace) {
   const TerminalProgram terminal = Start();
   terminal.Run(CommandId::CommandWindow);
@@ -658,6 +690,46 @@ TEST_F(ScriptTest, AnEventTraceReplacesTheFileThatWasThere) {
   WaitFor([&] { return Contains(UserFolder().Read("old.yev").value_or(""), "Product - Kesta 32bit "); },
           "the trace to replace the file");
   EXPECT_FALSE(Contains(UserFolder().Read("old.yev").value_or(""), "not a trace"));
+}
+
+// A trace becomes a script through two file prompts: the trace's, with its Select button, and the script's, which
+// proposes the settings file's name with the script's extension.
+TEST_F(ScriptTest, ATraceBecomesAScriptThatReplaysIt) {
+  // The format record, the start of the events, a received "ok", a typed "x", the end of the events.
+  UserFolder().Write("t.yev", std::string{"\x06\x01\x02\x01\x00\x04o\x04k\x01x\x00\x00", 13});
+  const TerminalProgram terminal = Start();
+  terminal.Run(CommandId::ProcessEventTrace);
+  const Window choice = Desktop::WaitForDialog("Event Trace");
+  choice.Command(IDC_TRACE_CONVERT);
+  const Window open = Desktop::WaitForDialog("Choose an Event Trace");
+  EXPECT_EQ(open.Child({.className = "Button", .id = testing::kIdOk}).Text(), "Select");
+  open.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("t.yev"));
+  open.Command(testing::kIdOk);
+  const Window save = Desktop::WaitForDialog("Save the Script As");
+  const Window name = save.Child({.className = "Edit"});
+  WaitFor([&] { return !name.Text().empty(); }, "the proposed name");
+  EXPECT_TRUE(base::EqualsIgnoringCase(name.Text(), "Settings.NBS")) << name.Text();
+  name.SetText(UserFolder().WindowsPath("t.nbs"));
+  save.Command(testing::kIdOk);
+  std::string script;
+  WaitFor([&] { return Contains(script = UserFolder().Read("t.nbs").value_or(""), "End Sub\r\n"); }, "the script");
+  EXPECT_TRUE(script.starts_with("' Generated from an Event Trace on ")) << script;
+  EXPECT_TRUE(Contains(script, "\tHostData(\"ok\")\r\n\tUserString(\"x\")\r\n")) << script;
+}
+
+// A report printed to a file that has no name yet asks for it in the report's own prompt.
+TEST_F(ScriptTest, ATraceReportToAFileAsksForItsName) {
+  UserFolder().Write("t.yev", std::string{"\x06\x01\x02\x01\x00\x04o\x04k\x00\x00", 11});
+  const TerminalProgram terminal = Start(WithSettings({{SettingId::PrintToDisk, 1}}));
+  terminal.Run(CommandId::ProcessEventTrace);
+  Desktop::WaitForDialog("Event Trace").Command(IDC_TRACE_PRINT_EVENTS);
+  const Window open = Desktop::WaitForDialog("Choose an Event Trace");
+  open.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("t.yev"));
+  open.Command(testing::kIdOk);
+  const Window file = Desktop::WaitForDialog("Print the Trace Report to File");
+  file.Child({.className = "Edit"}).SetText(UserFolder().WindowsPath("report.txt"));
+  file.Command(testing::kIdOk);
+  WaitFor([&] { return Contains(UserFolder().Read("report.txt").value_or(""), "Chars recd      ok"); }, "the report");
 }
 
 TEST_F(ScriptTest, RunsABasicScriptFromTheCommandLine) {

@@ -397,18 +397,21 @@ class SettingsViewer : public HelpedDialog {
     }
   }
 
-  // One line for each setting of the connection's type, by its keyword. The password is not listed.
+  // One line for each name of the connection's settings text, which holds every setting of its type but the password.
   void AddConnectionLines(const win::ListControl& list) const {
-    const vcom::Transport transport = CurrentConnection().Transport();
+    const auto words = vcom::SplitSettingsText(vcom::FullSettingsText(CurrentConnection()));
+    if (!words) return;
     const auto settings = vcom::NamedSettings();
-    for (size_t n = 0; n < settings.size(); ++n) {
-      const vcom::SettingInfo& info = settings[n];
-      if (info.keyword.empty() || info.property == vcom::Property::Password || !info.AppliesTo(transport)) continue;
-      const std::string keyword(info.keyword);
+    // The words are names and values by turns.
+    for (size_t w = 0; w < words->size(); w += 2) {
+      const std::string& keyword = (*words)[w];
+      const auto info = std::ranges::find_if(
+          settings, [&](const vcom::SettingInfo& named) { return base::EqualsIgnoringCase(named.keyword, keyword); });
+      if (info == settings.end() || info->property == vcom::Property::Password) continue;
       AddLine(list,
               ScriptView() ? std::string(kConnectionLine) + keyword
                            : LoadLangString(IDS_VIEWER_CONNECTION_SETTING, {keyword}),
-              kFirstConnectionLine - static_cast<LPARAM>(n));
+              kFirstConnectionLine - static_cast<LPARAM>(info - settings.begin()));
     }
   }
 

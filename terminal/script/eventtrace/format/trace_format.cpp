@@ -82,6 +82,11 @@ TraceFile ReadTraceFile(base::ByteSpan bytes) {
       inEvents = true;
       continue;
     }
+    // An empty record has its length byte, but nothing follows it, whatever that byte says.
+    if (type == static_cast<uint8_t>(RecordType::Empty)) {
+      (afterEvents ? file.trailer : file.header).push_back({RecordType::Empty, {}});
+      continue;
+    }
     const std::string_view data = in.Text(second);
     if (!in) break;
     (afterEvents ? file.trailer : file.header).push_back({static_cast<RecordType>(type), std::string{data}});

@@ -1,63 +1,100 @@
 #include "terminal/script/eventtrace/format/trace_report.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <utility>
 
+#include "base/scope_guard.h"
 #include "base/text.h"
 
 namespace terminal::trace {
 namespace {
 
-// The report's texts by their numbers in the command language's text table.
-struct ReportText {
-  int number;
-  const char* text;
-};
+// The report's texts, by their numbers in the command language's text table. The numbers that no text of the report
+// has are empty.
+constexpr auto kTextRows = [] {
+  std::array<std::string_view, kReportTextCount> rows{};
+  const std::pair<int, std::string_view> texts[] = {
+      {16, "Event Trace Report"},
+      {17, "Please send this report, with the trace file, to your support contact."},
+      {18, "Describe what you did and what happened on the lines below."},
+      {20, "Name:"},
+      {21, "Company:"},
+      {22, "Address:"},
+      {25, "Telephone:"},
+      {26, "Fax:"},
+      {27, "Electronic mail:"},
+      {28, "Host computer:"},
+      {29, "Model:"},
+      {30, "Operating system:"},
+      {31, "Connection type:"},
+      {32, "Problem:"},
+      {41, " = "},
+      {42, "Setting "},
+      {43, "Settings that differ from the defaults:"},
+      {44, "Version: "},
+      {45, "Events:"},
+      {46, "Keyboard"},
+      {47, "Chars sent"},
+      {48, "Chars recd"},
+      {49, "Chars gen"},
+      {50, "Kbd + sent"},
+      {51, "Kbd+sent+echo"},
+      {52, "Sent + echo"},
+      {53, "Gen + sent"},
+      {54, "Gen+sent+echo"},
+      {55, "Debug check"},
+      {56, "Printed"},
+      {57, "Recd + printed"},
+      {58, "YCL exec"},
+      {59, "YCL If result"},
+      {60, "User menu item"},
+      {61, "Transfer"},
+      {62, "Note"},
+      {63, "Unknown event"},
+      {66, "<End of line>"},
+      {67, "<New line>"},
+      {68, "<End of page>"},
+      {69, "Error code "},
+      {70, "Result code "},
+      {73, "<ESC>"},
+      {74, "<CR>"},
+      {75, "<LF>"},
+      {76, "<ENQ>"},
+      {77, "<ACK>"},
+      {78, "<NUL>"},
+      {79, "<HT>"},
+      {80, "<FS>"},
+      {81, "<RS>"},
+      {82, "<US>"},
+      {83, "<^"},
+      {84, "<LT>"},
+      {85, "<GT>"},
+      {86, "<DEL>"},
+      {87, " key>"},
+      {88, "Change-->"},
+      {89, "TRUE "},
+      {90, "FALSE "},
+      {91, "<ENQ-ACK>"},
+      {93, "<Open printer>"},
+      {94, "<Start of document>"},
+      {95, "<Start of page>"},
+      {96, "<End of document>"},
+      {97, "<Close printer>"},
+      {98, "Connection"},
+      {99, "----------"},
+  };
+  for (const auto& [number, text] : texts) rows[static_cast<size_t>(number)] = text;
+  return rows;
+}();
 
-constexpr ReportText kTexts[] = {
-    {16, "Event Trace Report"},
-    {17, "Please send this report, with the trace file, to your support contact."},
-    {18, "Describe what you did and what happened on the lines below."},
-    {19, ""},
-    {20, "Name:"},
-    {21, "Company:"},
-    {22, "Address:"},
-    {23, ""},
-    {24, ""},
-    {25, "Telephone:"},
-    {26, "Fax:"},
-    {27, "Electronic mail:"},
-    {28, "Host computer:"},
-    {29, "Model:"},
-    {30, "Operating system:"},
-    {31, "Connection type:"},
-    {32, "Problem:"},
-    {33, ""},
-    {34, ""},
-    {35, ""},
-    {36, ""},
-    {41, " = "},
-    {42, "Setting "},
-    {43, "Settings that differ from the defaults:"},
-    {44, "Version: "},
-    {45, "Events:"},
-    {66, "<End of line>"},
-    {67, "<New line>"},
-    {68, "<End of page>"},
-    {69, "Error code "},
-    {70, "Result code "},
-    {93, "<Open printer>"},
-    {94, "<Start of document>"},
-    {95, "<Start of page>"},
-    {96, "<End of document>"},
-    {97, "<Close printer>"},
-    {98, "Connection"},
-    {99, "----------"},
-};
+// Where the report being made takes its texts from; the rows when its caller names no source.
+ReportText textSource = nullptr;
 
 std::string Text(int number) {
-  const auto found = std::ranges::find(kTexts, number, &ReportText::number);
-  return found == std::end(kTexts) ? std::string{} : found->text;
+  if (textSource) return textSource(number);
+  return number >= 0 && number < kReportTextCount ? std::string{kTextRows[static_cast<size_t>(number)]} : std::string{};
 }
 
 // The printer's events, and the numbers of their names among the texts.
@@ -74,43 +111,41 @@ constexpr int kPrinterOpenedText = 93;
 
 struct EventLabel {
   std::initializer_list<int> types;
-  const char* label;
+  int text;
 };
 
-// The label of each kind of event.
+// The label of each kind of event. Setting changes, error and result codes have no label of their own: they are
+// shown as unknown events.
 const EventLabel kLabels[] = {
-    {{1, 2, 33}, "Keyboard"},
-    {{3}, "Chars sent"},
-    {{4}, "Chars recd"},
-    {{5}, "Chars gen"},
-    {{6}, "Kbd + sent"},
-    {{7}, "Kbd+sent+echo"},
-    {{8}, "Sent + echo"},
-    {{9}, "Gen + sent"},
-    {{10}, "Gen+sent+echo"},
-    {{11, 12}, "Debug check"},
-    {{14, 15, 16, 17, 26, 27, 28, 29, 30}, "Printed"},
-    {{18}, "Recd + printed"},
-    {{19, 31}, "Setting"},
-    {{20, 21}, "Error"},
-    {{22}, "YCL exec"},
-    {{23, 24}, "YCL result"},
-    {{25}, "YCL If result"},
-    {{40, 41, 42, 43}, "Transfer"},
-    {{44}, "Note"},
-    {{32}, "User menu item"},
+    {{1, 2, 33}, 46},
+    {{3}, 47},
+    {{4}, 48},
+    {{5}, 49},
+    {{6}, 50},
+    {{7}, 51},
+    {{8}, 52},
+    {{9}, 53},
+    {{10}, 54},
+    {{11, 12}, 55},
+    {{14, 15, 16, 17, 26, 27, 28, 29, 30}, 56},
+    {{18}, 57},
+    {{22}, 58},
+    {{25}, 59},
+    {{32}, 60},
+    {{40, 41, 42, 43}, 61},
+    {{44}, 62},
 };
-constexpr char kUnknownLabel[] = "Unknown event";
+constexpr int kUnknownLabelText = 63;
 // Messages from this number on are traced as their distance from it.
 constexpr int kFirstHighError = 500;
 constexpr size_t kLabelWidth = 16;
 constexpr size_t kTimeWidth = 9;
 
-const char* LabelOf(int type) {
+std::string LabelOf(int type) {
   for (const EventLabel& label : kLabels) {
-    if (std::ranges::find(label.types, type) != label.types.end()) return label.label;
+    if (std::ranges::find(label.types, type) != label.types.end()) return Text(label.text);
   }
-  return kUnknownLabel;
+  return Text(kUnknownLabelText);
 }
 
 // Kinds that share a line: the halves of one value, and the key that follows its high byte.
@@ -132,15 +167,58 @@ int LineKind(int type) {
   }
 }
 
-constexpr const char* kControlNames[32] = {"NUL", "^A", "^B", "^C", "^D", "ENQ", "ACK", "^G", "^H", "HT", "LF",
-                                           "^K",  "^L", "CR", "^N", "^O", "^P",  "^Q",  "^R", "^S", "^T", "^U",
-                                           "^V",  "^W", "^X", "^Y", "^Z", "ESC", "FS",  "GS", "RS", "US"};
+// The control characters with a name of their own, and the numbers of their names among the texts; the others show
+// as "<^" and their letter.
+constexpr std::pair<uint8_t, int> kControlNames[] = {{0x1B, 73}, {0x0D, 74}, {0x0A, 75}, {0x05, 76}, {0x06, 77},
+                                                     {0x00, 78}, {0x09, 79}, {0x1C, 80}, {0x1E, 81}, {0x1F, 82}};
+constexpr int kOtherControlText = 83;
+constexpr int kLessThanText = 84;
+constexpr int kGreaterThanText = 85;
+constexpr int kDeleteText = 86;
+constexpr int kKeyText = 87;
+constexpr int kChangeText = 88;
+constexpr int kTrueText = 89;
+constexpr int kFalseText = 90;
+constexpr int kEnqAckText = 91;
+constexpr char kControlLetterBias = '@';
+
+// A received ENQ that was answered at once shows as one name.
+constexpr uint8_t kEnq = 5;
+constexpr uint8_t kAck = 6;
+
+// The events whose value is a character, sent, received, generated or printed, rather than a code.
+bool IsCharacterEvent(int type) {
+  constexpr int kCharacterEvents[] = {1, 3, 4, 5, 6, 7, 8, 9, 10, 14, 18};
+  return std::ranges::find(kCharacterEvents, type) != std::end(kCharacterEvents);
+}
+
+bool IsTimeStamp(int type) {
+  const int stamp = type - static_cast<int>(TraceType::TimeStamp);
+  return stamp >= 0 && stamp < kTimeStampBytes;
+}
+
+// A time stamp event sets one byte of the time.
+uint32_t StampedTime(uint32_t time, const TraceEventRecord& stamp) {
+  const uint32_t shift = 8 * static_cast<uint32_t>(stamp.type - static_cast<int>(TraceType::TimeStamp));
+  return (time & ~(0xFFu << shift)) | (uint32_t{stamp.value} << shift);
+}
+
+// The event after the one at `at`, past the time stamps between them; the end when there is none.
+size_t NextEvent(const std::vector<TraceEventRecord>& events, size_t at) {
+  size_t next = at + 1;
+  while (next < events.size() && IsTimeStamp(events[next].type)) ++next;
+  return next;
+}
 
 std::string CharacterText(uint8_t byte) {
-  if (byte < 32) return std::string{"<"} + kControlNames[byte] + ">";
-  if (byte == '<') return "<LT>";
-  if (byte == '>') return "<GT>";
-  if (byte == 127) return "<DEL>";
+  if (byte < 32) {
+    const auto* named = std::ranges::find(kControlNames, byte, &std::pair<uint8_t, int>::first);
+    if (named != std::end(kControlNames)) return Text(named->second);
+    return Text(kOtherControlText) + static_cast<char>(byte + kControlLetterBias) + ">";
+  }
+  if (byte == '<') return Text(kLessThanText);
+  if (byte == '>') return Text(kGreaterThanText);
+  if (byte == 127) return Text(kDeleteText);
   if (byte >= 128) return base::Format("<%02X>", byte);
   return std::string(1, static_cast<char>(byte));
 }
@@ -208,12 +286,12 @@ void Events(std::string& out, const TraceFile& file, const ReportOptions& option
   EventLines lines{out, options};
   uint32_t time = 0;
   int high = 0;
-  for (const TraceEventRecord& event : file.events) {
+  const std::vector<TraceEventRecord>& events = file.events;
+  for (size_t at = 0; at < events.size(); ++at) {
+    const TraceEventRecord& event = events[at];
     const int type = event.type;
-    const int stamp = type - static_cast<int>(TraceType::TimeStamp);
-    if (stamp >= 0 && stamp < kTimeStampBytes) {
-      const uint32_t shift = 8 * static_cast<uint32_t>(stamp);
-      time = (time & ~(0xFFu << shift)) | (uint32_t{event.value} << shift);
+    if (IsTimeStamp(type)) {
+      time = StampedTime(time, event);
       continue;
     }
     lines.Begin(LineKind(type), time);
@@ -225,11 +303,11 @@ void Events(std::string& out, const TraceFile& file, const ReportOptions& option
         high = event.value;
         break;
       case 2:
-        lines.Add("<" + commandName(high << 8 | event.value) + " key>");
+        lines.Add("<" + commandName(high << 8 | event.value) + Text(kKeyText));
         high = 0;
         break;
       case 19:
-        lines.Add("Change-->" + settingName(high << 8 | event.value) + " ");
+        lines.Add(Text(kChangeText) + settingName(high << 8 | event.value) + " ");
         high = 0;
         break;
       case 11:
@@ -247,7 +325,7 @@ void Events(std::string& out, const TraceFile& file, const ReportOptions& option
         high = 0;
         break;
       case 25:
-        lines.Add(event.value ? "TRUE " : "FALSE ");
+        lines.Add(Text(event.value ? kTrueText : kFalseText));
         break;
       // What the printer did: the ends of lines and pages, and the printer's and the document's starts and ends.
       case kEndOfLinePrinted:
@@ -270,6 +348,13 @@ void Events(std::string& out, const TraceFile& file, const ReportOptions& option
         }
         break;
       default:
+        if (const size_t answer = NextEvent(events, at); event.value == kEnq && answer < events.size() &&
+                                                         events[answer].value == kAck &&
+                                                         IsCharacterEvent(events[answer].type)) {
+          lines.Add(Text(kEnqAckText));
+          while (++at < answer) time = StampedTime(time, events[at]);
+          break;
+        }
         lines.Add(CharacterText(event.value));
         if (event.value == '\n') lines.Break();
         break;
@@ -313,8 +398,11 @@ bool PrintRecord(std::string& out, const TraceRecord& record, SettingOfRecord se
 
 }  // namespace
 
+std::span<const std::string_view> ReportTextRows() { return kTextRows; }
+
 TraceReport FormatTraceReport(const TraceFile& file, const ReportOptions& options, CommandName commandName,
                               SettingName settingName, SettingOfRecord settingOfRecord) {
+  const base::ScopedValue source{textSource, options.text};
   TraceReport report;
   std::string& out = report.text;
   if (options.headerPage) HeaderPage(out, options);
@@ -327,7 +415,7 @@ TraceReport FormatTraceReport(const TraceFile& file, const ReportOptions& option
     report.otherFormat = true;
     return report;
   }
-  Events(out, file, options, commandName, settingName);
+  if (options.eventDetail) Events(out, file, options, commandName, settingName);
   if (!records(file.trailer)) report.otherFormat = true;
   if (options.formFeedAtEnd) out += "\f";
   return report;

@@ -58,6 +58,13 @@ TEST(EventTrace, ReadsBackWhatWasWrittenAndWhatWasCutShort) {
   EXPECT_TRUE(cut.trailer.empty()) << "a record cut short is dropped";
   const TraceFile damaged = ReadTraceFile(Bytes({6, 200, 1}));
   EXPECT_TRUE(damaged.header.empty());
+
+  // An empty record skips nothing after its length byte: the version record that follows is read whole.
+  const TraceFile empty = ReadTraceFile(Bytes({2, 3, 4, 1, 'x'}));
+  ASSERT_EQ(empty.header.size(), 2u);
+  EXPECT_EQ(empty.header[0].type, RecordType::Empty);
+  EXPECT_EQ(empty.header[1].type, RecordType::Version);
+  EXPECT_EQ(empty.header[1].data, "x");
 }
 
 TEST(EventTrace, ConvertsToAScriptThatReplaysTheSession) {

@@ -41,7 +41,7 @@ TEST(TraceReport, LabelsEachRunOfEventsAndNamesWhatCannotBePrinted) {
   EXPECT_TRUE(Contains(report, "Setting SPACES-PER-TAB = 6\r\n")) << report;
   EXPECT_TRUE(Contains(report, "0.42     Chars recd      login: <ESC>[m<LT><90>\r\n")) << report;
   EXPECT_TRUE(Contains(report, "0.42     Keyboard        joe<CR><VtF6 key>\r\n")) << report;
-  EXPECT_TRUE(Contains(report, "0.42     Setting         Change-->SPACES-PER-TAB\r\n")) << report;
+  EXPECT_TRUE(Contains(report, "0.42     Unknown event   Change-->SPACES-PER-TAB\r\n")) << report;
   EXPECT_TRUE(Contains(report, "0.42     YCL If result   TRUE\r\n")) << report;
   EXPECT_TRUE(Contains(report, "0.42     Debug check     Error code 12\r\n")) << report;
   EXPECT_TRUE(Contains(report, "Connection\r\n----------\r\nTELNET\r\n")) << report;
@@ -64,6 +64,30 @@ TEST(TraceReport, EachKindOfEventHasItsOwnLabel) {
 }
 
 // A printed byte shows as itself; the printer's other events by their names.
+// An ENQ answered by ACK, with a time stamp between them, is one name; an ACK alone keeps its own, and a control
+// without a name of its own shows as its letter.
+TEST(TraceReport, AnAnsweredEnqIsOneName) {
+  TraceFile file;
+  Add(file, TraceType::Received, "\x05");
+  file.events.push_back({static_cast<uint8_t>(TraceType::TimeStamp), 7});
+  Add(file, TraceType::Sent, "\x06");
+  Add(file, TraceType::Received, "\x06\x05x\x1D");
+  const std::string report = Report(file, {.timeStamps = false}).text;
+  EXPECT_TRUE(Contains(report, "Chars recd      <ENQ-ACK><ACK><ENQ>x<^]>\r\n")) << report;
+  EXPECT_FALSE(Contains(report, "Chars sent")) << report;
+}
+
+// Without the events' detail the report holds the trace's records alone.
+TEST(TraceReport, EventDetailCanBeLeftOut) {
+  TraceFile file;
+  file.header = {{RecordType::Version, "EXE version - 6.00"}};
+  Add(file, TraceType::Received, "abc");
+  const std::string report = Report(file, {.eventDetail = false, .formFeedAtEnd = false}).text;
+  EXPECT_TRUE(Contains(report, "Version: EXE version - 6.00\r\n")) << report;
+  EXPECT_FALSE(Contains(report, "Chars recd")) << report;
+  EXPECT_FALSE(report.ends_with("\f"));
+}
+
 TEST(TraceReport, NamesThePrintersEvents) {
   TraceFile file;
   for (const int type : {26, 27, 28}) file.events.push_back({static_cast<uint8_t>(type), 0});
