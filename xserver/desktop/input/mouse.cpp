@@ -46,8 +46,10 @@ std::optional<ButtonChange> ChangeOf(UINT message) {
 
 std::vector<TimeCoord> GetMotionEvents(DeviceIntRec&, Time, Time) { return {}; }
 
-// Windows accelerates the mouse.
-void PointerControlProc(DeviceIntRec&, const PtrCtrl&) {}
+// Windows accelerates the mouse; the server only keeps what the clients asked for.
+PtrCtrl pointerAcceleration;
+
+void PointerControlProc(DeviceIntRec&, const PtrCtrl& control) { pointerAcceleration = control; }
 
 // A release is lost when it happens over another program's window.
 void ReleaseStaleButtons() {

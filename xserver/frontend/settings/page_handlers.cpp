@@ -32,6 +32,7 @@
 #include "xserver/frontend/starter/client_starter_link.h"
 #include "xserver/gdi/color/foreground_palette.h"
 #include "xserver/gdi/display/display_metrics.h"
+#include "xserver/gdi/gc/validation.h"
 #include "xserver/gdi/pixmaps/reclaim.h"
 
 namespace xserver {
@@ -110,8 +111,8 @@ constexpr ApplyRow kServerRows[] = {
 };
 
 constexpr ApplyRow kDrawingRows[] = {
-    {Setting::GdiLines, Answer::Take},
-    {Setting::ThinWidthOneLines, Answer::Nothing},
+    {Setting::GdiLines, Answer::Act},
+    {Setting::ThinWidthOneLines, Answer::Act},
     {Setting::CopyBatching, Answer::Take},
     {Setting::FreeGdiThreshold, Answer::Take},
     {Setting::RepeatedRectangleShortcuts, Answer::Take},
@@ -259,9 +260,20 @@ void Act(int setting) {
       Take(setting);
       ClientStarterUpdateState(kStateChanged, 0);
       break;
-    case Setting::SaveUnders:
-      if (Stored(Setting::SaveUnders) != ActiveSetting(Setting::SaveUnders))
-        changes.NoteResetNeeded(Message::ChangeSaveUnders);
+    // The server uses this value only while setting 1031 is on; otherwise it uses 0.
+    case Setting::SaveUnders: {
+      const int32_t inUse = SettingOn(Setting::BackingStoreMode) ? ActiveSetting(Setting::SaveUnders) : 0;
+      if (Stored(Setting::SaveUnders) != inUse) changes.NoteResetNeeded(Message::ChangeSaveUnders);
+      break;
+    }
+    // The GDI layer chooses its drawing operations again at the next validation of a GC.
+    case Setting::GdiLines:
+      Take(setting);
+      revalidateGCFlag = true;
+      break;
+    // Its value is read when the settings are loaded again; only the validation is asked for now.
+    case Setting::ThinWidthOneLines:
+      revalidateGCFlag = true;
       break;
     case Setting::AccessControl: {
       const int32_t mode = Stored(Setting::AccessControl);
