@@ -22,6 +22,7 @@
 #include "xserver/desktop/clipboard/text_conversion.h"
 #include "xserver/desktop/desktop_state.h"
 #include "xserver/desktop/input/ime.h"
+#include "xserver/desktop/input/mouse.h"
 #include "xserver/desktop/windows/screen_window.h"
 #include "xserver/frontend/database/resources_page.h"
 #include "xserver/frontend/program/local_window_manager.h"
@@ -121,8 +122,8 @@ constexpr ApplyRow kDrawingRows[] = {
 };
 
 constexpr ApplyRow kMouseRows[] = {{Setting::AltClickCopiesGraphics, Answer::Take},
-                                   {Setting::Emulate3Buttons, Answer::Take},
-                                   {Setting::Emulate3Timeout, Answer::Take}};
+                                   {Setting::Emulate3Buttons, Answer::Act},
+                                   {Setting::Emulate3Timeout, Answer::Act}};
 
 constexpr ApplyRow kClipboardRows[] = {
     {Setting::ClipboardConvertLineEnds, Answer::Take},
@@ -202,11 +203,10 @@ int32_t Stored(Setting id) { return ztctrl::GetNumeric(id); }
 
 // The server owns a selection through the root window.
 void SetServerOwnership(Atom selection, bool own) {
-  const SelectionRec* record = FindSelection(selection);
-  const bool owned = record && record->window && record->window == RootWindow();
-  if (owned == own) return;
-  UpdateCurrentTime();
-  SetSelectionOwner(selection, own ? RootWindow() : nullptr, ServerClient(), currentTime);
+  const WindowRec* root = RootWindow();
+  if (!root) return;
+  const bool owned = SelectionOwnerId(selection) == root->id;
+  if (owned != own) OwnSelection(own ? root->id : kNone, selection);
 }
 
 // The selection of the bridge takes the clipboard's data at once, and gives it up when the import stops.
@@ -235,6 +235,12 @@ void Act(int setting) {
   switch (Setting{setting}) {
     case Setting::ImportClipboard:
       return ApplyClipboardImport();
+    case Setting::Emulate3Buttons:
+      SetEmulate3Buttons(Stored(Setting::Emulate3Buttons) != 0);
+      break;
+    case Setting::Emulate3Timeout:
+      SetEmulate3Timeout(Stored(Setting::Emulate3Timeout));
+      break;
     case Setting::MainSelection:
       return ApplyMainSelection();
     case Setting::CaptureToClipboard:
