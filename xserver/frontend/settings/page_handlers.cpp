@@ -266,12 +266,11 @@ void Act(int setting) {
       Take(setting);
       ClientStarterUpdateState(kStateChanged, 0);
       break;
-    // The server uses this value only while setting 1031 is on; otherwise it uses 0.
-    case Setting::SaveUnders: {
-      const int32_t inUse = SettingOn(Setting::BackingStoreMode) ? ActiveSetting(Setting::SaveUnders) : 0;
-      if (Stored(Setting::SaveUnders) != inUse) changes.NoteResetNeeded(Message::ChangeSaveUnders);
+    // The working copy is the value in use: the loader makes it 0 while backing store is off.
+    case Setting::SaveUnders:
+      if (Stored(Setting::SaveUnders) != ActiveSetting(Setting::SaveUnders))
+        changes.NoteResetNeeded(Message::ChangeSaveUnders);
       break;
-    }
     // The GDI layer chooses its drawing operations again at the next validation of a GC.
     case Setting::GdiLines:
       Take(setting);
