@@ -276,7 +276,7 @@ void Act(int setting) {
       Take(setting);
       revalidateGCFlag = true;
       break;
-    // Its value is read when the settings are loaded again; only the validation is asked for now.
+    // Its value is read when the settings are loaded again; the change itself asks only for the validation.
     case Setting::ThinWidthOneLines:
       revalidateGCFlag = true;
       break;
