@@ -97,6 +97,8 @@ void InstallGenerationHooks() {
   desktopHooks.InitSelectionAtoms = InitSelectionAtoms;
   desktopHooks.FreeGenerationData = FreeGenerationData;
   desktopHooks.TimeSinceLastInputEvent = TimeSinceLastInputEvent;
+  desktopHooks.SettingsLoaded = LoadEmulationSettings;
+  desktopHooks.LegalModifier = LegalModifier;
   desktopHooks.HandleLastClientGone = ServerEndWithLastClient;
   desktopHooks.LocalWindowManagerActive = [] { return desktop.wmKind == WmKind::Local; };
   desktopHooks.MergeWideSegments = DrawSegmentsAsRects;

@@ -9,6 +9,7 @@
 namespace xserver {
 
 struct ClientRec;
+struct DeviceIntRec;
 struct DrawableRec;
 struct GCRec;
 struct PropertyRec;
@@ -27,6 +28,7 @@ struct DesktopHooks {
 
   // Input.
   Hook<uint32_t()> TimeSinceLastInputEvent;
+  Hook<bool(KeyCode, DeviceIntRec&)> LegalModifier{true};  // whether the key may be a modifier
 
   // Clients.
   Hook<void(ClientRec&)> HandleLastClientGone;

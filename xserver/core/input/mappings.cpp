@@ -5,6 +5,7 @@
 
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
+#include "xserver/core/hooks/desktop_hooks.h"
 #include "xserver/core/hooks/extension_hooks.h"
 #include "xserver/core/hooks/window_hooks.h"
 
@@ -27,7 +28,9 @@ MappingStatus CheckModifierMap(const ModifierMap& wanted) {
   for (const KeyCode code : std::views::iota(0, kKeyCodeCount)) {
     if (Keys().down.Test(code) && wanted[code] != Keys().modifierMap[code]) return MappingStatus::Busy;
   }
-  // Every key may be a modifier.
+  for (const KeyCode code : std::views::iota(0, kKeyCodeCount)) {
+    if (wanted[code] != 0 && !desktopHooks.LegalModifier(code, *inputInfo.keyboard)) return MappingStatus::Failed;
+  }
   return MappingStatus::Success;
 }
 

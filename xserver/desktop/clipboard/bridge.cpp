@@ -42,20 +42,6 @@ std::vector<Atom> BridgedSelections() {
   return selections;
 }
 
-// The server's own SetSelectionOwner, with `owner` a window id or None.
-Status OwnSelection(XID owner, Atom selection) {
-  UpdateCurrentTime();
-  WindowRec* window = owner == kNone ? nullptr : LookupWindow(owner, ServerClient());
-  if (owner != kNone && !window) return BadWindow;
-  if (!ValidAtom(selection)) return BadAtom;
-  try {
-    SetSelectionOwner(selection, window, ServerClient(), currentTime);
-  } catch (const std::bad_alloc&) {
-    return BadAlloc;
-  }
-  return Success;
-}
-
 void FreeClipboardPixmap() {
   if (const XID pixmap = std::exchange(clipboardBridge.pixmap, kNone)) FreeResourceByType(pixmap, kPixmapResource);
 }
@@ -97,6 +83,24 @@ void DisownBridgeSelections() {
 }
 
 }  // namespace
+
+Status OwnSelection(XID owner, Atom selection) {
+  UpdateCurrentTime();
+  WindowRec* window = owner == kNone ? nullptr : LookupWindow(owner, ServerClient());
+  if (owner != kNone && !window) return BadWindow;
+  if (!ValidAtom(selection)) return BadAtom;
+  try {
+    SetSelectionOwner(selection, window, ServerClient(), currentTime);
+  } catch (const std::bad_alloc&) {
+    return BadAlloc;
+  }
+  return Success;
+}
+
+XID SelectionOwnerId(Atom selection) {
+  const SelectionRec* record = FindSelection(selection);
+  return record ? record->OwnerId() : kNone;
+}
 
 Atom MainSelection() { return static_cast<Atom>(ActiveSetting(Setting::MainSelection)); }
 

@@ -38,6 +38,10 @@ void InitSelectionAtoms();
 void RegisterClipboardFormatsFromSettings();
 
 void GetClipboardIntoSelections();
+// The server's own SetSelectionOwner, with `owner` a window id or None: an X status.
+Status OwnSelection(XID owner, Atom selection);
+// The window that owns the selection, or None.
+XID SelectionOwnerId(Atom selection);
 // Makes the root the owner of every bridged selection.
 void OwnBridgeSelections();
 

@@ -93,4 +93,6 @@ void SwitchDevice(DeviceIntRec& device, DeviceRequest request) {
   if (request == DeviceRequest::On || request == DeviceRequest::Off) device.on = request == DeviceRequest::On;
 }
 
+bool LegalModifier(KeyCode, DeviceIntRec&) { return true; }
+
 }  // namespace xserver

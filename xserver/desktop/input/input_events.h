@@ -31,6 +31,8 @@ bool InputRunning();
 // The time of the current message, but always later than the last time given.
 Time NextEventTime();
 uint32_t TimeSinceLastInputEvent();
+// Every key may be a modifier.
+bool LegalModifier(KeyCode key, DeviceIntRec& device);
 
 // Stores the record unless the slot is full, when it is dropped, and delivers what the slot holds. Gives whether the
 // slot was full.

@@ -69,7 +69,8 @@ std::optional<KeyMap> Install(KeyMapFile file) {
 std::optional<KeyMap> LoadKeyMapFile(const std::string& path, bool firstLoad) {
   const auto bytes = win::ReadWholeFile(path, kMaxKeyMapSize);
   auto file = bytes ? ReadKeyMapFile(*bytes) : std::nullopt;
-  if (file && !FitsCurrentFormat(*file)) {
+  // An old map that does not convert is told as such, not as a damaged one.
+  if (bytes && IsOldKeyMap(*bytes) && (!file || !FitsCurrentFormat(*file))) {
     ReportServerWarning(Message::KeyMapNotConverted, path);
     return std::nullopt;
   }

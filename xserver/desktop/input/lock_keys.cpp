@@ -1,6 +1,7 @@
 #include "xserver/desktop/input/lock_keys.h"
 
 #include <optional>
+#include <utility>
 
 #include "xserver/core/settings/settings.h"
 #include "xserver/desktop/desktop_state.h"
@@ -10,16 +11,29 @@ namespace {
 
 constexpr BYTE kToggledBit = 0x01;
 
-bool serverNumLock = true;
-std::optional<bool> desktopNumLock;
+// Num Lock's entries of the keyboard state array: bit 0 is the toggle.
+BYTE serverNumLock = kToggledBit;
+std::optional<BYTE> desktopNumLock;
 
-bool NumLockOn() { return GetKeyState(VK_NUMLOCK) & kToggledBit; }
+BYTE NumLockState() { return static_cast<BYTE>(GetKeyState(VK_NUMLOCK)) & kToggledBit; }
 
 // Gives the state that it had before.
-bool SetNumLock(bool on) {
-  const bool before = NumLockOn();
-  if (before != on) ToggleLockKey(VK_NUMLOCK);
+BYTE SetNumLock(BYTE state) {
+  const BYTE before = NumLockState();
+  if (before != (state & kToggledBit)) ToggleLockKey(VK_NUMLOCK);
   return before;
+}
+
+// Windows 95 takes the state array as written. Gives the entry that it had before, and whether the one read back
+// after writing differs from it.
+std::pair<BYTE, bool> WriteNumLockEntry(BYTE state) {
+  BYTE keys[256];
+  if (!GetKeyboardState(keys)) return {state, false};
+  const BYTE before = keys[VK_NUMLOCK];
+  keys[VK_NUMLOCK] = state;
+  SetKeyboardState(keys);
+  GetKeyboardState(keys);
+  return {before, keys[VK_NUMLOCK] != before};
 }
 
 }  // namespace
@@ -45,7 +59,17 @@ bool IsSyntheticLockKey(WPARAM virtualKey, LPARAM lParam) {
 
 void SyncLockKeys(bool activating) {
   if (!SettingOn(Setting::SyncNumLock)) return;
-  if (activating || !desktopNumLock) {
+  const bool gaining = activating || !desktopNumLock;
+  if (OnWindows95()) {
+    if (gaining) {
+      const auto [before, changed] = WriteNumLockEntry(serverNumLock);
+      desktopNumLock = changed ? static_cast<BYTE>(serverNumLock ^ kToggledBit) : before;
+    } else {
+      if (WriteNumLockEntry(*desktopNumLock).second) serverNumLock = static_cast<BYTE>(*desktopNumLock ^ kToggledBit);
+    }
+    return;
+  }
+  if (gaining) {
     desktopNumLock = SetNumLock(serverNumLock);
   } else {
     serverNumLock = SetNumLock(*desktopNumLock);

@@ -1,5 +1,7 @@
 #include "xserver/desktop/input/mouse.h"
 
+#include <utility>
+
 #include "base/scope_guard.h"
 #include "xserver/companions/ztctrl/window_notifications.h"
 #include "xserver/core/hooks/graphics_hooks.h"
@@ -33,6 +35,16 @@ constexpr Button kButtons[] = {
 constexpr int kEmulationMillisPerPixel = 250;
 
 ThreeButtonEmulation emulation;
+
+// The switch and the time of the emulation, as the settings gave them last.
+struct EmulationSettings {
+  static constexpr int kDefaultTimeout = 250;  // milliseconds, until the settings are loaded
+
+  bool on = false;
+  int timeout = kDefaultTimeout;
+};
+
+EmulationSettings emulationSettings;
 Offset lastMotion{-1, -1};
 bool cursorConfined = false;
 
@@ -46,22 +58,24 @@ std::optional<ButtonChange> ChangeOf(UINT message) {
 
 std::vector<TimeCoord> GetMotionEvents(DeviceIntRec&, Time, Time) { return {}; }
 
-// Windows accelerates the mouse.
-void PointerControlProc(DeviceIntRec&, const PtrCtrl&) {}
+// Windows accelerates the mouse; the server only keeps what the clients asked for.
+PtrCtrl pointerAcceleration;
+
+void PointerControlProc(DeviceIntRec&, const PtrCtrl& control) { pointerAcceleration = control; }
 
 // A release is lost when it happens over another program's window.
 void ReleaseStaleButtons() {
   const DeviceIntRec& pointer = *inputInfo.pointer;
   for (const Button& button : kButtons) {
     if (pointer.sync.frozen || !pointer.button->down.Test(button.physical)) continue;
-    if (button.button == MouseButton::Middle && SettingOn(Setting::Emulate3Buttons)) continue;
+    if (button.button == MouseButton::Middle && Emulate3Buttons()) continue;
     if (GetKeyState(button.virtualKey) >= 0) HandleMouseButton({button.button, false}, lastMotion);
   }
 }
 
 // The awaited press stays in the queue.
 bool WaitForOtherButton(HWND hwnd, MouseButton other) {
-  const int timeout = ActiveSetting(Setting::Emulate3Timeout);
+  const int timeout = Emulate3Timeout();
   const Time deadline = static_cast<Time>(GetMessageTime()) + static_cast<Time>(timeout);
   const int radius = timeout / kEmulationMillisPerPixel;
   const Offset start = CursorPosition();
@@ -146,13 +160,13 @@ void ForwardMouseMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
   auto flags = static_cast<uint32_t>(wParam);
   std::optional<ButtonChange> change = ChangeOf(message);
   if (!change) {
-    if (SettingOn(Setting::Emulate3Buttons)) emulation.CorrectFlags(flags);
+    if (Emulate3Buttons()) emulation.CorrectFlags(flags);
     ForwardMotion(hwnd, flags, lParam);
     DefWindowProcA(hwnd, message, wParam, lParam);
     return;
   }
 
-  if (SettingOn(Setting::Emulate3Buttons)) {
+  if (Emulate3Buttons()) {
     change = emulation.Filter(*change, flags, [hwnd](MouseButton other) { return WaitForOtherButton(hwnd, other); });
     if (!change) return;
   }
@@ -177,6 +191,19 @@ void RenewCursorConfinement(HWND hwnd) {
 
 Offset GetPointerPosition() {
   return ScreenWindowMode() ? CursorPosition() - ClientOrigin(ScreenWindow()) + ScrollOffset() : CursorPosition();
+}
+
+bool SetEmulate3Buttons(bool on) { return std::exchange(emulationSettings.on, on); }
+
+int SetEmulate3Timeout(int milliseconds) { return std::exchange(emulationSettings.timeout, milliseconds); }
+
+bool Emulate3Buttons() { return emulationSettings.on; }
+
+int Emulate3Timeout() { return emulationSettings.timeout; }
+
+void LoadEmulationSettings() {
+  SetEmulate3Buttons(SettingOn(Setting::Emulate3Buttons));
+  SetEmulate3Timeout(ActiveSetting(Setting::Emulate3Timeout));
 }
 
 }  // namespace xserver

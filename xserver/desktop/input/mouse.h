@@ -20,6 +20,14 @@ void ForwardMouseMessage(HWND hwnd, UINT message, WPARAM flags, LPARAM lParam);
 // Confines the cursor to the client area again, if a drag in the screen window is confining it.
 void RenewCursorConfinement(HWND hwnd);
 
+// The three-button emulation's switch and time in milliseconds; each setter gives the value before.
+bool SetEmulate3Buttons(bool on);
+int SetEmulate3Timeout(int milliseconds);
+bool Emulate3Buttons();
+int Emulate3Timeout();
+// Hands the emulation settings 1114 and 1115 to the setters; at every settings load.
+void LoadEmulationSettings();
+
 // The cursor's position in root coordinates.
 Offset GetPointerPosition();
 

@@ -95,6 +95,8 @@ std::optional<KeyMapFile> ReadKeyMapFile(Bytes bytes) {
   return std::nullopt;
 }
 
+bool IsOldKeyMap(Bytes bytes) { return HasName(bytes, kOldNameOffset, kOldName); }
+
 bool FitsCurrentFormat(const KeyMapFile& file) {
   return std::ranges::all_of(file.records, [](const KeyMapRecord& record) {
     return record.data.size() <= std::numeric_limits<uint16_t>::max();

@@ -52,6 +52,9 @@ struct KeyMapFile {
 // Reads either format; none for anything else or a damaged file.
 std::optional<KeyMapFile> ReadKeyMapFile(std::span<const uint8_t> bytes);
 
+// Whether the bytes name themselves an old map, converted or not.
+bool IsOldKeyMap(std::span<const uint8_t> bytes);
+
 // False for an old map with a table too long for a record.
 bool FitsCurrentFormat(const KeyMapFile& file);
 

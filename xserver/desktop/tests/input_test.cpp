@@ -137,15 +137,29 @@ TEST(Keyboard, AltTabToAnotherProgramAndBackLeavesNoKeyDown) {
 }
 
 TEST(Keyboard, ADamagedMapGivesTheBuiltInOneAndAWarning) {
-  XServer server{{.start = false}};
-  const std::string cutShort = ReadFileText(DistPath("us.kmp")).value().substr(0, 300);
-  server.UserDirectory().Write("cut.kmp", cutShort);
-  XServer::Set(StringSetting::KeyMapFile, "cut.kmp");
-  server.Start();
-  EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("750"), std::string::npos);
-  server.WaitUntilReady();
-  EXPECT_NE(server.Log().find("ZT750"), std::string::npos);
-  EXPECT_EQ(KeySymOf(server.Connect(), kKeyCodeA), 'a');
+  // An old map is one whose name field reads "12345keymap"; this one ends inside its key table.
+  const std::string oldCutShort = std::string(
+      "\x0c"
+      "12345keymap\0\x01T\0\x01M\0\0\x64\x02",
+      22);
+  const struct {
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {ReadFileText(DistPath("us.kmp")).value().substr(0, 300), "750"},
+      {oldCutShort, "755"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.message);
+    XServer server{{.start = false}};
+    server.UserDirectory().Write("cut.kmp", each.bytes);
+    XServer::Set(StringSetting::KeyMapFile, "cut.kmp");
+    server.Start();
+    EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find(each.message), std::string::npos);
+    server.WaitUntilReady();
+    EXPECT_NE(server.Log().find("ZT" + each.message), std::string::npos);
+    EXPECT_EQ(KeySymOf(server.Connect(), kKeyCodeA), 'a');
+  }
 }
 
 // The mode of a client is kept on its top-level window; a child of it may have the focus. The toggle works once a

@@ -178,13 +178,14 @@ FontStatus FontFileReadAlias(FontDirectory& directory, std::span<const FontDirec
 
 void WarnFontFileNotAdded(const std::string& text) { Warn(Message::FontFileNotAdded, text); }
 
+// Windows file names ignore case, so the paths are lower-cased as a whole.
 void WriteCompiledFontDir(const FontDirectory& directory) {
-  const std::string& folder = directory.directory;
+  const std::string folder = base::ToLower(WithBackslashes(directory.directory));
   const CompiledState state = StateOfCompiledFile(folder, OwnCompiledPath(folder));
   if (state == CompiledState::NoDirectory || state == CompiledState::Current) return;
   const std::string users = UsersCompiledPath(folder);
   if (StateOfCompiledFile(folder, users) == CompiledState::Current) return;
-  LogInformationMessage(Message::FontDirectoryCompiling, folder);
+  LogInformationMessage(Message::FontDirectoryCompiling, directory.directory);
   const auto compiled = CompileFontDirectory(directory);
   if (WriteCompiledFile(OwnCompiledPath(folder), compiled)) return;
   if (!users.empty() && win::CreateFolders(std::string{base::FolderOf(users)})) WriteCompiledFile(users, compiled);

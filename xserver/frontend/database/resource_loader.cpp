@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -85,10 +86,16 @@ void ScanClientOptions(const std::string& text) {
     languageToggleActive = true;
 }
 
+// A token too long for the lexer is told on standard output too; a windowed program's user would not see that
+// alone, and would not learn that the database was cut short.
 void ReportPreprocessing(const PreprocessResult& result) {
   switch (result.error) {
     case PreprocessError::None:
       return;
+    case PreprocessError::TokenTooLong:
+      std::fputs("yylex: Token buffer overflow\n", stdout);
+      std::fflush(stdout);
+      [[fallthrough]];
     default:
       return ReportWarningMessage(nullptr, Message::ResourceSyntaxError, result.errorLine);
   }

@@ -22,6 +22,7 @@
 #include "xserver/desktop/clipboard/text_conversion.h"
 #include "xserver/desktop/desktop_state.h"
 #include "xserver/desktop/input/ime.h"
+#include "xserver/desktop/input/mouse.h"
 #include "xserver/desktop/windows/screen_window.h"
 #include "xserver/frontend/database/resources_page.h"
 #include "xserver/frontend/program/local_window_manager.h"
@@ -32,6 +33,7 @@
 #include "xserver/frontend/starter/client_starter_link.h"
 #include "xserver/gdi/color/foreground_palette.h"
 #include "xserver/gdi/display/display_metrics.h"
+#include "xserver/gdi/gc/validation.h"
 #include "xserver/gdi/pixmaps/reclaim.h"
 
 namespace xserver {
@@ -110,8 +112,8 @@ constexpr ApplyRow kServerRows[] = {
 };
 
 constexpr ApplyRow kDrawingRows[] = {
-    {Setting::GdiLines, Answer::Take},
-    {Setting::ThinWidthOneLines, Answer::Nothing},
+    {Setting::GdiLines, Answer::Act},
+    {Setting::ThinWidthOneLines, Answer::Act},
     {Setting::CopyBatching, Answer::Take},
     {Setting::FreeGdiThreshold, Answer::Take},
     {Setting::RepeatedRectangleShortcuts, Answer::Take},
@@ -120,8 +122,8 @@ constexpr ApplyRow kDrawingRows[] = {
 };
 
 constexpr ApplyRow kMouseRows[] = {{Setting::AltClickCopiesGraphics, Answer::Take},
-                                   {Setting::Emulate3Buttons, Answer::Take},
-                                   {Setting::Emulate3Timeout, Answer::Take}};
+                                   {Setting::Emulate3Buttons, Answer::Act},
+                                   {Setting::Emulate3Timeout, Answer::Act}};
 
 constexpr ApplyRow kClipboardRows[] = {
     {Setting::ClipboardConvertLineEnds, Answer::Take},
@@ -201,11 +203,10 @@ int32_t Stored(Setting id) { return ztctrl::GetNumeric(id); }
 
 // The server owns a selection through the root window.
 void SetServerOwnership(Atom selection, bool own) {
-  const SelectionRec* record = FindSelection(selection);
-  const bool owned = record && record->window && record->window == RootWindow();
-  if (owned == own) return;
-  UpdateCurrentTime();
-  SetSelectionOwner(selection, own ? RootWindow() : nullptr, ServerClient(), currentTime);
+  const WindowRec* root = RootWindow();
+  if (!root) return;
+  const bool owned = SelectionOwnerId(selection) == root->id;
+  if (owned != own) OwnSelection(own ? root->id : kNone, selection);
 }
 
 // The selection of the bridge takes the clipboard's data at once, and gives it up when the import stops.
@@ -234,6 +235,12 @@ void Act(int setting) {
   switch (Setting{setting}) {
     case Setting::ImportClipboard:
       return ApplyClipboardImport();
+    case Setting::Emulate3Buttons:
+      SetEmulate3Buttons(Stored(Setting::Emulate3Buttons) != 0);
+      break;
+    case Setting::Emulate3Timeout:
+      SetEmulate3Timeout(Stored(Setting::Emulate3Timeout));
+      break;
     case Setting::MainSelection:
       return ApplyMainSelection();
     case Setting::CaptureToClipboard:
@@ -259,9 +266,19 @@ void Act(int setting) {
       Take(setting);
       ClientStarterUpdateState(kStateChanged, 0);
       break;
+    // The working copy is the value in use: the loader makes it 0 while backing store is off.
     case Setting::SaveUnders:
       if (Stored(Setting::SaveUnders) != ActiveSetting(Setting::SaveUnders))
         changes.NoteResetNeeded(Message::ChangeSaveUnders);
+      break;
+    // The GDI layer chooses its drawing operations again at the next validation of a GC.
+    case Setting::GdiLines:
+      Take(setting);
+      revalidateGCFlag = true;
+      break;
+    // Its value is read when the settings are loaded again; the change itself asks only for the validation.
+    case Setting::ThinWidthOneLines:
+      revalidateGCFlag = true;
       break;
     case Setting::AccessControl: {
       const int32_t mode = Stored(Setting::AccessControl);

@@ -45,12 +45,16 @@ TEST(ResourceDatabase, ErrorsAreWarningsWithTheirLine) {
   EXPECT_EQ(ResourceManager(server), "*b:\t3\n*c:\t2\n");
 }
 
-// A backslash at the end of a line joins the next one to it, in the property as in the file.
+// A backslash at the end of a line joins the next one to it, in the property as in the file. A file written with CR LF
+// line ends gives the same values, with no CR left in them.
 TEST(ResourceDatabase, AContinuedValueIsOneLine) {
-  XServer server{WithDatabase("*title: one \\\n   two\n*b: 3\n")};
-  StartWithDatabase(server);
-  server.WaitUntilReady();
-  EXPECT_EQ(ResourceManager(server), "*title:\tone    two\n*b:\t3\n");
+  for (const std::string end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end.size());
+    XServer server{WithDatabase("*title: one \\" + end + "   two" + end + "*b: 3" + end)};
+    StartWithDatabase(server);
+    server.WaitUntilReady();
+    EXPECT_EQ(ResourceManager(server), "*title:\tone    two\n*b:\t3\n");
+  }
 }
 
 // As after any other error of the preprocessor, the lines before it are loaded.

@@ -61,6 +61,32 @@ TEST(SettingsDialog, WithClientsTheResetIsToldAndAsked) {
   EXPECT_TRUE(client.Sync());
 }
 
+// Save-unders are in use only while backing store is; a change to the value in use needs no reset.
+TEST(SettingsDialog, SaveUndersNeedAResetOnlyWhenTheValueInUseChanges) {
+  constexpr int kSaveUndersField = 4;
+  const struct {
+    int backingStore;
+    bool before;
+    bool reset;
+  } cases[] = {{0, true, false}, {1, true, true}, {1, false, true}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.backingStore * 2 + each.before);
+    const XServer server{
+        {.numbers = {{Setting::BackingStoreMode, each.backingStore}, {Setting::SaveUnders, each.before ? 1 : 0}}}};
+    XClient client = server.Connect();
+    const Window dialog = OpenSettings(server, "Server");
+    dialog.Item(FieldControl(kSaveUndersField)).SetChecked(!each.before);
+    dialog.Item(kIdOk).Click();
+    if (each.reset) {
+      EXPECT_NE(Desktop::AnswerMessageBox(kXOk).find("the save-unders"), std::string::npos);
+      EXPECT_NE(Desktop::AnswerMessageBox(kXNo).find("Do you want to reset the server?"), std::string::npos);
+    }
+    dialog.WaitUntilGone();
+    EXPECT_FALSE(Desktop::MessageBoxText());
+    EXPECT_TRUE(client.Sync());
+  }
+}
+
 // The refused reset is still wanted: the next close of the dialog asks for it again.
 TEST(SettingsDialog, ARefusedResetIsAskedForAgainAtTheNextClose) {
   const XServer server;

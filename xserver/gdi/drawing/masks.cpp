@@ -48,8 +48,7 @@ bool gdiPushMaskStippled(const DrawableDC& dc, const GCRec& gc, Offset corner, c
   stipple.passes = Passes{{GX::And, kWhite, kBlack}};
   stipple.brushAllowed = HasSmallPatternOrigin(gc);
   FillPattern(scratch, stipple, {&whole, 1});
-  BlitMask(dc, MoveBox(whole, corner), *combined, {}, gdiMaskedRops(drawable, Paint::Of(gc)));
-  return true;
+  return BlitMask(dc, MoveBox(whole, corner), *combined, {}, gdiMaskedRops(drawable, Paint::Of(gc)));
 }
 
 // The mask drawn in the foreground through the function and plane mask, in one or two passes.
@@ -83,13 +82,14 @@ void DrawBits(const DrawableDC& dc, const BoxRec& bounds, Offset corner, const B
   for (const Pass& pass : passes) WriteBits(dc, CornerOf(visible), part, pass, RopsOf(pass.function).source);
 }
 
-void BlitMask(const DrawableDC& dc, const BoxRec& box, DrawableRec& mask, Offset from, const Passes& passes) {
+bool BlitMask(const DrawableDC& dc, const BoxRec& box, DrawableRec& mask, Offset from, const Passes& passes) {
   const DrawableDC source{mask, DrawableDC::Purpose::Read};
-  if (!source) return;
+  if (!source) return false;
   for (const Pass& pass : passes) {
     SetPassColors(dc, pass);
     dc.BitBlt(box, source, from, RopsOf(pass.function).source);
   }
+  return true;
 }
 
 void gdiPushMask(const DrawableDC& dc, GCRec& gc, Offset corner, const BitmapView& mask) {
@@ -109,7 +109,8 @@ void gdiPushPixels(GCRec& gc, PixmapRec& mask, DrawableRec& drawable, int width,
   if (!dc || !box.HasArea()) return;
 
   const BoxRec source = MoveBox(box, {-x, -y});
-  if (FillsSolidly(gc)) return BlitMask(dc, box, mask, CornerOf(source), gdiMaskedRops(drawable, Paint::Of(gc)));
+  // Without the mask's own device context its bits are read and drawn from memory.
+  if (FillsSolidly(gc) && BlitMask(dc, box, mask, CornerOf(source), gdiMaskedRops(drawable, Paint::Of(gc)))) return;
   if (const auto bits = ReadPlane(mask, source, 1)) gdiPushMask(dc, gc, CornerOf(box), bits->View());
 }
 

@@ -15,6 +15,9 @@
 #include "xserver/gdi/windows/window_private.h"
 
 namespace xserver {
+
+bool revalidateGCFlag = false;
+
 namespace {
 
 constexpr Mask kClipComponents = GCMask::ClipXOrigin | GCMask::ClipYOrigin | GCMask::ClipMask | GCMask::SubwindowMode;
@@ -85,7 +88,8 @@ bool StillValid(const GCRec& gc, Mask changes, const DrawableRec& drawable) {
 }
 
 void gdiValidateGC(GCRec& gc, Mask changes, DrawableRec& drawable) {
-  if (StillValid(gc, changes, drawable)) return;
+  if (StillValid(gc, changes, drawable) && !revalidateGCFlag) return;
+  revalidateGCFlag = false;
   FlushBatchedDrawing();
   traceHooks.ValidateGC();
   gc.lastWinOrg = {drawable.x, drawable.y};

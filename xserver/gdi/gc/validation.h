@@ -5,6 +5,9 @@
 
 namespace xserver {
 
+// A one-shot request from the settings: the next validation of a GC chooses its operations again, whatever else holds.
+extern bool revalidateGCFlag;
+
 bool gdiCreateGC(GCRec& gc);
 // Gives back the GDI objects of the GC and of its backing GC; they are made again when needed.
 void gdiReleaseGCClip(GCRec& gc);

@@ -76,16 +76,16 @@ PatternState ClassifyLargePattern(PixmapRec& pattern) {
   return RepeatsEvery(pattern, size) ? PatternState::Repeating : PatternState::Unusable;
 }
 
-// Classifies the pattern when that has not been done since its contents last changed.
+// Classifies the pattern when that has not been done since its contents last changed. A repeating pattern is worth a
+// brush when it is found to repeat; later its square copy is the brush.
 bool gdiPatternUsable(PixmapRec& pattern) {
   PatternState& state = gdiPixmapKey.Get(pattern).patternState;
-  if (state == PatternState::Unclassified) {
-    if (gdiPatternFits(pattern.width, pattern.height)) {
-      state = PatternState::Usable;
-      pattern.serialNumber = NextSerialNumber();  // the GCs that draw on it are validated again
-    } else {
-      state = ClassifyLargePattern(pattern);
-    }
+  if (state != PatternState::Unclassified) return state == PatternState::Usable;
+  if (gdiPatternFits(pattern.width, pattern.height)) {
+    state = PatternState::Usable;
+    pattern.serialNumber = NextSerialNumber();  // the GCs that draw on it are validated again
+  } else {
+    state = ClassifyLargePattern(pattern);
   }
   return state != PatternState::Unusable;
 }
@@ -109,11 +109,16 @@ bool gdiMakeBrushPattern(PixmapRec& pattern) {
   return false;
 }
 
+// Whether the pattern has an expanded copy of the brush size, which can be a brush itself.
+bool HasSquareCopy(const PixmapRec& pattern) {
+  const PixmapRef& expanded = gdiPixmapKey.Get(pattern).expanded;
+  return expanded && gdiPixmapKey.Get(*expanded).patternState == PatternState::Usable;
+}
+
 // The brush size copy is brushed from its own bitmap; a brush keeps a copy of the bitmap.
 HBRUSH MakePatternBrush(PixmapRec& pattern) {
   const PixmapRef& expanded = gdiPixmapKey.Get(pattern).expanded;
-  const bool square = expanded && gdiPixmapKey.Get(*expanded).patternState == PatternState::Usable;
-  if (!square && !gdiMakeBrushPattern(pattern)) return nullptr;
+  if (!HasSquareCopy(pattern) && !gdiMakeBrushPattern(pattern)) return nullptr;
   return CreatePatternBrush(gdiPixmapBitmap(expanded ? *expanded : pattern));
 }
 
@@ -129,7 +134,7 @@ bool gdiPatternFits(int width, int height) {
 
 GdiObject* gdiPatternBrush(PixmapRec& pattern) {
   GdiPixmapPriv& record = gdiPixmapKey.Get(pattern);
-  if (!record.patternBrush && gdiPatternUsable(pattern)) {
+  if (!record.patternBrush && (gdiPatternUsable(pattern) || HasSquareCopy(pattern))) {
     if (const HBRUSH brush = MakePatternBrush(pattern)) record.patternBrush.emplace(brush);
   }
   return record.patternBrush ? &*record.patternBrush : nullptr;

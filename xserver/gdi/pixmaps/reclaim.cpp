@@ -15,8 +15,8 @@
 namespace xserver {
 namespace {
 
-// Smaller bitmaps are not worth swapping out.
-constexpr size_t kSmallestSwappedBytes = 64;
+// Smaller bitmaps are not worth swapping out: the measure is rows x row length x width.
+constexpr size_t kSmallestSwappedMeasure = 64;
 constexpr int kLargestIndexedBits = 8;
 constexpr int kRowAlignment = 4;
 
@@ -59,7 +59,7 @@ void SwapOut(PixmapRec& pixmap) {
   GdiPixmapPriv& record = gdiPixmapKey.Get(pixmap);
   SavedDibInfo info = gdiDibHeader(pixmap);
   const size_t bytes = SavedBytes(info);
-  if (!record.bitmap || info.header.biBitCount == 0 || bytes < kSmallestSwappedBytes) return;
+  if (!record.bitmap || info.header.biBitCount == 0 || bytes * pixmap.width < kSmallestSwappedMeasure) return;
   const win::Dc dc = PaletteDC(pixmap);
   if (!dc) return;
 

@@ -261,6 +261,19 @@ TEST(Raster, PatternsAndClipMasksFollowTheirPixmaps) {
   EXPECT_TRUE(x.Shows(bitmap, 50, 20, [&](int i, int j) { return through(1)(i, j) ? 0 : 1; }));
 }
 
+// With a brush size of 12 a 16 x 16 tile whose last four rows and columns repeat its first four still does not repeat
+// every 12 pixels, and is not filled as a 12 x 12 brush.
+TEST(Raster, ATileIsCutToTheBrushSizeOnlyWhenItRepeatsWithIt) {
+  const Painter x{{{Setting::BestPatternSize, 12}}};
+  const auto fold = [](int side) { return side >= 12 ? side - 12 : side; };
+  const PixelRule tile = [&](int i, int j) { return Noise(6)(fold(i), fold(j)); };
+  const xcb_pixmap_t target = x.Blank(100, 40);
+  const xcb_gcontext_t gc =
+      x.client.CreateGC(target, {{XCB_GC_FILL_STYLE, XCB_FILL_STYLE_TILED}, {XCB_GC_TILE, x.Pixmap(16, 16, tile)}});
+  x.Fill(target, gc, {0, 0, 100, 40});
+  EXPECT_TRUE(x.Shows(target, 100, 40, Repeated(tile, 16, 16)));
+}
+
 TEST(Raster, CopiesReportWhatTheyCouldNotRead) {
   const Painter x;
   const xcb_pixmap_t pixmap = x.Pixmap(50, 50, Noise(1));
