@@ -360,7 +360,7 @@ bool ActivateImport(FloDef& flo, PEDef& element) {
 
 struct PixelImportState : ElementState {
   TripleLayout layout;
-  std::array<int, 3> bandOf{};
+  TripleUnpacker unpacker;  // each record's band index is the canonical band of its field
   uint32_t pitch = 0;
   BitBandBuffers bits;
 };
@@ -373,7 +373,10 @@ bool CreatePixelImport(FloDef& flo, PEDef& element) {
     return false;
   }
   ContextOf(element).state.reset(state);
-  state->layout = TripleLayoutOf(element, true, element.format, state->bandOf);
+  std::array<int, 3> bandOf{};
+  state->layout = TripleLayoutOf(element, true, element.format, bandOf);
+  state->unpacker = ChooseTripleUnpacker(state->layout);
+  for (int k = 0; k < 3; ++k) state->unpacker.record[k].bandIndex = static_cast<uint8_t>(bandOf[k]);
   state->pitch = element.inputs[0].format[0].pitch;
   return true;
 }
@@ -412,12 +415,12 @@ bool ActivatePixelImport(FloDef& flo, PEDef& element) {
     }
     std::array<uint8_t*, 3> lines{};
     for (int k = 0; k < 3; ++k) {
-      BandRec& output = context.emitter[state.bandOf[k]];
+      BandRec& output = context.emitter[state.unpacker.record[k].bandIndex];
       output.current = line;
       lines[k] = GetOutputLine(flo, context, output, true);
     }
     if (!lines[0] || !lines[1] || !lines[2]) break;
-    UnpackTripleLine(in, start - uint64_t{first} * 8, state.layout, lines, state.bits.Lines());
+    UnpackTripleLine(in, start - uint64_t{first} * 8, state.layout, state.unpacker, lines, state.bits.Lines());
     for (BandRec& output : context.emitter) ++output.current;
   }
   if (line == height && context.emitterMask == 0x7) {
