@@ -277,7 +277,8 @@ bool InitializeImportBands(FloDef& flo, PEDef& element, uint8_t kept = 0) {
   return InitEmitter(flo, element, 0, -1);
 }
 
-bool InitializeImport(FloDef& flo, PEDef& element) {
+bool InitializeImportClientPhotoBands(FloDef& flo, PEDef& element) { return InitializeImportBands(flo, element); }
+bool InitializeImportPhotomapBands(FloDef& flo, PEDef& element) {
   return InitializeImportBands(flo, element, ImportStateOf(element).kept);
 }
 
@@ -347,8 +348,8 @@ bool ImportBand(FloDef& flo, PEDef& element, int k, bool& blocked) {
   return !flo.Failed();
 }
 
-// Runs on at once when its consumers had to take output first.
-bool ActivateImport(FloDef& flo, PEDef& element) {
+// Runs on at once when its consumers had to take output first. A client's data have no kept bands.
+bool ActivateImportBands(FloDef& flo, PEDef& element) {
   bool blocked = false;
   const ImportState& state = ImportStateOf(element);
   for (int k = 0; k < state.bands; ++k) {
@@ -432,17 +433,38 @@ bool ActivatePixelImport(FloDef& flo, PEDef& element) {
   return false;
 }
 
-// Frees the byte lines of the bands of bits, of a client photo or a photomap alike.
+// Frees the byte lines of the bands of bits of data by pixel; data by band have none.
 void ResetImportPhoto(FloDef& flo, PEDef& element) {
-  if (auto* state = static_cast<PixelImportState*>(ContextOf(element).state.get())) state->bits.Free();
+  if (auto* state = dynamic_cast<PixelImportState*>(ContextOf(element).state.get())) state->bits.Free();
   ResetReceptorsAndEmitter(flo, element);
 }
 
+// The entries of the two photo imports, which differ only in the photomap's stored strips.
+bool ActivateImportClientPhotoBands(FloDef& flo, PEDef& element) { return ActivateImportBands(flo, element); }
+bool ActivateImportPhotomapBands(FloDef& flo, PEDef& element) { return ActivateImportBands(flo, element); }
+bool InitializeImportClientPhotoPixels(FloDef& flo, PEDef& element) { return InitializePixelImport(flo, element); }
+bool InitializeImportPhotomapPixels(FloDef& flo, PEDef& element) { return InitializePixelImport(flo, element); }
+bool ActivateImportClientPhotoPixels(FloDef& flo, PEDef& element) { return ActivatePixelImport(flo, element); }
+bool ActivateImportPhotomapPixels(FloDef& flo, PEDef& element) { return ActivatePixelImport(flo, element); }
+void ResetImportClientPhoto(FloDef& flo, PEDef& element) { ResetImportPhoto(flo, element); }
+void ResetImportPhotomap(FloDef& flo, PEDef& element) { ResetImportPhoto(flo, element); }
+
 // Uncompressed data of one band or three, by plane or by pixel, unpacked into canonical lines.
 bool InstallImportKernels(FloDef& flo, PEDef& element) {
+  const bool client = element.type == static_cast<uint16_t>(ElementType::ImportClientPhoto);
   if (ByPixel(element, true)) {
-    element.execution = {CreatePixelImport, InitializePixelImport, ActivatePixelImport,
-                         nullptr,           ResetImportPhoto,      nullptr};
+    element.execution = client ? ExecutionVector{CreatePixelImport,
+                                                 InitializeImportClientPhotoPixels,
+                                                 ActivateImportClientPhotoPixels,
+                                                 nullptr,
+                                                 ResetImportClientPhoto,
+                                                 nullptr}
+                               : ExecutionVector{CreatePixelImport,
+                                                 InitializeImportPhotomapPixels,
+                                                 ActivateImportPhotomapPixels,
+                                                 nullptr,
+                                                 ResetImportPhotomap,
+                                                 nullptr};
     return true;
   }
   bool supported = PerBandParams(element, true) != nullptr;
@@ -452,7 +474,11 @@ bool InstallImportKernels(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
-  element.execution = {CreateImport, InitializeImport, ActivateImport, nullptr, ResetReceptorsAndEmitter, nullptr};
+  element.execution =
+      client ? ExecutionVector{CreateImport, InitializeImportClientPhotoBands, ActivateImportClientPhotoBands,
+                               nullptr,      ResetImportClientPhoto,           nullptr}
+             : ExecutionVector{CreateImport, InitializeImportPhotomapBands, ActivateImportPhotomapBands,
+                               nullptr,      ResetImportPhotomap,           nullptr};
   return true;
 }
 
@@ -713,17 +739,38 @@ bool ActivatePixelExport(FloDef& flo, PEDef& element) {
   return false;
 }
 
-// Frees the expanded lines of the bands of bits.
+// Frees the expanded lines of the bands of bits of data by pixel; data by band have none.
 void ResetExportPhoto(FloDef& flo, PEDef& element) {
-  if (auto* state = static_cast<PixelExportState*>(ContextOf(element).state.get())) state->bits.Free();
+  if (auto* state = dynamic_cast<PixelExportState*>(ContextOf(element).state.get())) state->bits.Free();
   ResetReceptorsAndEmitter(flo, element);
 }
 
+// The entries of the two photo exports, which differ only in the photomap's kept bands.
+bool InitializeExportClientPhotoBands(FloDef& flo, PEDef& element) { return InitializeExport(flo, element); }
+bool InitializeExportPhotomapBands(FloDef& flo, PEDef& element) { return InitializeExport(flo, element); }
+bool ActivateExportClientPhotoBands(FloDef& flo, PEDef& element) { return ActivateExport(flo, element); }
+bool ActivateExportPhotomapBands(FloDef& flo, PEDef& element) { return ActivateExport(flo, element); }
+bool InitializeExportClientPhotoPixels(FloDef& flo, PEDef& element) { return InitializePixelExport(flo, element); }
+bool InitializeExportPhotomapPixels(FloDef& flo, PEDef& element) { return InitializePixelExport(flo, element); }
+bool ActivateExportClientPhotoPixels(FloDef& flo, PEDef& element) { return ActivatePixelExport(flo, element); }
+bool ActivateExportPhotomapPixels(FloDef& flo, PEDef& element) { return ActivatePixelExport(flo, element); }
+
 // Canonical lines packed into uncompressed data of one band or three, by plane or by pixel.
 bool InstallExportKernels(FloDef& flo, PEDef& element) {
+  const bool client = element.Is(kClientExport);
   if (ByPixel(element, false)) {
-    element.execution = {CreatePixelExport, InitializePixelExport, ActivatePixelExport,
-                         nullptr,           ResetExportPhoto,      nullptr};
+    element.execution = client ? ExecutionVector{CreatePixelExport,
+                                                 InitializeExportClientPhotoPixels,
+                                                 ActivateExportClientPhotoPixels,
+                                                 nullptr,
+                                                 ResetExportPhoto,
+                                                 nullptr}
+                               : ExecutionVector{CreatePixelExport,
+                                                 InitializeExportPhotomapPixels,
+                                                 ActivateExportPhotomapPixels,
+                                                 nullptr,
+                                                 ResetExportPhoto,
+                                                 nullptr};
     return true;
   }
   bool supported = PerBandParams(element, false) != nullptr;
@@ -733,7 +780,16 @@ bool InstallExportKernels(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
-  element.execution = {CreateExport, InitializeExport, ActivateExport, nullptr, ResetReceptorsAndEmitter, nullptr};
+  element.execution =
+      client ? ExecutionVector{CreateExport,
+                               InitializeExportClientPhotoBands,
+                               ActivateExportClientPhotoBands,
+                               nullptr,
+                               ResetExportPhoto,
+                               nullptr}
+             : ExecutionVector{
+                   CreateExport, InitializeExportPhotomapBands, ActivateExportPhotomapBands, nullptr, ResetExportPhoto,
+                   nullptr};
   return true;
 }
 
