@@ -255,7 +255,8 @@ TripleUnpacker ChooseTripleUnpacker(const TripleLayout& layout) {
 void UnpackTripleLine(const uint8_t* source, uint64_t startBit, const TripleLayout& layout,
                       const TripleUnpacker& unpacker, const std::array<uint8_t*, 3>& lines,
                       const std::array<uint8_t*, 3>& bits) {
-  if (!unpacker.record[0].general && startBit % 8 == 0) {
+  // A fast layout has byte strides and left pad, so every scanline starts on a byte.
+  if (!unpacker.record[0].general) {
     for (int k = 0; k < 3; ++k) {
       const UnpackRecord& record = unpacker.record[k];
       record.kernel(source + startBit / 8, lines[k], layout.width, record);

@@ -238,8 +238,7 @@ struct TripleUnpacker {
 // The records and the general unpacker for a layout; the element sets each record's band index.
 TripleUnpacker ChooseTripleUnpacker(const TripleLayout& layout);
 
-// A fast layout whose scanline starts inside a byte takes the general unpacker too. `lines` are the
-// canonical lines in field order; `bits` are the byte lines of the fields of one bit.
+// `lines` are the canonical lines in field order; `bits` are the byte lines of the fields of one bit.
 void UnpackTripleLine(const uint8_t* source, uint64_t startBit, const TripleLayout& layout,
                       const TripleUnpacker& unpacker, const std::array<uint8_t*, 3>& lines,
                       const std::array<uint8_t*, 3>& bits);
