@@ -218,15 +218,21 @@ PEDef* MakeImportClientPhoto(FloDef& flo, uint16_t tag, const RawElement& raw) {
   return element;
 }
 
-// Stream band k of the input fills canonical band `band[k]` of the output. A photomap may keep some bands as
-// canonical lines (`kept`, each in its own band), whose stored strips pass on as they are.
+// The unpacking record of stream band k: the kernel, the canonical band of the output it fills, the
+// layout of its scanlines (left pad included) and their pitch in bits.
+struct BandUnpacking {
+  UnpackProc kernel = nullptr;
+  int bandIndex = 0;
+  UncompressedLayout layout;
+  uint32_t pitch = 0;
+};
+
+// A photomap may keep some bands as canonical lines (`kept`, each in its own band), whose stored
+// strips pass on as they are.
 struct ImportState : ElementState {
   int bands = 1;
   uint8_t kept = 0;
-  std::array<int, 3> band{};
-  std::array<UncompressedLayout, 3> layout{};
-  std::array<UnpackProc, 3> unpack{};
-  std::array<uint32_t, 3> pitch{};  // bits of one scanline
+  std::array<BandUnpacking, 3> record{};
 };
 
 ImportState& ImportStateOf(PEDef& element) { return static_cast<ImportState&>(*ContextOf(element).state); }
@@ -243,13 +249,14 @@ bool CreateImport(FloDef& flo, PEDef& element) {
   state->bands = element.inputs[0].bandCount;
   for (int k = 0; k < state->bands; ++k) {
     const int band = CanonicalBandOf(element, true, at, k, state->bands);
-    state->band[k] = band;
+    BandUnpacking& record = state->record[k];
+    record.bandIndex = band;
     // The data takes the sizes of the band it fills.
-    if (!LayoutOf(element, true, at, k, element.format[band], state->layout[k], state->pitch[k])) {
+    if (!LayoutOf(element, true, at, k, element.format[band], record.layout, record.pitch)) {
       FloError(flo, element, FloErrorCode::Alloc);
       return false;
     }
-    state->unpack[k] = UnpackerOf(element.format[band].dataClass);
+    record.kernel = UnpackerOf(element.format[band].dataClass);
     if (element.inputs[0].format[k].Canonic()) state->kept |= static_cast<uint8_t>(1u << k);
   }
   return true;
@@ -257,8 +264,9 @@ bool CreateImport(FloDef& flo, PEDef& element) {
 
 // The bytes of scanline `line` of stream band k: from its first byte, its pitch.
 std::pair<uint32_t, uint32_t> ScanlineBytes(const ImportState& state, int k, uint32_t line) {
-  const uint64_t start = uint64_t{line} * state.pitch[k];
-  return {static_cast<uint32_t>(start / 8), static_cast<uint32_t>((state.pitch[k] + start % 8 + 7) / 8)};
+  const uint32_t pitch = state.record[k].pitch;
+  const uint64_t start = uint64_t{line} * pitch;
+  return {static_cast<uint32_t>(start / 8), static_cast<uint32_t>((pitch + start % 8 + 7) / 8)};
 }
 
 // The receptor, with a photomap's stored streams in it, and the emitter. Bands in `kept` receive nothing.
@@ -286,7 +294,7 @@ bool InitializeImportPhotomapBands(FloDef& flo, PEDef& element) {
 // before it does not hold the whole image.
 bool PassKeptBand(FloDef& flo, PEDef& element, int k) {
   PETex& context = ContextOf(element);
-  BandRec& output = context.emitter[ImportStateOf(element).band[k]];
+  BandRec& output = context.emitter[ImportStateOf(element).record[k].bandIndex];
   if (!(context.emitterMask & output.Bit())) return true;
   for (const StripPtr& strip : CodingOf(element).strips[k]) {
     if (!PassStripToOutput(flo, context, output, *strip)) return false;
@@ -311,7 +319,8 @@ bool ImportBand(FloDef& flo, PEDef& element, int k, bool& blocked) {
   PETex& context = ContextOf(element);
   ImportState& state = ImportStateOf(element);
   BandRec& source = context.receptors[0].band[k];
-  const int band = state.band[k];
+  const BandUnpacking& record = state.record[k];
+  const int band = record.bandIndex;
   BandRec& output = context.emitter[band];
   const uint32_t height = element.format[band].height;
   const uint8_t bit = static_cast<uint8_t>(1u << band);
@@ -334,8 +343,8 @@ bool ImportBand(FloDef& flo, PEDef& element, int k, bool& blocked) {
       blocked = true;
       break;
     }
-    const uint64_t startBit = uint64_t{output.current} * state.pitch[k] - uint64_t{first} * 8;
-    state.unpack[k](in, startBit, state.layout[k], line);
+    const uint64_t startBit = uint64_t{output.current} * record.pitch - uint64_t{first} * 8;
+    record.kernel(in, startBit, record.layout, line);
     ++output.current;
   }
   if (output.current == height && (context.emitterMask & bit)) {
