@@ -1,5 +1,7 @@
 #include "xserver/codecs/jpeg/header_writer.h"
 
+#include <algorithm>
+
 #include "base/byte_writer.h"
 
 namespace xserver::codecs::jpeg {
@@ -24,10 +26,17 @@ void WriteJfif(base::ByteVector& out) {
   WriteSegment(Marker::App0, body, out);
 }
 
-// Every entry comes from a byte, so none needs the 16-bit form.
+// A table whose entries all fit a byte takes the 8-bit form; any larger entry makes the whole
+// table 16-bit (precision 1 in the high nibble).
 void WriteQuantTable(uint8_t slot, const QuantTable& table, base::ByteVector& out) {
-  base::ByteWriter body = Body().U8(slot);
-  for (const uint16_t entry : table) body.U8(static_cast<uint8_t>(entry));
+  const bool wide = std::ranges::any_of(table, [](uint16_t entry) { return entry > UINT8_MAX; });
+  base::ByteWriter body = Body().U8(Nibbles(wide ? 1 : 0, slot));
+  for (const uint16_t entry : table) {
+    if (wide)
+      body.U16(entry);
+    else
+      body.U8(static_cast<uint8_t>(entry));
+  }
   WriteSegment(Marker::Dqt, body, out);
 }
 

@@ -159,6 +159,9 @@ class JpegCompressor {
     return Outcome::Done;
   }
 
+  // Once the stream has ended the row storage goes; the output buffer stays for the last bytes.
+  void ReleaseRows() { sets_ = {}; }
+
  private:
   struct Rows {
     SampleRows full;
@@ -262,7 +265,10 @@ int FinishStream(JpegEncodeRec& rec) {
   }
   const auto outcome = compressor.Finish();
   if (outcome == JpegCompressor::Outcome::Failed) return Fail(rec, JpegEncodeError::FinishStuck);
-  if (outcome == JpegCompressor::Outcome::Done) rec.state = JpegEncodeState::Done;
+  if (outcome == JpegCompressor::Outcome::Done) {
+    compressor.ReleaseRows();
+    rec.state = JpegEncodeState::Done;
+  }
   return Return(rec);
 }
 

@@ -138,16 +138,18 @@ constexpr std::array<RunCodeEntry, kSize> MakeRunDecodeTable(const RunCodes& cod
   return table;
 }
 
+constexpr uint16_t ModeEntry(FaxCode code, unsigned mode) { return static_cast<uint16_t>(code.length << 8 | mode); }
+
 constexpr ModeDecodeTable MakeModeDecodeTable() {
   ModeDecodeTable table{};
-  Enter(table, kPassCode, {FaxMode::Pass, 0, kPassCode.length});
-  Enter(table, kHorizontalCode, {FaxMode::Horizontal, 0, kHorizontalCode.length});
-  for (int8_t offset = -kMaxVerticalOffset; offset <= kMaxVerticalOffset; ++offset) {
-    const FaxCode code = kVerticalModeCodes[offset + kMaxVerticalOffset];
-    Enter(table, code, {FaxMode::Vertical, offset, code.length});
+  Enter(table, kPassCode, ModeEntry(kPassCode, kPassMode));
+  Enter(table, kHorizontalCode, ModeEntry(kHorizontalCode, kHorizontalMode));
+  for (unsigned mode = kFirstVerticalMode; mode <= kLastVerticalMode; ++mode) {
+    const FaxCode code = kVerticalModeCodes[mode - kFirstVerticalMode];
+    Enter(table, code, ModeEntry(code, mode));
   }
   for (const FaxCode extension : {FaxCode{"0000001"}, FaxCode{"00000001"}})
-    Enter(table, extension, {FaxMode::Other, 0, extension.length});
+    Enter(table, extension, ModeEntry(extension, kOtherMode));
   return table;
 }
 
@@ -158,6 +160,6 @@ constexpr std::array<RunCodeEntry, 1 << kWhiteLookupBits> WhiteRunDecodeTable =
     MakeRunDecodeTable<1 << kWhiteLookupBits>(kRunCodes[kWhite]);
 constexpr std::array<RunCodeEntry, 1 << kBlackLookupBits> BlackRunDecodeTable =
     MakeRunDecodeTable<1 << kBlackLookupBits>(kRunCodes[kBlack]);
-constexpr ModeDecodeTable kModeDecodeTable = MakeModeDecodeTable();
+constexpr ModeDecodeTable TwoDimModeTable = MakeModeDecodeTable();
 
 }  // namespace xserver::codecs

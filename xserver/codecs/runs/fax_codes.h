@@ -54,14 +54,21 @@ inline constexpr unsigned LookupBits(unsigned colour) { return colour == kWhite 
 extern const std::array<RunCodeEntry, 1 << kWhiteLookupBits> WhiteRunDecodeTable;
 extern const std::array<RunCodeEntry, 1 << kBlackLookupBits> BlackRunDecodeTable;
 
-enum class FaxMode : uint8_t { Other, Pass, Horizontal, Vertical };
-struct ModeEntry {
-  FaxMode mode;
-  int8_t offset;  // of a vertical mode: a1 - b1
-  uint8_t length;
+// The two-dimensional mode codes, by the next 8 bits of the data: each entry is the code's length
+// × 256 + its mode. Mode 0 is anything else: the extension codes 0000001 and 00000001, and eight
+// 0 bits (length 0).
+enum TwoDimMode : uint8_t {
+  kOtherMode = 0,
+  kPassMode = 1,
+  kHorizontalMode = 2,
+  kFirstVerticalMode = 3,  // VL3, VL2, VL1, V0, VR1, VR2, VR3: a1 = b1 + mode - 6
+  kLastVerticalMode = 9,
 };
+inline constexpr int kVerticalModeCentre = 6;
 inline constexpr unsigned kModeLookupBits = 8;
-using ModeDecodeTable = std::array<ModeEntry, 1 << kModeLookupBits>;
-extern const ModeDecodeTable kModeDecodeTable;
+using ModeDecodeTable = std::array<uint16_t, 1 << kModeLookupBits>;
+extern const ModeDecodeTable TwoDimModeTable;
+constexpr TwoDimMode ModeOf(uint16_t entry) { return static_cast<TwoDimMode>(entry & 0xFF); }
+constexpr unsigned ModeCodeLength(uint16_t entry) { return entry >> 8; }
 
 }  // namespace xserver::codecs

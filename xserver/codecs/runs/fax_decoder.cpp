@@ -150,14 +150,15 @@ void FaxDecoding::ReadMode() {
     SkipBits(r_, kUncompressedModeCode.length);
     return SetState(FaxState::Uncompressed);
   }
-  const ModeEntry entry = kModeDecodeTable[PeekBits(r_, kModeLookupBits)];
-  SkipBits(r_, entry.length);
+  const uint16_t entry = TwoDimModeTable[PeekBits(r_, kModeLookupBits)];
+  SkipBits(r_, ModeCodeLength(entry));
   r_.referenceIndex = FindB1(r_.reference, r_.referenceIndex, r_.a0, Colour());
-  if (entry.mode == FaxMode::Vertical)
-    Vertical(entry.offset);
-  else if (entry.mode == FaxMode::Horizontal)
+  const TwoDimMode mode = ModeOf(entry);
+  if (mode >= kFirstVerticalMode && mode <= kLastVerticalMode)
+    Vertical(mode - kVerticalModeCentre);
+  else if (mode == kHorizontalMode)
     SetState(FaxState::FirstHorizontalRun);
-  else if (entry.mode == FaxMode::Pass)
+  else if (mode == kPassMode)
     Pass();
   else
     BadTwoDimensionalLine(RunError::BadMode);

@@ -12,12 +12,27 @@ constexpr unsigned kWordBits = 64;
 constexpr uint64_t kFirstPixel = uint64_t{1} << (kWordBits - 1);
 constexpr uint8_t kAllPixels = 0xFF;
 
-void InvertSpan(uint8_t* line, size_t from, size_t to) {
-  uint8_t* byte = line + from / 8;
-  uint8_t* const last = line + (to - 1) / 8;
-  uint8_t mask = kAllPixels >> from % 8;
-  for (; byte != last; mask = kAllPixels) *byte++ ^= mask;
-  *last ^= mask & kAllPixels << (7 - (to - 1) % 8);
+constexpr size_t kLineWordBits = 32;
+
+// Paints the pixels [from, to) of a white line black: the partial words at the ends by an exclusive
+// or with a mask of their pixels, the whole 32-bit words between them stored at once.
+void PaintSpan(uint8_t* line, size_t from, size_t to, uint8_t black) {
+  const auto invert = [line](size_t first, size_t end) {
+    uint8_t* byte = line + first / 8;
+    uint8_t* const last = line + (end - 1) / 8;
+    uint8_t mask = kAllPixels >> first % 8;
+    for (; byte != last; mask = kAllPixels) *byte++ ^= mask;
+    *last ^= mask & kAllPixels << (7 - (end - 1) % 8);
+  };
+  const size_t wholeFrom = (from + kLineWordBits - 1) / kLineWordBits * kLineWordBits;
+  const size_t wholeTo = to / kLineWordBits * kLineWordBits;
+  if (wholeFrom >= wholeTo) {
+    invert(from, to);
+    return;
+  }
+  if (from < wholeFrom) invert(from, wholeFrom);
+  std::fill(line + wholeFrom / 8, line + wholeTo / 8, black);
+  if (wholeTo < to) invert(wholeTo, to);
 }
 
 }  // namespace
@@ -41,13 +56,15 @@ size_t ExtractRuns(base::ByteSpan line, uint32_t width, bool whiteIsOne, Changes
 }
 
 void FillRuns(std::span<uint8_t> line, const Changes& changes, uint32_t width, bool whiteIsOne) {
-  std::fill_n(line.begin(), width / 8 + (width % 8 != 0), whiteIsOne ? kAllPixels : 0);
+  const uint8_t white = whiteIsOne ? kAllPixels : 0;
+  const auto black = static_cast<uint8_t>(~white);
+  std::fill_n(line.begin(), width / 8 + (width % 8 != 0), white);
   LinePosition painted = 0;  // corrupt data can step backwards
   for (size_t index = 0; index + 1 < changes.size(); index += 2) {
     const LinePosition from = std::max(changes[index], painted);
     const LinePosition to = std::min<LinePosition>(changes[index + 1], width);
     if (from >= to) continue;
-    InvertSpan(line.data(), static_cast<size_t>(from), static_cast<size_t>(to));
+    PaintSpan(line.data(), static_cast<size_t>(from), static_cast<size_t>(to), black);
     painted = to;
   }
 }

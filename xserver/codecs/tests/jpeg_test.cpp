@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "testing/host_process.h"
+#include "xserver/codecs/jpeg/default_tables.h"
 #include "xserver/codecs/jpeg/entropy_encoder.h"
+#include "xserver/codecs/jpeg/header_writer.h"
 #include "xserver/codecs/jpeg/jpeg_decoder.h"
 #include "xserver/codecs/jpeg/jpeg_encoder.h"
 
@@ -126,6 +128,27 @@ TEST(Jpeg, EncodesWithTheHeadersOfCjpeg) {
   const base::ByteVector zeros(64);  // used as ones
   const std::string noisy = SampleImage(1, 50);
   EXPECT_LE(Distance(Djpeg(Encode({.width = kWidth, .height = kHeight, .quantTables = zeros}, noisy), 1), noisy), 2);
+}
+
+// A table with an entry above 255 is written in the 16-bit form: precision 1, 64 two-byte entries.
+TEST(Jpeg, WritesAQuantisationTableOfWideEntriesAsSixteenBits) {
+  jpeg::Frame frame{.width = 8, .height = 8, .components = {{.id = 1}}};
+  jpeg::SetDefaultTables(frame);
+  (*frame.quantTables[0])[3] = 300;
+  base::ByteVector out;
+  jpeg::WriteHeaders(frame, out);
+  const std::string stream{base::AsText(out)};
+  const size_t dqt = stream.find("\xFF\xDB");
+  ASSERT_NE(dqt, std::string::npos);
+  EXPECT_EQ(stream.substr(dqt + 2, 3), std::string("\x00\x83\x10", 3));  // length 131, precision 1, slot 0
+  EXPECT_EQ(stream.substr(dqt + 5 + 3 * 2, 2), "\x01\x2C");
+  EXPECT_EQ(stream.substr(dqt + 5, 2), std::string("\x00", 1) + char((*frame.quantTables[0])[0]));
+  EXPECT_EQ(stream.find("\xFF\xDB", dqt + 2), std::string::npos);  // one table for one component
+
+  (*frame.quantTables[0])[3] = 255;
+  out.clear();
+  jpeg::WriteHeaders(frame, out);
+  EXPECT_EQ(base::AsText(out).substr(dqt + 2, 3), std::string("\x00\x43\x00", 3));  // length 67, 8-bit
 }
 
 TEST(Jpeg, RefusesWhatItCannotCode) {

@@ -499,17 +499,6 @@ void SixteenToBits(const uint8_t* from, uint8_t* to, uint32_t width) {
   for (uint32_t x = 0; x < width; ++x) CanonicalLine<DataClass::Bit>::Set(to, x, Value<uint16_t>(from, x) != 0);
 }
 
-bool CreateColorConversion(FloDef& flo, PEDef& element) {
-  if (!MakePETex(flo, element, false, true)) return false;
-  auto* state = new (std::nothrow) ConversionContext{};
-  if (!state) {
-    FloError(flo, element, FloErrorCode::Alloc);
-    return false;
-  }
-  ContextOf(element).state.reset(state);
-  return true;
-}
-
 // The procedures of the chosen path: reals throughout; byte or 16-bit inputs to real outputs; or
 // fixed point between bytes, or between 16-bit values with the narrower bands converted.
 bool ChooseProcedures(FloDef& flo, PEDef& element, ConversionContext& context) {
@@ -572,23 +561,36 @@ bool ChooseProcedures(FloDef& flo, PEDef& element, ConversionContext& context) {
   return true;
 }
 
-// The matrix and path are set up at every execution, from this execution's formats and parameters.
-bool InitializeColorConversion(FloDef& flo, PEDef& element) {
-  auto& context = static_cast<ConversionContext&>(*ContextOf(element).state);
+// The matrix and path are set up when the context is made: a photoflo whose formats or parameters
+// can have changed is analysed and its contexts made again before it runs. A path that cannot be
+// set up records its error, which ends the photoflo before it starts.
+bool CreateColorConversion(FloDef& flo, PEDef& element) {
+  if (!MakePETex(flo, element, false, true)) return false;
+  auto* state = new (std::nothrow) ConversionContext{};
+  if (!state) {
+    FloError(flo, element, FloErrorCode::Alloc);
+    return false;
+  }
+  ContextOf(element).state.reset(state);
+  ConversionContext& context = *state;
   const InputRec& input = element.inputs[0];
   context.realInput = input.format[0].dataClass == DataClass::Unconstrained;
   context.integerOutput = element.format[0].dataClass != DataClass::Unconstrained;
   if (context.realInput && context.integerOutput) {
     FloError(flo, element, FloErrorCode::Implementation);
-    return false;
+    return true;
   }
   if (ToRgb(element))
     SetupToRgb(context, element);
   else
     SetupFromRgb(context, element);
   ChooseConversionPath(context, element);
-  if (!ChooseProcedures(flo, element, context)) return false;
-  return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1);
+  ChooseProcedures(flo, element, context);
+  return true;
+}
+
+bool InitializeColorConversion(FloDef& flo, PEDef& element) {
+  return InitReceptors(flo, element, 0, 1) && InitEmitter(flo, element, 0, -1) && !flo.Failed();
 }
 
 bool ActivateColorConversion(FloDef& flo, PEDef& element) {

@@ -25,10 +25,14 @@ constexpr uint16_t kClipScale = 2;
 constexpr uint16_t kHardClip = 4;
 constexpr uint32_t kMostLevelsOfOneBand = 16777216;
 constexpr uint32_t kMostLevelsOfThreeBands = 65536;
-// Fraction bits of the line to byte data from byte or pair data, and of every other integer line,
-// which is computed in 64 bits so that deep data keeps its slope: 22 bits would leave the slope from
-// quad data to bytes short by up to one part in 64, several levels at the top.
+// Fraction bits of the integer line: 22 for byte output and 14 for pair output, in 32 bits, where
+// the truncated slope stays within a level over the whole source range (byte output from byte or pair
+// data, pair output from byte data). Every other line is computed in 64 bits with 32 fraction bits so
+// that deep data keep their slope: 22 bits would leave the slope from quad data to bytes short by up
+// to one part in 64, 14 bits from pair data to pairs several levels short at the top, and 6 bits for
+// quad output short by up to a quarter.
 constexpr int kByteFraction = 22;
+constexpr int kPairFraction = 14;
 constexpr int kWideFraction = 32;
 
 struct ConstrainParams : ElementPrivate {
@@ -71,11 +75,24 @@ struct ConstrainState : ElementState {
 // band's source strips reach the output unchanged.
 using ConstrainKernel = void (*)(const uint8_t* source, uint8_t* out, const ConstrainBand& band, uint32_t width);
 
+// A band's top level, levels - 1 in the width of its class: a levels value of 0 gives all ones.
+uint32_t TopLevel(const BandFormat& format) {
+  const uint32_t top = format.levels - 1;
+  switch (format.dataClass) {
+    case DataClass::Byte:
+      return top & UINT8_MAX;
+    case DataClass::Pair:
+      return top & UINT16_MAX;
+    default:
+      return top;
+  }
+}
+
 // HARD-CLIP cannot change a value of a band that keeps its class and gains levels.
 bool ClipKeepsEveryValue(const BandFormat& source, const BandFormat& output) {
   const bool levelClass =
       source.dataClass == DataClass::Byte || source.dataClass == DataClass::Pair || source.dataClass == DataClass::Quad;
-  return levelClass && source.dataClass == output.dataClass && source.levels - 1 < output.levels - 1;
+  return levelClass && source.dataClass == output.dataClass && TopLevel(source) < TopLevel(output);
 }
 
 uint32_t Truncated(long double v, uint32_t max) { return static_cast<uint32_t>(SaturatingInteger(v, 0, max)); }
@@ -272,8 +289,10 @@ void SetUpClipScale(ConstrainBand& band, const ClipScaleParams& clip, int b, Dat
   band.kind = ConstrainKind::FixedLine;
   band.lowIn = Rounded(low);
   band.highIn = Rounded(high);
-  band.wide = output != DataClass::Byte || source == DataClass::Quad;
-  band.fraction = band.wide ? kWideFraction : kByteFraction;
+  const bool narrowByte = output == DataClass::Byte && source != DataClass::Quad;
+  const bool narrowPair = output == DataClass::Pair && source == DataClass::Byte;
+  band.wide = !narrowByte && !narrowPair;
+  band.fraction = narrowByte ? kByteFraction : narrowPair ? kPairFraction : kWideFraction;
   const long double scale = std::ldexp(1.0L, band.fraction);
   const int64_t lowWhole =
       SaturatingInteger(low, std::numeric_limits<int64_t>::min() / 4, std::numeric_limits<int64_t>::max() / 4);
@@ -446,7 +465,7 @@ template <int kOut, int kSrc>
 ConstrainKernel ChooseHardClip(const BandFormat& source, const BandFormat& output, ConstrainBand& band,
                                const ClipScaleParams*, int) {
   constexpr DataClass kOutput = kClassOfIndex[kOut], kSource = kClassOfIndex[kSrc];
-  band.max = output.levels - 1;
+  band.max = TopLevel(output);
   if constexpr (kOutput == DataClass::Unconstrained) {
     return DoNothing;
   } else if constexpr (kOutput == DataClass::Bit) {
@@ -478,7 +497,7 @@ ConstrainKernel ChooseClipScale(const BandFormat& source, const BandFormat& outp
   if constexpr (kOutput == DataClass::Unconstrained) {
     return DoNothing;
   } else {
-    band.max = output.levels - 1;
+    band.max = TopLevel(output);
     SetUpClipScale(band, *clip, b, kSource, kOutput);
     if constexpr (kOutput == DataClass::Bit) {
       // Floats have no levels; a constrained source of one level is all zeros.

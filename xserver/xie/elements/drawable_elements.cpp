@@ -472,9 +472,10 @@ struct DrawableSource : ElementPrivate {
 
 DrawableSource& SourceOf(PEDef& element) { return static_cast<DrawableSource&>(*element.privateBlock); }
 
-bool PrepImportDrawable(FloDef& flo, PEDef& element) {
+// The checks and formats of both drawable imports; a plane import checks its bit plane after the
+// sizes and gives a band of two levels.
+bool PrepDrawableSource(FloDef& flo, PEDef& element, bool plane) {
   DrawableSource& params = SourceOf(element);
-  const bool plane = element.type == static_cast<uint16_t>(ElementType::ImportDrawablePlane);
   if (!flo.owner || Core().Gone(*flo.owner)) {
     FloError(flo, element, FloErrorCode::Access);
     return false;
@@ -534,7 +535,11 @@ bool PrepImportDrawable(FloDef& flo, PEDef& element) {
   return true;
 }
 
+bool PrepImportDrawable(FloDef& flo, PEDef& element) { return PrepDrawableSource(flo, element, false); }
+bool PrepImportDrawablePlane(FloDef& flo, PEDef& element) { return PrepDrawableSource(flo, element, true); }
+
 constexpr DefinitionVector kImportDrawableDefinition{PrepImportDrawable, nullptr};
+constexpr DefinitionVector kImportDrawablePlaneDefinition{PrepImportDrawablePlane, nullptr};
 
 PEDef* MakeDrawableImport(FloDef& flo, uint16_t tag, const RawElement& raw, ElementType type, size_t bytes) {
   const auto number = static_cast<uint16_t>(type);
@@ -545,7 +550,8 @@ PEDef* MakeDrawableImport(FloDef& flo, uint16_t tag, const RawElement& raw, Elem
   DrawableSource* params = nullptr;
   PEDef* element = MakeElementWith(flo, tag, raw, number, 1, kImportElement, params);
   if (!element) return nullptr;
-  element->definition = &kImportDrawableDefinition;
+  element->definition =
+      type == ElementType::ImportDrawablePlane ? &kImportDrawablePlaneDefinition : &kImportDrawableDefinition;
   base::ByteReader in = raw.Reader();
   in.Skip(4);
   params->drawableId = in.U32();

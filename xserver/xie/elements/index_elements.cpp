@@ -450,6 +450,7 @@ struct ToIndexState : ElementState {
   std::unordered_map<uint64_t, uint32_t> hashed;
   std::array<std::vector<int64_t>, 3> direct;  // per band: marks, then the pixel's field
   bool composing = false;
+  std::array<bool, 3> marked{};  // the bands whose every line has been marked
   std::array<uint32_t, 3> channelMask{};
   // The per-line procedures: `kernel` looks each pixel up (marks the values in use, for a
   // decomposed colormap), and `compose` makes the pixels of a decomposed colormap from its channels.
@@ -581,10 +582,7 @@ struct ToIndex {
     const std::array<uint32_t, 3> r = ReducedAt(lines, x, kBands);
     return static_cast<uint32_t>(state.direct[0][r[0]] | state.direct[1][r[1]] | state.direct[2][r[2]]);
   }
-  void MarkDirect(const std::array<const uint8_t*, 3>& lines, uint32_t x) {
-    const std::array<uint32_t, 3> r = ReducedAt(lines, x, kBands);
-    for (int b = 0; b < kBands; ++b) state.direct[b][r[b]] = 1;
-  }
+  void MarkDirect(int b, const uint8_t* line, uint32_t x) { state.direct[b][Reduced(b, state.read[b](line, x))] = 1; }
 
   // The colormap may have gone while the photoflo waited for its client.
   bool ColormapStillThere() {
@@ -648,8 +646,11 @@ void LookUpLine(ToIndex& session, const std::array<const uint8_t*, 3>& lines, ui
 void ComposeDirectLine(ToIndex& session, const std::array<const uint8_t*, 3>& lines, uint8_t* out, uint32_t width) {
   for (uint32_t x = 0; x < width; ++x) session.state.write(out, x, session.DirectPixel(lines, x));
 }
+// Marks the values of the bands whose line is given.
 void MarkDirectLine(ToIndex& session, const std::array<const uint8_t*, 3>& lines, uint8_t*, uint32_t width) {
-  for (uint32_t x = 0; x < width; ++x) session.MarkDirect(lines, x);
+  for (int b = 0; b < kBands; ++b)
+    if (lines[b])
+      for (uint32_t x = 0; x < width; ++x) session.MarkDirect(b, lines[b], x);
 }
 
 bool CreateConvertToIndex(FloDef& flo, PEDef& element) {
@@ -806,28 +807,33 @@ bool ActivateToIndexDirect(FloDef& flo, PEDef& element) {
   ToIndexState& state = session.state;
   if (!session.ColormapStillThere()) return false;
   if (state.composing) return IndexLines(session, context);
-  // The first pass marks the values in use, once every band has arrived whole.
+  // The first pass marks each band's values as its lines arrive, and keeps the lines for the second.
+  // A band that holds its last line goes back to line 0; one that waits runs again once it has a line
+  // more.
   ReceptorRec& receptor = context.receptors[0];
-  for (int b = 0; b < kBands; ++b)
-    if (!receptor.band[b].final) return false;
   const uint32_t width = element.format[0].width;
-  std::array<const uint8_t*, 3> data{};
-  std::array<uint32_t, 3> lines{};
+  bool allMarked = true;
   for (int b = 0; b < kBands; ++b) {
     BandRec& band = receptor.band[b];
-    lines[b] = band.endOfData;
-    band.current = 0;
-    data[b] = lines[b] ? GetSourceLine(flo, context, band, lines[b], false) : nullptr;
-    if (lines[b] && !data[b]) return false;
+    if (state.marked[b]) continue;
+    while (band.current < band.endOfData) {
+      std::array<const uint8_t*, 3> lines{};
+      lines[b] = GetSourceLine(flo, context, band, 1, false);
+      if (!lines[b]) break;
+      state.kernel(session, lines, nullptr, width);
+      ++band.current;
+    }
+    if (flo.Failed()) return false;
+    if (band.final && band.current >= band.endOfData) {
+      band.current = 0;
+      state.marked[b] = true;
+    } else {
+      SetThreshold(band, band.available + 1);
+      allMarked = false;
+    }
   }
-  // The bands share their height; each line of the three marks its values.
-  const uint32_t height = std::min({lines[0], lines[1], lines[2]});
-  for (uint32_t y = 0; y < height; ++y)
-    state.kernel(session,
-                 {data[0] + size_t{y} * receptor.band[0].pitch, data[1] + size_t{y} * receptor.band[1].pitch,
-                  data[2] + size_t{y} * receptor.band[2].pitch},
-                 nullptr, width);
-  for (int b = 0; b < kBands; ++b) receptor.band[b].current = 0;
+  if (!allMarked) return false;
+  for (BandRec& band : receptor.band) SetThreshold(band, 1);
   if (!session.AllocateDirectColors()) return false;
   state.composing = true;
   return IndexLines(session, context);

@@ -70,6 +70,12 @@ bool ActivateImportStream(FloDef& flo, PEDef& element) {
   return false;
 }
 
+// The entries of the two photo imports; a photomap's stored strips are the only difference.
+bool InitializeImportClientPhotoStream(FloDef& flo, PEDef& element) { return InitializeImportStream(flo, element); }
+bool InitializeImportPhotomapStream(FloDef& flo, PEDef& element) { return InitializeImportStream(flo, element); }
+bool ActivateImportClientPhotoStream(FloDef& flo, PEDef& element) { return ActivateImportStream(flo, element); }
+bool ActivateImportPhotomapStream(FloDef& flo, PEDef& element) { return ActivateImportStream(flo, element); }
+
 // The export keeps the strips as they come, and ends each band with its input.
 bool InitializeExportStream(FloDef& flo, PEDef& element) {
   auto& state = static_cast<StreamState&>(*ContextOf(element).state);
@@ -326,8 +332,12 @@ void SendExportAvailable(FloDef& flo, PEDef& element, uint8_t readyBefore, uint8
 
 DecodeChoice AnalyzeEncodedImport(FloDef& flo, PEDef& element) {
   if (WantedCanonicalBands(element) == 0) {
-    element.execution = {CreateStream, InitializeImportStream,   ActivateImportStream,
-                         nullptr,      ResetReceptorsAndEmitter, nullptr};
+    if (element.type == static_cast<uint16_t>(ElementType::ImportClientPhoto))
+      element.execution = {CreateStream, InitializeImportClientPhotoStream, ActivateImportClientPhotoStream,
+                           nullptr,      ResetReceptorsAndEmitter,          nullptr};
+    else
+      element.execution = {CreateStream, InitializeImportPhotomapStream, ActivateImportPhotomapStream,
+                           nullptr,      ResetReceptorsAndEmitter,       nullptr};
     return DecodeChoice::Installed;
   }
   const uint16_t technique = CodingOf(element).encoding.technique;

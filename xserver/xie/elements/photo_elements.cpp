@@ -218,15 +218,21 @@ PEDef* MakeImportClientPhoto(FloDef& flo, uint16_t tag, const RawElement& raw) {
   return element;
 }
 
-// Stream band k of the input fills canonical band `band[k]` of the output. A photomap may keep some bands as
-// canonical lines (`kept`, each in its own band), whose stored strips pass on as they are.
+// The unpacking record of stream band k: the kernel, the canonical band of the output it fills, the
+// layout of its scanlines (left pad included) and their pitch in bits.
+struct BandUnpacking {
+  UnpackProc kernel = nullptr;
+  int bandIndex = 0;
+  UncompressedLayout layout;
+  uint32_t pitch = 0;
+};
+
+// A photomap may keep some bands as canonical lines (`kept`, each in its own band), whose stored
+// strips pass on as they are.
 struct ImportState : ElementState {
   int bands = 1;
   uint8_t kept = 0;
-  std::array<int, 3> band{};
-  std::array<UncompressedLayout, 3> layout{};
-  std::array<UnpackProc, 3> unpack{};
-  std::array<uint32_t, 3> pitch{};  // bits of one scanline
+  std::array<BandUnpacking, 3> record{};
 };
 
 ImportState& ImportStateOf(PEDef& element) { return static_cast<ImportState&>(*ContextOf(element).state); }
@@ -243,13 +249,14 @@ bool CreateImport(FloDef& flo, PEDef& element) {
   state->bands = element.inputs[0].bandCount;
   for (int k = 0; k < state->bands; ++k) {
     const int band = CanonicalBandOf(element, true, at, k, state->bands);
-    state->band[k] = band;
+    BandUnpacking& record = state->record[k];
+    record.bandIndex = band;
     // The data takes the sizes of the band it fills.
-    if (!LayoutOf(element, true, at, k, element.format[band], state->layout[k], state->pitch[k])) {
+    if (!LayoutOf(element, true, at, k, element.format[band], record.layout, record.pitch)) {
       FloError(flo, element, FloErrorCode::Alloc);
       return false;
     }
-    state->unpack[k] = UnpackerOf(element.format[band].dataClass);
+    record.kernel = UnpackerOf(element.format[band].dataClass);
     if (element.inputs[0].format[k].Canonic()) state->kept |= static_cast<uint8_t>(1u << k);
   }
   return true;
@@ -257,8 +264,9 @@ bool CreateImport(FloDef& flo, PEDef& element) {
 
 // The bytes of scanline `line` of stream band k: from its first byte, its pitch.
 std::pair<uint32_t, uint32_t> ScanlineBytes(const ImportState& state, int k, uint32_t line) {
-  const uint64_t start = uint64_t{line} * state.pitch[k];
-  return {static_cast<uint32_t>(start / 8), static_cast<uint32_t>((state.pitch[k] + start % 8 + 7) / 8)};
+  const uint32_t pitch = state.record[k].pitch;
+  const uint64_t start = uint64_t{line} * pitch;
+  return {static_cast<uint32_t>(start / 8), static_cast<uint32_t>((pitch + start % 8 + 7) / 8)};
 }
 
 // The receptor, with a photomap's stored streams in it, and the emitter. Bands in `kept` receive nothing.
@@ -277,7 +285,8 @@ bool InitializeImportBands(FloDef& flo, PEDef& element, uint8_t kept = 0) {
   return InitEmitter(flo, element, 0, -1);
 }
 
-bool InitializeImport(FloDef& flo, PEDef& element) {
+bool InitializeImportClientPhotoBands(FloDef& flo, PEDef& element) { return InitializeImportBands(flo, element); }
+bool InitializeImportPhotomapBands(FloDef& flo, PEDef& element) {
   return InitializeImportBands(flo, element, ImportStateOf(element).kept);
 }
 
@@ -285,7 +294,7 @@ bool InitializeImport(FloDef& flo, PEDef& element) {
 // before it does not hold the whole image.
 bool PassKeptBand(FloDef& flo, PEDef& element, int k) {
   PETex& context = ContextOf(element);
-  BandRec& output = context.emitter[ImportStateOf(element).band[k]];
+  BandRec& output = context.emitter[ImportStateOf(element).record[k].bandIndex];
   if (!(context.emitterMask & output.Bit())) return true;
   for (const StripPtr& strip : CodingOf(element).strips[k]) {
     if (!PassStripToOutput(flo, context, output, *strip)) return false;
@@ -310,7 +319,8 @@ bool ImportBand(FloDef& flo, PEDef& element, int k, bool& blocked) {
   PETex& context = ContextOf(element);
   ImportState& state = ImportStateOf(element);
   BandRec& source = context.receptors[0].band[k];
-  const int band = state.band[k];
+  const BandUnpacking& record = state.record[k];
+  const int band = record.bandIndex;
   BandRec& output = context.emitter[band];
   const uint32_t height = element.format[band].height;
   const uint8_t bit = static_cast<uint8_t>(1u << band);
@@ -333,8 +343,8 @@ bool ImportBand(FloDef& flo, PEDef& element, int k, bool& blocked) {
       blocked = true;
       break;
     }
-    const uint64_t startBit = uint64_t{output.current} * state.pitch[k] - uint64_t{first} * 8;
-    state.unpack[k](in, startBit, state.layout[k], line);
+    const uint64_t startBit = uint64_t{output.current} * record.pitch - uint64_t{first} * 8;
+    record.kernel(in, startBit, record.layout, line);
     ++output.current;
   }
   if (output.current == height && (context.emitterMask & bit)) {
@@ -347,8 +357,8 @@ bool ImportBand(FloDef& flo, PEDef& element, int k, bool& blocked) {
   return !flo.Failed();
 }
 
-// Runs on at once when its consumers had to take output first.
-bool ActivateImport(FloDef& flo, PEDef& element) {
+// Runs on at once when its consumers had to take output first. A client's data have no kept bands.
+bool ActivateImportBands(FloDef& flo, PEDef& element) {
   bool blocked = false;
   const ImportState& state = ImportStateOf(element);
   for (int k = 0; k < state.bands; ++k) {
@@ -360,7 +370,7 @@ bool ActivateImport(FloDef& flo, PEDef& element) {
 
 struct PixelImportState : ElementState {
   TripleLayout layout;
-  std::array<int, 3> bandOf{};
+  TripleUnpacker unpacker;  // each record's band index is the canonical band of its field
   uint32_t pitch = 0;
   BitBandBuffers bits;
 };
@@ -373,7 +383,10 @@ bool CreatePixelImport(FloDef& flo, PEDef& element) {
     return false;
   }
   ContextOf(element).state.reset(state);
-  state->layout = TripleLayoutOf(element, true, element.format, state->bandOf);
+  std::array<int, 3> bandOf{};
+  state->layout = TripleLayoutOf(element, true, element.format, bandOf);
+  state->unpacker = ChooseTripleUnpacker(state->layout);
+  for (int k = 0; k < 3; ++k) state->unpacker.record[k].bandIndex = static_cast<uint8_t>(bandOf[k]);
   state->pitch = element.inputs[0].format[0].pitch;
   return true;
 }
@@ -412,12 +425,12 @@ bool ActivatePixelImport(FloDef& flo, PEDef& element) {
     }
     std::array<uint8_t*, 3> lines{};
     for (int k = 0; k < 3; ++k) {
-      BandRec& output = context.emitter[state.bandOf[k]];
+      BandRec& output = context.emitter[state.unpacker.record[k].bandIndex];
       output.current = line;
       lines[k] = GetOutputLine(flo, context, output, true);
     }
     if (!lines[0] || !lines[1] || !lines[2]) break;
-    UnpackTripleLine(in, start - uint64_t{first} * 8, state.layout, lines, state.bits.Lines());
+    UnpackTripleLine(in, start - uint64_t{first} * 8, state.layout, state.unpacker, lines, state.bits.Lines());
     for (BandRec& output : context.emitter) ++output.current;
   }
   if (line == height && context.emitterMask == 0x7) {
@@ -429,17 +442,38 @@ bool ActivatePixelImport(FloDef& flo, PEDef& element) {
   return false;
 }
 
-// Frees the byte lines of the bands of bits, of a client photo or a photomap alike.
+// Frees the byte lines of the bands of bits of data by pixel; data by band have none.
 void ResetImportPhoto(FloDef& flo, PEDef& element) {
-  if (auto* state = static_cast<PixelImportState*>(ContextOf(element).state.get())) state->bits.Free();
+  if (auto* state = dynamic_cast<PixelImportState*>(ContextOf(element).state.get())) state->bits.Free();
   ResetReceptorsAndEmitter(flo, element);
 }
 
+// The entries of the two photo imports, which differ only in the photomap's stored strips.
+bool ActivateImportClientPhotoBands(FloDef& flo, PEDef& element) { return ActivateImportBands(flo, element); }
+bool ActivateImportPhotomapBands(FloDef& flo, PEDef& element) { return ActivateImportBands(flo, element); }
+bool InitializeImportClientPhotoPixels(FloDef& flo, PEDef& element) { return InitializePixelImport(flo, element); }
+bool InitializeImportPhotomapPixels(FloDef& flo, PEDef& element) { return InitializePixelImport(flo, element); }
+bool ActivateImportClientPhotoPixels(FloDef& flo, PEDef& element) { return ActivatePixelImport(flo, element); }
+bool ActivateImportPhotomapPixels(FloDef& flo, PEDef& element) { return ActivatePixelImport(flo, element); }
+void ResetImportClientPhoto(FloDef& flo, PEDef& element) { ResetImportPhoto(flo, element); }
+void ResetImportPhotomap(FloDef& flo, PEDef& element) { ResetImportPhoto(flo, element); }
+
 // Uncompressed data of one band or three, by plane or by pixel, unpacked into canonical lines.
 bool InstallImportKernels(FloDef& flo, PEDef& element) {
+  const bool client = element.type == static_cast<uint16_t>(ElementType::ImportClientPhoto);
   if (ByPixel(element, true)) {
-    element.execution = {CreatePixelImport, InitializePixelImport, ActivatePixelImport,
-                         nullptr,           ResetImportPhoto,      nullptr};
+    element.execution = client ? ExecutionVector{CreatePixelImport,
+                                                 InitializeImportClientPhotoPixels,
+                                                 ActivateImportClientPhotoPixels,
+                                                 nullptr,
+                                                 ResetImportClientPhoto,
+                                                 nullptr}
+                               : ExecutionVector{CreatePixelImport,
+                                                 InitializeImportPhotomapPixels,
+                                                 ActivateImportPhotomapPixels,
+                                                 nullptr,
+                                                 ResetImportPhotomap,
+                                                 nullptr};
     return true;
   }
   bool supported = PerBandParams(element, true) != nullptr;
@@ -449,7 +483,11 @@ bool InstallImportKernels(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
-  element.execution = {CreateImport, InitializeImport, ActivateImport, nullptr, ResetReceptorsAndEmitter, nullptr};
+  element.execution =
+      client ? ExecutionVector{CreateImport, InitializeImportClientPhotoBands, ActivateImportClientPhotoBands,
+                               nullptr,      ResetImportClientPhoto,           nullptr}
+             : ExecutionVector{CreateImport, InitializeImportPhotomapBands, ActivateImportPhotomapBands,
+                               nullptr,      ResetImportPhotomap,           nullptr};
   return true;
 }
 
@@ -710,17 +748,38 @@ bool ActivatePixelExport(FloDef& flo, PEDef& element) {
   return false;
 }
 
-// Frees the expanded lines of the bands of bits.
+// Frees the expanded lines of the bands of bits of data by pixel; data by band have none.
 void ResetExportPhoto(FloDef& flo, PEDef& element) {
-  if (auto* state = static_cast<PixelExportState*>(ContextOf(element).state.get())) state->bits.Free();
+  if (auto* state = dynamic_cast<PixelExportState*>(ContextOf(element).state.get())) state->bits.Free();
   ResetReceptorsAndEmitter(flo, element);
 }
 
+// The entries of the two photo exports, which differ only in the photomap's kept bands.
+bool InitializeExportClientPhotoBands(FloDef& flo, PEDef& element) { return InitializeExport(flo, element); }
+bool InitializeExportPhotomapBands(FloDef& flo, PEDef& element) { return InitializeExport(flo, element); }
+bool ActivateExportClientPhotoBands(FloDef& flo, PEDef& element) { return ActivateExport(flo, element); }
+bool ActivateExportPhotomapBands(FloDef& flo, PEDef& element) { return ActivateExport(flo, element); }
+bool InitializeExportClientPhotoPixels(FloDef& flo, PEDef& element) { return InitializePixelExport(flo, element); }
+bool InitializeExportPhotomapPixels(FloDef& flo, PEDef& element) { return InitializePixelExport(flo, element); }
+bool ActivateExportClientPhotoPixels(FloDef& flo, PEDef& element) { return ActivatePixelExport(flo, element); }
+bool ActivateExportPhotomapPixels(FloDef& flo, PEDef& element) { return ActivatePixelExport(flo, element); }
+
 // Canonical lines packed into uncompressed data of one band or three, by plane or by pixel.
 bool InstallExportKernels(FloDef& flo, PEDef& element) {
+  const bool client = element.Is(kClientExport);
   if (ByPixel(element, false)) {
-    element.execution = {CreatePixelExport, InitializePixelExport, ActivatePixelExport,
-                         nullptr,           ResetExportPhoto,      nullptr};
+    element.execution = client ? ExecutionVector{CreatePixelExport,
+                                                 InitializeExportClientPhotoPixels,
+                                                 ActivateExportClientPhotoPixels,
+                                                 nullptr,
+                                                 ResetExportPhoto,
+                                                 nullptr}
+                               : ExecutionVector{CreatePixelExport,
+                                                 InitializeExportPhotomapPixels,
+                                                 ActivateExportPhotomapPixels,
+                                                 nullptr,
+                                                 ResetExportPhoto,
+                                                 nullptr};
     return true;
   }
   bool supported = PerBandParams(element, false) != nullptr;
@@ -730,7 +789,16 @@ bool InstallExportKernels(FloDef& flo, PEDef& element) {
     FloError(flo, element, FloErrorCode::Implementation);
     return false;
   }
-  element.execution = {CreateExport, InitializeExport, ActivateExport, nullptr, ResetReceptorsAndEmitter, nullptr};
+  element.execution =
+      client ? ExecutionVector{CreateExport,
+                               InitializeExportClientPhotoBands,
+                               ActivateExportClientPhotoBands,
+                               nullptr,
+                               ResetExportPhoto,
+                               nullptr}
+             : ExecutionVector{
+                   CreateExport, InitializeExportPhotomapBands, ActivateExportPhotomapBands, nullptr, ResetExportPhoto,
+                   nullptr};
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "xserver/xie/pixels/uncompressed.h"
 
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "xserver/xie/flo/bit_runs.h"
@@ -153,33 +154,118 @@ bool BitBandBuffers::Make(const TripleLayout& layout) {
   return true;
 }
 
-void UnpackTripleLine(const uint8_t* source, uint64_t startBit, const TripleLayout& layout,
-                      const std::array<uint8_t*, 3>& lines, const std::array<uint8_t*, 3>& bits) {
-  const uint64_t first = startBit + layout.leftPad;
+namespace {
+
+// A field of fewer bits than a byte, or a whole byte.
+template <DataClass kClass>
+void UnpackBandField(const uint8_t* source, uint8_t* destination, uint32_t width, const UnpackRecord& record) {
+  const uint8_t* at = source + record.byteOffset;
+  if constexpr (kClass == DataClass::Bit) std::fill_n(destination, (width + 7) / 8, uint8_t{0});
+  for (uint32_t i = 0; i < width; ++i, at += record.byteStep) {
+    uint32_t value;
+    if constexpr (kClass == DataClass::Pair)
+      value = uint32_t{at[0]} << record.shift | uint32_t{at[1]} << (8 - record.shift);
+    else
+      value = static_cast<uint32_t>(at[0] & record.mask) >> record.shift;
+    CanonicalLine<kClass>::Set(destination, i, value);
+  }
+}
+
+template <bool kPixelMs, bool kFillMs, bool kWide0, bool kWide1, bool kWide2>
+void UnpackGeneralTriple(const uint8_t* source, uint64_t startBit, const TripleLayout& layout,
+                         const std::array<uint8_t*, 3>& out) {
+  constexpr BitOrder kPixel = kPixelMs ? BitOrder::MSFirst : BitOrder::LSFirst;
+  constexpr BitOrder kFill = kFillMs ? BitOrder::MSFirst : BitOrder::LSFirst;
   const auto& d = layout.depth;
-  for (uint32_t i = 0; i < layout.width; ++i) {
-    const uint64_t p = first + uint64_t{i} * layout.stride;
-    uint32_t values[3];
-    if (p % 8 == 0 && WholePairs(layout)) {
-      for (int k = 0; k < 3; ++k) values[k] = ReadWhole(source + p / 8 + 2 * k, 2, PairByteOrder(layout));
-    } else if (p % 8 == 0 && OneByte(layout)) {
-      const uint32_t byte = source[p / 8];
-      const uint32_t v = layout.fill == BitOrder::MSFirst ? byte >> (8 - DepthSum(layout)) : byte;
-      values[0] = (v >> (d[1] + d[2])) & ((1u << d[0]) - 1);
-      values[1] = (v >> d[2]) & ((1u << d[1]) - 1);
-      values[2] = v & ((1u << d[2]) - 1);
+  const auto field = [&]<bool kWide>(uint8_t* line, uint32_t i, uint64_t bit, uint32_t depth) {
+    const uint32_t value = ReadField(source, bit, depth, kPixel, kFill);
+    if constexpr (kWide)
+      CanonicalLine<DataClass::Pair>::Set(line, i, value);
+    else
+      line[i] = static_cast<uint8_t>(value);
+  };
+  uint64_t p = startBit + layout.leftPad;
+  for (uint32_t i = 0; i < layout.width; ++i, p += layout.stride) {
+    field.template operator()<kWide0>(out[0], i, p, d[0]);
+    field.template operator()<kWide1>(out[1], i, p + d[0], d[1]);
+    field.template operator()<kWide2>(out[2], i, p + d[0] + d[1], d[2]);
+  }
+}
+
+// By (P MSFirst ? 16 : 0) + (F MSFirst ? 8 : 0) + (d0 > 8 ? 4 : 0) + (d1 > 8 ? 2 : 0) + (d2 > 8 ? 1 : 0).
+template <size_t... kIndex>
+constexpr std::array<GeneralTripleProc, 32> GeneralTripleTable(std::index_sequence<kIndex...>) {
+  return {UnpackGeneralTriple<(kIndex & 16) != 0, (kIndex & 8) != 0, (kIndex & 4) != 0, (kIndex & 2) != 0,
+                              (kIndex & 1) != 0>...};
+}
+constexpr auto kGeneralTriple = GeneralTripleTable(std::make_index_sequence<32>{});
+
+constexpr uint32_t kWideField = 8;
+constexpr uint32_t kNibbleDepth = 4;
+constexpr uint8_t kNibbleMask = 0xF;
+
+}  // namespace
+
+TripleUnpacker ChooseTripleUnpacker(const TripleLayout& layout) {
+  TripleUnpacker unpacker;
+  const auto& d = layout.depth;
+  const bool pixelMs = layout.pixel == BitOrder::MSFirst, fillMs = layout.fill == BitOrder::MSFirst;
+  unpacker.unpackGeneral = kGeneralTriple[(pixelMs ? 16 : 0) + (fillMs ? 8 : 0) + (d[0] > kWideField ? 4 : 0) +
+                                          (d[1] > kWideField ? 2 : 0) + (d[2] > kWideField ? 1 : 0)];
+  const bool all = d[0] == d[1] && d[1] == d[2];
+  const uint32_t sum = DepthSum(layout);
+  const bool aligned = layout.stride % 8 == 0 && layout.leftPad % 8 == 0;
+  const bool fast =
+      aligned && ((all && (d[0] == kWholePairDepth || d[0] == 8 || d[0] == kNibbleDepth)) || sum <= kSmallPixelBits);
+  const auto base = static_cast<uint8_t>(layout.leftPad / 8);
+  uint32_t after = sum;  // bits of the fields after this one
+  for (int k = 0; k < 3; ++k) {
+    UnpackRecord& record = unpacker.record[k];
+    record.leftPad = static_cast<uint8_t>(layout.leftPad);
+    record.byteStep = layout.stride / 8;
+    record.bandIndex = static_cast<uint8_t>(k);
+    record.general = !fast;
+    after -= d[k];
+    if (!fast) continue;
+    if (all && d[0] == kWholePairDepth) {
+      record.byteOffset = static_cast<uint8_t>(base + 2 * k);
+      record.shift = PairByteOrder(layout) == BitOrder::MSFirst ? 0 : 8;
+      record.kernel = UnpackBandField<DataClass::Pair>;
+    } else if (all && d[0] == 8) {
+      record.byteOffset = static_cast<uint8_t>(base + k);
+      record.mask = UINT8_MAX;
+      record.kernel = UnpackBandField<DataClass::Byte>;
+    } else if (all && d[0] == kNibbleDepth) {
+      record.byteOffset = static_cast<uint8_t>(base + (k == 2 ? 1 : 0));
+      record.shift = (k == 1) == fillMs ? 0 : 4;
+      record.mask = static_cast<uint8_t>(kNibbleMask << record.shift);
+      record.kernel = UnpackBandField<DataClass::Byte>;
     } else {
-      values[0] = ReadField(source, p, d[0], layout.pixel, layout.fill);
-      values[1] = ReadField(source, p + d[0], d[1], layout.pixel, layout.fill);
-      values[2] = ReadField(source, p + d[0] + d[1], d[2], layout.pixel, layout.fill);
-    }
-    for (int k = 0; k < 3; ++k) {
-      if (layout.classes[k] == DataClass::Bit)
-        bits[k][i] = static_cast<uint8_t>(values[k]);
-      else
-        SetPixel(layout.classes[k], lines[k], i, values[k]);
+      // One byte holds the pixel as a single value, field 0 in its top bits.
+      record.byteOffset = base;
+      record.shift = static_cast<uint8_t>((fillMs ? kSmallPixelBits - sum : 0) + after);
+      record.mask = static_cast<uint8_t>(((1u << d[k]) - 1) << record.shift);
+      record.kernel =
+          layout.classes[k] == DataClass::Bit ? UnpackBandField<DataClass::Bit> : UnpackBandField<DataClass::Byte>;
     }
   }
+  return unpacker;
+}
+
+void UnpackTripleLine(const uint8_t* source, uint64_t startBit, const TripleLayout& layout,
+                      const TripleUnpacker& unpacker, const std::array<uint8_t*, 3>& lines,
+                      const std::array<uint8_t*, 3>& bits) {
+  // A fast layout has byte strides and left pad, so every scanline starts on a byte.
+  if (!unpacker.record[0].general) {
+    for (int k = 0; k < 3; ++k) {
+      const UnpackRecord& record = unpacker.record[k];
+      record.kernel(source + startBit / 8, lines[k], layout.width, record);
+    }
+    return;
+  }
+  std::array<uint8_t*, 3> out{};
+  for (int k = 0; k < 3; ++k) out[k] = layout.classes[k] == DataClass::Bit ? bits[k] : lines[k];
+  unpacker.unpackGeneral(source, startBit, layout, out);
   for (int k = 0; k < 3; ++k)
     if (layout.classes[k] == DataClass::Bit) PackBytesToBits(bits[k], lines[k], layout.width, 1);
 }

@@ -209,9 +209,39 @@ struct BitBandBuffers {
   std::array<uint8_t*, 3> Lines() { return {bytes[0].data(), bytes[1].data(), bytes[2].data()}; }
 };
 
-// `lines` are the canonical lines in band order; `bits` are the byte lines of the bands of bits.
+// How field k of a triple's pixels is read, chosen once for the layout. The fast cases, on byte
+// strides and left pads, read the field at `byteOffset` of every pixel, stepping `byteStep` bytes;
+// the others go through the general unpacker.
+struct UnpackRecord;
+using BandFieldProc = void (*)(const uint8_t* source, uint8_t* destination, uint32_t width, const UnpackRecord& record);
+struct UnpackRecord {
+  BandFieldProc kernel = nullptr;  // the fast kernel; none when `general` is set
+  uint32_t byteStep = 0;           // S / 8
+  uint8_t byteOffset = 0;          // of the field from the first pixel's byte, left pad included
+  uint8_t mask = 0;                // the field's bits in its byte; for 16-bit fields, unused
+  uint8_t shift = 0;               // down to bit 0; for 16-bit fields, that of the first byte
+  uint8_t bandIndex = 0;           // the canonical band that the field fills
+  uint8_t leftPad = 0;
+  uint8_t general = 0;  // the layout has no fast case
+};
+
+// Unpacks a scanline bit by bit: each field in order at p, p + d0, p + d0 + d1, then p advances by
+// the stride. `out` takes a byte per pixel for a field of at most 8 bits, a 16-bit value otherwise.
+using GeneralTripleProc = void (*)(const uint8_t* source, uint64_t startBit, const TripleLayout& layout,
+                                   const std::array<uint8_t*, 3>& out);
+
+struct TripleUnpacker {
+  std::array<UnpackRecord, 3> record{};  // in field order
+  GeneralTripleProc unpackGeneral = nullptr;
+};
+
+// The records and the general unpacker for a layout; the element sets each record's band index.
+TripleUnpacker ChooseTripleUnpacker(const TripleLayout& layout);
+
+// `lines` are the canonical lines in field order; `bits` are the byte lines of the fields of one bit.
 void UnpackTripleLine(const uint8_t* source, uint64_t startBit, const TripleLayout& layout,
-                      const std::array<uint8_t*, 3>& lines, const std::array<uint8_t*, 3>& bits);
+                      const TripleUnpacker& unpacker, const std::array<uint8_t*, 3>& lines,
+                      const std::array<uint8_t*, 3>& bits);
 void PackTripleLine(const std::array<const uint8_t*, 3>& lines, uint8_t* destination, uint64_t startBit,
                     const TripleLayout& layout, const std::array<uint8_t*, 3>& bits);
 

@@ -110,6 +110,12 @@ TEST_P(ColorConversion, YCbCrRoundsHalfUpAndClampsToTheLevels) {
     EXPECT_EQ(result.floError, 0);
     EXPECT_EQ(result.pixels, expected[band]) << "band " << int{band};
   }
+  // A stored photoflo run twice converts alike both times.
+  Chain chain{.params = YCbCr(false, {0, 128, 128}), .band = 2};
+  const ProcessResult twice =
+      RunProcess(a_, IdOf(a_, 300 + n++), {rgb}, {}, Convert(chain), false, ElementsOf(chain), 2);
+  EXPECT_EQ(twice.floError, 0);
+  EXPECT_EQ(twice.pixels, (std::vector<uint8_t>{128, 128, 255, 128, 128, 255}));
 }
 
 // Three bands of three 16-bit pixels, least significant byte first.

@@ -234,6 +234,20 @@ TEST_P(IndexElements, ColoursOnTrueColorTakeAChannelEach) {
   const ProcessResult result = RunProcess(a_, IdOf(a_, 470), {rgb}, {}, ToIndex(0, kDefaultTechnique));
   EXPECT_EQ(result.floError, 0);
   EXPECT_EQ(result.pixels, (std::vector<uint8_t>{0x31, 0x08, 0x3F, 0x00, 0x31, 0x0F}));
+
+  // The two rows many times over, sent in parts band after band: the rows of the first strips are
+  // marked while the others are still to come.
+  constexpr uint32_t kRepeats = 4000;
+  ClientImage tall{3, 2 * kRepeats, 4, {}, 3};
+  tall.pieces = 3;
+  std::vector<uint8_t> expected;
+  for (int b = 0; b < 3; ++b)
+    for (uint32_t r = 0; r < kRepeats; ++r)
+      tall.pixels.insert(tall.pixels.end(), rgb.pixels.begin() + 6 * b, rgb.pixels.begin() + 6 * b + 6);
+  for (uint32_t r = 0; r < kRepeats; ++r) expected.insert(expected.end(), result.pixels.begin(), result.pixels.end());
+  const ProcessResult inParts = RunProcess(a_, IdOf(a_, 471), {tall}, {}, ToIndex(0, kDefaultTechnique));
+  EXPECT_EQ(inParts.floError, 0);
+  EXPECT_EQ(inParts.pixels, expected);
 }
 
 TEST_P(IndexElements, ColoursOnPseudoColorThroughTablesAndHashing) {

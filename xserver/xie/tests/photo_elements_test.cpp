@@ -366,7 +366,7 @@ TEST(UncompressedKernels, PixelInterleavedFastLayouts) {
   EXPECT_EQ(std::vector<uint8_t>(six, six + 6), (std::vector<uint8_t>{0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A}));
   uint16_t back[3][1]{};
   UnpackTripleLine(
-      six, 0, pairs,
+      six, 0, pairs, ChooseTripleUnpacker(pairs),
       {reinterpret_cast<uint8_t*>(back[0]), reinterpret_cast<uint8_t*>(back[1]), reinterpret_cast<uint8_t*>(back[2])},
       {});
   EXPECT_EQ(back[2][0], 0x9ABC);

@@ -26,6 +26,7 @@ struct ClientImage {
   std::vector<uint8_t> pixels;  // one byte each; of three bands, band after band
   int bands = 1;                // 1, or 3 bands of the same size
   uint8_t stride = 8;           // bits per pixel of one band; 16 for pair data, least significant byte first
+  uint32_t pieces = 1;          // each band's data are sent in this many parts of whole rows, band by band in turn
 };
 
 inline uint32_t FloatBits(float value) { return std::bit_cast<uint32_t>(value); }
@@ -85,9 +86,10 @@ ProcessResult RunProcess(CoreClient& client, uint32_t space, const std::vector<C
     result.floError = *code;
     return result;
   }
-  const auto put = [&](uint16_t tag, const base::ByteWriter& bytes, uint8_t band = 0) {
+  const auto put = [&](uint16_t tag, const base::ByteWriter& bytes, uint8_t band = 0, bool final = true) {
     base::ByteWriter data = Request(client, Minor::PutClientData);
-    data.U32(nameSpace).U32(flo).U16(tag).U8(1).U8(band).U32(static_cast<uint32_t>(bytes.Size())).Bytes(bytes.View());
+    data.U32(nameSpace).U32(flo).U16(tag).U8(final).U8(band).U32(static_cast<uint32_t>(bytes.Size()));
+    data.Bytes(bytes.View());
     EXPECT_EQ(Send(client, std::move(data)), XStatus::Success);
   };
   const base::ByteOrder order = Output(client).Order();
@@ -106,10 +108,16 @@ ProcessResult RunProcess(CoreClient& client, uint32_t space, const std::vector<C
     }
     for (size_t i = 0; i < images.size(); ++i) {
       const size_t plane = images[i].pixels.size() / images[i].bands;
-      for (int band = 0; band < images[i].bands; ++band) {
-        base::ByteWriter pixels{order};
-        pixels.Bytes(std::span(images[i].pixels).subspan(plane * band, plane));
-        put(static_cast<uint16_t>(i + 1), pixels, static_cast<uint8_t>(band));
+      const size_t row = plane / images[i].height;
+      const uint32_t pieces = std::max<uint32_t>(images[i].pieces, 1);
+      for (uint32_t piece = 0; piece < pieces; ++piece) {
+        const size_t first = images[i].height * piece / pieces * row;
+        const size_t end = images[i].height * (piece + 1) / pieces * row;
+        for (int band = 0; band < images[i].bands; ++band) {
+          base::ByteWriter pixels{order};
+          pixels.Bytes(std::span(images[i].pixels).subspan(plane * band + first, end - first));
+          put(static_cast<uint16_t>(i + 1), pixels, static_cast<uint8_t>(band), piece + 1 == pieces);
+        }
       }
       if (auto code = floError()) {
         result.floError = *code;
