@@ -7,6 +7,7 @@
 #include <set>
 
 #include "xserver/core/connection/client_io.h"
+#include "xserver/core/connection/connection.h"
 #include "xserver/core/dispatch/extensions.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
@@ -479,6 +480,26 @@ TEST_F(Dispatch, AConnectionMarkedClosedIsNotedAndItsClientRetained) {
   EXPECT_EQ(states, std::vector{ClientState::Retained});
   ASSERT_FALSE(ClosedConnections().empty());
   EXPECT_EQ(ClosedConnections().back(), ClientConnectionNumber(client.Record()));
+}
+
+TEST_F(Dispatch, ASelectOnABadSocketClosesOnlyItsClient) {
+  SimulatedClient bad = server.Connect();
+  SimulatedClient good = server.Connect();
+  EXPECT_EQ(NewestClient(), &good.Record());
+  bad.socket->invalid = true;
+  EXPECT_TRUE(bad.IsClosed());
+  EXPECT_FALSE(good.IsClosed());
+  EXPECT_EQ(NewestClient(), &good.Record());
+
+  // On the select thread the main thread closes it.
+  good.socket->invalid = true;
+  OnSelectThread = [] { return true; };
+  CheckConnections();
+  OnSelectThread = nullptr;
+  EXPECT_FALSE(good.socket->closedByServer);
+  ProcessMainThreadWork();
+  EXPECT_TRUE(good.socket->closedByServer);
+  EXPECT_EQ(NewestClient(), nullptr);
 }
 
 }  // namespace
