@@ -294,9 +294,14 @@ XdmcpState StateToRepeat() {
   }
 }
 
+// While the user reads the warning the state says that the server waits for them.
 void GiveUp() {
   ClearDeadline();
-  XdmcpFatal(Message::XdmcpTimedOut);
+  frontendHooks.CloseProgressNotice();
+  display.state = AwaitUserInput;
+  ReportServerWarning(Message::XdmcpTimedOut);
+  display.initialState = Off;
+  XdmcpStop();
   if (SettingOn(Setting::StartWindowManager) && !desktopHooks.LocalWindowManagerActive())
     frontendHooks.StartLocalWindowManager();
 }
