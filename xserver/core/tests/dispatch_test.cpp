@@ -502,5 +502,21 @@ TEST_F(Dispatch, ASelectOnABadSocketClosesOnlyItsClient) {
   EXPECT_EQ(NewestClient(), nullptr);
 }
 
+TEST_F(Dispatch, OutputGoesOutInChunksOrAllAtOnceWhenTheBufferWouldOverflow) {
+  SimulatedClient client = server.Connect();
+  std::string& sent = client.socket->fromServer;
+  sent.clear();
+  const auto write = [&](size_t count) { return WriteToClient(client.Record(), std::vector<uint8_t>(count, 7)); };
+  EXPECT_EQ(write(10), 10);
+  EXPECT_EQ(sent.size(), 0u);
+  EXPECT_EQ(write(4090), 4090);  // onto 12 padded bytes
+  EXPECT_EQ(sent.size(), 4096u);
+  EXPECT_EQ(write(7000), 7000);  // more than the buffer holds: everything at once
+  EXPECT_EQ(sent.size(), 12 + 4092 + 7000u);
+  EXPECT_EQ(write(5), 5);
+  EXPECT_EQ(FlushClient(client.Record()), 0);
+  EXPECT_EQ(sent.size(), 12 + 4092 + 7000 + 8u);
+}
+
 }  // namespace
 }  // namespace testing
