@@ -12,6 +12,7 @@
 #include "xserver/core/report/report.h"
 #include "xserver/core/resources/resources.h"
 #include "xserver/core/settings/settings.h"
+#include "xserver/core/xdmcp/xdmcp.h"
 
 namespace xserver {
 namespace {
@@ -136,6 +137,10 @@ bool GenerateLocalCookie() {
   LogInformationMessage(Message::LocalCookieGenerated, cookie->id, timeout);
   const std::optional<std::string> text = FormatCookieHex(cookie->data);
   return text && StoreSetting(StringSetting::LocalCookie, *text);
+}
+
+void RegisterAuthorizations() {
+  for (const std::string_view protocol : kAuthorizationProtocols) XdmcpRegisterAuthorization(protocol);
 }
 
 }  // namespace xserver

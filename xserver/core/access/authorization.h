@@ -18,6 +18,8 @@ inline constexpr std::string_view kAuthorizationProtocols[] = {kCookieProtocol, 
 XID CheckAuthorization(std::string_view protocol, std::span<const uint8_t> data, ClientRec& client);
 // Forgets every cookie.
 void ResetAuthorization();
+// Names each protocol to XDMCP, which offers them to the display manager.
+void RegisterAuthorizations();
 
 // Only the cookie protocol has data to add, find and remove.
 bool AddAuthorization(std::string_view protocol, std::span<const uint8_t> data);

@@ -50,6 +50,9 @@ bool AnyClientsGrabImpervious();
 int ClientConnectionNumber(const ClientRec& client);
 // The dotted address of a TCP/IP or loopback peer.
 std::optional<std::string> ClientPeerAddress(const ClientRec& client);
+// The client that connected last; of those that came at the same time, the one in the highest slot. Null when no
+// client is connected.
+ClientRec* NewestClient();
 // This host's own Internet address as dotted text, as the front end found it; empty until then.
 std::string GetServerHostAddress();
 

@@ -6,6 +6,7 @@
 #include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/scheduler/server_time.h"
 #include "xserver/core/scheduler/wait_handlers.h"
+#include "xserver/core/scheduler/work_queue.h"
 #include "xserver/core/settings/settings.h"
 #include "xserver/core/transport/transport.h"
 #include "xserver/core/xdmcp/xdmcp.h"
@@ -75,11 +76,20 @@ void MarkConnectionBroken(ClientRec& client) {
   InterruptWait();
 }
 
+// Closing a client may destroy its windows, which the main thread owns, so on the select thread it is left to that
+// thread.
 void CheckConnections() {
   for (const int socket : socketSets.clients) {
     SelectSets alone{.read = SocketSet::Of(socket)};
     ClientRec* client = socketSets.ClientOn(socket);
-    if (client && TransSelect(alone, 0) < 0) CloseDownClient(*client);
+    if (!client || TransSelect(alone, 0) >= 0) continue;
+    if (!OnSelectThread()) {
+      CloseDownClient(*client);
+      continue;
+    }
+    QueueMainThreadWork([client, socket] {
+      if (socketSets.ClientOn(socket) == client) CloseDownClient(*client);
+    });
   }
 }
 
@@ -133,6 +143,14 @@ std::optional<std::string> ClientPeerAddress(const ClientRec& client) {
   const std::optional<SocketAddress> peer = TransGetPeerName(socket);
   if (!peer) return std::nullopt;
   return DottedAddress(peer->InternetAddress());
+}
+
+ClientRec* NewestClient() {
+  ClientRec* newest = nullptr;
+  ForEachClient([&](ClientRec& client) {
+    if (!newest || client.connectTime >= newest->connectTime) newest = &client;
+  });
+  return newest;
 }
 
 std::string GetServerHostAddress() { return ActiveSetting(StringSetting::HostTcpAddress); }

@@ -13,9 +13,13 @@
 namespace xserver {
 namespace {
 
-// Output is gathered up to this size, because a send costs far more than a copy.
-constexpr size_t kFlushThreshold = 32768;
-constexpr size_t kLargestKeptBuffer = 4 * kFlushThreshold;
+// A connection's output is gathered in a buffer of this size; what would overflow it is sent at once with what it
+// holds. A stream of small replies goes out in writes of kOutputChunk bytes.
+constexpr size_t kOutputBufferSize = 6144;
+constexpr size_t kOutputChunk = 4096;
+constexpr size_t kLargestKeptBuffer = 2 * kOutputBufferSize;
+// A proxy re-encodes and compresses what it sends, so its clients' output is gathered further.
+constexpr size_t kProxyFlushThreshold = 32768;
 // A client that does not read what it asks for would otherwise have the server keep all of it. Past this much
 // unsent output its requests wait, and they are read again once its socket has taken half of it: far more than any
 // client that reads can leave behind, so that none of them is ever held back.
@@ -77,15 +81,18 @@ void EndConnectionAtOnce(ClientRec& client) {
   connection.disconnected = true;
 }
 
-int FlushOwnSocket(ClientRec& client) {
+// Sends the first `most` bytes of what is unsent; the rest stays buffered.
+int FlushOwnSocket(ClientRec& client, size_t most = SIZE_MAX) {
   OsCommRec& connection = *client.osPrivate;
   if (connection.disconnected) {
     DropOutput(connection);
     return -1;
   }
-  size_t attempt = UnsentOutput(connection);
-  while (UnsentOutput(connection) != 0) {
-    const std::span<const uint8_t> rest = std::span(connection.output).subspan(connection.outputSent);
+  const size_t end = connection.outputSent + std::min(most, UnsentOutput(connection));
+  size_t attempt = end - connection.outputSent;
+  while (connection.outputSent < end) {
+    const std::span<const uint8_t> rest =
+        std::span(connection.output).subspan(connection.outputSent, end - connection.outputSent);
     const std::span<const uint8_t> buffers[] = {rest.first(std::min(attempt, rest.size()))};
     const int written = WriteVectorToSocket(connection.fd, buffers);
     if (written > 0) {
@@ -110,8 +117,22 @@ int FlushOwnSocket(ClientRec& client) {
   }
   SetWriteBlocked(connection.fd, false);
   ResumeIfDrained(connection);
+  if (UnsentOutput(connection) != 0) {
+    const auto sent = static_cast<ptrdiff_t>(std::exchange(connection.outputSent, 0));
+    connection.output.erase(connection.output.begin(), connection.output.begin() + sent);
+    return 0;
+  }
   DropOutput(connection);
   if (std::exchange(connection.signalWhenDrained, false)) ClientSignal(client);
+  return 0;
+}
+
+// What a write of `added` bytes onto `held` unsent ones sends of a connection of its own: everything when the buffer
+// would overflow; else, when the write crosses a chunk's end, exactly that chunk; else a full chunk once there is one.
+int FlushAfterWrite(ClientRec& client, size_t held, size_t added) {
+  if (held + added > kOutputBufferSize) return FlushClient(client);
+  if (held < kOutputChunk && held + added > kOutputChunk) return FlushOwnSocket(client, kOutputChunk);
+  if (held + added >= kOutputChunk) return FlushClient(client);
   return 0;
 }
 
@@ -143,6 +164,7 @@ int WriteToClient(ClientRec& client, std::span<const uint8_t> data) {
   RestoreQuota(client);
   if (data.empty()) return 0;
   OsCommRec& connection = *client.osPrivate;
+  const size_t held = UnsentOutput(connection);
   try {
     connection.output.insert(connection.output.end(), data.begin(), data.end());
     connection.output.resize(connection.output.size() + PadToUnit(data.size()) - data.size());
@@ -153,11 +175,14 @@ int WriteToClient(ClientRec& client, std::span<const uint8_t> data) {
     return -1;
   }
   socketSets.outputPending.Add(connection.fd);
-  // A proxy re-encodes whole packets, so its clients' output is never cut in the middle of a reply.
-  const bool canFlush = !connection.proxy || client.replyBytesRemaining == 0;
-  if (connection.output.size() >= kFlushThreshold && canFlush && !socketSets.writeBlocked.Has(connection.fd) &&
-      FlushClient(client) < 0)
-    return -1;
+  if (!socketSets.writeBlocked.Has(connection.fd)) {
+    int flushed = 0;
+    if (!connection.proxy)
+      flushed = FlushAfterWrite(client, held, UnsentOutput(connection) - held);
+    else if (connection.output.size() >= kProxyFlushThreshold && client.replyBytesRemaining == 0)
+      flushed = FlushClient(client);  // a proxy re-encodes whole packets, so a reply is never cut in the middle
+    if (flushed < 0) return -1;
+  }
   if (client.osPrivate) HoldBackIfFlooded(client);
   return static_cast<int>(data.size());
 }

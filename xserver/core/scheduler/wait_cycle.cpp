@@ -18,22 +18,6 @@ constexpr int32_t kLookAroundMillis = 15;
 
 Time lastLook = 0;  // when the sockets were last selected on
 
-// Closing a client may destroy its windows, which the main thread owns, so it is left to that thread.
-void DropBadSockets() {
-  for (const int socket : socketSets.clients) {
-    SelectSets alone{.read = SocketSet::Of(socket)};
-    ClientRec* client = socketSets.ClientOn(socket);
-    if (!client || TransSelect(alone, 0) >= 0) continue;
-    if (!OnSelectThread()) {
-      CloseDownClient(*client);
-      continue;
-    }
-    QueueMainThreadWork([client, socket] {
-      if (socketSets.ClientOn(socket) == client) CloseDownClient(*client);
-    });
-  }
-}
-
 }  // namespace
 
 std::optional<SocketWait> PrepareSelect() {
@@ -75,7 +59,7 @@ void AfterEmptySelect(const SocketWait& wait) {
   if (wait.result < 0) {
     ReportSocketError(wait.error, SocketOperation::Select);
     if (wait.error == SocketError::BadSocket || wait.error == SocketError::NotASocket) {
-      DropBadSockets();
+      CheckConnections();
       if (socketSets.clients.Empty()) return;
     }
   }

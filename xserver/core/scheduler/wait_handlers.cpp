@@ -25,7 +25,11 @@ void DropDeleted() {
 }  // namespace
 
 WaitHandlerId RegisterBlockAndWakeupHandlers(BlockProc block, WakeupProc wakeup) {
-  handlers.push_back({WaitHandlerId{++lastId}, std::move(block), std::move(wakeup)});
+  try {
+    handlers.push_back({WaitHandlerId{++lastId}, std::move(block), std::move(wakeup)});
+  } catch (const std::bad_alloc&) {
+    return WaitHandlerId::None;
+  }
   InterruptWait();
   return handlers.back().id;
 }

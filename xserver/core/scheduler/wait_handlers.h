@@ -25,7 +25,8 @@ using WakeupProc = std::function<void(int result, SocketSet& readable)>;
 
 enum class WaitHandlerId : unsigned { None };
 
-// Either procedure may be null. A handler may remove any handler, itself included.
+// Either procedure may be null. A handler may remove any handler, itself included. None when there is no memory for
+// them.
 WaitHandlerId RegisterBlockAndWakeupHandlers(BlockProc block, WakeupProc wakeup);
 void RemoveBlockAndWakeupHandlers(WaitHandlerId id);
 // Removes them all.

@@ -40,9 +40,14 @@ void RunWork(bool onlyZombies) {
 
 }  // namespace
 
-void QueueWorkProc(WorkProc procedure, ClientRec* client) {
-  queue.push_back({std::move(procedure), client});
+bool QueueWorkProc(WorkProc procedure, ClientRec* client) {
+  try {
+    queue.push_back({std::move(procedure), client});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   InterruptWait();
+  return true;
 }
 
 bool WorkPending() { return !queue.empty(); }
@@ -51,9 +56,14 @@ void ProcessWorkQueue() { RunWork(false); }
 
 void ProcessWorkQueueZombies() { RunWork(true); }
 
-void ClientSleep(ClientRec& client, WorkProc resume) {
-  sleepers[&client] = std::move(resume);
+bool ClientSleep(ClientRec& client, WorkProc resume) {
+  try {
+    sleepers[&client] = std::move(resume);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   IgnoreClient(client);
+  return true;
 }
 
 bool ClientSignal(ClientRec& client) {
@@ -63,7 +73,7 @@ bool ClientSignal(ClientRec& client) {
   const bool queued = std::ranges::any_of(
       queue, [&](const Work& work) { return work.client == &client && work.resumesSleeper && !work.running; });
   if (queued) return true;
-  QueueWorkProc(sleeper->second, &client);
+  if (!QueueWorkProc(sleeper->second, &client)) return false;
   queue.back().resumesSleeper = true;
   return true;
 }

@@ -13,15 +13,16 @@ struct ClientRec;
 // Gives true when it is done; otherwise it is called again later.
 using WorkProc = std::function<bool(ClientRec*)>;
 
-// The client may be null. When it is closed, its procedures run one last time.
-void QueueWorkProc(WorkProc procedure, ClientRec* client = nullptr);
+// The client may be null. When it is closed, its procedures run one last time. False when there is no memory for it.
+bool QueueWorkProc(WorkProc procedure, ClientRec* client = nullptr);
 bool WorkPending();
 void ProcessWorkQueue();
 void ProcessWorkQueueZombies();
 
-// Stops reading from the client. `resume` is what ClientSignal queues; it ends with ClientWakeup.
-void ClientSleep(ClientRec& client, WorkProc resume);
-// False when the client is not asleep.
+// Stops reading from the client. `resume` is what ClientSignal queues; it ends with ClientWakeup. False when there is
+// no memory for it; the client is then read as before.
+bool ClientSleep(ClientRec& client, WorkProc resume);
+// False when the client is not asleep, or its procedure could not be queued.
 bool ClientSignal(ClientRec& client);
 // Reads from the client again, or frees it when it went away meanwhile.
 void ClientWakeup(ClientRec& client);

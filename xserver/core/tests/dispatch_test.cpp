@@ -7,6 +7,7 @@
 #include <set>
 
 #include "xserver/core/connection/client_io.h"
+#include "xserver/core/connection/connection.h"
 #include "xserver/core/dispatch/extensions.h"
 #include "xserver/core/dispatch/reply.h"
 #include "xserver/core/dispatch/vectors.h"
@@ -479,6 +480,42 @@ TEST_F(Dispatch, AConnectionMarkedClosedIsNotedAndItsClientRetained) {
   EXPECT_EQ(states, std::vector{ClientState::Retained});
   ASSERT_FALSE(ClosedConnections().empty());
   EXPECT_EQ(ClosedConnections().back(), ClientConnectionNumber(client.Record()));
+}
+
+TEST_F(Dispatch, ASelectOnABadSocketClosesOnlyItsClient) {
+  SimulatedClient bad = server.Connect();
+  SimulatedClient good = server.Connect();
+  EXPECT_EQ(NewestClient(), &good.Record());
+  bad.socket->invalid = true;
+  EXPECT_TRUE(bad.IsClosed());
+  EXPECT_FALSE(good.IsClosed());
+  EXPECT_EQ(NewestClient(), &good.Record());
+
+  // On the select thread the main thread closes it.
+  good.socket->invalid = true;
+  OnSelectThread = [] { return true; };
+  CheckConnections();
+  OnSelectThread = nullptr;
+  EXPECT_FALSE(good.socket->closedByServer);
+  ProcessMainThreadWork();
+  EXPECT_TRUE(good.socket->closedByServer);
+  EXPECT_EQ(NewestClient(), nullptr);
+}
+
+TEST_F(Dispatch, OutputGoesOutInChunksOrAllAtOnceWhenTheBufferWouldOverflow) {
+  SimulatedClient client = server.Connect();
+  std::string& sent = client.socket->fromServer;
+  sent.clear();
+  const auto write = [&](size_t count) { return WriteToClient(client.Record(), std::vector<uint8_t>(count, 7)); };
+  EXPECT_EQ(write(10), 10);
+  EXPECT_EQ(sent.size(), 0u);
+  EXPECT_EQ(write(4090), 4090);  // onto 12 padded bytes
+  EXPECT_EQ(sent.size(), 4096u);
+  EXPECT_EQ(write(7000), 7000);  // more than the buffer holds: everything at once
+  EXPECT_EQ(sent.size(), 12 + 4092 + 7000u);
+  EXPECT_EQ(write(5), 5);
+  EXPECT_EQ(FlushClient(client.Record()), 0);
+  EXPECT_EQ(sent.size(), 12 + 4092 + 7000 + 8u);
 }
 
 }  // namespace

@@ -64,13 +64,20 @@ struct Xdmcp : Test {
 
 TEST_F(Xdmcp, QueriesThriceAndGivesUp) {
   Start(XdmcpState::Query);
+  static std::vector<XdmcpState> statesWarnedIn;
+  statesWarnedIn.clear();
+  reportHooks.Report = [](ReportKind, WindowHandle, Message message, Inserts) {
+    if (message == Message::XdmcpTimedOut) statesWarnedIn.push_back(XdmcpCurrentState());
+    return Answer::Yes;
+  };
   std::vector<int> sentAt;
   for (int second = 0; second < 30; ++second) {
     if (Sent() == Packet(Query, "\0"s)) sentAt.push_back(second);
-    EXPECT_EQ(server.TimesReported(Message::XdmcpTimedOut), second >= 14) << second;
+    EXPECT_EQ(statesWarnedIn.size(), second >= 14) << second;
     server.AdvanceClock(1000);
   }
   EXPECT_EQ(sentAt, (std::vector{0, 2, 6}));
+  EXPECT_EQ(statesWarnedIn, std::vector{XdmcpState::AwaitUserInput});
   EXPECT_TRUE(XdmcpIsOff());
 }
 
@@ -243,6 +250,10 @@ TEST(BroadcastAddress, HasFourNumbersInCNotation) {
       {"", {}},
   };
   for (const auto& [text, address] : cases) EXPECT_EQ(ParseBroadcastAddress(text), address) << text;
+  std::string padded = "10.0.1.255";
+  padded.resize(260, ' ');
+  EXPECT_EQ(ParseBroadcastAddress(padded + "junk"), 0x0A0001FF);
+  EXPECT_EQ(ParseBroadcastAddress(padded.substr(1) + "junk"), std::nullopt);
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ XdmcpDatagram KeepAlivePacket(uint16_t display, uint32_t sessionId) {
 }
 
 std::optional<uint32_t> ParseBroadcastAddress(std::string_view text) {
-  const std::string terminated(text);
+  constexpr size_t kLongestText = 260;  // what lies beyond is not read
+  const std::string terminated(text.substr(0, kLongestText));
   const char* next = terminated.c_str();
   uint32_t address = 0;
   for (size_t part = 0; part < sizeof address; ++part) {

@@ -60,6 +60,7 @@ struct Display {
   bool addressesOfLastGeneration = false;  // the next registration replaces them
   std::vector<Authentication> authentications;
   std::optional<size_t> selectedAuthentication;
+  std::vector<std::string> authorizationNames;  // offered in the Request
   std::string manufacturerDisplayId;
   std::string hostnameAuthData;
   std::vector<SocketAddress> broadcastAddresses;
@@ -106,11 +107,13 @@ void SendRequest(uint16_t number) {
   std::string data;
   if (selected && selected->procedures.generate)
     selected->procedures.generate(selected->privateData, data, XdmcpOpcode::Request);
+  const std::vector<std::string_view> authorizationNames(display.authorizationNames.begin(),
+                                                         display.authorizationNames.end());
   const RequestContent content{.display = number,
                                .internetAddresses = display.ownAddresses,
                                .authenticationName = selected ? std::string_view{selected->name} : std::string_view{},
                                .authenticationData = data,
-                               .authorizationNames = kAuthorizationProtocols,
+                               .authorizationNames = authorizationNames,
                                .manufacturerDisplayId = display.manufacturerDisplayId};
   frontendHooks.CloseProgressNotice();
   if (Send(RequestPacket(content), display.manager)) display.state = AwaitRequestResponse;
@@ -294,9 +297,14 @@ XdmcpState StateToRepeat() {
   }
 }
 
+// While the user reads the warning the state says that the server waits for them.
 void GiveUp() {
   ClearDeadline();
-  XdmcpFatal(Message::XdmcpTimedOut);
+  frontendHooks.CloseProgressNotice();
+  display.state = AwaitUserInput;
+  ReportServerWarning(Message::XdmcpTimedOut);
+  display.initialState = Off;
+  XdmcpStop();
   if (SettingOn(Setting::StartWindowManager) && !desktopHooks.LocalWindowManagerActive())
     frontendHooks.StartLocalWindowManager();
 }
@@ -364,6 +372,7 @@ void XdmcpReset() {
   ClearDeadline();
   if (XdmcpGetSocket()) {
     if (display.state == Broadcast && display.broadcastAddresses.empty()) XdmcpParseBroadcastAddress("", false);
+    XdmcpRegisterAuthorizations();
     HostAccessUsingXdmcp();
     RemoveHandlers();
     display.handlers = RegisterBlockAndWakeupHandlers(&XdmcpBlockHandler, &XdmcpWakeupHandler);
@@ -423,6 +432,7 @@ void XdmcpFreeData() {
   display.addressesOfLastGeneration = true;
   display.authentications.clear();
   display.selectedAuthentication.reset();
+  display.authorizationNames.clear();
   display.manufacturerDisplayId.clear();
 }
 
@@ -472,6 +482,13 @@ void XdmcpSetAuthentication(std::string_view name) {
   if (!name.empty() && found != display.authentications.end())
     display.selectedAuthentication = static_cast<size_t>(found - display.authentications.begin());
 }
+
+void XdmcpRegisterAuthorizations() {
+  display.authorizationNames.clear();
+  RegisterAuthorizations();
+}
+
+void XdmcpRegisterAuthorization(std::string_view name) { display.authorizationNames.emplace_back(name); }
 
 void XdmcpRegisterManufacturerDisplayID(std::string_view id) { display.manufacturerDisplayId = id; }
 

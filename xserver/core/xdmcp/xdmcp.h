@@ -87,6 +87,9 @@ void XdmcpRegisterAuthentication(std::string_view name, std::string_view private
                                  const XdmcpAuthenticationProcs& procedures);
 // Nothing is selected when no authentication of that name is registered.
 void XdmcpSetAuthentication(std::string_view name);
+// The authorization protocols that the Request offers the manager: those of this server, named afresh at each reset.
+void XdmcpRegisterAuthorizations();
+void XdmcpRegisterAuthorization(std::string_view name);
 // Sent in every Request. Until the end of the generation.
 void XdmcpRegisterManufacturerDisplayID(std::string_view id);
 // The data of the authentication "hp-hostname-1", which names this host: made once.

@@ -73,9 +73,8 @@ bool ClientSleepUntil(ClientRec& client, TimeStamp revive, SleepNotify notify, v
   auto* record = new (std::nothrow) SleepUntilRec{revive, &client, FakeClientID(client.index)};
   if (!record) return false;
   if (sleepers.handlers == WaitHandlerId::None) {
-    try {
-      sleepers.handlers = RegisterBlockAndWakeupHandlers(&SleepUntilBlockHandler, &SleepUntilWakeupHandler);
-    } catch (const std::bad_alloc&) {
+    sleepers.handlers = RegisterBlockAndWakeupHandlers(&SleepUntilBlockHandler, &SleepUntilWakeupHandler);
+    if (sleepers.handlers == WaitHandlerId::None) {
       delete record;
       return false;
     }

@@ -40,6 +40,23 @@ auto DrawTwice(DrawableRec& window, GCRec& gc, Draw draw) {
   return draw(window, gc, Offset{});
 }
 
+// For the operations that take a list: the window gets the list as it is, the pixmap a moved copy, which is made
+// before either is drawn on; when it cannot be had, neither is. moving(target, backingGC, shift) gives the copy.
+template <class Element, class Moving, class Draw>
+void DrawListTwice(DrawableRec& window, GCRec& gc, std::span<const Element> elements, Moving moving, Draw draw) {
+  const BackedDrawing drawing{window, gc};
+  if (drawing.Pixmap()) {
+    std::vector<Element> moved;
+    try {
+      moved = moving(*drawing.Pixmap(), drawing.BackingGC(), drawing.Shift());
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    draw(*drawing.Pixmap(), drawing.BackingGC(), std::span<const Element>(moved));
+  }
+  draw(window, gc, elements);
+}
+
 void Move(int16_t& x, int16_t& y, Offset by) {
   x = ClampCoordinate(x + by.x);
   y = ClampCoordinate(y + by.y);
@@ -66,12 +83,18 @@ Offset ScreenShift(const DrawableRec& window, const DrawableRec& target, const G
 }
 
 void miBSFillSpans(DrawableRec& window, GCRec& gc, std::span<const Span> spans, bool sorted) {
-  DrawTwice(window, gc, [&](DrawableRec& target, GCRec& with, Offset shift) {
-    const Offset by = ScreenShift(window, target, with, shift);
-    std::vector<Span> moved;
-    for (const Span& span : spans) moved.push_back({span.x + by.x, span.y + by.y, span.width});
-    with.ops->FillSpans(target, with, moved, sorted);
-  });
+  DrawListTwice(
+      window, gc, spans,
+      [&](DrawableRec& target, GCRec& with, Offset shift) {
+        const Offset by = ScreenShift(window, target, with, shift);
+        std::vector<Span> moved;
+        moved.reserve(spans.size());
+        for (const Span& span : spans) moved.push_back({span.x + by.x, span.y + by.y, span.width});
+        return moved;
+      },
+      [&](DrawableRec& target, GCRec& with, std::span<const Span> list) {
+        with.ops->FillSpans(target, with, list, sorted);
+      });
 }
 
 bool miBSPutImage(DrawableRec& window, GCRec& gc, int x, int y, const ImageRec& image) {
@@ -82,22 +105,28 @@ bool miBSPutImage(DrawableRec& window, GCRec& gc, int x, int y, const ImageRec& 
 
 template <auto Operation, class Element>
 void miBSDrawList(DrawableRec& window, GCRec& gc, std::span<const Element> elements) {
-  DrawTwice(window, gc, [&](DrawableRec& target, GCRec& with, Offset shift) {
-    (with.ops->*Operation)(target, with, Moved(elements, shift));
-  });
+  DrawListTwice(
+      window, gc, elements, [&](DrawableRec&, GCRec&, Offset shift) { return Moved(elements, shift); },
+      [&](DrawableRec& target, GCRec& with, std::span<const Element> list) {
+        (with.ops->*Operation)(target, with, list);
+      });
 }
 
 template <auto Operation>
 void miBSDrawPoints(DrawableRec& window, GCRec& gc, CoordMode mode, std::span<const Point> points) {
-  DrawTwice(window, gc, [&](DrawableRec& target, GCRec& with, Offset shift) {
-    (with.ops->*Operation)(target, with, mode, Moved(points, shift, mode));
-  });
+  DrawListTwice(
+      window, gc, points, [&](DrawableRec&, GCRec&, Offset shift) { return Moved(points, shift, mode); },
+      [&](DrawableRec& target, GCRec& with, std::span<const Point> list) {
+        (with.ops->*Operation)(target, with, mode, list);
+      });
 }
 
 void miBSFillPolygon(DrawableRec& window, GCRec& gc, PolyShape shape, CoordMode mode, std::span<const Point> points) {
-  DrawTwice(window, gc, [&](DrawableRec& target, GCRec& with, Offset shift) {
-    with.ops->FillPolygon(target, with, shape, mode, Moved(points, shift, mode));
-  });
+  DrawListTwice(
+      window, gc, points, [&](DrawableRec&, GCRec&, Offset shift) { return Moved(points, shift, mode); },
+      [&](DrawableRec& target, GCRec& with, std::span<const Point> list) {
+        with.ops->FillPolygon(target, with, shape, mode, list);
+      });
 }
 
 template <auto Operation, class Result, class Character>
@@ -150,12 +179,25 @@ std::optional<RegionRec> miBSDoCopy(WindowRec& window, GCRec& gc, const BackedDr
   return exposed;
 }
 
+// The part of a copy to the backing pixmap whose destination lies within the extents of the backing GC's clip, with
+// the source moved alike; nothing when none does. A clip bitmap is not looked into.
+std::optional<CopyRec> WithinBackingClip(const GCRec& backing, const CopyRec& copy) {
+  const auto* clip = std::get_if<RegionRec>(&backing.clientClip);
+  if (!clip) return copy;
+  const BoxRec extents = clip->Extents();
+  const int x1 = std::max(copy.dstX, extents.x1 + backing.clipOrg.x);
+  const int y1 = std::max(copy.dstY, extents.y1 + backing.clipOrg.y);
+  const int x2 = std::min(copy.dstX + copy.width, extents.x2 + backing.clipOrg.x);
+  const int y2 = std::min(copy.dstY + copy.height, extents.y2 + backing.clipOrg.y);
+  if (x1 >= x2 || y1 >= y2) return std::nullopt;
+  return CopyRec{copy.srcX + x1 - copy.dstX, copy.srcY + y1 - copy.dstY, x2 - x1, y2 - y1, x1, y1};
+}
+
 // A plane of 0 stands for whole pixels.
 std::optional<RegionRec> miBSCopyPlane(DrawableRec& source, DrawableRec& window, GCRec& gc, const CopyRec& copy,
                                        Pixel plane) {
   const BackedDrawing drawing{window, gc};
-  const auto copyTo = [&](DrawableRec& target, GCRec& with, Offset shift) {
-    const CopyRec moved{copy.srcX, copy.srcY, copy.width, copy.height, copy.dstX + shift.x, copy.dstY + shift.y};
+  const auto copyTo = [&](DrawableRec& target, GCRec& with, const CopyRec& moved) {
     return plane != 0 ? with.ops->CopyPlane(source, target, with, moved, plane)
                       : with.ops->CopyArea(source, target, with, moved);
   };
@@ -166,8 +208,13 @@ std::optional<RegionRec> miBSCopyPlane(DrawableRec& source, DrawableRec& window,
     }
   }
   // The pixmap comes first, because the copy in the window may overwrite the source.
-  if (drawing.Pixmap()) copyTo(*drawing.Pixmap(), drawing.BackingGC(), drawing.Shift());
-  return copyTo(window, gc, {});
+  if (drawing.Pixmap()) {
+    const Offset shift = drawing.Shift();
+    const CopyRec moved{copy.srcX, copy.srcY, copy.width, copy.height, copy.dstX + shift.x, copy.dstY + shift.y};
+    if (const std::optional<CopyRec> within = WithinBackingClip(drawing.BackingGC(), moved))
+      copyTo(*drawing.Pixmap(), drawing.BackingGC(), *within);
+  }
+  return copyTo(window, gc, copy);
 }
 
 std::optional<RegionRec> miBSCopyArea(DrawableRec& source, DrawableRec& window, GCRec& gc, const CopyRec& copy) {

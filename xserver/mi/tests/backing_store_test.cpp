@@ -141,7 +141,18 @@ TEST_F(BackingStore, AnInWindowCopyWithoutItsTemporariesIsAnOrdinaryOne) {
   pixmapsFail = true;
   const CopyRec scroll{0, 0, 30, 10, 5, 20};
   gc->ops->CopyArea(window_, window_, *gc, scroll);
-  const std::vector<Copy> expected{{&window_, Pixmap(), {0, 0, 30, 10, 5 - 20, 20}}, {&window_, &window_, scroll}};
+  // The pixmap's copy is cut to its clip, which starts at its left edge, and the source moves with it.
+  const std::vector<Copy> expected{{&window_, Pixmap(), {15, 0, 15, 10, 0, 20}}, {&window_, &window_, scroll}};
+  EXPECT_EQ(copies, expected);
+}
+
+TEST_F(BackingStore, ACopyThatMissesTheSavedAreasLeavesThePixmapAlone) {
+  const OwnedGC gc = CreateGC(window_).gc;
+  ValidateGC(window_, *gc);
+  const PixmapRef source = AllocatePixmap(screen_, 10, 10, 24);
+  const CopyRec onScreen{0, 0, 10, 10, 5, 5};
+  gc->ops->CopyArea(*source, window_, *gc, onScreen);
+  const std::vector<Copy> expected{{source.get(), &window_, onScreen}};
   EXPECT_EQ(copies, expected);
 }
 

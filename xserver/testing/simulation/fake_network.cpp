@@ -70,6 +70,11 @@ int FakeNetwork::SendTo(Handle, std::span<const uint8_t> data, const Address& re
 }
 
 bool FakeNetwork::Select(HandleSets& sets, std::optional<uint32_t>, bool) {
+  for (const Handle socket : sets.read) {
+    if (!streams_.contains(socket) || !streams_[socket]->invalid) continue;
+    error_ = SocketError::NotASocket;
+    return false;
+  }
   std::erase_if(sets.read, [&](Handle socket) { return !IsReadable(socket); });
   std::erase_if(sets.write,
                 [&](Handle socket) { return streams_[socket]->fromServer.size() >= streams_[socket]->capacity; });

@@ -23,6 +23,7 @@ struct FakeSocket {
   bool closedByPeer = false;
   bool closedByServer = false;
   bool shutDownByServer = false;
+  bool invalid = false;  // a select that names it fails, as for a handle that is no longer a socket
 };
 
 class FakeNetwork final : public xserver::SocketLibrary {

@@ -13,6 +13,7 @@
 #include "xserver/core/scheduler/wait_handlers.h"
 #include "xserver/core/scheduler/work_queue.h"
 #include "xserver/core/server/generation.h"
+#include "xserver/core/transport/transport.h"
 #include "xserver/core/transport/transport_table.h"
 #include "xserver/core/xdmcp/xdmcp.h"
 #include "xserver/testing/simulation/blank_screen.h"
@@ -143,6 +144,7 @@ void SimulatedServer::Run() {
     interrupted = false;
     if (std::optional<SocketWait> wait = PrepareSelect()) {
       wait->result = TransSelect(wait->sets, 0);
+      wait->error = TransLastError();
       if (GrabBroken(*wait)) {
         BreakServerGrab();
       } else {

@@ -27,15 +27,6 @@ constexpr int kAskTheUser = 1;
 constexpr int kRefuse = 2;
 const std::string kCookieName = "MIT-MAGIC-COOKIE-1";
 
-// The client that was let in last: of those that came at the same time, the one in the highest slot.
-xserver::ClientRec* NewestClient() {
-  xserver::ClientRec* newest = nullptr;
-  xserver::ForEachClient([&](xserver::ClientRec& client) {
-    if (!newest || client.connectTime >= newest->connectTime) newest = &client;
-  });
-  return newest;
-}
-
 std::string AuthorityRecord(const std::string& cookie) {
   base::ByteWriter out{base::ByteOrder::Big};
   out.U16(256).U16(2).Text("pc").U16(1).Text("5");
@@ -90,8 +81,8 @@ TEST_F(LbxAdmission, AClientWithoutAuthorizationIsLetInOnlyBehindAProxyOnThisHos
   // The host's own address, as the settings give it, though the host list does not name it.
   xserver::StoreSetting(StringSetting::HostTcpAddress, "10.0.0.3");
   ASSERT_EQ(Refusal(ProxyFrom(kStranger, kRefuse).AddClient(1)), std::nullopt);
-  EXPECT_TRUE(NewestClient()->admittedAsLocal);
-  EXPECT_EQ(xserver::AuthorizationIDOfClient(*NewestClient()), 0u);
+  EXPECT_TRUE(xserver::NewestClient()->admittedAsLocal);
+  EXPECT_EQ(xserver::AuthorizationIDOfClient(*xserver::NewestClient()), 0u);
 }
 
 // Where cookies alone count, a proxy on this host speaks for none of its clients.
@@ -135,7 +126,7 @@ TEST_F(LbxAdmission, TheUserIsAskedAboutAClientBehindAProxyElsewhere) {
   EXPECT_EQ(xserver::frontendState.openConnectionQuestions, 0);
   server_.userAnswer = xserver::Answer::Yes;
   EXPECT_EQ(Refusal(proxy.AddClient(2)), std::nullopt);
-  EXPECT_FALSE(NewestClient()->admittedAsLocal);
+  EXPECT_FALSE(xserver::NewestClient()->admittedAsLocal);
 }
 
 TEST_F(LbxAdmission, AClientOfAnotherTrustLevelThanItsProxyIsRefused) {
