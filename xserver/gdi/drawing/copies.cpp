@@ -242,7 +242,8 @@ std::optional<RegionRec> gdiCopyArea(DrawableRec& source, DrawableRec& destinati
   gdiNoteWindowDrawing(destination, gc, copy.dstX, copy.dstY, copy.width, copy.height);
   const CopyPlan plan{source, destination, gc, copy};
   if (!plan.region.Empty()) CopyPixels(source, destination, gc, plan);
-  return plan.complete ? std::nullopt : miHandleExposures(source, destination, gc, copy, 0);
+  if (plan.complete || !GCPrivate(gc).copyExposures) return std::nullopt;
+  return miHandleExposures(source, destination, gc, copy, 0);
 }
 
 std::optional<RegionRec> gdiCopyMonoPlane(DrawableRec& source, DrawableRec& destination, GCRec& gc, const CopyRec& copy,

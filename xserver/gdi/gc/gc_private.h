@@ -63,6 +63,8 @@ struct GdiGCPriv {
   RecentObjects<PenSpec> pens;
   GCOps ops{};              // used when no shared table fits
   uint8_t opsSettings = 0;  // the settings that chose the operations
+  // CopyArea works out what it could not copy; off while an image is copied in from its own pixmap.
+  bool copyExposures = true;
 };
 
 // The GC private whose word points to the GC's GdiGCPriv, which gdiCreateGC makes.

@@ -97,7 +97,7 @@ bool PutThroughPixmap(DrawableRec& drawable, GCRec& gc, int x, int y, const Imag
   if (inColors) {
     gdiCopyMonoPlane(*pixmap, drawable, gc, copy, 1, false);
   } else {
-    const base::ScopedValue quiet{gc.graphicsExposures, false};
+    const base::ScopedValue quiet{GCPrivate(gc).copyExposures, false};
     gdiCopyArea(*pixmap, drawable, gc, copy);
   }
   return true;

@@ -1,5 +1,6 @@
 #include "xserver/gdi/images/transfer.h"
 
+#include <algorithm>
 #include <numeric>
 #include <unordered_map>
 
@@ -50,17 +51,28 @@ struct DibHeader {
   UINT colorUse = DIB_RGB_COLORS;
 };
 
+// For pixels of up to 8 bits. One header serves every such bit count; its table of indices 0 .. 2^bits - 1 is
+// refilled only when the bit count changes.
+DibHeader IndexedDibHeader(int bits, int width, int height) {
+  static DibHeader indexed{0, 0, 0};
+  if (indexed.header.biBitCount != bits) {
+    indexed.header.biBitCount = static_cast<WORD>(bits);
+    const auto used = std::begin(indexed.indices) + (size_t{1} << bits);
+    std::iota(std::begin(indexed.indices), used, WORD{0});
+    std::fill(used, std::end(indexed.indices), WORD{0});
+  }
+  indexed.header.biWidth = width;
+  indexed.header.biHeight = height;
+  indexed.colorUse = gdiDibColorUse();
+  return indexed;
+}
+
 // `gdiDibHeader`: for pixels of a drawable depth, the monochrome palette for depth 1, palette indices up to 8 bits,
 // else colours.
 DibHeader gdiDibHeader(int depth, int width, int height) {
   const int bits = DibBitsFor(depth);
   if (depth == 1) return DibHeader::TwoColors(width, height, kBlack, kWhite);
-  DibHeader dib{bits, width, height};
-  if (bits <= kIndexBits) {
-    std::iota(std::begin(dib.indices), std::end(dib.indices), WORD{0});
-    dib.colorUse = gdiDibColorUse();
-  }
-  return dib;
+  return bits <= kIndexBits ? IndexedDibHeader(bits, width, height) : DibHeader{bits, width, height};
 }
 
 // The DIB is as high as the box; its column `left` comes first.
@@ -125,9 +137,7 @@ class CellFinder {
 std::vector<Pixel> ReadIndices(DrawableRec& drawable, const BoxRec& box) {
   const size_t rowBytes = DibRowBytes(box.Width(), kIndexBits);
   std::vector<uint8_t> indices(rowBytes * box.Height());
-  DibHeader dib = gdiDibHeader(drawable.depth, box.Width(), -box.Height());
-  dib.header.biBitCount = kIndexBits;
-  if (!ReadDib(drawable, box, dib, indices.data())) return {};
+  if (!ReadDib(drawable, box, IndexedDibHeader(kIndexBits, box.Width(), -box.Height()), indices.data())) return {};
   std::vector<Pixel> pixels;
   for (auto row = indices.begin(); row != indices.end(); row += rowBytes)
     pixels.insert(pixels.end(), row, row + box.Width());

@@ -30,9 +30,15 @@ struct Placement {
   HWND insertAfter = HWND_TOP;
 };
 
-std::optional<Placement> PlacementOf(HWND window, const WINDOWPOS& position) {
+bool Has(const WindowRec* window, WindowState state) {
+  const GdiWindowPriv* const record = window ? WindowPrivate(*window) : nullptr;
+  return record && record->state.Has(state);
+}
+
+std::optional<Placement> PlacementOf(HWND window, const WINDOWPOS& position, const WindowRec* moving) {
   const UINT flags = position.flags;
-  const bool vanishes = (flags & SWP_HIDEWINDOW) || flags == kMinimizing;
+  // A window that the user is minimising leaves its place for an icon.
+  const bool vanishes = (flags & SWP_HIDEWINDOW) || flags == kMinimizing || Has(moving, WindowState::MinimizeRequested);
   const bool appears = !vanishes && ((flags & SWP_SHOWWINDOW) || flags == kRedrawFrame || flags == kRestoring);
   const bool unchanged = (flags & (kSamePlace | SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED)) == kSamePlace;
   if (flags == kMinimizingHidden || unchanged || (!appears && !IsWindowVisible(window))) return std::nullopt;
@@ -76,12 +82,13 @@ bool IsRealWindow(HWND insertAfter) {
 
 void gdiSaveCoveredAreas(HWND window, const WINDOWPOS& position) {
   const WindowRec* const root = LookupWindowByHwnd(desktopState.screenWindow);
-  const auto placement = root ? PlacementOf(window, position) : std::nullopt;
-  if (!placement) return;
   WindowRec* const moving = LookupWindowByHwnd(window);
+  const auto placement = root ? PlacementOf(window, position, moving) : std::nullopt;
+  if (!placement) return;
   if (placement->oldArea.Empty() && placement->insertAfter == HWND_BOTTOM) return SetWindowStateFlag(moving);
 
-  const bool saving = root->screen->backingStoreSupport != BackingStore::NotUseful;
+  // Nothing of a minimised screen window is on view to be saved.
+  const bool saving = root->screen->backingStoreSupport != BackingStore::NotUseful && !Has(root, WindowState::Iconic);
   const RegionRec touched = miUnion(placement->oldArea, placement->newArea);
   // What of the new area is not taken by windows that stay above, nor hidden by the window already.
   RegionRec covering = placement->newArea;
