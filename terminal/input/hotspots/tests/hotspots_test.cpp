@@ -218,8 +218,10 @@ TEST_F(HotspotsTest, AWordSelectedOnTheTerminalBecomesAHotspot) {
   terminal.Main().Activate();
   Desktop::DoubleClick(CellCentre(terminal.Display(), 0, 0));
   sheet.Activate();
-  WaitFor([&] { return !lineOf("F8").empty(); }, "the function key's name in the list");
-  EXPECT_EQ(lineOf("F8").find_first_not_of(' ', 2), std::string::npos) << lineOf("F8");
+  // The defaults already hold F8 with its key, so the list is waited for until its line has lost the action.
+  WaitFor([&] { return lineOf("F8").find_first_not_of(' ', 2) == std::string::npos; },
+          "the function key's name in the list without an action");
+  EXPECT_EQ(lineOf("F8").rfind("F8", 0), 0u) << lineOf("F8");
 
   sheet.Child({.className = "SysTabControl32"}).Select("Options");
   WaitFor([&] { return sheet.Item(IDC_HOTSPOT_ENABLED).Enabled(); }, "the options page");
