@@ -557,8 +557,9 @@ DdeStatus DdeClientUnadvise(int conversation, const std::string& item) {
   if (const DdeStatus usable = Usable(conversation); usable != DdeStatus::Success) return usable;
   Conversation& slot = *Client().slots[conversation];
   const ATOM atom = GlobalAddAtomA(item.c_str());
-  constexpr WORD kAllFormats = 0;
-  if (!Post(slot, WM_DDE_UNADVISE, MAKELPARAM(kAllFormats, atom))) {
+  // Every link of this client is in text format; naming it, rather than all formats, suits servers that
+  // cannot end a link of any format.
+  if (!Post(slot, WM_DDE_UNADVISE, MAKELPARAM(CF_TEXT, atom))) {
     GlobalDeleteAtom(atom);
     return DdeStatus::PostFailed;
   }

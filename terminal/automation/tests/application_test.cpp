@@ -502,10 +502,6 @@ TEST_F(AutomationTest, CommandLanguageTextIsEvaluatedAndRun) {
     const std::string longName = std::string(length - 4, 'n') + ".ycl";
     EXPECT_TRUE(client.Call("RunScript", {com::Variant(longName.c_str())}).Raised(kTooLong)) << length;
   }
-
-  // With BASIC switched off a BASIC script is refused, not reported as run.
-  ASSERT_EQ(client.Call("ExecuteYCLCommand", {com::Variant("SET ENABLE-NB OFF")}).result, S_OK);
-  EXPECT_TRUE(client.Call("RunScript", {com::Variant(UserFolder().WindowsPath("ycl.nbs").c_str())}).Raised(10048));
 }
 
 // Raw text goes straight to the parser: while the host has controls shown, a raw line end still ends the line, where

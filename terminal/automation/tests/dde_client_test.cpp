@@ -82,7 +82,7 @@ TEST_F(DdeClientTest, ARequestAnsweredWithoutDataFails) {
 }
 
 // A server that is too busy to take a link has no link with the client: advising again is refused as busy once
-// more, not as a link that exists. Ending a link asks the server to end it in every format.
+// more, not as a link that exists. Ending the link that was never made names the text format of this client's links.
 TEST_F(DdeClientTest, ALinkThatAServerRefusesIsNotKept) {
   [[maybe_unused]] const TerminalProgram terminal = Start();
   const RawDdePeer peer;
@@ -100,7 +100,7 @@ TEST_F(DdeClientTest, ALinkThatAServerRefusesIsNotKept) {
   EXPECT_EQ(failure("[DDE-ADVISE V0 \"item\" V1]"), "207");
   EXPECT_EQ(peer.Advises(), 2);
   EXPECT_EQ(failure("[DDE-UNADVISE V0 \"item\"]"), "209");
-  EXPECT_EQ(peer.UnadviseFormat(), 0);
+  EXPECT_EQ(peer.UnadviseFormat(), CF_TEXT);
 }
 
 // The client keeps the first 19 characters of the name that a server answers with, and the first 39 of its topic.
