@@ -16,6 +16,8 @@ struct HostScript {
   bool replyWanted = false;
   bool suppressErrors = false;
   int replyTag = 0;
+  // The reply ends with a carriage return.
+  bool appendReturn = false;
 };
 
 enum class HostCommandKind { Plain = 0, ForceReply = 1, NoReply = 2 };

@@ -56,6 +56,9 @@ bool CreateShellLink(const std::string& target, const std::string& folder, const
 
 std::optional<std::string> BrowseForFolder(HWND owner, const std::string& start, const std::string& caption,
                                            const std::string& title) {
+  // The chosen item list belongs to the shell's allocator, which must be there before the chooser runs.
+  com::Ptr<IMalloc> allocator;
+  if (FAILED(SHGetMalloc(allocator.Put()))) return std::nullopt;
   const Browse browse{start, caption};
   char shownName[MAX_PATH];
   BROWSEINFOA request{.hwndOwner = owner,
@@ -64,7 +67,11 @@ std::optional<std::string> BrowseForFolder(HWND owner, const std::string& start,
                       .ulFlags = BIF_STATUSTEXT | BIF_RETURNONLYFSDIRS,
                       .lpfn = OnBrowseEvent,
                       .lParam = win::ToParam(&browse)};
-  return PathOf(com::TaskMemory<ITEMIDLIST>(SHBrowseForFolderA(&request)).get());
+  const LPITEMIDLIST chosen = SHBrowseForFolderA(&request);
+  if (!chosen) return std::nullopt;
+  auto path = PathOf(chosen);
+  allocator->Free(chosen);
+  return path;
 }
 
 }  // namespace terminal

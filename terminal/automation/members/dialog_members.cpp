@@ -29,6 +29,8 @@ constexpr UINT_PTR kFlashTimer = 123;
 constexpr std::int64_t kSlowestFlashMs = 4000;
 constexpr std::int64_t kFastestFlashMs = 50;
 constexpr DWORD kWaitSliceMs = 55;
+// The input boxes load the program's title into a buffer of this size.
+constexpr size_t kLongestBoxTitle = 128;
 
 // Bits of MsgBox's Type, as scripts give them.
 enum MessageType : long {
@@ -67,7 +69,7 @@ void MsgBox(Call& call) {
 }
 
 void AskForText(Call& call, bool password) {
-  const auto title = OptionalText(call, 1, ProgramTitle());
+  const auto title = OptionalText(call, 1, ProgramTitle().substr(0, kLongestBoxTitle));
   const auto initial = OptionalText(call, 2);
   if (!title || !initial) return call.Raise(AutomationError::TypeMismatch);
   std::string prompt = call.Text(0);

@@ -47,7 +47,8 @@ void Open(Call& call, LoadOptions extra) {
   if (!kind) return call.Raise(AutomationError::InvalidArgument);
   const auto file = LocateProductFile(ProductFolder::Settings, name);
   if (!file) return call.Raise(AutomationError::LocalFileDoesNotExist);
-  if (!LoadDocumentFile(*kind, *file, LoadOption::Quiet | extra)) call.Raise(AutomationError::OperationFailed);
+  if (!LoadDocumentFile(*kind, *file, LoadOption::NoReport | LoadOption::Quiet | extra))
+    call.Raise(AutomationError::OperationFailed);
 }
 
 void OpenSettings(Call& call) { Open(call, {}); }

@@ -295,13 +295,8 @@ WaitResult WaitForMatches(ApplicationObject& object, std::vector<std::unique_ptr
   return result;
 }
 
-// The text as the host sends it. A double-byte conversion may end its result early with a zero.
 std::string WantedHostText(const std::string& text, int options) {
-  if (options & kNoTranslation) return text;
-  if (!IsSettingOn(SettingId::DoubleByteInUse)) return Engine().translation.TranslateLocalToHost(text);
-  std::string host = ToHostText(text);
-  host.resize(std::min(host.size(), host.find('\0')));
-  return host;
+  return options & kNoTranslation ? text : HostTextOfWanted(text);
 }
 
 int DisplayOption() { return IsSettingOn(SettingId::QuietDisplay) ? kNoDisplay : 0; }
@@ -475,6 +470,14 @@ void WaitForSilence(Call& call) {
 enum DisplayOption : int { kDisplayRaw = 1, kDisplayEscapes = 64 };
 
 }  // namespace
+
+// A double-byte conversion may end its result early with a zero.
+std::string HostTextOfWanted(const std::string& text) {
+  if (!IsSettingOn(SettingId::DoubleByteInUse)) return Engine().translation.TranslateLocalToHost(text);
+  std::string host = ToHostText(text);
+  host.resize(std::min(host.size(), host.find('\0')));
+  return host;
+}
 
 void DisplayAsReceived(std::string_view text, LocalRoad road) {
   const bool eightBit = IsSettingOn(SettingId::DisplayEightBit);

@@ -43,6 +43,9 @@ void RunCommandForScript(Call& call, CommandId command);
 // Sending or showing text ends the user's selection and a held screen.
 void EndSelectionAndHold();
 
+// A text that a script looks for, in the host's character set in which the host sends it and display memory holds it.
+std::string HostTextOfWanted(const std::string& text);
+
 // Shows text in the host's character set as the host would have sent it: in eight bits, and in the session log as
 // received bytes.
 void DisplayAsReceived(std::string_view text, LocalRoad road = LocalRoad::Input);

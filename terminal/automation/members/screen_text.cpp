@@ -103,7 +103,7 @@ void FindText(Call& call) {
   // as it is.
   const bool ignoreCase = *options & kIgnoreCase;
   const std::string pattern = ignoreCase ? Upper(wanted) : wanted;
-  HostMatcher matcher(*options & kRawCharacters ? pattern : Engine().translation.TranslateLocalToHost(pattern));
+  HostMatcher matcher(*options & kRawCharacters ? pattern : HostTextOfWanted(pattern));
   struct Place {
     int row;
     int column;

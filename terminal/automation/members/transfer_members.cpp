@@ -11,7 +11,6 @@
 #include "terminal/automation/object/application.h"
 #include "terminal/automation/object/arguments.h"
 #include "terminal/common/app_state.h"
-#include "terminal/common/scrambler.h"
 #include "terminal/common/settings/settings.h"
 #include "terminal/common/shell_hooks.h"
 #include "terminal/connect/connection/session_connection.h"
@@ -444,13 +443,11 @@ void StartServer(Call& call, TransferProtocol protocol, const FtpLogon* logon = 
   Shell().DrainHostInput();
   auto server = std::make_unique<LibraryTransfer>(protocol);
   if (logon) {
-    // The library takes the password in its stored form.
-    server->SetFtpLogonOptions(
-        {.user = logon->user,
-         .password = logon->password.empty() ? std::string{} : ScrambleSessionPassword(logon->password),
-         .host = logon->host,
-         .noLogInDialog = (logon->options & base::ToNumber(FtpStartOption::NoLogInDialog)) != 0,
-         .anonymous = (logon->options & base::ToNumber(FtpStartOption::Anonymous)) != 0});
+    server->SetFtpLogonOptions({.user = logon->user,
+                                .password = logon->password,
+                                .host = logon->host,
+                                .noLogInDialog = (logon->options & base::ToNumber(FtpStartOption::NoLogInDialog)) != 0,
+                                .anonymous = (logon->options & base::ToNumber(FtpStartOption::Anonymous)) != 0});
   }
   Servers().aborted = false;
   if (const Status status = server->StartServer(); status != Status::Ok) {

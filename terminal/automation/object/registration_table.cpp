@@ -37,8 +37,10 @@ constexpr RegistrationEntry kEntries[] = {
     {Classes, kChecked, kCompared, "TypeLib\\!2\\2.0", "", "Kesta Session"},
     {Classes, kChecked, false, "TypeLib\\!2\\2.0\\HELPDIR", "", "!6"},
     {Classes, kChecked, false, "TypeLib\\!2\\2.0\\409\\win32", "", "!4\\ksk6x.tlb"},
-    // 64-bit clients look here.
+#ifdef _WIN64
+    // A 64-bit program's clients look here as well.
     {Classes, kChecked, false, "TypeLib\\!2\\2.0\\409\\win64", "", "!4\\ksk6x.tlb"},
+#endif
     {Classes, false, false, "Interface\\!3", "", "Application"},
     {Classes, false, false, "Interface\\!3\\ProxyStubClsid", "", "{00020420-0000-0000-C000-000000000046}"},
     {Classes, false, false, "Interface\\!3\\NumMethods", "", "7"},
@@ -81,6 +83,9 @@ constexpr RegistrationEntry kEntries[] = {
     {Types, false, false, "VantorelYC2\\DefaultIcon", "", "!4\\!5,9"},
     {Types, false, false, "VantorelYC2\\shell\\open\\command", "", "\"!4\\!5\" /ycls \"%1\""},
 };
+#ifndef _WIN64
+static_assert(std::size(kEntries) == 65);
+#endif
 
 }  // namespace
 

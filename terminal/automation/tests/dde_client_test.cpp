@@ -81,6 +81,28 @@ TEST_F(DdeClientTest, ARequestAnsweredWithoutDataFails) {
   EXPECT_EQ(ycl.Request("V1"), "");
 }
 
+// A server that is too busy to take a link has no link with the client: advising again is refused as busy once
+// more, not as a link that exists. Ending the link that was never made names the text format of this client's links.
+TEST_F(DdeClientTest, ALinkThatAServerRefusesIsNotKept) {
+  [[maybe_unused]] const TerminalProgram terminal = Start();
+  const RawDdePeer peer;
+  DdemlClient ycl;
+  ASSERT_TRUE(ycl.Connect("KESTA", "YCL"));
+  const auto failure = [&](const std::string& commands) {
+    EXPECT_TRUE(ycl.Execute(commands));
+    PumpUntil([] { return Desktop::MessageBoxText().has_value(); }, "the failure to be shown");
+    Desktop::AnswerMessageBox();
+    return ycl.Request("Error-Code").value_or("");
+  };
+  EXPECT_EQ(failure(std::string("[SET DDE-TIMEOUT 1][DDE-INITIATE \"") + RawDdePeer::kService + "\" \"" +
+                    RawDdePeer::kTopic + "\" V0][DDE-ADVISE V0 \"item\" V1]"),
+            "207");
+  EXPECT_EQ(failure("[DDE-ADVISE V0 \"item\" V1]"), "207");
+  EXPECT_EQ(peer.Advises(), 2);
+  EXPECT_EQ(failure("[DDE-UNADVISE V0 \"item\"]"), "209");
+  EXPECT_EQ(peer.UnadviseFormat(), CF_TEXT);
+}
+
 // The client keeps the first 19 characters of the name that a server answers with, and the first 39 of its topic.
 TEST_F(DdeClientTest, TheNamesThatAServerGivesAreCut) {
   [[maybe_unused]] const TerminalProgram terminal = Start();

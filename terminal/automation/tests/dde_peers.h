@@ -206,6 +206,9 @@ class RawDdePeer {
   // How many initiates it has answered.
   int Initiates() const { return initiates_; }
   const std::string& Poked() const { return poked_; }
+  int Advises() const { return advises_; }
+  // The clipboard format of the last unadvise, or -1 before one.
+  int UnadviseFormat() const { return unadviseFormat_; }
 
  private:
   static std::string Name(ATOM atom) {
@@ -239,6 +242,21 @@ class RawDdePeer {
         PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_), PackDDElParam(WM_DDE_ACK, 0x8000, item));
         return 0;
       }
+      case WM_DDE_ADVISE: {
+        // Busy: the client keeps its advise block, and no link is made.
+        UINT_PTR block = 0;
+        UINT_PTR item = 0;
+        UnpackDDElParam(message, lParam, &block, &item);
+        FreeDDElParam(message, lParam);
+        ++advises_;
+        PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_), PackDDElParam(WM_DDE_ACK, 0x4000, item));
+        return 0;
+      }
+      case WM_DDE_UNADVISE:
+        unadviseFormat_ = LOWORD(lParam);
+        PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
+                     PackDDElParam(WM_DDE_ACK, 0x8000, HIWORD(lParam)));
+        return 0;
       case WM_DDE_REQUEST:
         // A positive acknowledgement alone, with no data.
         PostMessageA(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(window_),
@@ -263,6 +281,8 @@ class RawDdePeer {
   bool answersTerminate_;
   HWND window_ = nullptr;
   bool terminated_ = false;
+  int advises_ = 0;
+  int unadviseFormat_ = -1;
   int initiates_ = 0;
   std::string poked_;
 };

@@ -213,7 +213,13 @@ StatusObject* WINAPI ftpConnect(Session* session, const char* user, const char* 
                                 BOOL noLogInDialog, BOOL anonymous, StatusProcedure* procedure, UINT_PTR context,
                                 UINT_PTR) {
   TakeText(session->block, SettingId::FtpUserName, user);
-  TakeText(session->block, SettingId::FtpPassword, password);
+  // The caller gives the password as it was typed; the block holds it in its stored form.
+  if (password && *password) {
+    char stored[MAX_PATH];
+    base::CopyText(stored, password);
+    session->block.services->ScramblePassword(stored);
+    TakeText(session->block, SettingId::FtpPassword, stored);
+  }
   TakeText(session->block, SettingId::FtpHostName, host);
   if (anonymous && session->block.Find(SettingId::FtpAnonymous)) session->block.Set(SettingId::FtpAnonymous, 1);
   session->Lend(nullptr, procedure, context);

@@ -126,7 +126,7 @@ void DownloadString(VtEmulation& vt, const Sequence& s) {
   constexpr int kHostCommand = 2001;
   enum { kReplyWanted = 1, kSuppressErrors = 2 };
   if (s[0] == kHostScript)
-    return RunHostScript(vt.terminal, {s.data, (s[1] & kReplyWanted) != 0, (s[1] & kSuppressErrors) != 0, s[2]});
+    return RunHostScript(vt.terminal, {s.data, (s[1] & kReplyWanted) != 0, (s[1] & kSuppressErrors) != 0, s[2], true});
   if (s[0] == kHostCommand) return RunHostCommand(vt.terminal, s.data);
   if (s[0] <= 2 && vt.OperatingLevel() == Vt400) LoadSoftFont(vt, s);
 }

@@ -531,7 +531,7 @@ std::string NbRunHostScript(const HostScript& script) {
     --engine.hostScriptDepth;
   }
   if (!script.replyWanted) return {};
-  return FormatHostScriptReply(result, script.replyTag, true);
+  return FormatHostScriptReply(result, script.replyTag, script.appendReturn);
 }
 
 bool NbIsScriptRunning() { return TheEngine().runningCount > 0; }

@@ -540,6 +540,13 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
     if (asksServer) block.SetText(Id::KermitServerStartupCommand, "");
   }
   const int64_t start = CurrentTick();
+  // A failure is told while the progress window is still open, so that its message belongs to that window.
+  bool reported = false;
+  transfer.WhenDone([&] {
+    if (transfer.LastStatus() == Status::Ok) return;
+    ReportTransferStatus(transfer, s.showMessages);
+    reported = true;
+  });
   Status status = Status::Ok;
   if (send && protocol == TransferProtocol::Zmodem) {
     status = transfer.Queue(names.local, names.remote);
@@ -547,6 +554,8 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
   } else {
     status = send ? transfer.Send(names.local, names.remote) : transfer.Receive(names.local, names.remote);
   }
+  // The server that SERVER started outlives the statement, and its own disconnect below is no transfer.
+  transfer.WhenDone({});
   // A server that this statement started for itself ends with it.
   if (own && protocol == TransferProtocol::Zyv) {
     own->DisconnectServer();
@@ -554,7 +563,7 @@ void RunTransfer(Statement& s, TransferProtocol protocol, bool send, KermitRecei
   }
   if (protocol == TransferProtocol::Zyv) RefreshTransferField();
   if (status != Status::Ok) {
-    ReportTransferStatus(transfer, s.showMessages);
+    if (!reported) ReportTransferStatus(transfer, s.showMessages);
     Ycl().errorReported = true;
     if (App().commandErrorStatus == CommandStatus::Success) App().commandErrorStatus = CommandStatus::TransferFailed;
     return;

@@ -292,7 +292,7 @@ bool IsSecret(SettingId id) {
 }
 
 // A value as the setting's property reads it: a text or a character quoted, a value that has a constant by the
-// constant's name, a switch as true or false, and a number as it is. A value without a name is written as its number
+// constant's name, a switch as True or False, and a number as it is. A value without a name is written as its number
 // too, which the property takes, where a word that names nothing would not compile.
 std::string PropertyValueText(SettingId id) {
   if (IsTextSetting(id)) return recorder.script->Literal(GetSettingString(id));
@@ -303,7 +303,7 @@ std::string PropertyValueText(SettingId id) {
   const SettingItem& item = GetSettingItem(id);
   if (item.type != SettingType::Boolean) return std::to_string(value);
   const bool on = (value != 0) != item.flags.Has(SettingFlag::InverseKeyword);
-  return on ? "vcTrue" : "vcFalse";
+  return on ? "True" : "False";
 }
 
 void RecordSetting(SettingId id) {

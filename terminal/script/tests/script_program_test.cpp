@@ -1194,7 +1194,7 @@ TEST_F(ScriptTest, RecordsAChangedSettingAsItsProperty) {
   dialog.WaitUntilGone();
   WaitFor([&] { return Contains(UserFolder().Read("setting.nbs").value_or(""), "End Sub"); }, "the recording");
   const std::string script = UserFolder().Read("setting.nbs").value_or("");
-  EXPECT_TRUE(Contains(script, ".MultiplePageTerminal = vcTrue\r\n")) << script;
+  EXPECT_TRUE(Contains(script, ".MultiplePageTerminal = True\r\n")) << script;
 }
 
 TEST_F(ScriptTest, TheStopDialogResumesDiscardsOrCopiesTheRecording) {

@@ -75,12 +75,23 @@ std::string WindowsVersion() {
                       version.szCSDVersion);
 }
 
+bool CopyToClipboard() { return win::SetClipboardText(MainWindow(), SupportReport()); }
+
 class AboutDialog : public HelpedDialog {
  public:
   AboutDialog() : HelpedDialog(IDD_ABOUT, 0) {}
 
+  // Asked before it runs: the dialog copies its report and ends at once, before it is shown.
+  bool copyAndClose = false;
+  bool copied = false;
+
  private:
   void OnInit() override {
+    if (copyAndClose) {
+      copyAndClose = false;
+      copied = CopyToClipboard();
+      return End(IDOK);
+    }
     Item(IDC_ABOUT_VERSION).SetText(LoadLangString(IDS_VERSION, {kProgramVersion}));
     Item(IDC_ABOUT_REPORT).SetText(SupportReport());
     // The report comes first in the tab order, but opens unselected at its top, with OK taking Enter.
@@ -88,7 +99,7 @@ class AboutDialog : public HelpedDialog {
   }
 
   void OnCommand(int id, int) override {
-    if (id == IDC_ABOUT_COPY) CopySupportReport();
+    if (id == IDC_ABOUT_COPY) CopyToClipboard();
   }
 };
 
@@ -110,7 +121,12 @@ std::string SupportReport() {
          RestrictionsLine();
 }
 
-bool CopySupportReport() { return win::SetClipboardText(MainWindow(), SupportReport()); }
+bool CopySupportReport() {
+  AboutDialog dialog;
+  dialog.copyAndClose = true;
+  dialog.RunModal(MainWindow());
+  return dialog.copied;
+}
 
 void ShowSupportInfo() { AboutDialog().Run(); }
 
