@@ -516,7 +516,8 @@ int CellForegroundIndex(CellAttributes attr) { return attr >> attribute::kForegr
 int CellBackgroundIndex(CellAttributes attr) { return attr >> attribute::kBackgroundShift & 0xF; }
 
 COLORREF PaletteColorBytes(int index) {
-  return index >= 0 && index < kPaletteSize ? Colors().ansiPalette[index] : RGB(0, 0, 0);
+  constexpr COLORREF kRgbBits = 0x00FFFFFF;  // a palette-relative entry prints as its plain colour
+  return index >= 0 && index < kPaletteSize ? Colors().ansiPalette[index] & kRgbBits : RGB(0, 0, 0);
 }
 
 namespace {
