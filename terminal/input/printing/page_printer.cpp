@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "base/win/guards.h"
 #include "base/win/handles.h"
+#include "terminal/common/charsets/charset_code.h"
 #include "terminal/common/charsets/double_byte.h"
 #include "terminal/common/settings/setting_values.h"
 #include "terminal/common/settings/settings.h"
@@ -430,6 +431,14 @@ void PagePrintChar(uint8_t ch, CellAttributes attr) {
   StorePrintCell(ch, attr);
 }
 
+namespace {
+
+constexpr char16_t kLastLatin1 = 0xFF;
+
+bool IsLatin1Display() { return GetSettingAs<CharsetCode>(S::FontCharsetCode) == CharsetCode::WindowsLatin1; }
+
+}  // namespace
+
 void StorePrintCell(uint8_t ch, CellAttributes attr) {
   PrintState& p = Printing();
   PageLayout& page = p.page;
@@ -465,7 +474,15 @@ void StorePrintCell(uint8_t ch, CellAttributes attr) {
         break;
       }
       glyph = Engine().translation.CellToUnicode(cell);
-      fontClass = IsDrawnGlyph(glyph) ? PrintFontClass::Symbol : PrintFontClass::ProgramAnsi;
+      if (IsDrawnGlyph(glyph)) {
+        fontClass = PrintFontClass::Symbol;
+      } else if (IsLatin1Display() && glyph != 0 && glyph <= kLastLatin1) {
+        // A display font of Windows Latin 1 has the character itself, and so has the page font of its character set.
+        c = static_cast<uint8_t>(glyph);
+        glyph = 0;
+      } else {
+        fontClass = PrintFontClass::ProgramAnsi;
+      }
       break;
     case CellClass::Control:
       fontClass = PrintFontClass::Control;
