@@ -435,7 +435,11 @@ namespace {
 
 constexpr char16_t kLastLatin1 = 0xFF;
 
-bool IsLatin1Display() { return GetSettingAs<CharsetCode>(S::FontCharsetCode) == CharsetCode::WindowsLatin1; }
+// The page font has the display's characters of Windows Latin 1 unless a printer font of another set was chosen.
+bool IsLatin1Display() {
+  return GetSettingAs<CharsetCode>(S::FontCharsetCode) == CharsetCode::WindowsLatin1 &&
+         GetSetting(S::PrinterFontCharSet) == ANSI_CHARSET;
+}
 
 }  // namespace
 
@@ -477,7 +481,7 @@ void StorePrintCell(uint8_t ch, CellAttributes attr) {
       if (IsDrawnGlyph(glyph)) {
         fontClass = PrintFontClass::Symbol;
       } else if (IsLatin1Display() && glyph != 0 && glyph <= kLastLatin1) {
-        // A display font of Windows Latin 1 has the character itself, and so has the page font of its character set.
+        // A display font of Windows Latin 1 has the character itself, and so has the page font.
         c = static_cast<uint8_t>(glyph);
         glyph = 0;
       } else {
