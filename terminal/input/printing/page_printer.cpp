@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "base/win/guards.h"
 #include "base/win/handles.h"
+#include "terminal/common/charsets/charset_code.h"
 #include "terminal/common/charsets/double_byte.h"
 #include "terminal/common/settings/setting_values.h"
 #include "terminal/common/settings/settings.h"
@@ -430,6 +431,18 @@ void PagePrintChar(uint8_t ch, CellAttributes attr) {
   StorePrintCell(ch, attr);
 }
 
+namespace {
+
+constexpr char16_t kLastLatin1 = 0xFF;
+
+// The page font has the display's characters of Windows Latin 1 unless a printer font of another set was chosen.
+bool IsLatin1Display() {
+  return GetSettingAs<CharsetCode>(S::FontCharsetCode) == CharsetCode::WindowsLatin1 &&
+         GetSetting(S::PrinterFontCharSet) == ANSI_CHARSET;
+}
+
+}  // namespace
+
 void StorePrintCell(uint8_t ch, CellAttributes attr) {
   PrintState& p = Printing();
   PageLayout& page = p.page;
@@ -465,7 +478,15 @@ void StorePrintCell(uint8_t ch, CellAttributes attr) {
         break;
       }
       glyph = Engine().translation.CellToUnicode(cell);
-      fontClass = IsDrawnGlyph(glyph) ? PrintFontClass::Symbol : PrintFontClass::ProgramAnsi;
+      if (IsDrawnGlyph(glyph)) {
+        fontClass = PrintFontClass::Symbol;
+      } else if (IsLatin1Display() && glyph != 0 && glyph <= kLastLatin1) {
+        // A display font of Windows Latin 1 has the character itself, and so has the page font.
+        c = static_cast<uint8_t>(glyph);
+        glyph = 0;
+      } else {
+        fontClass = PrintFontClass::ProgramAnsi;
+      }
       break;
     case CellClass::Control:
       fontClass = PrintFontClass::Control;
@@ -516,7 +537,8 @@ int CellForegroundIndex(CellAttributes attr) { return attr >> attribute::kForegr
 int CellBackgroundIndex(CellAttributes attr) { return attr >> attribute::kBackgroundShift & 0xF; }
 
 COLORREF PaletteColorBytes(int index) {
-  return index >= 0 && index < kPaletteSize ? Colors().ansiPalette[index] : RGB(0, 0, 0);
+  constexpr COLORREF kRgbBits = 0x00FFFFFF;  // a palette-relative entry prints as its plain colour
+  return index >= 0 && index < kPaletteSize ? Colors().ansiPalette[index] & kRgbBits : RGB(0, 0, 0);
 }
 
 namespace {
@@ -565,15 +587,17 @@ void PrintControlPictures(HDC dc, const PrintBand& band, int first, int end, con
 // Draws cells [first, end) of the line, all of one font class and one look.
 void PrintAttributedRun(HDC dc, const PrintBand& band, int first, int end) {
   PrintState& p = Printing();
-  const PageLayout& page = p.page;
+  PageLayout& page = p.page;
   const CellAttributes attr = p.lineBuffer[first].attributes;
   const RunFont fontClass = CellFontClass(attr);
   COLORREF text = kInk;
   COLORREF back = kPaper;
   bool opaque = false;
   if (page.lineHasColour && !HasDefaultColors(attr)) {
-    text = PaletteColorBytes(CellForegroundIndex(attr));
-    back = PaletteColorBytes(CellBackgroundIndex(attr));
+    page.colourFg = CellForegroundIndex(attr);
+    page.colourBg = CellBackgroundIndex(attr);
+    text = PaletteColorBytes(page.colourFg);
+    back = PaletteColorBytes(page.colourBg);
     opaque = IsSettingOn(S::PrintAnsiColorBackground);
   }
   if ((attr & attribute::kReverse) && IsSettingOn(S::PrinterInverseFont)) {
@@ -596,20 +620,19 @@ void PrintAttributedRun(HDC dc, const PrintBand& band, int first, int end) {
   const int x = band.left + first * band.cellWidth;
   const RECT area{x, band.top, x + count * band.cellWidth, band.bottom};
   const UINT options = ETO_CLIPPED | (opaque ? ETO_OPAQUE : 0);
-  std::vector<INT> widths(count, band.cellWidth);
+  INT* widths = page.widths.data();
   switch (fontClass) {
     case RunFont::Page: {
       std::string chars(count, ' ');
       for (int i = 0; i < count; ++i) chars[i] = static_cast<char>(p.lineBuffer[first + i].character);
-      ExtTextOutA(dc, x, band.top, options, &area, chars.data(), count, widths.data());
+      ExtTextOutA(dc, x, band.top, options, &area, chars.data(), count, widths);
       return;
     }
     case RunFont::Control:
       return PrintControlPictures(dc, band, first, end, area, opaque ? std::optional{back} : std::nullopt);
     case RunFont::ProgramAnsi: {
       const std::u16string glyphs(page.glyphs.begin() + first, page.glyphs.begin() + end);
-      ExtTextOutW(dc, x, band.top, options, &area, reinterpret_cast<const wchar_t*>(glyphs.data()), count,
-                  widths.data());
+      ExtTextOutW(dc, x, band.top, options, &area, reinterpret_cast<const wchar_t*>(glyphs.data()), count, widths);
       return;
     }
     default:
@@ -659,13 +682,14 @@ void PrintThaiLine(HDC dc, const PrintBand& band) {
 // The cells of the line: in one call when none needs a font or look of its own, else run by run.
 void PrintLineCells(HDC dc, const PrintBand& band) {
   PrintState& p = Printing();
-  const PageLayout& page = p.page;
+  PageLayout& page = p.page;
+  // Keeps its storage from line to line: a line costs no allocation once the first has been drawn.
+  page.widths.assign(std::max(kPrintLineSlots, p.lineCount), band.cellWidth);
   if (!page.lineHasAttrs && !page.lineHasSpecial && !page.lineHasColour && !page.bitmapFontMode) {
     std::string text(p.lineCount, ' ');
     for (int i = 0; i < p.lineCount; ++i) text[i] = static_cast<char>(p.lineBuffer[i].character);
-    std::vector<INT> widths(p.lineCount, band.cellWidth);
     const RECT area{band.left, band.top, band.left + p.lineCount * band.cellWidth, band.bottom};
-    ExtTextOutA(dc, band.left, band.top, ETO_CLIPPED, &area, text.data(), p.lineCount, widths.data());
+    ExtTextOutA(dc, band.left, band.top, ETO_CLIPPED, &area, text.data(), p.lineCount, page.widths.data());
     return;
   }
   for (int first = 0; first < p.lineCount;) {
@@ -778,6 +802,7 @@ void EndPrintJob() {
   page.pageFont = nullptr;
   page.oldFont = nullptr;
   page.pageLogFont.reset();
+  page.widths = {};
   page.printerDC = nullptr;
   p.docStarted = false;
   p.pageStarted = false;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "terminal/engine/memory/cell.h"
 
@@ -58,7 +59,11 @@ struct PageLayout {
   int exceededAction = 0;
   bool ffPending = false;
   int technology = 0;
+  // The advance of every cell of the line being drawn, filled once a line and handed to each ExtTextOut of it.
+  std::vector<INT> widths;
   bool lineHasSpecial = false, lineHasColour = false, lineHasAttrs = false;
+  // The colour indexes of the run being drawn on a coloured line.
+  int colourFg = 0, colourBg = 0;
   // The printer font is one of the program's own bitmap faces, which keep the cell grid run by run.
   bool bitmapFontMode = false;
   // What the symbol, control and ANSI classes draw, slot by slot.

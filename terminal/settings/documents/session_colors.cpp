@@ -25,6 +25,14 @@ bool IsDeepDisplay() {
   return GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) > 8;
 }
 
+// A stored colour goes into the palette palette-relative, so that a palette display shows the nearest colour it has.
+// A deep display shows the stored middle grey as the deeper one.
+COLORREF SessionColorOf(std::uint32_t stored, bool deep) {
+  constexpr std::uint32_t kRgbBits = 0x00FFFFFF;
+  if (deep && stored == kGrey) return GetNearestPaletteColor(kDeepGrey);
+  return (stored & kRgbBits) | kPaletteRelative;
+}
+
 void PutOptions(const StoredAttributeOptions& options) {
   PutSettingValue(Id::BlinkCharacters, options.blink, CurrentSettings(), kDocumentStore);
   PutSettingValue(Id::UnderlineCharacters, options.underline, CurrentSettings(), kDocumentStore);
@@ -73,10 +81,9 @@ ColorContents TakeColors() {
 }
 
 void PutColors(const ColorContents& contents) {
-  const COLORREF grey = IsDeepDisplay() ? kDeepGrey : kGrey;
+  const bool deep = IsDeepDisplay();
   for (size_t index = 0; index < kStoredColorCount; ++index) {
-    if (contents.palette)
-      SetPaletteEntry(static_cast<int>(index), (*contents.palette)[index] == kGrey ? grey : (*contents.palette)[index]);
+    if (contents.palette) SetPaletteEntry(static_cast<int>(index), SessionColorOf((*contents.palette)[index], deep));
     if (contents.attributes)
       Colors().attributeColors[index] = {(*contents.attributes)[index].foreground,
                                          (*contents.attributes)[index].background};

@@ -10,6 +10,7 @@
 #include "terminal/connect/connection/connection_items.h"
 #include "terminal/connect/connection/session_connection.h"
 #include "terminal/engine/emulator.h"
+#include "terminal/engine/window/palette.h"
 #include "terminal/input/model/command_table.h"
 #include "terminal/input/model/key_map.h"
 #include "terminal/input/model/mouse_map.h"
@@ -216,6 +217,25 @@ TEST_F(SettingsDocumentTest, TheExtensionIsAddedToANameWithoutOne) {
   ASSERT_TRUE(CreateDirectoryA(Path("v1.2").c_str(), nullptr));
   ASSERT_TRUE(SaveDocumentFile(DocumentKind::KeyMap, Path("v1.2\\plain"), SaveOption::Quiet));
   EXPECT_TRUE(win::FileExists(Path("v1.2\\plain.kkm")));
+}
+
+// A document's colours come into the palette palette-relative, its middle grey as the deep display's grey; saved
+// again, the document holds the plain colours.
+TEST_F(SettingsDocumentTest, DocumentColoursArePaletteRelativeAndTheirFileKeepsItsBytes) {
+  SetSetting(Id::UseAnsiColor, 0);
+  SetPaletteEntry(3, RGB(0x12, 0x34, 0x56));
+  SetPaletteEntry(7, RGB(128, 128, 128));
+  ASSERT_TRUE(Save("colours.kcl", DocumentKind::Colors));
+  UseBuiltInColors();
+  ASSERT_TRUE(Load("colours.kcl", DocumentKind::Colors));
+  EXPECT_EQ(Colors().sessionPalette[3], RGB(0x12, 0x34, 0x56) | kPaletteRelative);
+  EXPECT_EQ(Colors().sessionPalette[7], RGB(110, 110, 110));
+  SetPaletteEntry(7, RGB(128, 128, 128));
+  ASSERT_TRUE(Save("again.kcl", DocumentKind::Colors));
+  const std::string again = folder_.Read("again.kcl").value_or("");
+  EXPECT_NE(again.find(",5649426,"), std::string::npos);  // 0x563412, as the first file holds it
+  EXPECT_NE(again.find(",8421504,"), std::string::npos);
+  UseBuiltInColors();
 }
 
 // A part that cannot be read keeps the session's own, and the changes to it are still known.
