@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FontDirectory* const path[] = {directory.get()};
   for (const auto& family : directory->scalable.All()) {
     FontScalableRec request;
-    if (FontFileCompleteXLFD(request, family->defaults, {})) FindBestToScale(path, *family, request, {});
+    if (FontFileCompleteXLFD(request, family->defaults, {}))
+      FindBestToScale(path, directory.get(), *family, request, {});
   }
   return 0;
 }

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     values->ranges = ParseCharRanges(name);
     TransferValuesToAlias("-a-b-c-d-e--0-0-0-0-p-0-f-g", name, *values, context);
     if (!FontFileCompleteXLFD(*values, {}, context)) continue;
-    const auto source = FindBestToScale(path, *directory.scalable.All()[0], *values, context);
+    const auto source = FindBestToScale(path, &directory, *directory.scalable.All()[0], *values, context);
     if (!source || std::max(source->factors.dx, source->factors.dy) > kLargestWorthTheTime) continue;
     if (const auto scaled = ScaleFont(*font, *source, *values, RangeList::Append)) UseFont(*scaled);
   }

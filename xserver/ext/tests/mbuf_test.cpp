@@ -135,14 +135,17 @@ TEST_P(Multibuffer, BuffersFollowTheWindowsSize) {
 TEST_P(Multibuffer, ChecksItsRequests) {
   const uint32_t window = MappedWindow();
   EXPECT_EQ(Create(window, {}).ErrorCode(), XCB_LENGTH);
-  EXPECT_EQ(Create(window, {0x1234}).ErrorCode(), XCB_ID_CHOICE);
+  // A bad id is named in the error, whether it is another client's or listed twice.
+  const XPacket foreign = Create(window, {0x1234});
+  EXPECT_EQ(std::tuple(foreign.ErrorCode(), foreign.ErrorValue()), std::tuple(XCB_ID_CHOICE, 0x1234));
   const uint32_t id = client_.NewId();
-  EXPECT_EQ(Create(window, {id, id}).ErrorCode(), XCB_ID_CHOICE);
+  const XPacket twice = Create(window, {client_.NewId(), id, id});
+  EXPECT_EQ(std::tuple(twice.ErrorCode(), twice.ErrorValue()), std::tuple(XCB_ID_CHOICE, id));
   EXPECT_EQ(Create(window, NewIds(1), 4).ErrorValue(), 4);
   const std::vector<uint32_t> ids = NewIds(2);
   Create(window, ids);
-  const XPacket twice = Display({ids[0], ids[1]});
-  EXPECT_EQ(std::tuple(twice.ErrorCode(), twice.ErrorValue()), std::tuple(XCB_MATCH, ids[1]));
+  const XPacket both = Display({ids[0], ids[1]});
+  EXPECT_EQ(std::tuple(both.ErrorCode(), both.ErrorValue()), std::tuple(XCB_MATCH, ids[1]));
   EXPECT_EQ(Display({0x1234}).ErrorCode(), client_.Error(0));
   EXPECT_EQ(client_.CheckMinor(kSetAttributes, client_.Body().U32(ids[0]).U32(1).U32(1)).ErrorCode(), XCB_VALUE);
   EXPECT_EQ(client_.CheckMinor(kSetAttributes, client_.Body().U32(ids[0]).U32(1)).ErrorCode(), XCB_LENGTH);

@@ -90,7 +90,7 @@ FontStatus WriteConvertedFont(const FontRec& font, const std::string& path) {
 
 }  // namespace
 
-FontStatus AttachFonFile(FontRec& font, const std::string& path) {
+FontStatus AttachFonFile(FontRec& font, const std::string& path, UnlistedFace unlisted) {
   font.fileName = path;
   auto resources = std::make_shared<WinFontResources>();
   if (!ConvertsFaithfully(font)) return FontStatus::Successful;
@@ -99,7 +99,7 @@ FontStatus AttachFonFile(FontRec& font, const std::string& path) {
   if (font.singleRow) {
     const std::string faceName = resources->FaceName(font.info.firstRow);
     const auto face = EnumWinFonts(faceName);
-    if (!face && !TrueTypeOnlyMode()) return FontStatus::MissingWinFace;
+    if (!face && (unlisted == UnlistedFace::Refused || !TrueTypeOnlyMode())) return FontStatus::MissingWinFace;
     font.winFont = resources->CreateSingleFont(face ? *face : DescribeHiddenFace(faceName));
     if (!font.winFont) return FontStatus::BadFontFormat;
   } else {
@@ -126,7 +126,8 @@ FontOpenResult InstallWinFont(std::unique_ptr<FontRec> font, FontPathElement* el
   // A numbered file that the index does not name would be overwritten by the next font, so it is not used.
   const bool cached = number && CacheFontAsFon(font->info, *number, requestedName);
   if (cached || !number) {
-    if (const FontStatus attached = AttachFonFile(*font, path); attached != FontStatus::Successful) {
+    if (const FontStatus attached = AttachFonFile(*font, path, UnlistedFace::Refused);
+        attached != FontStatus::Successful) {
       // A cached file stays: the cache's index names it, and it is whole.
       if (!cached) DeleteFileA(path.c_str());
       return {attached == FontStatus::MissingWinFace ? FontStatus::BadFontFormat : attached};

@@ -10,10 +10,17 @@
 
 namespace xserver {
 
+// What becomes of a single-row font whose face Windows does not list.
+enum class UnlistedFace {
+  DescribedInTrueTypeOnlyMode,  // a font read from its file: Windows hides bitmap faces in TrueType-only mode
+  Refused,                      // a font just converted
+};
+
 // Adds the converted font file from which the font was read to Windows. BadFontName when Windows refuses the file,
-// MissingWinFace when it takes the file but does not list the face that goes with its name, BadFontFormat when that
-// face cannot be made. A font whose glyphs the file's cells would clip stays drawn from its bitmaps.
-FontStatus AttachFonFile(FontRec& font, const std::string& path);
+// MissingWinFace when it takes the file but does not list the face that goes with its name (unless the face may be
+// described by hand), BadFontFormat when that face cannot be made. A font whose glyphs the file's cells would clip
+// stays drawn from its bitmaps.
+FontStatus AttachFonFile(FontRec& font, const std::string& path, UnlistedFace unlisted);
 
 enum class CachePolicy { AsConfigured, Never };
 

@@ -225,7 +225,7 @@ FontStatus DirectoryElement::RenderScalable(const FontEntry& family, FontScalabl
     if (element->GetKind() != Kind::WindowsFonts) directories.push_back(&element->Directory());
   }
   const XlfdContext context = CurrentXlfdContext();
-  const auto source = FindBestToScale(directories, family, values, context);
+  const auto source = FindBestToScale(directories, directory_.get(), family, values, context);
   if (!source) return FontStatus::BadFontName;
   LogFontMessage(Message::FontScaledFrom, source->bitmap->name);
 

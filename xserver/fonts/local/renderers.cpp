@@ -47,7 +47,7 @@ FontStatus OpenBitmapEntry(FontRec& font, const FontDirectory& directory, const 
   if (entry.renderer == FontRenderer::Win) return OpenWinEntry(font, entry, nullptr);
   const FontStatus status = ReadBitmapEntry(font, directory, entry);
   if (status != FontStatus::Successful || entry.renderer != FontRenderer::Fon) return status;
-  return AttachFonFile(font, directory.directory + entry.fileName);
+  return AttachFonFile(font, directory.directory + entry.fileName, UnlistedFace::DescribedInTrueTypeOnlyMode);
 }
 
 FontStatus ReadBitmapEntryInfo(FontInfo& info, const FontDirectory& directory, const FontEntry& entry) {

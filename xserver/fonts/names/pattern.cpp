@@ -128,6 +128,8 @@ bool FontFileMatchName(std::string_view name, std::string_view pattern) {
   return FontPattern(pattern).Matches(name, FontFileCountDashes(name));
 }
 
+// Only a pattern that begins with "-" or "*-" and has the fields of a whole name is corrected: ParseXlfdName refuses
+// any other.
 std::string CorrectListingPattern(std::string_view pattern) {
   std::string corrected(pattern);
   const auto fields = SplitAtDashes(pattern);

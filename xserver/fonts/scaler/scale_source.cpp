@@ -136,15 +136,16 @@ ScaleFactors ComputeScaleFactors(const FontScalableRec& source, const FontScalab
   return factors;
 }
 
-std::optional<ScaleSource> FindBestToScale(std::span<const FontDirectory* const> directories, const FontEntry& entry,
-                                           FontScalableRec& request, const XlfdContext& context) {
+std::optional<ScaleSource> FindBestToScale(std::span<const FontDirectory* const> directories, const FontDirectory* home,
+                                           const FontEntry& entry, FontScalableRec& request,
+                                           const XlfdContext& context) {
   const std::string zeroForm = XlfdZeroForm(entry.name).value_or(entry.name);
   SourceContest contest(request);
   for (const FontDirectory* directory : directories) {
-    for (const FontEntry* family : directory->scalable.FindAll(zeroForm)) {
-      for (const FontScaledInstance& instance : family->scaled) {
-        if (instance.bitmap) contest.Enter(*directory, instance);
-      }
+    const FontEntry* family = directory == home ? &entry : directory->scalable.FindName(zeroForm);
+    if (!family) continue;
+    for (const FontScaledInstance& instance : family->scaled) {
+      if (instance.bitmap) contest.Enter(*directory, instance);
     }
   }
 

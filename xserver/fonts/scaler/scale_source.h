@@ -28,9 +28,11 @@ struct ScaleSource {
   int averageWidth = 0;  // of the bitmap, in tenths of a pixel
 };
 
-// Looks at the family of `entry` in all the `directories`, at whatever resolution they have it. When the
-// request names an average width, its horizontal size is adjusted to give that width.
-std::optional<ScaleSource> FindBestToScale(std::span<const FontDirectory* const> directories, const FontEntry& entry,
-                                           FontScalableRec& request, const XlfdContext& context);
+// Looks at the instances of `entry` itself in its own directory `home`, and in each of the other `directories` at
+// those of the first family that its zero form names there. When the request names an average width, its horizontal
+// size is adjusted to give that width.
+std::optional<ScaleSource> FindBestToScale(std::span<const FontDirectory* const> directories, const FontDirectory* home,
+                                           const FontEntry& entry, FontScalableRec& request,
+                                           const XlfdContext& context);
 
 }  // namespace xserver

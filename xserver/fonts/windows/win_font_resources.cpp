@@ -5,6 +5,7 @@
 #include "base/path.h"
 #include "base/text.h"
 #include "base/win/guards.h"
+#include "xserver/core/hooks/frontend_hooks.h"
 #include "xserver/core/support/latin1.h"
 
 namespace xserver {
@@ -40,8 +41,10 @@ WinFontResources::~WinFontResources() {
   if (!rows_.empty()) --multiRowFonts_;
   if (file_.empty()) return;
   RemoveFontResourceA(file_.c_str());
-  // Windows NT may keep the file open for a while yet. Windows 95 neither does that nor knows the second call.
-  if (temporary_ && !DeleteFileA(file_.c_str())) MoveFileExA(file_.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  // Windows NT may keep the file open for a while yet, and deletes it at the next start. Windows 95 neither does that
+  // nor knows the second call.
+  if (temporary_ && !DeleteFileA(file_.c_str()) && frontendHooks.GetWindowsPlatform() == WindowsPlatform::NT)
+    MoveFileExA(file_.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 bool WinFontResources::AddFile(const std::string& path) {

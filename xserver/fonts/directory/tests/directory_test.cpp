@@ -44,6 +44,17 @@ TEST(FontsDir, MakesBitmapsFamiliesAndFileNameAliases) {
   EXPECT_EQ(family->FindScaledInstance(wanted, InstanceSearch::Exact)->bitmap->fileName, "big.pcf.Z");
 }
 
+// A pattern's sizes are corrected into tenths of points and pixels, unless it names a font exactly as it is.
+TEST(FontsDir, AnExactNameOfAFontIsNotCorrected) {
+  FontDirectory directory("c:/fonts");
+  const std::string text = "2\r\nthin.pcf " + Name("12-12-75-75-c-7") + "\r\nwide.pcf " + Name("12-120-75-75-c-70");
+  EXPECT_FALSE(ParseFontsDir(text, directory, kContext));
+  directory.Sort();
+  EXPECT_EQ(directory.nonScalable.FindNames(Name("12-12-75-75-c-7"), 10), FontNameList{Name("12-12-75-75-c-7")});
+  EXPECT_EQ(directory.nonScalable.FindNames("-a-*-medium-r-normal--12-12-75-75-c-7-iso8859-1", 10),
+            FontNameList{Name("12-120-75-75-c-70")});
+}
+
 // Reading a directory, listing every name and looking each one up cost a few comparisons a font, however many the
 // directory holds, also when most names begin alike.
 TEST(FontsDir, ComparisonsGrowWithTheFonts) {

@@ -19,9 +19,10 @@ class Scaler : public testing::Test {
   ScaleSource Choose(const std::string& name) {
     values_ = *ParseXlfdName(name);
     values_.ranges = ParseCharRanges(name);
+    values_.xlfdName = name;
     EXPECT_TRUE(FontFileCompleteXLFD(values_, {}, kContext));
     const FontDirectory* const directories[] = {&directory_};
-    return FindBestToScale(directories, *directory_.scalable.All()[0], values_, kContext).value();
+    return FindBestToScale(directories, &directory_, *directory_.scalable.All()[0], values_, kContext).value();
   }
 
   std::unique_ptr<FontRec> Scale(const std::string& bdf, const std::string& name) {
@@ -44,6 +45,8 @@ TEST_F(Scaler, PrefersNoScalingAndThenDoubling) {
   EXPECT_EQ(Choose(Name("13-*-*-*-p-*")).bitmap->name, Name("12-120-72-72-p-60"));
   EXPECT_EQ(Choose(Name("12-*-*-*-p-90")).bitmap->name, Name("12-120-72-72-p-60"));
   EXPECT_NEAR(values_.pixel.matrix[0], 18, 0.1);
+  // Of its own directory only the family asked for is scaled: not the bitmap of another resolution that doubles.
+  EXPECT_EQ(Choose(Name("36-*-*-*-p-*")).bitmap->name, Name("24-241-72-72-p-120"));
 }
 
 // At 75 dots per inch a bitmap's point size implies a height other than its pixel size; the pixels are what is scaled.
@@ -59,7 +62,7 @@ TEST(ScaleSource, ScalesTheHeightThatABitmapHas) {
                                                 {"18-*-*-*-c-*", "18-180-75-75-c-90", 1.0}}) {
     FontScalableRec values = *ParseXlfdName(Name(request));
     ASSERT_TRUE(FontFileCompleteXLFD(values, {}, context));
-    const auto chosen = FindBestToScale(directories, *directory.scalable.All()[0], values, context);
+    const auto chosen = FindBestToScale(directories, &directory, *directory.scalable.All()[0], values, context);
     ASSERT_TRUE(chosen) << request;
     EXPECT_EQ(chosen->bitmap->name, Name(source)) << request;
     EXPECT_DOUBLE_EQ(chosen->factors.dy, factor) << request;
