@@ -21,15 +21,18 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void* processEnding) {
   return TRUE;
 }
 
-// The library serves no COM class.
-STDAPI DllGetClassObject(REFCLSID, REFIID, void** out) {
-  if (out) *out = nullptr;
-  return CLASS_E_CLASSNOTAVAILABLE;
+STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+  StartLibrary();
+  return TheLibrary().GetClassObject(clsid, iid, out);
 }
 
-STDAPI DllCanUnloadNow() { return S_OK; }
+STDAPI DllCanUnloadNow() { return TheLibrary().CanUnloadNow(); }
 
-STDAPI DllRegisterServer() { return S_OK; }
+// The classes of the library keep no registry entries of their own.
+STDAPI DllRegisterServer() {
+  StartLibrary();
+  return S_OK;
+}
 
 BOOL WINAPI vFtpLLib_AddSiteWizard(IFtpEngine* engine, char* siteName, int siteNameSize, BOOL* connectNow) {
   StartLibrary();

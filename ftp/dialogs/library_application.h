@@ -2,6 +2,10 @@
 // loading of the library to its unloading.
 #pragma once
 
+#include <windows.h>
+
+#include <span>
+
 #include "ftp/dialogs/controls/dib_bitmap.h"
 
 namespace ftp {
@@ -19,6 +23,12 @@ struct WizardResources {
   bool listFontMade = false;
 };
 
+// A COM class that the library serves: its class id and the factory that makes its objects.
+struct ClassFactoryEntry {
+  const CLSID* clsid;
+  HRESULT (*getFactory)(REFIID iid, void** out);
+};
+
 class CDialogsApplication {
  public:
   // Once, before the first export does its work: the language library, its resources and the event
@@ -27,10 +37,19 @@ class CDialogsApplication {
   // When the library is unloaded.
   int ExitInstance();
 
+  // The factory of a registered class; CLASS_E_CLASSNOTAVAILABLE for any other class id.
+  HRESULT GetClassObject(REFCLSID clsid, REFIID iid, void** out) const;
+  // S_OK while no object of the library lives and no server lock is held, else S_FALSE.
+  HRESULT CanUnloadNow() const;
+
   WizardResources wizard;
 
  private:
+  // Makes every class of the library available to DllGetClassObject.
+  void RegisterClassFactories();
+
   bool started_ = false;
+  std::span<const ClassFactoryEntry> registered_;
 };
 
 CDialogsApplication& TheLibrary();

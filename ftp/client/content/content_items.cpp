@@ -164,7 +164,7 @@ void CContentCtrl::OpenItemDefault() {
   const auto menu = GetSelectionObject<IContextMenu>();
   const win::Menu popup{CreatePopupMenu()};
   UINT command = 0;
-  if (menu && SUCCEEDED(menu->QueryContextMenu(popup, 0, kFirstMenuCommand, kLastMenuCommand, CMF_DEFAULTONLY))) {
+  if (menu && SUCCEEDED(menu->QueryContextMenu(popup, 0, kFirstMenuCommand, kLastMenuCommand, CMF_NORMAL))) {
     command = GetMenuDefaultItem(popup, FALSE, 0);
     if (command == static_cast<UINT>(-1)) command = GetMenuItemID(popup, 0);
     if (command == static_cast<UINT>(-1)) command = 0;

@@ -240,7 +240,7 @@ void CFolderToolBar::AddChildren(IShellFolder* folder, const CItemIdList& absolu
   for (LPITEMIDLIST raw = nullptr; enumerator->Next(1, &raw, nullptr) == S_OK && raw; raw = nullptr) {
     const TaskIdList owned{raw};
     CItemIdList item{owned.get()};
-    std::string name = item.GetDisplayName(folder, SHGDN_NORMAL | SHGDN_INFOLDER);
+    std::string name = item.GetDisplayName(folder, SHGDN_NORMAL);
     if (name.empty()) continue;
     CItemIdList full = absolute;
     full.Append(item);

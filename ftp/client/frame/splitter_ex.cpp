@@ -22,7 +22,8 @@ bool CSplitterWndEx::ReplaceView(int row, int column, const ViewFactory& factory
   if (!CreateView(row, column, factory, document, {area.right, area.bottom})) return false;
   if (becomesActive) frame->SetActiveView(PaneView(row, column), true);
   RecalcLayout();
-  if (const HWND made = PaneWindow(row, column)) RedrawWindow(made, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  // The new pane paints at once, before the frame goes on with its next message.
+  if (const HWND made = PaneWindow(row, column)) SendMessageA(made, WM_PAINT, 0, 0);
   return true;
 }
 

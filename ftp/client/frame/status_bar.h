@@ -7,11 +7,16 @@
 
 namespace ftp {
 
+struct RuntimeClass;
+
 enum StateFlag : DWORD { kStateRecording = 1, kStateLogging = 2, kStateScriptRunning = 4 };
 
 class CFtpStatusBar : public StatusBar {
  public:
   CFtpStatusBar();
+
+  // Named, though not made by its class.
+  const RuntimeClass* GetRuntimeClass() const;
 
   void SetupStatePane();
   void SetStateFlag(DWORD flag, bool on);

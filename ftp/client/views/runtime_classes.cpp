@@ -1,6 +1,7 @@
 #include "ftp/client/views/runtime_classes.h"
 
 #include "ftp/client/frame/splitter_ex.h"
+#include "ftp/client/frame/status_bar.h"
 #include "ftp/client/views/command_view.h"
 #include "ftp/client/views/server_view.h"
 #include "ftp/client/views/site_content_view.h"
@@ -30,9 +31,11 @@ const RuntimeClass kSiteContentViewClass{"CSiteContentView", Create<CSiteContent
 const RuntimeClass kShellCtrlClass{"CShellCtrl", nullptr, &kShellCtrlDispatchId};
 const WindowRuntimeClass<CShellCtrl> kShellCtrlWindowClass{kShellCtrlClass.name, CreateWindowObject<CShellCtrl>};
 const WindowRuntimeClass<CSplitterWndEx> kSplitterWndExClass{"CSplitterWndEx", CreateWindowObject<CSplitterWndEx>};
+const RuntimeClass kFtpStatusBarClass{"CFtpStatusBar", nullptr, nullptr};
 
 const RuntimeClass* CBrowseView::GetRuntimeClass() const { return &kBrowseViewClass; }
 const RuntimeClass* CCommandView::GetRuntimeClass() const { return &kCommandViewClass; }
+const RuntimeClass* CFtpStatusBar::GetRuntimeClass() const { return &kFtpStatusBarClass; }
 const RuntimeClass* CContentView::GetRuntimeClass() const { return &kContentViewClass; }
 const RuntimeClass* CServerView::GetRuntimeClass() const { return &kServerViewClass; }
 const RuntimeClass* CShellCtrl::GetRuntimeClass() const { return &kShellCtrlClass; }

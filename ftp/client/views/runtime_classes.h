@@ -41,5 +41,7 @@ extern const RuntimeClass kSiteContentViewClass;
 extern const RuntimeClass kShellCtrlClass;
 extern const WindowRuntimeClass<CShellCtrl> kShellCtrlWindowClass;
 extern const WindowRuntimeClass<CSplitterWndEx> kSplitterWndExClass;
+// The main frame's status bar, made by the frame; no view factory, no automation.
+extern const RuntimeClass kFtpStatusBarClass;
 
 }  // namespace ftp

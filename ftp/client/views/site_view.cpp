@@ -251,7 +251,8 @@ bool CShellCtrl::ShowItemMenu(const SiteTreeItem& record) const {
   const com::Ptr<IContextMenu> menu = ItemMenu(record);
   if (!menu) return false;
   const win::Menu popup{CreatePopupMenu()};
-  if (FAILED(menu->QueryContextMenu(popup, 0, kFirstMenuCommand, kLastMenuCommand, CMF_EXPLORE))) return true;
+  // No menu is shown when the item's menu could not be filled.
+  if (FAILED(menu->QueryContextMenu(popup, 0, kFirstMenuCommand, kLastMenuCommand, CMF_EXPLORE))) return false;
   POINT at{};
   GetCursorPos(&at);
   const UINT chosen = TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, GetParent(Hwnd()), nullptr);

@@ -450,5 +450,22 @@ TEST_F(DialogsTest, MarkingFieldsMakesAnUnknownListingReadable) {
   EXPECT_NE(WithUser([&] { return engine->RunDirectoryWizard(); }, [] { Desktop::AnswerMessageBox(IDCANCEL); }), S_OK);
 }
 
+// The library serves no COM class: a class id is refused with the class-library answer, and nothing
+// it made keeps it loaded.
+TEST(DialogsLibraryTest, NoClassIsServedAndTheLibraryMayUnload) {
+  const HMODULE library = GetModuleHandleA("vFtpLLib.dll");
+  ASSERT_TRUE(library);
+  const auto getClassObject = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(
+      reinterpret_cast<void*>(GetProcAddress(library, "DllGetClassObject")));
+  const auto canUnloadNow =
+      reinterpret_cast<HRESULT(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(library, "DllCanUnloadNow")));
+  ASSERT_TRUE(getClassObject && canUnloadNow);
+  void* factory = &factory;
+  EXPECT_EQ(getClassObject(CLSID_StdGlobalInterfaceTable, IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(factory, nullptr);
+  EXPECT_EQ(getClassObject(CLSID_StdGlobalInterfaceTable, IID_IClassFactory, nullptr), E_POINTER);
+  EXPECT_EQ(canUnloadNow(), S_OK);
+}
+
 }  // namespace
 }  // namespace ftp

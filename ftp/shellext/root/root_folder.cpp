@@ -197,6 +197,8 @@ HRESULT CFtpFolder::GetDisplayNameOf(LPCITEMIDLIST item, SHGDNF flags, STRRET* n
 }
 
 HRESULT CFtpFolder::SetNameOf(HWND owner, LPCITEMIDLIST item, LPCWSTR name, SHGDNF, LPITEMIDLIST* renamed) {
+  // No new item is handed back: the browser goes back to the list of sites, which shows the new name.
+  // The shell may not clear the pointer itself.
   if (renamed) *renamed = nullptr;
   // The item may belong to a view that goes with the next step.
   CFtpItemData site;
@@ -206,10 +208,7 @@ HRESULT CFtpFolder::SetNameOf(HWND owner, LPCITEMIDLIST item, LPCWSTR name, SHGD
   const std::string newName = win::ToAnsi(name ? name : L"");
   const RenameOutcome outcome =
       site.kind == ItemKind::Site ? RenameSite(site.name.String(), newName) : RenameOutcome::Failed;
-  if (outcome == RenameOutcome::Failed) return E_FAIL;
-  if (outcome == RenameOutcome::Renamed) site.name = newName;
-  if (renamed) *renamed = site.ToItemIdList().release();
-  return S_OK;
+  return outcome == RenameOutcome::Failed ? E_FAIL : S_OK;
 }
 
 }  // namespace ftp

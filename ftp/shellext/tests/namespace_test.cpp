@@ -274,7 +274,6 @@ TEST_F(NamespaceTest, ARenamedSiteIsShownInEveryListOfSites) {
   const TaskIdList site = MakeItemId(ItemKind::Site, "A");
   LPITEMIDLIST renamed = nullptr;
   ASSERT_EQ(root->SetNameOf(nullptr, site.get(), L"C", SHGDN_NORMAL, &renamed), S_OK);
-  const TaskIdList made{renamed};
   EXPECT_EQ(browser->Rows(), (Texts{"Add Site|", "C|"}));
 }
 
@@ -285,8 +284,9 @@ TEST_F(NamespaceTest, RenamingASiteRefusesATakenName) {
   LPITEMIDLIST renamed = site.get();
   EXPECT_EQ(root->SetNameOf(nullptr, site.get(), L"b", SHGDN_NORMAL, &renamed), E_FAIL);
   EXPECT_FALSE(renamed);
+  renamed = site.get();
   EXPECT_EQ(root->SetNameOf(nullptr, site.get(), L"C", SHGDN_NORMAL, &renamed), S_OK);
-  EXPECT_EQ(ViewItem(TaskIdList{renamed}.get()).name, "C");
+  EXPECT_FALSE(renamed);
   EXPECT_EQ(NamesIn(root.Get()), "Add Site|B|C|");
 }
 

@@ -793,6 +793,24 @@ TEST_F(ControlsTest, ButtonPicturesTakeTheButtonFaceForPureGreenUnlessTheyBelong
   }
 }
 
+// A dialog may move and size its buttons after making them: the frame follows the button's edges.
+TEST_F(ControlsTest, AButtonSizedAfterCreationIsFramedAtItsNewEdges) {
+  ShowWindow(parent_, SW_SHOWNA);
+  const HWND button = CreateWindowExA(0, "Q7button32", "", WS_CHILD | WS_VISIBLE, 10, 300, 40, 20, parent_,
+                                      HMENU(INT_PTR(331)), nullptr, nullptr);
+  RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  SetWindowPos(button, nullptr, 0, 0, 120, 60, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const HDC dc = GetDC(button);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  EXPECT_EQ(GetPixel(dc, 39, 10), face) << "the first right edge";
+  EXPECT_EQ(GetPixel(dc, 80, 40), face) << "the grown part";
+  EXPECT_NE(GetPixel(dc, 119, 30), face) << "the new right edge";
+  EXPECT_NE(GetPixel(dc, 60, 59), face) << "the new bottom edge";
+  ReleaseDC(button, dc);
+  DestroyWindow(button);
+}
+
 std::vector<LPARAM> colours;
 WNDPROC previousParent = nullptr;
 LRESULT CALLBACK CatchColours(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
