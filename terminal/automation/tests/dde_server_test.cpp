@@ -186,9 +186,10 @@ TEST_F(DdeServerTest, SwitchingTheServerOffLeavesTheProgramsClient) {
     peer.Send("12:01");
   }
   terminal.RunCommandLine("SET DDE-SERVER-ENABLE YES");
+  // The command line runs in its own turn, so the server is back once a conversation can start.
   DdemlClient again;
-  ASSERT_TRUE(again.Connect("KESTA", "YCL"));
-  EXPECT_EQ(again.Request("V2"), "12:01");
+  PumpUntil([&] { return again.Connect("KESTA", "YCL"); }, "the server switched on again");
+  PumpUntil([&] { return again.Request("V2") == "12:01"; }, "the value sent while the server went off, in V2");
 }
 
 // A BASIC script that connects, notes that it waits, waits for text that never comes and then notes the end of the
