@@ -37,7 +37,13 @@ bool Frame::LayOut() {
 bool Frame::ScanFits(std::span<const size_t> scan) const {
   if (!Interleaved(scan)) return true;
   unsigned blocks = 0;
-  for (const size_t index : scan) blocks += components[index].h * components[index].v;
+  for (const size_t index : scan) {
+    const Component& component = components[index];
+    blocks += component.h * component.v;
+    // Every component's MCU columns must line up with the MCUs of the row.
+    const uint32_t mcuWidth = component.h * kBlockSide;
+    if (DivideUp(ComponentWidth(component), mcuWidth) * mcuWidth != Pitch(component.h)) return false;
+  }
   return blocks <= kMaxBlocksPerMcu;
 }
 

@@ -28,7 +28,8 @@ class FaxEncoding {
 };
 
 int FaxEncoding::Run() {
-  while (FlushCodeBits(r_) && Step()) {
+  // A line whose runs do not add up to the width ends the call with the lines finished before it.
+  while (FlushCodeBits(r_) && Step() && r_.error == RunEncodeError::None) {
   }
   return static_cast<int>(done_);
 }
@@ -108,7 +109,10 @@ bool FaxEncoding::OneDimensionalLine() const {
 
 void FaxEncoding::Extract() {
   r_.coding.swap(r_.reference);
-  ExtractRuns({r_.lines[done_], (size_t{r_.width} + 7) / 8}, r_.width, r_.polarity, r_.coding);
+  if (ExtractRuns({r_.lines[done_], (size_t{r_.width} + 7) / 8}, r_.width, r_.polarity, r_.coding) < 0) {
+    r_.error = RunEncodeError::RunsDoNotAddUp;
+    return;
+  }
   r_.lineOpen = 1;
   r_.runIndex = 0;
   if (OneDimensionalLine()) {
@@ -122,15 +126,13 @@ void FaxEncoding::Extract() {
 }
 
 bool FaxEncoding::PutRunPiece(unsigned colour) {
-  const RunCodes& codes = kRunCodes[colour];
-  if (r_.runLength >= kMakeUpUnit) {
-    const auto units = static_cast<unsigned>(std::min<LinePosition>(r_.runLength, kLongestMakeUp)) / kMakeUpUnit;
-    PutCode(r_, codes[kMakeUpBias + units]);
-    r_.runLength -= units * kMakeUpUnit;
-    return false;
+  const auto piece = LookupRunCode(colour, r_.runLength);
+  if (!piece) {
+    r_.error = RunEncodeError::RunsDoNotAddUp;
+    return true;
   }
-  PutCode(r_, codes[static_cast<size_t>(r_.runLength)]);
-  return true;
+  PutCode(r_, piece->code);
+  return piece->terminating;
 }
 
 void FaxEncoding::TwoDimensionalStep() {
