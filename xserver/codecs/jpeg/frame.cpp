@@ -24,8 +24,6 @@ std::optional<HuffmanTable> ReadHuffmanTable(base::ByteReader& in) {
 bool Frame::LayOut() {
   for (Component& component : components) {
     if (!IsSamplingFactor(component.h) || !IsSamplingFactor(component.v)) return false;
-    // A lone component is coded block by block, whatever its factors.
-    if (components.size() == 1) component.h = component.v = 1;
     hMax = std::max<unsigned>(hMax, component.h);
     vMax = std::max<unsigned>(vMax, component.v);
   }

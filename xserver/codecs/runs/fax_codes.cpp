@@ -162,17 +162,4 @@ constexpr std::array<RunCodeEntry, 1 << kBlackLookupBits> BlackRunDecodeTable =
     MakeRunDecodeTable<1 << kBlackLookupBits>(kRunCodes[kBlack]);
 constexpr ModeDecodeTable TwoDimModeTable = MakeModeDecodeTable();
 
-std::optional<RunCodePiece> LookupRunCode(unsigned colour, int64_t& run) {
-  if (run < 0) return std::nullopt;
-  const RunCodes& codes = kRunCodes[colour];
-  if (run < kMakeUpUnit) {
-    const FaxCode code = codes[static_cast<size_t>(run)];
-    run = 0;
-    return RunCodePiece{code, true};
-  }
-  const auto units = static_cast<unsigned>(std::min<int64_t>(run, kLongestMakeUp)) / kMakeUpUnit;
-  run -= int64_t{units} * kMakeUpUnit;
-  return RunCodePiece{codes[kMakeUpBias + units], false};
-}
-
 }  // namespace xserver::codecs

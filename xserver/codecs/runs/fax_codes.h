@@ -47,7 +47,18 @@ struct RunCodePiece {
   FaxCode code;
   bool terminating;
 };
-std::optional<RunCodePiece> LookupRunCode(unsigned colour, int64_t& run);
+inline std::optional<RunCodePiece> LookupRunCode(unsigned colour, int64_t& run) {
+  if (run < 0) return std::nullopt;
+  const RunCodes& codes = kRunCodes[colour];
+  if (run < kMakeUpUnit) {
+    const FaxCode code = codes[static_cast<size_t>(run)];
+    run = 0;
+    return RunCodePiece{code, true};
+  }
+  const auto units = static_cast<unsigned>(std::min<int64_t>(run, kLongestMakeUp)) / kMakeUpUnit;
+  run -= int64_t{units} * kMakeUpUnit;
+  return RunCodePiece{codes[kMakeUpBias + units], false};
+}
 
 // An entry of a run decode table describes the code that the index's bits begin with: its run, whether it is a
 // make-up code, and its length. EOL has the run kEolRun; where no code matches, the run is kNoCode and the length 0.
