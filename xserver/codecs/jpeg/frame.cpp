@@ -24,8 +24,6 @@ std::optional<HuffmanTable> ReadHuffmanTable(base::ByteReader& in) {
 bool Frame::LayOut() {
   for (Component& component : components) {
     if (!IsSamplingFactor(component.h) || !IsSamplingFactor(component.v)) return false;
-    // A lone component is coded block by block, whatever its factors.
-    if (components.size() == 1) component.h = component.v = 1;
     hMax = std::max<unsigned>(hMax, component.h);
     vMax = std::max<unsigned>(vMax, component.v);
   }
@@ -37,7 +35,13 @@ bool Frame::LayOut() {
 bool Frame::ScanFits(std::span<const size_t> scan) const {
   if (!Interleaved(scan)) return true;
   unsigned blocks = 0;
-  for (const size_t index : scan) blocks += components[index].h * components[index].v;
+  for (const size_t index : scan) {
+    const Component& component = components[index];
+    blocks += component.h * component.v;
+    // Every component's MCU columns must line up with the MCUs of the row.
+    const uint32_t mcuWidth = component.h * kBlockSide;
+    if (DivideUp(ComponentWidth(component), mcuWidth) * mcuWidth != Pitch(component.h)) return false;
+  }
   return blocks <= kMaxBlocksPerMcu;
 }
 

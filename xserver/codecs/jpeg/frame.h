@@ -93,8 +93,8 @@ struct Frame {
   // Whether an MCU of the scan's components holds at most the 10 blocks that an MCU can have; a scan of one
   // component has one block an MCU.
   bool ScanFits(std::span<const size_t> scan) const;
-  // A scan of one of several components is not interleaved: it is coded block row by block row of that component.
-  bool Interleaved(std::span<const size_t> scan) const { return scan.size() > 1 || components.size() == 1; }
+  // A scan of one component is not interleaved: it is coded block by block, v block rows of it an MCU row.
+  bool Interleaved(std::span<const size_t> scan) const { return scan.size() > 1; }
   uint32_t ComponentWidth(const Component& component) const { return DivideUp(width * component.h, hMax); }
   uint32_t ComponentHeight(const Component& component) const { return DivideUp(height * component.v, vMax); }
   // Whether every component's factors divide the maxima, as resampling between the sizes needs.

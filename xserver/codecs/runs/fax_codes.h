@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace xserver::codecs {
@@ -38,6 +39,26 @@ inline constexpr unsigned kMakeUpBias = kMakeUpUnit - 1;
 inline constexpr unsigned kLongestMakeUp = 2560;
 using RunCodes = std::array<FaxCode, kMakeUpUnit + kLongestMakeUp / kMakeUpUnit>;
 extern const std::array<RunCodes, 2> kRunCodes;
+
+// The next code of a run of `colour`, which the run is lowered by: a terminating code for 0..63, which ends the
+// run; for 64..2560 the make-up code of the run rounded down to 64; above that the code of 2560. Callers repeat
+// until a terminating code. Nothing for a negative run.
+struct RunCodePiece {
+  FaxCode code;
+  bool terminating;
+};
+inline std::optional<RunCodePiece> LookupRunCode(unsigned colour, int64_t& run) {
+  if (run < 0) return std::nullopt;
+  const RunCodes& codes = kRunCodes[colour];
+  if (run < kMakeUpUnit) {
+    const FaxCode code = codes[static_cast<size_t>(run)];
+    run = 0;
+    return RunCodePiece{code, true};
+  }
+  const auto units = static_cast<unsigned>(std::min<int64_t>(run, kLongestMakeUp)) / kMakeUpUnit;
+  run -= int64_t{units} * kMakeUpUnit;
+  return RunCodePiece{codes[kMakeUpBias + units], false};
+}
 
 // An entry of a run decode table describes the code that the index's bits begin with: its run, whether it is a
 // make-up code, and its length. EOL has the run kEolRun; where no code matches, the run is kNoCode and the length 0.

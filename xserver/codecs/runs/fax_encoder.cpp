@@ -15,13 +15,16 @@ class FaxEncoding {
 
  private:
   bool Step();
-  void Extract();
+  // False when the line's runs do not add up to the width.
+  bool Extract();
   void LineBoundary();
   bool OneDimensionalLine() const;
   // One code of a run: a make-up code, or at last the terminating one; true when the run is done.
   bool PutRunPiece(unsigned colour);
   void TwoDimensionalStep();
   void SetState(EncodeState state) { r_.codecState = state; }
+  // After a run that could not be coded.
+  bool Failed() const { return r_.error != RunEncodeError::None; }
 
   RunEncodeRec& r_;
   uint32_t done_ = 0;
@@ -53,10 +56,12 @@ bool FaxEncoding::Step() {
         ++done_;
       }
       if (done_ >= r_.linesOffered) return false;
-      Extract();
-      return true;
+      // A line whose runs do not add up to the width ends the call with the lines finished before it.
+      return Extract();
     case EncodeState::OneDimensionalRun:
-      if (PutRunPiece(r_.runIndex & 1) && ++r_.runIndex < r_.coding.size()) {
+      if (!PutRunPiece(r_.runIndex & 1)) return true;
+      if (Failed()) return false;
+      if (++r_.runIndex < r_.coding.size()) {
         r_.runLength = r_.coding[r_.runIndex] - r_.coding[r_.runIndex - 1];
       } else if (r_.runIndex >= r_.coding.size()) {
         SetState(EncodeState::LineEnd);
@@ -67,12 +72,14 @@ bool FaxEncoding::Step() {
       return true;
     case EncodeState::FirstHorizontalRun:
       if (PutRunPiece(r_.runIndex & 1)) {
+        if (Failed()) return false;
         r_.runLength = r_.a2 - r_.a1;
         SetState(EncodeState::SecondHorizontalRun);
       }
       return true;
     case EncodeState::SecondHorizontalRun:
       if (PutRunPiece(~r_.runIndex & 1)) {
+        if (Failed()) return false;
         r_.a0 = r_.a2;
         r_.runIndex += 2;
         SetState(EncodeState::TwoDimensionalStep);
@@ -106,9 +113,12 @@ bool FaxEncoding::OneDimensionalLine() const {
   return r_.technique != RunCoding::G42D;
 }
 
-void FaxEncoding::Extract() {
+bool FaxEncoding::Extract() {
   r_.coding.swap(r_.reference);
-  ExtractRuns({r_.lines[done_], (size_t{r_.width} + 7) / 8}, r_.width, r_.polarity, r_.coding);
+  if (ExtractRuns({r_.lines[done_], (size_t{r_.width} + 7) / 8}, r_.width, r_.polarity, r_.coding) < 0) {
+    r_.error = RunEncodeError::RunsDoNotAddUp;
+    return false;
+  }
   r_.lineOpen = 1;
   r_.runIndex = 0;
   if (OneDimensionalLine()) {
@@ -119,18 +129,17 @@ void FaxEncoding::Extract() {
     r_.b1 = 0;
     SetState(EncodeState::TwoDimensionalStep);
   }
+  return true;
 }
 
 bool FaxEncoding::PutRunPiece(unsigned colour) {
-  const RunCodes& codes = kRunCodes[colour];
-  if (r_.runLength >= kMakeUpUnit) {
-    const auto units = static_cast<unsigned>(std::min<LinePosition>(r_.runLength, kLongestMakeUp)) / kMakeUpUnit;
-    PutCode(r_, codes[kMakeUpBias + units]);
-    r_.runLength -= units * kMakeUpUnit;
-    return false;
+  const auto piece = LookupRunCode(colour, r_.runLength);
+  if (!piece) {
+    r_.error = RunEncodeError::RunsDoNotAddUp;
+    return true;
   }
-  PutCode(r_, codes[static_cast<size_t>(r_.runLength)]);
-  return true;
+  PutCode(r_, piece->code);
+  return piece->terminating;
 }
 
 void FaxEncoding::TwoDimensionalStep() {

@@ -37,8 +37,9 @@ void PaintSpan(uint8_t* line, size_t from, size_t to, uint8_t black) {
 
 }  // namespace
 
-size_t ExtractRuns(base::ByteSpan line, uint32_t width, bool whiteIsOne, Changes& changes) {
+int64_t ExtractRuns(base::ByteSpan line, uint32_t width, bool whiteIsOne, Changes& changes) {
   changes.clear();
+  if (line.size() < (size_t{width} + 7) / 8) return -1;
   uint64_t pixelBefore = whiteIsOne ? kFirstPixel : 0;
   for (LinePosition start = 0; start < width; start += kWordBits) {
     const uint64_t word = LoadBits(line, static_cast<size_t>(start / 8));
@@ -52,7 +53,7 @@ size_t ExtractRuns(base::ByteSpan line, uint32_t width, bool whiteIsOne, Changes
     }
   }
   changes.push_back(width);
-  return changes.size();
+  return static_cast<int64_t>(changes.size());
 }
 
 void FillRuns(std::span<uint8_t> line, const Changes& changes, uint32_t width, bool whiteIsOne) {

@@ -11,8 +11,9 @@ using Changes = std::vector<LinePosition>;
 inline constexpr LinePosition kBeforeLine = -1;
 
 // The runs of the line, white first, as the positions where each ends: a line that starts black
-// has an empty white run, and the last run ends at the width. Gives the number of runs.
-size_t ExtractRuns(base::ByteSpan line, uint32_t width, bool whiteIsOne, Changes& changes);
+// has an empty white run, and the last run ends at the width. Gives the number of runs, or -1 when the line
+// holds fewer pixels than the width, so that its runs cannot add up to it.
+int64_t ExtractRuns(base::ByteSpan line, uint32_t width, bool whiteIsOne, Changes& changes);
 
 // Paints the line white, then black between each pair of changes. Those past the width are cut.
 void FillRuns(std::span<uint8_t> line, const Changes& changes, uint32_t width, bool whiteIsOne);

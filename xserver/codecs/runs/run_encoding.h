@@ -21,6 +21,7 @@ enum class RunEncodeError : uint32_t {
   None = 0,
   NoNewBuffer = 2,  // called after the buffer filled without a new one; also an unknown codec state
   NoFirstBuffer = 7,
+  RunsDoNotAddUp = 9,  // a line's runs do not add up to the width
 };
 
 // Where an encoder stands, by the next thing it writes.

@@ -200,6 +200,33 @@ TEST(Jpeg, DecodesCorruptDataWithoutFailing) {
 // The driver's count is of frame rows, 8 x vmax a delivery and the rest of the height at the last; each plane holds
 // its own rows of them. The call that reads the headers returns before memory for the rows is taken, so that a
 // frame that the caller cannot take is refused first.
+std::vector<int> DeliveredRows(const std::string& stream) {
+  JpegDecodeRec rec;
+  JpegStartDecoder(rec, false);
+  std::vector<int> rows;
+  while (rec.state != JpegDecodeState::Done) {
+    if (rec.needsData) JpegHandOverStrip(rec, base::AsBytes(stream), true);
+    const int count = JpegDecode(rec);
+    if (count < 0) break;
+    if (count != 0) rows.push_back(count);
+  }
+  return rows;
+}
+
+// A lone component declared with factors of 2 is coded block by block as any other, and delivered 16 rows at a time.
+TEST(Jpeg, ALoneComponentIsDeliveredByItsFactors) {
+  const std::string plain = Cjpeg("", 1);
+  std::string stream = plain;
+  const size_t frame = stream.find("\xFF\xC0");
+  ASSERT_EQ(stream.at(frame + 11), '\x11');
+  stream.at(frame + 11) = '\x22';
+  EXPECT_EQ(DeliveredRows(plain), (std::vector<int>{8, 8, 8, 8, 8, 5}));
+  EXPECT_EQ(DeliveredRows(stream), (std::vector<int>{16, 16, 13}));
+  const Decoded decoded = Decode(stream, 7);
+  EXPECT_EQ(decoded.error, JpegError::None);
+  EXPECT_EQ(decoded.image, Decode(plain).image);
+}
+
 TEST(Jpeg, DeliveriesCountTheFramesRows) {
   const std::string stream = Cjpeg("-rgb -sample 2x2,1x1,1x1", 3);
   JpegDecodeRec rec;

@@ -8,6 +8,8 @@
 #include "base/byte_writer.h"
 #include "testing/host_process.h"
 #include "xserver/codecs/bit_order.h"
+#include "xserver/codecs/runs/fax_codes.h"
+#include "xserver/codecs/runs/fax_lines.h"
 #include "xserver/codecs/runs/g4_image.h"
 #include "xserver/codecs/runs/run_decoding.h"
 #include "xserver/codecs/runs/run_encoding.h"
@@ -293,6 +295,49 @@ TEST(RunDecodeRecord, FollowsTheStripProtocol) {
 
 // Buffers of one byte give the stream that one large buffer gives, a call without a buffer is refused, and lines cut
 // by a full buffer are offered again.
+TEST(RunCodes, LookUpAPieceOfARunAtATime) {
+  struct Case {
+    int64_t run;
+    unsigned colour;
+    const char* code;  // T.4's code word
+    bool terminating;
+    int64_t left;
+  };
+  const Case cases[] = {
+      {0, kWhite, "00110101", true, 0},
+      {63, kBlack, "000001100111", true, 0},
+      {64, kWhite, "11011", false, 0},
+      {100, kBlack, "0000001111", false, 36},
+      {1792, kWhite, "00000001000", false, 0},
+      {2600, kBlack, "000000011111", false, 40},
+      {6000, kWhite, "000000011111", false, 3440},
+  };
+  for (const Case& c : cases) {
+    int64_t run = c.run;
+    const auto piece = LookupRunCode(c.colour, run);
+    ASSERT_TRUE(piece) << c.run;
+    const FaxCode expected{c.code};
+    EXPECT_EQ(piece->code.bits, expected.bits) << c.run;
+    EXPECT_EQ(piece->code.length, expected.length) << c.run;
+    EXPECT_EQ(piece->terminating, c.terminating) << c.run;
+    EXPECT_EQ(run, c.left) << c.run;
+  }
+  int64_t negative = -1;
+  EXPECT_FALSE(LookupRunCode(kWhite, negative));
+}
+
+TEST(RunCodes, ExtractsRunsWhiteFirst) {
+  Changes changes;
+  // 0 is white: 0000 1110 01 ends in runs 4, 3, 2 and 1.
+  EXPECT_EQ(ExtractRuns(ByteVector{0x0E, 0x40}, 10, false, changes), 4);
+  EXPECT_EQ(changes, (Changes{4, 7, 9, 10}));
+  // A line that starts black has an empty white run first.
+  EXPECT_EQ(ExtractRuns(ByteVector{0x0F}, 8, true, changes), 3);
+  EXPECT_EQ(changes, (Changes{0, 4, 8}));
+  // A line with fewer pixels than the width has no runs that add up to it.
+  EXPECT_EQ(ExtractRuns(ByteVector{0x00}, 9, false, changes), -1);
+}
+
 TEST(RunEncodeRecord, StopsWhereverTheBufferFills) {
   constexpr uint32_t kLines = 9;
   const RunFormat formats[] = {{RunCoding::G31D, 70, false, true},

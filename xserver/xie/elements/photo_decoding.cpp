@@ -435,10 +435,10 @@ bool CopyRows(FloDef& flo, PETex& context, JpegStream& stream) {
       }
       output.current = first + count;
       stream.copied[p] += count;
-      // A consumer that the full strip made ready runs before more rows are made; with three
-      // bands too, so that a stored image is not decoded whole before its consumers run.
+      // A consumer that the full strip of a single band made ready runs before more rows are made;
+      // the bands of a triple image go on.
       const bool consumerReady = output.current > strip.end && FlushOutput(flo, context, output);
-      if (flo.Failed() || consumerReady) return false;
+      if (flo.Failed() || (consumerReady && context.element->bandCount == 1)) return false;
     }
   }
   stream.rec.rowsCopied = stream.copied[0];

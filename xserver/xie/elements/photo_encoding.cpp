@@ -186,7 +186,11 @@ bool ActivateRunEncode(FloDef& flo, PEDef& element) {
     const uint32_t first = state.linesDone;
     const auto count = static_cast<uint32_t>(
         std::min<uint64_t>(std::min(source.mappedEnd, state.height) - first, source.lineMap.size()));
-    if (!MapLines(flo, context, source, 0, first, count, true)) break;
+    if (!MapLines(flo, context, source, 0, first, count, true)) {
+      // The strip that was mapped is given up (released below), so that its producer can go on.
+      source.current = source.mappedEnd;
+      break;
+    }
     rec.lines = source.lineMap.data();
     rec.linesOffered = count;
     const int done = rec.encode(rec);
@@ -316,25 +320,32 @@ bool InitJpegEncode(FloDef& flo, PEDef& element) {
 
 bool InitJpegEncodeClient(FloDef& flo, PEDef& element) { return InitJpegEncode(flo, element); }
 
-// Offers the rows that every component's current strip holds; false when the next row has not come.
-bool OfferRows(FloDef& flo, PETex& context, JpegEncodeStream& stream) {
+// What offering the next rows came to.
+enum class Offer : uint8_t { Offered, Waiting, MapFailed, OutOfStep };
+
+// The operator that a stream out of step with its source band is reported with.
+constexpr uint8_t kOutOfStepOperator = 123;
+
+// Offers the rows that every component's current strip holds.
+Offer OfferRows(FloDef& flo, PETex& context, JpegEncodeStream& stream) {
   codecs::JpegEncodeRec& rec = stream.rec;
   ReceptorRec& receptor = context.receptors[0];
   uint64_t end = rec.params.height;
   for (uint8_t k = 0; k < stream.components; ++k) {
     BandRec& source = receptor.band[stream.sources[k]];
-    source.current = rec.nextLine;
-    if (!GetSourceLine(flo, context, source, 1, true)) return false;
+    // The encoder goes on where each of its bands stands.
+    if (source.current != rec.nextLine) return Offer::OutOfStep;
+    if (!GetSourceLine(flo, context, source, 1, true)) return Offer::Waiting;
     end = std::min<uint64_t>({end, source.mappedEnd, uint64_t{rec.nextLine} + source.lineMap.size()});
   }
   const auto count = static_cast<uint32_t>(end - rec.nextLine);
   for (uint8_t k = 0; k < stream.components; ++k) {
     BandRec& source = receptor.band[stream.sources[k]];
-    if (!MapLines(flo, context, source, 0, rec.nextLine, count, false)) return false;
+    if (!MapLines(flo, context, source, 0, rec.nextLine, count, false)) return Offer::MapFailed;
     rec.rows[k] = source.lineMap.data();
   }
   rec.linesAvailable = count;
-  return true;
+  return Offer::Offered;
 }
 
 // Codes the rows that have arrived and passes on the bytes; false after an error.
@@ -356,8 +367,21 @@ bool EncodeStream(FloDef& flo, PETex& context, JpegEncodeStream& stream) {
     const bool finishing = rec.nextLine == rec.params.height;
     if (finishing) {
       rec.state = codecs::JpegEncodeState::Finishing;
-    } else if (rec.linesAvailable == 0 && !OfferRows(flo, context, stream)) {
-      break;  // wait for more lines
+    } else if (rec.linesAvailable == 0) {
+      const Offer offer = OfferRows(flo, context, stream);
+      if (offer == Offer::Waiting) break;  // wait for more lines
+      if (offer == Offer::OutOfStep) {
+        FloOperatorError(flo, *context.element, kOutOfStepOperator);
+        return false;
+      }
+      if (offer == Offer::MapFailed) {
+        // The strips that were mapped are given up, so that their producers can go on.
+        forEachSource([&](BandRec& source) {
+          source.current = source.mappedEnd;
+          ReleaseSourceLines(flo, context, source);
+        });
+        return !flo.Failed();
+      }
     }
     if (rec.bytesReady != 0 || codecs::JpegEncode(rec) < 0) {
       FloError(flo, *context.element, FloErrorCode::Implementation);

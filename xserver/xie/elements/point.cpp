@@ -86,7 +86,19 @@ PointKernel KernelForOutput(DataClass output) {
   }
 }
 
-PointKernel PointKernelFor(DataClass source, DataClass output) {
+// An output of one level holds only 0s, whatever the table says.
+void ClearOutputLine(const uint8_t*, uint8_t* output, const uint8_t*, uint32_t, uint8_t, uint32_t from, uint32_t to) {
+  ClearBitRun(output, to - from, from);
+}
+
+// A source of one level holds only 0s: a bit output is all entry 0.
+void FillOutputLine(const uint8_t*, uint8_t* output, const uint8_t* lut, uint32_t entries, uint8_t entryBytes,
+                    uint32_t from, uint32_t to) {
+  (LutEntry(lut, entries, entryBytes, 0) != 0 ? SetBitRun : ClearBitRun)(output, to - from, from);
+}
+
+// The table kernel by the classes alone.
+PointKernel PointKernelForClasses(DataClass source, DataClass output) {
   switch (source) {
     case DataClass::Bit:
       return KernelForOutput<DataClass::Bit>(output);
@@ -99,6 +111,12 @@ PointKernel PointKernelFor(DataClass source, DataClass output) {
     default:
       return nullptr;
   }
+}
+
+PointKernel PointKernelFor(const BandFormat& source, const BandFormat& output) {
+  if (output.levels == 1) return ClearOutputLine;
+  if (source.levels == 1 && output.dataClass == DataClass::Bit) return FillOutputLine;
+  return PointKernelForClasses(source.dataClass, output.dataClass);
 }
 
 // Three source bands through one table, and one band through three tables, as well as band by band.
@@ -394,8 +412,10 @@ void RunValues(uint8_t* line, const PointTable& table, uint32_t count, uint32_t 
     CanonicalLine<kClass>::Set(
         line, p, LutEntry(table.entries, table.count, table.entryBytes, CanonicalLine<kClass>::Get(line, p)));
 }
-RunKernel RunKernelFor(DataClass dataClass) {
-  switch (dataClass) {
+void ClearRun(uint8_t* line, const PointTable&, uint32_t count, uint32_t x) { ClearBitRun(line, count, x); }
+RunKernel RunKernelFor(const BandFormat& format) {
+  if (format.levels == 1) return ClearRun;
+  switch (format.dataClass) {
     case DataClass::Bit:
       return RunBits;
     case DataClass::Byte:
@@ -455,7 +475,9 @@ bool SetUpIndex(FloDef& flo, PEDef& element, PointState& state) {
   const DataClass output = element.format[0].dataClass;
   const bool looksUp = state.indexClass == DataClass::Byte && output == DataClass::Byte;
   record.combine = CombineFor(state.indexClass, looksUp);
-  record.lookup = looksUp ? nullptr : PointKernelFor(state.indexClass, output);
+  record.lookup = looksUp                         ? nullptr
+                  : element.format[0].levels == 1 ? ClearOutputLine
+                                                  : PointKernelForClasses(state.indexClass, output);
   for (int b = 0; b < 3; ++b) {
     PointBand& band = state.band[b];
     band.convert = ConvertFor(source.format[b].dataClass, state.indexClass);
@@ -499,7 +521,7 @@ bool InitializePoint(FloDef& flo, PEDef& element) {
       break;
     case PointConfiguration::Expand:
       for (int b = 0; b < 3; ++b) {
-        state.band[b].kernel = PointKernelFor(source.format[0].dataClass, element.format[b].dataClass);
+        state.band[b].kernel = PointKernelFor(source.format[0], element.format[b]);
         state.band[b].width = element.format[b].width;
       }
       sourceMask = kFirstBand;
@@ -519,8 +541,8 @@ bool InitializePoint(FloDef& flo, PEDef& element) {
       for (int b = 0; b < element.bandCount; ++b) {
         PointBand& band = state.band[b];
         band.width = element.format[b].width;
-        band.kernel = PointKernelFor(source.format[b].dataClass, element.format[b].dataClass);
-        band.runKernel = RunKernelFor(element.format[b].dataClass);
+        band.kernel = PointKernelFor(source.format[b], element.format[b]);
+        band.runKernel = RunKernelFor(element.format[b]);
         if (!band.kernel || !band.runKernel) {
           FloError(flo, element, FloErrorCode::Implementation);
           return false;
