@@ -17,8 +17,8 @@ enum class ConnectionRecord : int { Open = 0, SetupReply = 2 };
 // The six range values.
 enum class FilterRange : int { ClientsOn, LowestClient, HighestClient, MessagesOn, LowestMessage, HighestMessage };
 inline constexpr int kRangeValues = 6;
-// A range switch holds the state of its check box. Files written earlier hold 3 for on; any value but 0 is on.
-inline constexpr int32_t kRangeOn = 1;
+// A range switch holds 3 when its check box is ticked and 0 when not; on reading, any value but 0 is on.
+inline constexpr int32_t kRangeOn = 3;
 
 inline constexpr size_t kFilterFileSize = 1268;
 inline constexpr size_t kFilterFileWithRanges = 1296;

@@ -232,8 +232,8 @@ TEST(Trace, AFilterSavedFromItsDialogHidesEventsAndOtherClients) {
   WaitFor([&] { return !filter.Exists(); }, "the filter dialog to close");
   const std::string ranged = server.UserDirectory().Read("x.flt").value_or("");
   ASSERT_EQ(ranged.size(), 1296u);
-  // The client range's switch holds the state of its check box.
-  EXPECT_EQ(ranged.substr(1272, 4), std::string("\x01\x00\x00\x00", 4));
+  // The client range's switch holds 3 for a ticked check box.
+  EXPECT_EQ(ranged.substr(1272, 4), std::string("\x03\x00\x00\x00", 4));
   const std::string second = trace.Convert();
   EXPECT_FALSE(Has(second, "Client 1 -->"));
   EXPECT_TRUE(Has(second, "Client 2 -->"));

@@ -60,14 +60,14 @@ TEST(TraceFilter, FilesHoldRangesOnlyWhenTheyAreUsed) {
   EXPECT_EQ(loaded.RecordLevel(2, 5, TraceFilterKind::Requests, 8), 3);
   EXPECT_EQ(loaded.ConnectionLevel(3, 5, ConnectionRecord::Open), 0);
 
-  // The switches are stored as check box states; the 3 that earlier files hold for on reads as on too.
+  // A switch is stored as 3 for on and 0 for off; any other value but 0, as a check box state of 1, reads as on.
   constexpr size_t kClientSwitch = 1272;
   constexpr size_t kMessageSwitch = 1284;
-  EXPECT_EQ(ranged[kClientSwitch], 1);
+  EXPECT_EQ(ranged[kClientSwitch], 3);
   EXPECT_EQ(ranged[kMessageSwitch], 0);
   base::ByteVector earlier(ranged);
   earlier[kClientSwitch] = 0;
-  earlier[kMessageSwitch] = 3;
+  earlier[kMessageSwitch] = 1;
   for (const size_t at : {1288u, 1292u}) earlier[at] = 4;  // messages 4 to 4
   TraceFilter old;
   old.Load(earlier);
