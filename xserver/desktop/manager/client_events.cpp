@@ -74,7 +74,7 @@ void UpdateTitleAndKind(WindowRec& window) {
 
   const std::string_view name = TextOfProperty(FindProperty(window, XA_WM_NAME));
   if (name == "xbench" || name == "XEngine") MarkAsBenchmark(window);
-  RecogniseManagerByName(window, name);
+  RecogniseManagerByName(name);
 }
 
 void SendProtocolMessage(WindowRec& window, Atom protocol) {

@@ -146,10 +146,9 @@ void DetectWindowManager() {
   }
 }
 
-void RecogniseManagerByName(const WindowRec& window, std::string_view name) {
+void RecogniseManagerByName(std::string_view name) {
   if (desktop.wmKind != WmKind::Unknown) return;
   for (const auto& [text, kind, prefix] : kWindowNames) {
-    if (kind == WmKind::Mwm && !IsWindowManager(*ClientOf(window.id))) continue;
     if (prefix ? name.starts_with(text) : name == text) return SetKind(kind);
   }
 }
