@@ -13,6 +13,7 @@ namespace xserver {
 struct ClientRec;
 struct ConvertSelectionReq;
 struct DeviceIntRec;
+struct Focus;
 struct PropertyRec;
 struct WindowChanges;
 struct WindowRec;
@@ -44,8 +45,8 @@ struct WindowHooks {
   Hook<void(GrabKind)> BeginGrabMode;
   Hook<void(GrabKind)> EndGrabMode;
   Hook<Offset()> GetDesktopPointerPosition;
-  // `window` is null for None and PointerRoot. False makes the request succeed without a change.
-  Hook<bool(ClientRec&, DeviceIntRec&, WindowRec* window)> AllowFocusChange{true};
+  // False makes the request succeed without a change.
+  Hook<bool(ClientRec&, DeviceIntRec&, const Focus& target)> AllowFocusChange{true};
   // True when the client's redirection of the root is to be granted later.
   Hook<bool(ClientRec&, Mask)> RequestWindowManagerHandover;
   Hook<void(const EventRec&)> NoticeSentEvent;

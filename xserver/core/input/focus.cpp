@@ -138,7 +138,7 @@ Status SetInputFocus(ClientRec& client, DeviceIntRec& device, XID focusId, Rever
 
   const TimeStamp time = ClientTimeToServerTime(clientTime);
   if (time > currentTime || time < device.focus->time) return Success;
-  if (!windowHooks.AllowFocusChange(client, device, target.window)) return Success;
+  if (!windowHooks.AllowFocusChange(client, device, target)) return Success;
   MoveFocus(device, target);
   device.focus->time = time;
   device.focus->revertTo = revertTo;

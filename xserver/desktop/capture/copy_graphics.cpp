@@ -1,5 +1,7 @@
 #include "xserver/desktop/capture/copy_graphics.h"
 
+#include "base/win/guards.h"
+#include "base/win/handles.h"
 #include "base/win/module.h"
 #include "base/win/window.h"
 #include "xserver/core/dispatch/dispatch.h"
@@ -95,13 +97,19 @@ BoxRec BoxBetween(Offset a, Offset b) {
 std::optional<BoxRec> DragArea(HWND screenWindow, Offset start) {
   const MouseTracking tracking{screenWindow};
   if (!tracking.Ready()) return std::nullopt;
-  DragFrame frame{nullptr, {1, 1}};
+  InitDragFrame(win::ThisModule(), 1, 1);
+  FrameRect drawn{start.x, start.y, start.x + 1, start.y + 1};
+  DrawFrameRect(drawn);
   const auto follow = [&](Offset position) {
-    frame.MoveTo({std::min(start.x, position.x), std::min(start.y, position.y), std::max(start.x, position.x) + 1,
-                  std::max(start.y, position.y) + 1});
+    const FrameRect next{std::min(start.x, position.x), std::min(start.y, position.y),
+                         std::max(start.x, position.x) + 1, std::max(start.y, position.y) + 1};
+    MoveFrameRect(drawn, next);
+    drawn = next;
   };
-  follow(start);
-  return BoxBetween(start, tracking.RunUntil(WM_LBUTTONUP, follow).value_or(start));
+  const std::optional<Offset> end = tracking.RunUntil(WM_LBUTTONUP, follow);
+  DrawFrameRect(drawn);
+  FreeDragFrameBrush();
+  return BoxBetween(start, end.value_or(start));
 }
 
 void CopyToOutputDialog(CaptureKind kind, HWND window, const BoxRec& onScreen) {

@@ -2,59 +2,48 @@
 
 #include <vector>
 
-#include "base/win/module.h"
+#include "base/win/guards.h"
+#include "base/win/handles.h"
 #include "xserver/desktop/resources/desktop_ids.h"
 
 namespace xserver {
 namespace {
 
-// Made at the first drag and kept; without the bitmap the frame is drawn with the DC's own brush.
-HBRUSH DragFrameBrush() {
-  static const win::Brush pattern = [] {
-    const win::Bitmap bitmap{LoadBitmapA(win::ThisModule(), MAKEINTRESOURCEA(IDB_DRAG_FRAME))};
-    return win::Brush{bitmap ? CreatePatternBrush(bitmap) : nullptr};
-  }();
-  return pattern;
+struct DragFrameState {
+  // Null without the bitmap, and then the DC's own brush draws.
+  win::Brush pattern;
+  FrameThickness thickness;
+};
+
+DragFrameState& State() {
+  static DragFrameState state;
+  return state;
 }
 
-// The four bars of a frame around the rectangle; none for an empty one.
-win::Region FrameRegion(const RECT& rect, POINT thickness) {
-  win::Region frame{CreateRectRgnIndirect(&rect)};
-  const RECT inside{rect.left + thickness.x, rect.top + thickness.y, rect.right - thickness.x,
-                    rect.bottom - thickness.y};
-  // A rectangle too thin to have an inside is all bars (a region would turn the inside round).
-  if (inside.right <= inside.left || inside.bottom <= inside.top) return frame;
-  const win::Region hole{CreateRectRgnIndirect(&inside)};
-  if (hole) CombineRgn(frame, frame, hole, RGN_DIFF);
-  return frame;
-}
-
-std::vector<RECT> RectsOf(HRGN region) {
-  const DWORD size = GetRegionData(region, 0, nullptr);
-  if (size < sizeof(RGNDATAHEADER)) return {};
-  std::vector<DWORD> storage((size + sizeof(DWORD) - 1) / sizeof(DWORD));
-  auto* data = reinterpret_cast<RGNDATA*>(storage.data());
-  if (GetRegionData(region, size, data) != size) return {};
-  const auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
-  return {rects, rects + data->rdh.nCount};
+void InvertOnScreen(const std::vector<Bar>& bars) {
+  if (bars.empty()) return;
+  const win::WindowDc dc{nullptr};
+  const win::Selected brush{dc, State().pattern.Get()};
+  for (const Bar& bar : bars) PatBlt(dc, bar.x, bar.y, bar.width, bar.height, PATINVERT);
 }
 
 }  // namespace
 
-DragFrame::DragFrame(HWND window, POINT thickness)
-    : window_(window), thickness_(thickness), pattern_(DragFrameBrush()), drawn_(CreateRectRgn(0, 0, 0, 0)) {}
-
-void DragFrame::MoveTo(const RECT& rect) {
-  win::Region frame = FrameRegion(rect, thickness_);
-  const win::Region difference{CreateRectRgn(0, 0, 0, 0)};
-  if (!frame || !difference || !drawn_) return;
-  CombineRgn(difference, frame, drawn_, RGN_XOR);
-  drawn_ = std::move(frame);
-
-  const win::WindowDc dc{window_};
-  const win::Selected brush{dc, pattern_};
-  for (const RECT& bar : RectsOf(difference))
-    PatBlt(dc, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, PATINVERT);
+void InitDragFrame(HINSTANCE instance, int width, int height) {
+  DragFrameState& state = State();
+  state.thickness = {width, height};
+  if (state.pattern) return;
+  // The brush keeps its own copy of the pattern.
+  const win::Bitmap bitmap{LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_DRAG_FRAME))};
+  if (bitmap) state.pattern.Reset(CreatePatternBrush(bitmap));
 }
+
+void DrawFrameRect(const FrameRect& rect) { InvertOnScreen(FrameBars(rect, State().thickness)); }
+
+void MoveFrameRect(const FrameRect& old, const FrameRect& now) {
+  InvertOnScreen(FrameMoveBars(old, now, State().thickness));
+}
+
+void FreeDragFrameBrush() { State().pattern.Reset(); }
 
 }  // namespace xserver

@@ -1,28 +1,19 @@
-// The rubber band: a patterned frame that is inverted on the screen, so that drawing it again removes it.
+// The rubber band: a patterned frame inverted on the screen, so that drawing it again removes it.
 #pragma once
 
 #include <windows.h>
 
-#include "base/win/guards.h"
-#include "base/win/handles.h"
+#include "xserver/desktop/rules/frame_bars.h"
 
 namespace xserver {
 
-class DragFrame : win::Guard {
- public:
-  // `thickness` is that of the side bars (x), and of the top and bottom ones (y). A null window means the screen.
-  DragFrame(HWND window, POINT thickness);
-  ~DragFrame() { MoveTo({}); }
-
-  // In the window's coordinates, the screen's for the screen. Only what differs from the last place is inverted, so
-  // the frame does not flicker.
-  void MoveTo(const RECT& rect);
-
- private:
-  HWND window_;
-  POINT thickness_;
-  HBRUSH pattern_;
-  win::Region drawn_;
-};
+// Keeps the bar thicknesses, and makes the pattern brush unless it exists.
+void InitDragFrame(HINSTANCE instance, int width, int height);
+// Inverts the frame of the rectangle, in screen coordinates.
+void DrawFrameRect(const FrameRect& rect);
+// Turns the old frame into the new one, inverting no more than differs where it can, so that it does not flicker.
+void MoveFrameRect(const FrameRect& old, const FrameRect& now);
+// The frame is drawn with the screen's own brush until the next `InitDragFrame`.
+void FreeDragFrameBrush();
 
 }  // namespace xserver

@@ -74,7 +74,7 @@ void UpdateTitleAndKind(WindowRec& window) {
 
   const std::string_view name = TextOfProperty(FindProperty(window, XA_WM_NAME));
   if (name == "xbench" || name == "XEngine") MarkAsBenchmark(window);
-  RecogniseManagerByName(window, name);
+  RecogniseManagerByName(name);
 }
 
 void SendProtocolMessage(WindowRec& window, Atom protocol) {
@@ -84,14 +84,16 @@ void SendProtocolMessage(WindowRec& window, Atom protocol) {
           .format = 32, .window = window.id, .messageType = XA_WM_PROTOCOLS, .data = {protocol, GetTimeInMillis()}});
 }
 
-void CloseTopLevel(WindowRec& topLevel) {
+CloseResult CloseTopLevel(WindowRec& topLevel) {
   WindowRec* window = FindClientWindow(topLevel);
-  if (!window) return;
+  if (!window) return CloseResult::NothingDone;
   if (WindowHasProtocol(*window, XA_WM_DELETE_WINDOW)) {
     SendProtocolMessage(*window, XA_WM_DELETE_WINDOW);
-  } else if (window != desktopState.backdrop) {
-    CloseDownClient(*ClientOf(window->id));
+    return CloseResult::Done;
   }
+  if (window == desktopState.backdrop) return CloseResult::NothingDone;
+  CloseDownClient(*ClientOf(window->id));
+  return CloseResult::Done;
 }
 
 }  // namespace xserver

@@ -18,7 +18,10 @@ void UpdateTitleAndKind(WindowRec& window);
 // Sends a message of WM_PROTOCOLS to the window's creator.
 void SendProtocolMessage(WindowRec& window, Atom protocol);
 
-// Asks the client to close the window, or else closes the client.
-void CloseTopLevel(WindowRec& window);
+enum class CloseResult { Done = 0, NothingDone = -1 };
+
+// Asks the client to close the window, or else closes the client. A frame without a client window and the backdrop
+// are left alone.
+CloseResult CloseTopLevel(WindowRec& window);
 
 }  // namespace xserver

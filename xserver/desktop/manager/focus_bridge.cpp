@@ -1,5 +1,7 @@
 #include "xserver/desktop/manager/focus_bridge.h"
 
+#include <utility>
+
 #include "xserver/core/dispatch/dispatch.h"
 #include "xserver/core/input/focus.h"
 #include "xserver/core/protocol/predefined_atoms.h"
@@ -25,9 +27,10 @@ void MoveFocusTo(WindowRec& window) {
   const WindowRec* focus = KeyboardFocus().window;
   if (focus && HwndOf(*focus) == HwndOf(window)) return;
   if (!WindowsManages() && !desktop.followTopLevel) return;
+  const bool follow = std::exchange(desktop.followTopLevel, false);
   const WindowRec* target = FindClientWindow(window);
-  if (!target && desktop.wmKind == WmKind::Local) target = window.firstChild;
-  desktop.followTopLevel = false;
+  // A frame of the local manager that holds no client yet passes the focus on only when it follows Windows.
+  if (!target && follow && desktop.wmKind == WmKind::Local) target = window.firstChild;
   if (target) SetFocusAsServer(target->id);
 }
 
@@ -97,10 +100,11 @@ bool SendTakeFocus(WindowRec& window) {
   return true;
 }
 
-bool FocusChangeHook(ClientRec& client, DeviceIntRec& device, WindowRec* window) {
+bool FocusChangeHook(ClientRec& client, DeviceIntRec& device, const Focus& target) {
   if (&device != inputInfo.keyboard) return true;
-  // The server itself only ever follows Windows.
-  if (!ScreenWindowMode() && !client.IsServer()) {
+  WindowRec* window = target.window;
+  // The server itself only ever follows Windows. Taking the focus away from every window disturbs no other program.
+  if (!ScreenWindowMode() && !client.IsServer() && !target.IsNone()) {
     if (UserWorksElsewhere()) return false;
     if (window && window->viewable && window->parent && HwndOf(*window) != GetForegroundWindow()) {
       const Nesting changing{desktop.serverForeground};

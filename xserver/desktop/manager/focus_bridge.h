@@ -16,6 +16,6 @@ void FocusLeftX(HWND next);
 bool SendTakeFocus(WindowRec& window);
 
 // A client's request for the focus is refused while the user works in another program.
-bool FocusChangeHook(ClientRec& client, DeviceIntRec& device, WindowRec* window);
+bool FocusChangeHook(ClientRec& client, DeviceIntRec& device, const Focus& target);
 
 }  // namespace xserver

@@ -58,7 +58,7 @@ void SetKind(WmKind kind) {
 }
 
 void ReleaseIconWindows() {
-  if (ScreenWindowMode()) return;
+  if (ScreenWindowMode() || !RootWindow()) return;
   for (WindowRec* window : ChildrenOf(*RootWindow())) {
     const WmStateProperty state = ReadWmState(FindToplevelProperty(XA_WM_STATE, *window));
     if (state.state == WmState::Iconic && IsIconic(HwndOf(*window)))
@@ -82,9 +82,8 @@ void AnnounceNoManager() {
 void WindowManagerGone(ClientRec&, XID) {
   managing.id = kNone;
   AnnounceNoManager();
-  if (dispatchState.Ending()) return;
   ReleaseIconWindows();
-  FocusFromWin32Window(GetForegroundWindow());
+  if (!dispatchState.Ending()) FocusFromWin32Window(GetForegroundWindow());
 }
 
 void GrantRedirect(ClientRec& client) {
@@ -147,10 +146,9 @@ void DetectWindowManager() {
   }
 }
 
-void RecogniseManagerByName(const WindowRec& window, std::string_view name) {
+void RecogniseManagerByName(std::string_view name) {
   if (desktop.wmKind != WmKind::Unknown) return;
   for (const auto& [text, kind, prefix] : kWindowNames) {
-    if (kind == WmKind::Mwm && !IsWindowManager(*ClientOf(window.id))) continue;
     if (prefix ? name.starts_with(text) : name == text) return SetKind(kind);
   }
 }

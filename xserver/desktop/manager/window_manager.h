@@ -14,7 +14,7 @@ void BeginWithoutWindowManager();
 // Call it when an event mask on the root has changed.
 void DetectWindowManager();
 // Both refine the kind of a manager that has been detected.
-void RecogniseManagerByName(const WindowRec& window, std::string_view name);
+void RecogniseManagerByName(std::string_view name);
 void RecogniseManagerByRootProperty(Atom name);
 
 // True when the local window manager has been told to end, and the client's selection waits for that.

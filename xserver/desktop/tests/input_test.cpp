@@ -347,6 +347,10 @@ TEST(Focus, AClientCannotTakeItFromAnotherProgram) {
   x.client.Check(xcb_set_input_focus_checked(x.client, XCB_INPUT_FOCUS_PARENT, window.id, XCB_CURRENT_TIME));
   EXPECT_NE(x.Focus(), window.id);
   EXPECT_TRUE(elsewhere());
+  // Giving the focus up takes nothing from the other program.
+  x.client.Check(xcb_set_input_focus_checked(x.client, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME));
+  EXPECT_EQ(x.Focus(), static_cast<xcb_window_t>(XCB_NONE));
+  EXPECT_TRUE(elsewhere());
 }
 
 }  // namespace

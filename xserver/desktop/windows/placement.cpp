@@ -13,6 +13,7 @@
 #include "xserver/desktop/windows/coordinates.h"
 #include "xserver/desktop/windows/iconic_state.h"
 #include "xserver/desktop/windows/native_window.h"
+#include "xserver/gdi/windows/window_private.h"
 
 namespace xserver {
 namespace {
@@ -114,6 +115,8 @@ void StartIconic(WindowRec& window) {
 }
 
 WmState PrepareForMapping(WindowRec& window, const ClientRec& client) {
+  // Windows may have moved the window while it was unmapped.
+  gdiInvalidateWindowDC(window);
   const Nesting changing{desktop.serverChange};
   if (HasState(window, WindowState::Iconic)) {
     RestoreForMapping(window);

@@ -50,7 +50,7 @@ bool gdiDestroyWindow(WindowRec& window) {
 
 bool ShouldShow(WindowRec& window) {
   if (window.borderSize.Empty()) return window.wmClientWindow && FindClientWindow(window);
-  return window.viewable || !window.prevSib;
+  return window.windowClass == WindowClass::InputOutput || !window.prevSib;
 }
 
 bool AnotherSiblingRealized(const WindowRec& window) {
@@ -61,7 +61,7 @@ bool AnotherSiblingRealized(const WindowRec& window) {
 
 bool ShouldActivate(const WindowRec& window) {
   if (window.windowMode == WindowMode::Foreign || IsBenchmarkWindow(window)) return true;
-  if (!window.viewable || window.overrideRedirect) return false;
+  if (window.windowClass == WindowClass::InputOnly || window.overrideRedirect) return false;
   if (!frontendState.permissions.decorations || SettingOn(Setting::PointerFocus)) return false;
   return WindowsManages() || !PaletteWindow() || !AnotherSiblingRealized(window);
 }

@@ -1,5 +1,7 @@
 #include "xserver/desktop/windows/styles.h"
 
+#include <string_view>
+
 #include "xserver/core/protocol/predefined_atoms.h"
 #include "xserver/desktop/desktop_state.h"
 #include "xserver/desktop/frontend_link.h"
@@ -43,9 +45,11 @@ bool BelongsOnTaskBar(WindowRec& window) {
   return TransientFor(window) == kNone && FindToplevelProperty(XA_WM_NAME, window);
 }
 
+// The name may be the title cut short.
 bool IsTunerWindow(WindowRec& window) {
-  return window.overrideRedirect && window.width == kTunerWindowSize && window.height == kTunerWindowSize &&
-         TextOfProperty(FindToplevelProperty(XA_WM_NAME, window)) == kTunerWindowTitle;
+  if (!window.overrideRedirect || window.width != kTunerWindowSize || window.height != kTunerWindowSize) return false;
+  const std::string_view name = TextOfProperty(FindToplevelProperty(XA_WM_NAME, window));
+  return !name.empty() && std::string_view{kTunerWindowTitle}.starts_with(name);
 }
 
 void ApplyMotifFunctionsToSystemMenu(WindowRec& window, HMENU menu) {

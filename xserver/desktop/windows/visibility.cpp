@@ -123,7 +123,12 @@ void InitVisibility(ScreenRec& screen) {
 
 const RegionRec* gdiWin32ClipRegion(WindowRec& window) {
   WindowRec* owner = WindowLacksOwnHwnd(window) ? nullptr : LookupWindowByHwndNoCheck(HwndOf(window));
-  if (!owner || !owner->realized) return nullptr;
+  if (!owner) return nullptr;
+  // Computed afresh once it is mapped again.
+  if (!owner->realized) {
+    PrivateOf(*owner).state.Set(WindowState::Changed);
+    return nullptr;
+  }
 
   // Little can come over the active window unnoticed; any other is looked at again in the next tick.
   GdiWindowPriv& record = PrivateOf(*owner);

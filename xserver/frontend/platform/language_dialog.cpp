@@ -40,6 +40,16 @@ INT_PTR CreateLanguageDialog(HWND owner, HWND* window, DLGPROC procedure, int te
   return IDOK;
 }
 
+INT_PTR ShowLanguageDialog(HWND owner, HWND* window, DLGPROC procedure, int templateId, LPARAM parameter,
+                           bool modeless) {
+  if (!modeless || !window || !IsWindow(*window))
+    return CreateLanguageDialog(owner, window, procedure, templateId, parameter, modeless);
+  ShowWindow(*window, SW_SHOW);
+  BringWindowToTop(*window);
+  SetActiveWindow(*window);
+  return 1;
+}
+
 INT_PTR RunLanguageDialog(win::Dialog& dialog, HWND owner) {
   if (!dialog.HasTemplate()) return IDOK;
   return dialog.RunModal(UsableOwner(owner));

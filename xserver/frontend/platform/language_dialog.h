@@ -14,6 +14,10 @@ HWND UsableOwner(HWND owner);
 // gives IDOK; a modal one gives its result and stores null. Without the template there is no dialog, and IDOK.
 INT_PTR CreateLanguageDialog(HWND owner, HWND* window, DLGPROC procedure, int templateId, LPARAM parameter,
                              bool modeless);
+// A modeless dialog that is already open in window is shown, brought to the top and activated, and gives 1; any
+// other is made as by `CreateLanguageDialog`.
+INT_PTR ShowLanguageDialog(HWND owner, HWND* window, DLGPROC procedure, int templateId, LPARAM parameter,
+                           bool modeless);
 // The same for a dialog object: its result, or IDOK when its template is missing.
 INT_PTR RunLanguageDialog(win::Dialog& dialog, HWND owner);
 

@@ -18,6 +18,7 @@
 #include "xserver/core/transport/address.h"
 #include "xserver/core/xdmcp/xdmcp.h"
 #include "xserver/frontend/about/help.h"
+#include "xserver/frontend/platform/language_dialog.h"
 #include "xserver/frontend/program/local_window_manager.h"
 #include "xserver/frontend/program/startup_timer.h"
 #include "xserver/frontend/starter/client_starter_link.h"
@@ -242,11 +243,10 @@ INT_PTR CALLBACK ChooserProcedure(HWND window, UINT message, WPARAM wParam, LPAR
 }  // namespace
 
 void ShowHostChooser() {
-  chooser.templateId = IsStartupTimerPending() ? IDD_HOST_CHOOSER_AT_START : IDD_HOST_CHOOSER;
-  const HWND window = CreateDialogParamA(ztctrl::LanguageLibrary(), MAKEINTRESOURCEA(chooser.templateId), nullptr,
-                                         &ChooserProcedure, 0);
-  if (!window) return;
-  ShowWindow(window, SW_SHOW);
+  HWND window = chooser.window;
+  if (!IsWindow(window)) chooser.templateId = IsStartupTimerPending() ? IDD_HOST_CHOOSER_AT_START : IDD_HOST_CHOOSER;
+  ShowLanguageDialog(nullptr, &window, &ChooserProcedure, chooser.templateId, 0, true);
+  if (window) ShowWindow(window, SW_SHOW);
 }
 
 void RefreshHostChooser() {

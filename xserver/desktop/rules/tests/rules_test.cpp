@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "xserver/desktop/rules/clipboard_text.h"
+#include "xserver/desktop/rules/frame_bars.h"
 #include "xserver/desktop/rules/size_hints.h"
 #include "xserver/desktop/rules/three_button_emulation.h"
 #include "xserver/desktop/rules/wide_segments.h"
@@ -105,6 +108,62 @@ TEST(WideSegments, ParallelOnesMergeIntoRectangles) {
   EXPECT_FALSE(MergeWideSegments(segments, 39));
   segments.push_back({1020, 10, 1020, 90});
   EXPECT_FALSE(MergeWideSegments(segments, 40));
+}
+
+// Inverting bars on a small screen of pixels, as the rubber band does on the real one.
+using Screen = std::array<std::array<bool, 40>, 40>;
+
+void Invert(Screen& screen, const std::vector<Bar>& bars) {
+  for (const Bar& bar : bars) {
+    for (int y = bar.y; y < bar.y + bar.height; ++y)
+      for (int x = bar.x; x < bar.x + bar.width; ++x) screen.at(y).at(x) = !screen.at(y).at(x);
+  }
+}
+
+// Each pixel that a frame of the given thickness covers, worked out pixel by pixel.
+Screen Framed(const FrameRect& r, FrameThickness t) {
+  Screen screen{};
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      screen.at(y).at(x) =
+          x < r.left + t.width || x >= r.right - t.width || y < r.top + t.height || y >= r.bottom - t.height;
+    }
+  }
+  return screen;
+}
+
+TEST(FrameBars, DrawingTwiceRemovesTheFrameAndThinOnesAreFilled) {
+  for (const FrameRect rect : {FrameRect{2, 3, 20, 15}, FrameRect{5, 5, 6, 6}, FrameRect{5, 5, 8, 30}}) {
+    Screen screen{};
+    Invert(screen, FrameBars(rect, {2, 3}));
+    EXPECT_EQ(screen, Framed(rect, {2, 3})) << rect.left << "," << rect.top << " " << rect.right << "," << rect.bottom;
+    Invert(screen, FrameBars(rect, {2, 3}));
+    EXPECT_EQ(screen, Screen{});
+  }
+}
+
+TEST(FrameBars, MovingTurnsTheOldFrameIntoTheNewOne) {
+  const FrameRect start{10, 10, 25, 22};
+  const struct {
+    FrameRect to;
+    bool onlyWhatDiffers;
+  } moves[] = {
+      {{10, 10, 30, 26}, true},   // the bottom-right corner outwards
+      {{10, 10, 19, 17}, true},   // and inwards
+      {{4, 6, 25, 22}, true},     // the top-left corner
+      {{10, 10, 25, 30}, true},   // the bottom alone
+      {{10, 10, 13, 22}, false},  // the right side, leaving a frame too thin for its bars
+      {{3, 4, 30, 35}, false},    // every side
+      {{12, 10, 27, 22}, false},  // both sides
+  };
+  for (const auto& [to, onlyWhatDiffers] : moves) {
+    Screen screen = Framed(start, {2, 2});
+    const std::vector<Bar> bars = FrameMoveBars(start, to, {2, 2});
+    Invert(screen, bars);
+    EXPECT_EQ(screen, Framed(to, {2, 2})) << to.left << "," << to.top << " " << to.right << "," << to.bottom;
+    if (onlyWhatDiffers) EXPECT_LT(bars.size(), 8u) << to.right << "," << to.bottom;
+  }
+  EXPECT_TRUE(FrameMoveBars(start, start, {2, 2}).empty());
 }
 
 }  // namespace

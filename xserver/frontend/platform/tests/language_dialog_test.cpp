@@ -27,6 +27,22 @@ TEST(LanguageDialog, AMissingTemplateCountsAsOkWithoutADialog) {
   EXPECT_EQ(CreateLanguageDialog(nullptr, &window, nullptr, kNoSuchTemplate, 0, false), IDOK);
 }
 
+TEST(LanguageDialog, AnOpenModelessOneIsShownAndActivatedAgain) {
+  const PlainWindow other{{300, 0, 400, 100}};
+  const PlainWindow open{{0, 0, 100, 100}};
+  ShowWindow(other.hwnd, SW_SHOW);
+  HWND window = open.hwnd;
+  EXPECT_EQ(ShowLanguageDialog(nullptr, &window, nullptr, kNoSuchTemplate, 0, true), 1);
+  EXPECT_EQ(window, open.hwnd);
+  EXPECT_TRUE(IsWindowVisible(open.hwnd));
+  EXPECT_EQ(GetActiveWindow(), open.hwnd);
+  EXPECT_EQ(GetTopWindow(nullptr), open.hwnd);
+  // Once it is gone, a new one is made: here there is no template for it.
+  window = nullptr;
+  EXPECT_EQ(ShowLanguageDialog(nullptr, &window, nullptr, kNoSuchTemplate, 0, true), IDOK);
+  EXPECT_EQ(window, nullptr);
+}
+
 TEST(LanguageDialog, AnOwnerOutOfSightIsNone) {
   const PlainWindow owner{{0, 0, 100, 100}};
   EXPECT_EQ(UsableOwner(owner.hwnd), owner.hwnd);
